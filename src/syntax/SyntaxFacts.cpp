@@ -1,0 +1,263 @@
+#include "syntax/SyntaxFacts.h"
+
+#include "syntax/TokenTable.h"
+#include "text/Exceptions.h"
+
+#include <iterator>
+
+namespace quorvale::php::syntax {
+
+std::u16string_view SyntaxFacts::GetTokenText(Tokens token) {
+    auto* entry = detail::FindTokenEntry(token);
+    if (entry == nullptr || entry->text == nullptr)
+        throw ArgumentException("", "GetTokenText(" + ToString(token) + ")");
+    return entry->text;
+}
+
+std::u16string_view SyntaxFacts::VisibilityString(PhpMemberAttributes attributes) noexcept {
+    switch (static_cast<int32_t>(attributes) & 3) {
+    case 1:
+        return u"private";
+    case 2:
+        return u"protected";
+    default:
+        return u"public";
+    }
+}
+
+ModifierKind SyntaxFacts::GetModifierKind(Tokens token) noexcept {
+    switch (token) {
+    case Tokens::T_PUBLIC_SET:
+    case Tokens::T_PROTECTED_SET:
+    case Tokens::T_PRIVATE_SET:
+        return ModifierKind::SetVisibility;
+    case Tokens::T_PUBLIC:
+    case Tokens::T_PRIVATE:
+    case Tokens::T_PROTECTED:
+        return ModifierKind::Visibility;
+    case Tokens::T_FINAL:
+    case Tokens::T_ABSTRACT:
+        return ModifierKind::Inheritance;
+    case Tokens::T_STATIC:
+    case Tokens::T_READONLY:
+        return ModifierKind::Storage;
+    default:
+        return ModifierKind::None;
+    }
+}
+
+namespace {
+
+// PHP keywords ignore ASCII letter case only.
+bool EqualsAsciiIgnoreCase(std::u16string_view text, std::u16string_view lowerWord) noexcept {
+    if (text.size() != lowerWord.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + (u'a' - u'A'));
+        if (c != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
+struct ModifierWord {
+    std::u16string_view text;
+    Tokens token;
+};
+
+constexpr ModifierWord ModifierWords[] = {
+    {u"final", Tokens::T_FINAL},
+    {u"public", Tokens::T_PUBLIC},
+    {u"static", Tokens::T_STATIC},
+    {u"private", Tokens::T_PRIVATE},
+    {u"abstract", Tokens::T_ABSTRACT},
+    {u"readonly", Tokens::T_READONLY},
+    {u"protected", Tokens::T_PROTECTED},
+    {u"public(set)", Tokens::T_PUBLIC_SET},
+    {u"private(set)", Tokens::T_PRIVATE_SET},
+    {u"protected(set)", Tokens::T_PROTECTED_SET},
+};
+
+} // namespace
+
+bool SyntaxFacts::TryGetModifierKind(std::u16string_view text, Tokens& token, ModifierKind& kind) noexcept {
+    for (const auto& word : ModifierWords) {
+        if (EqualsAsciiIgnoreCase(text, word.text)) {
+            token = word.token;
+            kind = GetModifierKind(word.token);
+            return true;
+        }
+    }
+    token = Tokens::END;
+    kind = ModifierKind::None;
+    return false;
+}
+
+bool SyntaxFacts::TryGetPseudoConstUseToken(ast::PseudoConstUseTypes type, Tokens& token) noexcept {
+    // Indexed by the kind: Line, File, Class, Trait, Function, Method, Property, Namespace, Dir.
+    constexpr Tokens ByType[] = {Tokens::T_LINE,       Tokens::T_FILE,   Tokens::T_CLASS_C,
+                                 Tokens::T_TRAIT_C,    Tokens::T_FUNC_C, Tokens::T_METHOD_C,
+                                 Tokens::T_PROPERTY_C, Tokens::T_NS_C,   Tokens::T_DIR};
+    auto index = static_cast<uint32_t>(type);
+    if (index >= std::size(ByType)) {
+        token = Tokens::END;
+        return false;
+    }
+    token = ByType[index];
+    return true;
+}
+
+Tokens SyntaxFacts::GetPseudoConstUseToken(ast::PseudoConstUseTypes type) {
+    Tokens token;
+    if (!TryGetPseudoConstUseToken(type, token))
+        throw ArgumentException("type");
+    return token;
+}
+
+Tokens SyntaxFacts::GetOperationToken(ast::Operations operation) {
+    using O = ast::Operations;
+    using T = Tokens;
+    switch (operation) {
+    case O::Plus:
+    case O::Add:
+        return T::T_PLUS;
+    case O::Minus:
+    case O::Sub:
+        return T::T_MINUS;
+    case O::LogicNegation:
+        return T::T_EXCLAM;
+    case O::BitNegation:
+        return T::T_TILDE;
+    case O::AtSign:
+        return T::T_AT;
+    case O::Print:
+        return T::T_PRINT;
+    case O::Clone:
+        return T::T_CLONE;
+    case O::Match:
+        return T::T_MATCH;
+    case O::BoolCast:
+        return T::T_BOOL_CAST;
+    case O::Int8Cast:
+    case O::Int16Cast:
+    case O::Int32Cast:
+    case O::Int64Cast:
+    case O::UInt8Cast:
+    case O::UInt16Cast:
+    case O::UInt32Cast:
+    case O::UInt64Cast:
+        return T::T_INT_CAST;
+    case O::DoubleCast:
+    case O::FloatCast:
+    case O::DecimalCast:
+        return T::T_DOUBLE_CAST;
+    case O::StringCast:
+    case O::BinaryCast:
+    case O::UnicodeCast:
+        return T::T_STRING_CAST;
+    case O::ObjectCast:
+        return T::T_OBJECT_CAST;
+    case O::ArrayCast:
+        return T::T_ARRAY_CAST;
+    case O::UnsetCast:
+        return T::T_UNSET_CAST;
+    case O::Xor:
+        return T::T_LOGICAL_XOR;
+    case O::Or:
+        return T::T_BOOLEAN_OR;
+    case O::And:
+        return T::T_BOOLEAN_AND;
+    case O::BitOr:
+        return T::T_PIPE;
+    case O::BitXor:
+        return T::T_CARET;
+    case O::BitAnd:
+        return T::T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG;
+    case O::Equal:
+        return T::T_IS_EQUAL;
+    case O::NotEqual:
+        return T::T_IS_NOT_EQUAL;
+    case O::Identical:
+        return T::T_IS_IDENTICAL;
+    case O::NotIdentical:
+        return T::T_IS_NOT_IDENTICAL;
+    case O::LessThan:
+        return T::T_LT;
+    case O::GreaterThan:
+        return T::T_GT;
+    case O::LessThanOrEqual:
+        return T::T_IS_SMALLER_OR_EQUAL;
+    case O::GreaterThanOrEqual:
+        return T::T_IS_GREATER_OR_EQUAL;
+    case O::ShiftLeft:
+        return T::T_SL;
+    case O::ShiftRight:
+        return T::T_SR;
+    case O::Mul:
+        return T::T_MUL;
+    case O::Div:
+        return T::T_SLASH;
+    case O::Mod:
+        return T::T_PERCENT;
+    case O::Pow:
+        return T::T_POW;
+    case O::Concat:
+        return T::T_DOT;
+    case O::Spaceship:
+        return T::T_SPACESHIP;
+    case O::Coalesce:
+        return T::T_COALESCE;
+    case O::Pipe:
+        return T::T_PIPE_OPERATOR;
+    case O::List:
+        return T::T_LIST;
+    case O::AssignRef:
+    case O::AssignValue:
+        return T::T_EQ;
+    case O::AssignAdd:
+        return T::T_PLUS_EQUAL;
+    case O::AssignSub:
+        return T::T_MINUS_EQUAL;
+    case O::AssignMul:
+        return T::T_MUL_EQUAL;
+    case O::AssignPow:
+        return T::T_POW_EQUAL;
+    case O::AssignDiv:
+        return T::T_DIV_EQUAL;
+    case O::AssignMod:
+        return T::T_MOD_EQUAL;
+    case O::AssignAnd:
+        return T::T_AND_EQUAL;
+    case O::AssignOr:
+        return T::T_OR_EQUAL;
+    case O::AssignXor:
+        return T::T_XOR_EQUAL;
+    case O::AssignShiftLeft:
+        return T::T_SL_EQUAL;
+    case O::AssignShiftRight:
+        return T::T_SR_EQUAL;
+    case O::AssignAppend:
+        return T::T_CONCAT_EQUAL;
+    case O::AssignCoalesce:
+        return T::T_COALESCE_EQUAL;
+    case O::Array:
+        return T::T_ARRAY;
+    default:
+        throw ArgumentException("operation");
+    }
+}
+
+std::u16string_view SyntaxFacts::GetAliasKindText(AliasKind kind) noexcept {
+    switch (kind) {
+    case AliasKind::Function:
+        return u"function";
+    case AliasKind::Constant:
+        return u"const";
+    default:
+        return u"";
+    }
+}
+
+} // namespace quorvale::php::syntax

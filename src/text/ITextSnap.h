@@ -1,0 +1,29 @@
+// A snapshot of a text: its line table and the way to the next snapshot.
+#pragma once
+
+#include "text/ILineBreaks.h"
+#include "text/ITextSnapOwner.h"
+#include "text/TextSnapChange.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace quorvale::text::snapshot {
+
+/// Snapshots live in `std::shared_ptr`: a snapshot holds its successor, so a
+/// chain lives as long as someone holds its oldest snapshot.
+class ITextSnap : public php::syntax::ILineBreaks {
+public:
+    /// The object that owns the chain, or null. Not owned by the snapshot: it
+    /// identifies the chain, and may be used only while its owner is alive.
+    virtual ITextSnapOwner* Owner() const noexcept = 0;
+
+    /// The snapshot whose text is this one's with `changes` applied, with
+    /// `version` (this version + 1 when negative). Changes that do not fit the
+    /// text, or overlap, fail with an out-of-range error naming "change" and
+    /// leave this snapshot unchanged.
+    virtual std::shared_ptr<ITextSnap> CreateNext(std::span<const TextSnapChange> changes, int32_t version) = 0;
+};
+
+} // namespace quorvale::text::snapshot

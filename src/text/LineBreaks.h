@@ -1,0 +1,62 @@
+// The immutable line table of a text, built once from the text.
+#pragma once
+
+#include "text/ILineBreaks.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quorvale::php::syntax {
+
+/// Two forms that differ only in the width of the stored entries: nearly every
+/// source file has all its line breaks in the first 64 K code units, so the
+/// 16-bit form halves its table. Never changes after construction, so it may
+/// be read from any thread.
+class LineBreaks : public ILineBreaks {
+public:
+    /// The line table of `text` (CR, LF and CR LF count as line breaks).
+    static std::unique_ptr<LineBreaks> Create(std::u16string_view text);
+    /// A table from precomputed line ends; a negative `textLength` fails naming
+    /// "textLength". The 16-bit form is chosen when the last entry is at most 0xFFFF.
+    static std::unique_ptr<LineBreaks> Create(int32_t textLength, std::span<const int32_t> lineEnds);
+
+    int32_t TextLength() const final { return textLength_; }
+    bool TryGetLineAtPosition(int32_t position, int32_t& line) const final;
+
+protected:
+    explicit LineBreaks(int32_t textLength) noexcept : textLength_(textLength) {}
+
+private:
+    int32_t textLength_;
+};
+
+/// Entries of at most 0xFFFF.
+class ShortLineBreaks final : public LineBreaks {
+public:
+    ShortLineBreaks(int32_t textLength, std::span<const int32_t> lineEnds);
+
+    int32_t Count() const override { return static_cast<int32_t>(lineEnds_.size()); }
+    /// An index outside 0..Count()-1 fails with an index error.
+    int32_t EndOfLineBreak(int32_t index) const override;
+
+private:
+    std::vector<uint16_t> lineEnds_;
+};
+
+/// Entries that need 32 bits.
+class IntLineBreaks final : public LineBreaks {
+public:
+    IntLineBreaks(int32_t textLength, std::span<const int32_t> lineEnds);
+
+    int32_t Count() const override { return static_cast<int32_t>(lineEnds_.size()); }
+    /// An index outside 0..Count()-1 fails with an index error.
+    int32_t EndOfLineBreak(int32_t index) const override;
+
+private:
+    std::vector<int32_t> lineEnds_;
+};
+
+} // namespace quorvale::php::syntax

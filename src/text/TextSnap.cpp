@@ -1,0 +1,96 @@
+#include "text/TextSnap.h"
+
+#include "text/Exceptions.h"
+#include "text/ObjectPools.h"
+#include "text/TextSnapOperations.h"
+
+#include <limits>
+
+namespace quorvale::text::snapshot {
+namespace {
+
+const std::shared_ptr<const std::vector<TextSnapChange>>& NoChanges() {
+    static const auto none = std::make_shared<const std::vector<TextSnapChange>>();
+    return none;
+}
+
+} // namespace
+
+TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version)
+    : owner_(owner), text_(std::move(text)), version_(version) {
+    if (version < 0)
+        throw ArgumentOutOfRangeException("version");
+    lineBreaks_ = php::syntax::LineBreaks::Create(text_);
+}
+
+TextSnap::~TextSnap() {
+    // Release the rest of the chain one link at a time: letting each
+    // snapshot destroy its successor would recurse once per edit.
+    std::shared_ptr<const Successor> link = ExchangeSuccessor(nullptr);
+    while (link && link.use_count() == 1) {
+        std::shared_ptr<TextSnap> next = link->next;
+        link.reset();
+        if (!next || next.use_count() != 1)
+            break;
+        link = next->ExchangeSuccessor(nullptr);
+    }
+}
+
+std::shared_ptr<const TextSnap::Successor> TextSnap::LoadSuccessor() const {
+    std::lock_guard guard(successorLock_);
+    return successor_;
+}
+
+std::shared_ptr<const TextSnap::Successor> TextSnap::ExchangeSuccessor(std::shared_ptr<const Successor> successor) {
+    std::lock_guard guard(successorLock_);
+    successor_.swap(successor);
+    return successor; // released by the caller, outside the lock
+}
+
+std::shared_ptr<const std::vector<TextSnapChange>> TextSnap::Changes() const {
+    auto link = LoadSuccessor();
+    if (!link)
+        return NoChanges();
+    return std::shared_ptr<const std::vector<TextSnapChange>>(link, &link->changes);
+}
+
+std::shared_ptr<TextSnap> TextSnap::Next() const {
+    auto link = LoadSuccessor();
+    return link ? link->next : nullptr;
+}
+
+std::shared_ptr<ITextSnap> TextSnap::CreateNext(std::span<const TextSnapChange> changes, int32_t version) {
+    if (changes.empty()) {
+        ExchangeSuccessor(nullptr);
+        return shared_from_this();
+    }
+    int64_t newVersion = version < 0 ? int64_t{version_} + 1 : version;
+    if (newVersion > std::numeric_limits<int32_t>::max())
+        throw ArgumentOutOfRangeException("version");
+
+    std::vector<TextSnapChange> sorted = TextSnapOperations::GetSortedChanges(changes);
+    auto& pool = ObjectPools::StringBuilderPool();
+    auto builder = pool.Allocate();
+    const auto oldLength = static_cast<int64_t>(text_.size());
+    int64_t copied = 0;
+    for (const TextSnapChange& change : sorted) {
+        php::syntax::Span span = change.Span();
+        if (span.IsEmpty() && change.NewText().empty())
+            continue;
+        int64_t start = span.Start(), end = int64_t{span.Start()} + span.Length();
+        if (start < copied || end > oldLength || span.Length() < 0)
+            throw ArgumentOutOfRangeException("change"); // the builder is only lost to the pool
+        builder->append(text_, static_cast<std::size_t>(copied), static_cast<std::size_t>(start - copied));
+        builder->append(change.NewText());
+        copied = end;
+    }
+    builder->append(text_, static_cast<std::size_t>(copied), std::u16string::npos);
+
+    auto next = std::make_shared<TextSnap>(owner_, std::u16string(*builder), static_cast<int32_t>(newVersion));
+    pool.Free(std::move(builder));
+    // Published only now, so a failed call leaves this snapshot as it was.
+    ExchangeSuccessor(std::make_shared<const Successor>(Successor{std::move(sorted), next}));
+    return next;
+}
+
+} // namespace quorvale::text::snapshot

@@ -1,0 +1,23 @@
+// The few Unicode character properties the syntax model needs, answered by ICU.
+// ASCII is answered inline; everything else asks ICU's property tables.
+#pragma once
+
+#include <string_view>
+
+namespace quorvale::text {
+
+/// Unicode white space (the White_Space property: tab to CR, space, U+0085,
+/// U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+bool IsWhiteSpace(char16_t c) noexcept;
+
+/// The simple (one-to-one, culture-free) upper-case form of one UTF-16 code
+/// unit; surrogate halves and units without a one-unit mapping are unchanged.
+char16_t ToUpperSimple(char16_t c) noexcept;
+
+/// Ordinal equality after mapping every code unit through `ToUpperSimple`.
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
+
+/// `text` without white space at either end.
+std::u16string_view TrimWhiteSpace(std::u16string_view text) noexcept;
+
+} // namespace quorvale::text

@@ -1,0 +1,171 @@
+#include "text/TextSnap.h"
+
+#include "text/Exceptions.h"
+#include "text/PositionExtensions.h"
+#include "text/ReadOnlyTextSnap.h"
+#include "text/TextSnapOperations.h"
+
+#include <gtest/gtest.h>
+
+#include "text/FailureParam.h"
+
+using quorvale::ArgumentException;
+using quorvale::ArgumentOutOfRangeException;
+using quorvale::NotSupportedException;
+using quorvale::php::syntax::Span;
+using quorvale::testing::FailureParam;
+using quorvale::text::PositionExtensions;
+using namespace quorvale::text::snapshot;
+
+namespace {
+
+struct Document : ITextSnapOwner {};
+
+TEST(TextSnapTest, ConstructionAndLineMap) {
+    Document doc;
+    auto snap = std::make_shared<TextSnap>(&doc, u"ab\r\ncd\nx", 7);
+    EXPECT_EQ(snap->Owner(), &doc);
+    EXPECT_EQ(snap->Version(), 7);
+    EXPECT_EQ(snap->TextLength(), 8);
+    EXPECT_EQ(snap->Count(), 2);
+    EXPECT_EQ(snap->EndOfLineBreak(0), 4);
+    EXPECT_EQ(snap->EndOfLineBreak(1), 7);
+    int32_t line = -1;
+    EXPECT_TRUE(snap->TryGetLineAtPosition(5, line));
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(snap->Next(), nullptr);
+    EXPECT_TRUE(snap->Changes()->empty());
+
+    EXPECT_EQ(FailureParam([] { TextSnap(nullptr, u"", -1); }), "version");
+    EXPECT_EQ(TextSnap(nullptr, u"", 0).TextLength(), 0);
+    EXPECT_EQ(FailureParam([] { TextSnapChange(Span::Invalid(), u"x"); }), "span");
+}
+
+TEST(TextSnapTest, CreateNextAppliesSortedChanges) {
+    Document doc;
+    auto hello = std::make_shared<TextSnap>(&doc, u"hello", 3);
+    const TextSnapChange one[] = {TextSnapChange(Span(1, 3), u"EY")};
+    auto next = std::dynamic_pointer_cast<TextSnap>(hello->CreateNext(one, -1));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Text(), u"hEYo");
+    EXPECT_EQ(next->Version(), 4);
+    EXPECT_EQ(next->Owner(), &doc);
+    EXPECT_EQ(hello->Next(), next);
+    EXPECT_EQ(*hello->Changes(), std::vector<TextSnapChange>(std::begin(one), std::end(one)));
+
+    // Given out of order; no-op changes are skipped wherever they point.
+    auto abc = std::make_shared<TextSnap>(nullptr, u"abcdef", 0);
+    const TextSnapChange several[] = {
+        TextSnapChange(Span(4, 2), u""),   TextSnapChange(Span(0, 0), u">"), TextSnapChange(Span(99, 0), u""),
+        TextSnapChange(Span(2, 1), u"C!"), TextSnapChange(Span(6, 0), u"<"),
+    };
+    auto built = std::dynamic_pointer_cast<TextSnap>(abc->CreateNext(several, 10));
+    EXPECT_EQ(built->Text(), u">abC!d<");
+    EXPECT_EQ(built->Version(), 10);
+    const auto& stored = *abc->Changes();
+    ASSERT_EQ(stored.size(), 5u);
+    for (std::size_t i = 1; i < stored.size(); ++i)
+        EXPECT_LE(stored[i - 1].Span().Start(), stored[i].Span().Start());
+
+    // Equal starts keep their given order: both insertions apply.
+    auto ins = std::make_shared<TextSnap>(nullptr, u"ab", 0);
+    const TextSnapChange twoAtOne[] = {TextSnapChange(Span(1, 0), u"x"), TextSnapChange(Span(1, 0), u"y")};
+    EXPECT_EQ(std::dynamic_pointer_cast<TextSnap>(ins->CreateNext(twoAtOne, -1))->Text(), u"axyb");
+}
+
+TEST(TextSnapTest, CreateNextWithoutChangesReturnsItself) {
+    auto snap = std::make_shared<TextSnap>(nullptr, u"abc", 1);
+    const TextSnapChange one[] = {TextSnapChange(Span(0, 1), u"A")};
+    snap->CreateNext(one, -1);
+    ASSERT_NE(snap->Next(), nullptr);
+    EXPECT_EQ(snap->CreateNext({}, 5), snap);
+    EXPECT_EQ(snap->Next(), nullptr);
+    EXPECT_TRUE(snap->Changes()->empty());
+}
+
+TEST(TextSnapTest, BadChangesFailAndLeaveTheSnapshot) {
+    struct Case {
+        const char* name;
+        std::vector<TextSnapChange> changes;
+    };
+    const Case cases[] = {
+        {"overlap after sorting", {TextSnapChange(Span(3, 1), u"x"), TextSnapChange(Span(1, 3), u"y")}},
+        {"the same range twice", {TextSnapChange(Span(1, 1), u"x"), TextSnapChange(Span(1, 1), u"y")}},
+        {"ends beyond the text", {TextSnapChange(Span(4, 2), u"x")}},
+        {"starts beyond the text", {TextSnapChange(Span(6, 0), u"x")}},
+        {"end overflows", {TextSnapChange(Span(0x7FFFFFFF, 1), u"x")}},
+    };
+    for (const auto& c : cases) {
+        auto snap = std::make_shared<TextSnap>(nullptr, u"abcde", 1);
+        EXPECT_EQ(FailureParam([&] { snap->CreateNext(c.changes, -1); }), "change") << c.name;
+        EXPECT_EQ(snap->Next(), nullptr) << c.name;
+        EXPECT_TRUE(snap->Changes()->empty()) << c.name;
+    }
+    auto last = std::make_shared<TextSnap>(nullptr, u"a", 0x7FFFFFFF);
+    const TextSnapChange one[] = {TextSnapChange(Span(0, 1), u"b")};
+    EXPECT_EQ(FailureParam([&] { last->CreateNext(one, -1); }), "version");
+    EXPECT_EQ(last->Next(), nullptr);
+}
+
+TEST(TextSnapTest, SortedChanges) {
+    EXPECT_TRUE(TextSnapOperations::GetSortedChanges({}).empty());
+    const TextSnapChange given[] = {TextSnapChange(Span(5, 0), u"c"), TextSnapChange(Span(1, 0), u"a"),
+                                    TextSnapChange(Span(5, 0), u"d"), TextSnapChange(Span(3, 1), u"b")};
+    auto sorted = TextSnapOperations::GetSortedChanges(given);
+    std::u16string order;
+    for (const auto& c : sorted)
+        order += c.NewText();
+    EXPECT_EQ(order, u"abcd");
+}
+
+TEST(TextSnapTest, LongChainIsReleasedWithoutDeepRecursion) {
+    std::weak_ptr<TextSnap> newest;
+    {
+        auto first = std::make_shared<TextSnap>(nullptr, u"x", 0);
+        std::shared_ptr<ITextSnap> current = first;
+        for (int i = 0; i < 200000; ++i) {
+            const TextSnapChange edit[] = {TextSnapChange(Span(0, 1), i % 2 ? u"x" : u"y")};
+            current = current->CreateNext(edit, -1);
+        }
+        newest = std::dynamic_pointer_cast<TextSnap>(current);
+        current.reset();
+        EXPECT_FALSE(newest.expired()); // the oldest snapshot holds the chain
+    }
+    EXPECT_TRUE(newest.expired());
+}
+
+TEST(TextSnapTest, ReadOnlySnapshot) {
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"<?php echo $x;\n";
+    ReadOnlyTextSnap snap(text);
+    EXPECT_EQ(snap.Owner(), nullptr);
+    EXPECT_EQ(snap.TextLength(), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(snap.Count(), 200);
+    EXPECT_TRUE(snap.Text().IsCompressed());
+    EXPECT_EQ(snap.GetText(Span(15, 14)).View(), u"<?php echo $x;");
+    EXPECT_EQ(snap.Text().ToString(), text);
+    const TextSnapChange one[] = {TextSnapChange(Span(0, 1), u"x")};
+    EXPECT_THROW(snap.CreateNext(one, 1), NotSupportedException);
+}
+
+TEST(TextSnapTest, GetSpanClampsCharactersToTheirLines) {
+    auto snap = std::make_shared<TextSnap>(nullptr, u"abcd\nef\r\ngh", 0);
+    struct Case {
+        int32_t l1, c1, l2, c2;
+        Span expected;
+    };
+    const Case cases[] = {
+        {0, 100, 0, 100, Span(5, 0)}, // past the end: the line break included, so line 1's start
+        {0, 1, 0, 3, Span(1, 2)},     {0, -4, 1, 1, Span(0, 6)},
+        {1, 0, 2, 2, Span(5, 6)},     {1, 3, 1, 9, Span(8, 1)}, // between CR and LF, then the end of the break
+        {2, 5, 2, 5, Span(11, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PositionExtensions::GetSpan(*snap, c.l1, c.c1, c.l2, c.c2), c.expected)
+            << c.l1 << ":" << c.c1 << "-" << c.l2 << ":" << c.c2;
+    EXPECT_EQ(FailureParam([&] { PositionExtensions::GetSpan(*snap, 1, 2, 0, 1); }), "length");
+    EXPECT_THROW(PositionExtensions::GetSpan(*snap, 0, 0, 3, 0), ArgumentException);
+}
+
+} // namespace
