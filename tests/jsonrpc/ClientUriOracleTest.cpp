@@ -7,6 +7,8 @@
 #include "jsonrpc/JsonWriter.h"
 #include "text/Utf.h"
 
+#include "OracleAvailability.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,7 +67,7 @@ std::string RunNode(const std::string& script, const std::string& input) {
 TEST(ClientUriOracleTest, PathsRoundTripWithTheEditorsLibrary) {
     const std::string module = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/vscode-uri";
     if (!std::filesystem::exists(module))
-        GTEST_SKIP() << "vscode-uri is not installed under tools/node";
+        QV_ORACLE_UNAVAILABLE("vscode-uri is not installed under tools/node");
 
     // Input: [[path, our uri of it], ...]; output: [[editor's uri of path,
     // editor's path of our uri], ...].

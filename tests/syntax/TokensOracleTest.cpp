@@ -6,6 +6,8 @@
 #include "syntax/Tokens.h"
 #include "text/Utf.h"
 
+#include "OracleAvailability.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -207,18 +209,18 @@ TEST(TokensOracleTest, AgreesWithPhp82) {
     auto cases = NamedTokens();
     auto run = RunOracle("php", cases);
     if (!run)
-        GTEST_SKIP() << "php 8.2 did not answer";
+        QV_ORACLE_UNAVAILABLE("php 8.2 did not answer");
     Compare(*run, cases, false, PhpOnly82);
 }
 
 TEST(TokensOracleTest, AgreesWithPhp85) {
     auto cli = fs::path(QV_SOURCE_DIR) / "tools/node/node_modules/@php-wasm/cli/main.js";
     if (!fs::exists(cli))
-        GTEST_SKIP() << "php-wasm is not installed";
+        QV_ORACLE_UNAVAILABLE("php-wasm is not installed");
     auto cases = NamedTokens();
     auto run = RunOracle("PHP=8.5 node '" + cli.string() + "'", cases);
     if (!run)
-        GTEST_SKIP() << "php 8.5 did not answer";
+        QV_ORACLE_UNAVAILABLE("php 8.5 did not answer");
     auto phpOnly = PhpOnly82;
     phpOnly.insert("T_VOID_CAST");
     Compare(*run, cases, true, phpOnly);

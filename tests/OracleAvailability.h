@@ -1,0 +1,26 @@
+// Oracle tests compare with real tools (PHP, node packages). On a developer's
+// machine a missing tool skips the test; under CI, where the install step must
+// have provided every tool, it fails, so a broken install never passes as green.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quorvale::testing {
+
+inline bool RunningUnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0' && std::string_view(ci) != "false";
+}
+
+} // namespace quorvale::testing
+
+/// Skips (locally) or fails (under CI) the current test: the oracle is missing.
+#define QV_ORACLE_UNAVAILABLE(why)                                                                                     \
+    do {                                                                                                               \
+        if (::quorvale::testing::RunningUnderCi())                                                                     \
+            GTEST_FAIL() << "oracle unavailable under CI: " << why;                                                    \
+        else                                                                                                           \
+            GTEST_SKIP() << why;                                                                                       \
+    } while (false)
