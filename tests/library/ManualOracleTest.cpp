@@ -3,6 +3,8 @@
 #include "library/manual/ManualProvider.h"
 #include "text/Utf.h"
 
+#include "OracleAvailability.h"
+
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
@@ -124,7 +126,7 @@ std::string Compare(simdjson::dom::element reflected, const Function& book) {
 TEST(ManualOracleTest, RandomBuiltInsHaveTheirSignaturesInTheBooks) {
     std::string json = RunPhp("250 150 20261221");
     if (json.empty())
-        GTEST_SKIP() << "php is not available";
+        QV_ORACLE_UNAVAILABLE("php is not available");
 
     // Every book, by lower-case function and type name.
     std::vector<Content> books;
