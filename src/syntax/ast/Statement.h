@@ -1,0 +1,13 @@
+// The base of statements and declarations.
+#pragma once
+
+#include "syntax/ast/LangElement.h"
+
+namespace quorvale::php::syntax::ast {
+
+class Statement : public LangElementEntireSpan {
+public:
+    using LangElementEntireSpan::LangElementEntireSpan;
+};
+
+} // namespace quorvale::php::syntax::ast
