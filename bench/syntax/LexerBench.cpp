@@ -1,0 +1,97 @@
+// Lexing the whole corpus on one thread: MB/s of UTF-8 input and the ratio to
+// PHP 8.2's token_get_all over the same files, measured in the same run (both
+// sides read everything into memory first and report the best of three
+// rounds), plus the peak memory of this process.
+//
+// usage: lexer_bench [FILE...]   (default: every .php under the corpus roots)
+
+#include "syntax/lexer/Lexer.h"
+#include "text/Utf.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quorvale::php::syntax;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Corpus() {
+    std::vector<std::string> files;
+    for (const char* root : {"/usr/share/php", "/usr/share/wordpress", "/usr/share/mediawiki"}) {
+        std::error_code ec;
+        if (!fs::is_directory(root, ec))
+            continue;
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (!ec && it->is_regular_file(ec) && it->path().extension() == ".php")
+                files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files(argv + 1, argv + argc);
+    if (files.empty())
+        files = Corpus();
+    std::vector<std::u16string> texts;
+    size_t bytes = 0;
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes += content.size();
+        texts.push_back(quorvale::text::Utf8ToUtf16(content));
+    }
+
+    double best = 1e300;
+    size_t tokens = 0;
+    for (int round = 0; round < 3; ++round) {
+        tokens = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (const auto& text : texts) {
+            Lexer lexer(text, {}, nullptr, LanguageFeatures::PhpLevel82);
+            while (lexer.GetNextToken() != Tokens::END)
+                ++tokens;
+        }
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    double mb = static_cast<double>(bytes) / 1e6;
+    std::printf("lexer: %zu files, %.1f MB, %zu tokens, %.3f s, %.1f MB/s\n", files.size(), mb, tokens, best,
+                mb / best);
+
+    auto list = fs::temp_directory_path() / ("qv-lexer-bench-" + std::to_string(::getpid()) + ".lst");
+    {
+        std::ofstream out(list);
+        for (const auto& f : files)
+            out << f << '\n';
+    }
+    std::string command = "php -d memory_limit=-1 -d short_open_tag=0 " + std::string(QV_SOURCE_DIR) +
+                          "/tools/lexer/token_bench.php " + list.string();
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    double phpSeconds = 0;
+    unsigned long long phpBytes = 0, phpTokens = 0;
+    if (pipe && std::fscanf(pipe.get(), "%lf %llu %llu", &phpSeconds, &phpBytes, &phpTokens) == 3 && phpSeconds > 0)
+        std::printf("php token_get_all: %llu tokens, %.3f s, %.1f MB/s; ratio %.2fx\n", phpTokens, phpSeconds,
+                    static_cast<double>(phpBytes) / 1e6 / phpSeconds, phpSeconds / best);
+    else
+        std::printf("php token_get_all: not measured\n");
+    fs::remove(list);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

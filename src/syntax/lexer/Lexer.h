@@ -1,0 +1,193 @@
+// The table-driven PHP lexer: longest match over generated automaton tables,
+// restartable at any token boundary through `CompressedState`.
+#pragma once
+
+#include "syntax/IErrorSink.h"
+#include "syntax/LanguageFeatures.h"
+#include "syntax/LexicalStates.h"
+#include "syntax/PhpStringBuilder.h"
+#include "syntax/Tokens.h"
+#include "syntax/lexer/HereDocTokenValue.h"
+#include "syntax/lexer/LexerStateStack.h"
+#include "syntax/lexer/LexerTokenValue.h"
+#include "text/IStringTable.h"
+#include "text/SharedString.h"
+#include "text/Span.h"
+#include "text/StringTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace quorvale::php::syntax {
+
+/// The doc block made from a doc comment. The lexer only keeps it and hands it
+/// on; its type belongs to the doc-block model.
+using LexerDocBlock = std::shared_ptr<const void>;
+/// Creates the doc block of a doc comment (its span and text). An empty
+/// function keeps the comment's text itself as the block.
+using LexerDocBlockFactory = std::function<LexerDocBlock(Span span, text::SharedString text)>;
+
+/// Threading: one lexer serves one thread at a time; the tables are built at
+/// compile time and shared read-only.
+class Lexer {
+public:
+    /// After "__halt_compiler();" the rest of the input is data; this state
+    /// (one past the last state of `LexicalStates`) keeps the restartable
+    /// state honest about it.
+    static constexpr LexicalStates ST_HALT_COMPILER_DATA = static_cast<LexicalStates>(21);
+    static constexpr int32_t LexicalStateCount = 22;
+
+    /// The whole continuable state of a lexer between two tokens.
+    class CompressedState {
+    public:
+        CompressedState() = default;
+        explicit CompressedState(const Lexer& lexer);
+
+        const std::shared_ptr<const HereDocTokenValue>& HereDocValue() const noexcept { return hereDoc_; }
+        const LexerStateStack& StateStack() const noexcept { return stack_; }
+        const LexerDocBlock& DocBlock() const noexcept { return docBlock_; }
+        LexicalStates LexicalState() const noexcept { return state_; }
+
+        /// Heredoc values and states by value; stacks and doc blocks by identity.
+        friend bool operator==(const CompressedState& a, const CompressedState& b) noexcept;
+        int32_t GetHashCode() const noexcept;
+
+    private:
+        std::shared_ptr<const HereDocTokenValue> hereDoc_;
+        LexerStateStack stack_;
+        LexerDocBlock docBlock_;
+        LexicalStates state_ = LexicalStates::INITIAL;
+    };
+
+    /// `source` must outlive the lexer (or the next `Initialize`). A missing
+    /// encoding is UTF-8, a missing sink drops everything, a missing string
+    /// table is taken from the pool and given back on destruction.
+    explicit Lexer(std::u16string_view source, TextEncoding encoding = {}, IErrorSink<Span>* errors = nullptr,
+                   LanguageFeatures features = {}, LexerDocBlockFactory docBlockFactory = {}, int32_t positionShift = 0,
+                   LexicalStates initialState = LexicalStates::INITIAL, IStringTable* strings = nullptr);
+    Lexer(const Lexer&) = delete;
+    Lexer& operator=(const Lexer&) = delete;
+    ~Lexer();
+
+    /// Points the lexer at new text; the state stack, heredoc value and last
+    /// doc block stay as they are.
+    void Initialize(std::u16string_view source, LexicalStates initialState, int32_t positionShift);
+
+    /// The next token code and its position; 0 (`Tokens::END`) at the end of
+    /// the input, again on every later call.
+    Tokens GetNextToken();
+    /// The next token code without updating the position.
+    Tokens NextToken();
+    void UpdateTokenPosition() noexcept;
+
+    /// Names are materialised only when asked for: most consumers never look.
+    const LexerTokenValue& TokenValue() const {
+        if (pendingNameEnd_ >= 0)
+            ResolvePendingName();
+        return value_;
+    }
+    Span TokenPosition() const noexcept { return tokenPosition_; }
+    Tokens Token() const noexcept { return token_; }
+    /// The token's text, interned; computed once per token.
+    const text::SharedString& TokenText();
+    /// The raw text of the current token, without copying.
+    std::u16string_view TokenTextView() const noexcept {
+        return input_.substr(static_cast<size_t>(chunkStart_), static_cast<size_t>(tokenEnd_ - chunkStart_));
+    }
+    Span CurrentTokenSpan() const noexcept { return Span(charOffset_, tokenEnd_ - chunkStart_); }
+    LexicalStates CurrentLexicalState() const noexcept { return state_; }
+    /// The state on top of the stack, -1 when the stack is empty.
+    int32_t PreviousLexicalState() const noexcept { return stack_.IsEmpty() ? -1 : static_cast<int32_t>(stack_.Top()); }
+    const LexerDocBlock& LastDocBlock() const noexcept { return lastDocBlock_; }
+    LanguageFeatures Features() const noexcept { return features_; }
+
+    /// Reports a syntax error ("unexpected token '...'") at the current token.
+    void ReportError();
+
+    void RestoreCompressedState(const CompressedState& state);
+
+private:
+    // accept actions: true when a token is ready in token_
+    bool RunAction(int32_t rule);
+    void More() noexcept {
+        if (!expanding_) {
+            chunkStart_ = tokenStart_;
+            expanding_ = true;
+        }
+    }
+    void PutBack(int32_t count) noexcept;
+    void Push(LexicalStates next) {
+        stack_.Push(state_);
+        state_ = next;
+    }
+    void Pop() noexcept { state_ = stack_.IsEmpty() ? LexicalStates::ST_IN_SCRIPTING : stack_.Pop(); }
+    bool Return(Tokens token) noexcept {
+        token_ = token;
+        return true;
+    }
+    bool Return(int32_t code) noexcept { return Return(static_cast<Tokens>(code)); }
+    bool HasPendingText() const noexcept { return expanding_ && tokenEnd_ > chunkStart_; }
+    std::u16string_view Text(int32_t start, int32_t end) const noexcept {
+        return input_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    }
+    text::SharedString GetText(std::u16string_view text, bool intern) const;
+    /// The token value's first reference becomes the interned text
+    /// [start, end) of the input when the value is asked for.
+    void SetPendingName(int32_t start, int32_t end) noexcept {
+        pendingNameStart_ = start;
+        pendingNameEnd_ = end;
+    }
+    void ResolvePendingName() const;
+    template <class T>
+    void SetValueObject(T&& value) {
+        pendingNameEnd_ = -1;
+        value_.SetObject(std::forward<T>(value));
+    }
+
+    bool Keyword(Tokens token);
+    bool Name(Tokens token);
+    bool IntegerNumber(int32_t prefix, int32_t base);
+    bool DoubleNumber();
+    bool OpenTag(Tokens token);
+    bool DoubleQuotesStep(int32_t putBack);
+    bool PieceStep(int32_t putBack, LexicalStates interpolation, char16_t quote);
+    bool ClosingLabel(bool escapes);
+    bool StartHeredoc();
+    bool NumStringDecimal();
+    void SetDocBlock();
+
+    /// The value of a quoted literal's content after escapes.
+    LexerTokenValue::Reference ProcessSingleQuoted(std::u16string_view text);
+    LexerTokenValue::Reference ProcessDoubleQuoted(std::u16string_view text, int32_t textStart);
+    text::SharedString DoubleQuotedAsString(std::u16string_view text, int32_t textStart);
+    LexerTokenValue::Reference ConstantStringValue(char16_t quote);
+
+    std::u16string_view input_;
+    LexerStateStack stack_;
+    text::SharedString cachedText_;
+    TextEncoding encoding_;
+    IErrorSink<Span>* errors_;
+    LexerDocBlockFactory docBlockFactory_;
+    StringTable::Handle ownedStrings_;
+    IStringTable* strings_;
+    std::shared_ptr<const HereDocTokenValue> hereDoc_;
+    LexerDocBlock lastDocBlock_;
+    mutable LexerTokenValue value_;
+    mutable int32_t pendingNameStart_ = 0;
+    mutable int32_t pendingNameEnd_ = -1;
+    Span tokenPosition_;
+    Tokens token_ = Tokens::END;
+    int32_t chunkStart_ = 0;
+    int32_t tokenStart_ = 0;
+    int32_t tokenEnd_ = 0;
+    int32_t lookahead_ = 0;
+    LexicalStates state_;
+    LanguageFeatures features_;
+    int32_t charOffset_;
+    bool expanding_ = false;
+    bool atLineStart_ = false;
+};
+
+} // namespace quorvale::php::syntax

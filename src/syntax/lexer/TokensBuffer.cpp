@@ -1,0 +1,276 @@
+#include "syntax/lexer/TokensBuffer.h"
+
+#include "syntax/TokensExtension.h"
+#include "syntax/lexer/EnumerationUtils.h"
+#include "text/Exceptions.h"
+#include "text/ReadOnlyTextSnap.h"
+#include "text/TextSnap.h"
+
+#include <algorithm>
+
+namespace quorvale::php::codesense::parser {
+
+using syntax::Lexer;
+using syntax::LexicalStates;
+using syntax::Span;
+using syntax::TokenCategory;
+using syntax::Tokens;
+
+namespace {
+
+bool IsBlankOrBreak(char16_t c) noexcept {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool EqualsIgnoreCase(std::u16string_view text, std::u16string_view lower) noexcept {
+    if (text.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c | 0x20);
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
+
+Span LineSpan(const text::snapshot::ITextSnap& snap, int32_t line) {
+    int32_t start = line == 0 ? 0 : snap.EndOfLineBreak(line - 1);
+    int32_t end = line < snap.Count() ? snap.EndOfLineBreak(line) : snap.TextLength();
+    return Span(start, end - start);
+}
+
+} // namespace
+
+TokensBuffer::TokensBuffer(std::shared_ptr<text::snapshot::ITextSnap> snapshot, syntax::LanguageFeatures features)
+    : snapshot_(std::move(snapshot)), features_(features) {
+    if (!snapshot_)
+        throw ArgumentNullException("source");
+}
+
+std::u16string_view TokensBuffer::SnapshotText(std::u16string& storage) const {
+    if (auto* snap = dynamic_cast<const text::snapshot::TextSnap*>(snapshot_.get()))
+        return snap->Text();
+    if (auto* compressed = dynamic_cast<const text::snapshot::ReadOnlyTextSnap*>(snapshot_.get())) {
+        storage = compressed->Text().ToString();
+        return storage;
+    }
+    throw NotSupportedException("The snapshot does not expose its text.");
+}
+
+void TokensBuffer::RaiseChanged() {
+    TokensCacheChangeEventArgs args{count_};
+    for (const auto& handler : handlers_)
+        handler(args);
+}
+
+template <class T>
+void TokensBuffer::ResizeAndSet(std::vector<T>& array, int32_t index, T value) {
+    if (static_cast<size_t>(index) >= array.size())
+        array.resize(std::max<size_t>({16, 2 * array.size(), static_cast<size_t>(index) + 1}));
+    array[static_cast<size_t>(index)] = std::move(value);
+}
+
+TokenCategory TokensBuffer::GetTokenCategory2(Tokens token, Tokens previous, const Lexer& lexer) {
+    TokenCategory category = syntax::TokensExtension::GetTokenCategory(token, lexer);
+    std::u16string_view text = lexer.TokenTextView();
+    switch (category) {
+    case TokenCategory::Comment:
+        if (text.starts_with(u"#") || text.starts_with(u"//"))
+            return TokenCategory::LineComment;
+        return TokenCategory::Comment;
+    case TokenCategory::Identifier:
+        if (token == Tokens::T_STRING &&
+            (EqualsIgnoreCase(text, u"true") || EqualsIgnoreCase(text, u"null") || EqualsIgnoreCase(text, u"false")))
+            return TokenCategory::Keyword;
+        return category;
+    case TokenCategory::String:
+        if (token == Tokens::T_STRING && previous == Tokens::T_OBJECT_OPERATOR)
+            return TokenCategory::StringCode;
+        return category;
+    case TokenCategory::Variable:
+        if (text == u"$this")
+            return TokenCategory::Keyword;
+        return category;
+    default:
+        return category;
+    }
+}
+
+void TokensBuffer::TokenizeOpenTag(const Lexer& lexer, int32_t& index, int32_t lineStart, int32_t line) {
+    // "<?php" and the white space after it: the whole line break ("\r\n"
+    // included) becomes the white-space token.
+    std::u16string_view text = lexer.TokenTextView();
+    Span span = lexer.TokenPosition();
+    int32_t white = 0;
+    if (!text.empty() && IsBlankOrBreak(text.back())) {
+        white = 1;
+        if (text.size() >= 2 && text.back() == u'\n' && text[text.size() - 2] == u'\r')
+            white = 2;
+    }
+    ResizeAndSet(tokens_, index++,
+                 TokenInfo{Tokens::T_OPEN_TAG, Span(lineStart + span.Start(), span.Length() - white), line,
+                           TokenCategory::ScriptTags});
+    if (white > 0)
+        ResizeAndSet(tokens_, index++,
+                     TokenInfo{Tokens::T_WHITESPACE, Span(lineStart + span.End() - white, white), line,
+                               TokenCategory::WhiteSpace});
+}
+
+void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
+    if (position < 0 || tokenIndex < count_ ||
+        (count_ > 0 && tokens_[static_cast<size_t>(count_ - 1)].Span.End() > position))
+        return;
+    std::u16string storage;
+    std::u16string_view text = SnapshotText(storage);
+    Lexer lexer(std::u16string_view(), {}, nullptr, features_);
+    const int32_t lineBreaks = snapshot_->Count();
+    for (int32_t line = restartLine_; line <= lineBreaks; ++line) {
+        Span lineSpan = LineSpan(*snapshot_, line);
+        if (static_cast<int64_t>(lineSpan.Start()) - 64 > position)
+            break;
+        lexer.Initialize(text.substr(static_cast<size_t>(lineSpan.Start()), static_cast<size_t>(lineSpan.Length())),
+                         LexicalStates::INITIAL, 0);
+        int32_t index = 0;
+        if (line > 0) {
+            const EOLState& previousLine = eolStates_[static_cast<size_t>(line - 1)];
+            index = previousLine.TokenCount;
+            lexer.RestoreCompressedState(previousLine.State);
+        }
+        Tokens previous = Tokens::T_ERROR;
+        for (Tokens token; (token = lexer.GetNextToken()) != Tokens::END; previous = token) {
+            if (token == Tokens::T_OPEN_TAG) {
+                TokenizeOpenTag(lexer, index, lineSpan.Start(), line);
+                continue;
+            }
+            TokenCategory category = GetTokenCategory2(token, previous, lexer);
+            Tokens stored = token;
+            if (category == TokenCategory::Keyword && previous == Tokens::T_NS_SEPARATOR) {
+                stored = Tokens::T_STRING;
+                category = TokenCategory::Identifier;
+            }
+            Span span = lexer.TokenPosition();
+            ResizeAndSet(tokens_, index++,
+                         TokenInfo{stored, Span(lineSpan.Start() + span.Start(), span.Length()), line, category});
+        }
+        ResizeAndSet(eolStates_, line, EOLState{index, Lexer::CompressedState(lexer)});
+        count_ = index;
+        restartLine_ = line + 1;
+        if (tokenIndex < count_)
+            break;
+    }
+    RaiseChanged();
+}
+
+TokenInfo TokensBuffer::operator[](int32_t index) {
+    Tokenize(MaxValue, index);
+    if (index < 0)
+        return TokenInfo{Tokens::END, Span::Invalid(), -1, TokenCategory::Unknown};
+    if (index >= count_)
+        return TokenInfo{Tokens::END, Span::Invalid(), restartLine_, TokenCategory::Unknown};
+    return tokens_[static_cast<size_t>(index)];
+}
+
+int32_t TokensBuffer::FindTokenIndex(int32_t position) const noexcept {
+    if (position == 0 || count_ == 0)
+        return 0;
+    int32_t lo = 0;
+    int32_t hi = count_ - 1;
+    while (lo <= hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        Span span = tokens_[static_cast<size_t>(mid)].Span;
+        if (position < span.Start())
+            hi = mid - 1;
+        else if (position >= span.End())
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    return std::min(lo, count_ - 1);
+}
+
+int32_t TokensBuffer::FindNonWhiteTokenAt(int32_t position) {
+    Tokenize(position, MaxValue);
+    int32_t index = FindTokenIndex(position);
+    if (index > 0 && index < count_) {
+        const TokenInfo& token = tokens_[static_cast<size_t>(index)];
+        if (token.Span.Start() == position &&
+            (token.Category == TokenCategory::Comment || token.Category == TokenCategory::Operator ||
+             token.Category == TokenCategory::WhiteSpace))
+            return index - 1;
+    }
+    return index;
+}
+
+std::span<const TokenInfo> TokensBuffer::GetTokens(Span span) {
+    Tokenize(span.End(), MaxValue);
+    if (count_ == 0)
+        return {};
+    int32_t first = FindTokenIndex(span.Start());
+    if (tokens_[static_cast<size_t>(first)].Span.End() <= span.Start())
+        return {};
+    int32_t last = first;
+    while (last < count_ && tokens_[static_cast<size_t>(last)].Span.Start() < span.End())
+        ++last;
+    return std::span<const TokenInfo>(tokens_.data() + first, static_cast<size_t>(last - first));
+}
+
+std::span<const TokenInfo> TokensBuffer::AllTokens() {
+    Tokenize(snapshot_->TextLength(), MaxValue);
+    return std::span<const TokenInfo>(tokens_.data(), static_cast<size_t>(count_));
+}
+
+void TokensBuffer::Invalidate(int32_t position, std::shared_ptr<text::snapshot::ITextSnap> newSnapshot) {
+    if (!newSnapshot)
+        throw ArgumentNullException("new_snapshot");
+    snapshot_ = std::move(newSnapshot);
+    if (count_ == 0) {
+        restartLine_ = 0;
+        return;
+    }
+    if (tokens_[static_cast<size_t>(count_ - 1)].Span.End() < position)
+        return;
+    int32_t length = snapshot_->TextLength();
+    if (position > 0 && length > 0) {
+        position = std::min(position, length);
+        int32_t line = 0;
+        snapshot_->TryGetLineAtPosition(position - 1, line);
+        restartLine_ = std::min(restartLine_, line);
+        count_ = FindTokenIndex(position - 1);
+    } else {
+        restartLine_ = 0;
+        count_ = 0;
+    }
+    RaiseChanged();
+}
+
+std::shared_ptr<const syntax::ISourceToken>
+TokensBuffer::GetTokenAt(Span span, Tokens token, std::shared_ptr<const syntax::ISourceToken> defaultToken) {
+    for (const TokenInfo& info : GetTokens(span))
+        if (info.Token == token)
+            return std::make_shared<syntax::SourceToken>(info.Token, info.Span, info.Line,
+                                                         static_cast<int32_t>(info.Category));
+    return defaultToken;
+}
+
+std::u16string TokensBuffer::GetTokenText(const syntax::ISourceToken* token, std::u16string defaultText) {
+    if (!token)
+        return defaultText;
+    Span span = token->Span();
+    if (!span.IsValid() || span.End() > snapshot_->TextLength())
+        return defaultText;
+    std::u16string storage;
+    std::u16string_view text = SnapshotText(storage);
+    return std::u16string(text.substr(static_cast<size_t>(span.Start()), static_cast<size_t>(span.Length())));
+}
+
+std::vector<std::shared_ptr<const syntax::ISourceToken>>
+TokenInfoExtensions::AsSourceTokens(std::span<const TokenInfo> tokens) {
+    return syntax::EnumerationUtils::SelectToArray(tokens, [](const TokenInfo& info) {
+        return std::shared_ptr<const syntax::ISourceToken>(std::make_shared<syntax::SourceToken>(
+            info.Token, info.Span, info.Line, static_cast<int32_t>(info.Category)));
+    });
+}
+
+} // namespace quorvale::php::codesense::parser

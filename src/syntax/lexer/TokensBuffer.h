@@ -1,0 +1,104 @@
+// The per-document token cache: lazy, and incremental from the first changed line.
+#pragma once
+
+#include "syntax/LanguageFeatures.h"
+#include "syntax/lexer/ISourceTokenProvider.h"
+#include "syntax/lexer/Lexer.h"
+#include "syntax/lexer/SourceToken.h"
+#include "syntax/lexer/TokenInfo.h"
+#include "text/ITextSnap.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvale::php::codesense::parser {
+
+struct TokensCacheChangeEventArgs {
+    int32_t TokenCount;
+};
+
+/// Tokens are lexed one line at a time, so a token never crosses a line break:
+/// a comment, string or heredoc over several lines is one token per line.
+///
+/// Threading: no locks; one buffer is used by one thread at a time, and event
+/// handlers run on the thread that tokenizes or invalidates.
+class TokensBuffer final : public syntax::ISourceTokenProvider {
+public:
+    struct EOLState {
+        /// Tokens produced up to and including the end of the line.
+        int32_t TokenCount = 0;
+        syntax::Lexer::CompressedState State;
+    };
+
+    /// A missing snapshot fails naming "source".
+    TokensBuffer(std::shared_ptr<text::snapshot::ITextSnap> snapshot, syntax::LanguageFeatures features);
+
+    /// Forgets the tokens from the one holding `position - 1` on; a missing
+    /// snapshot fails naming "new_snapshot".
+    void Invalidate(int32_t position, std::shared_ptr<text::snapshot::ITextSnap> newSnapshot);
+
+    /// Tokenizes until `index` exists; past the end (or below 0) the end-of-input
+    /// token with the invalid span.
+    TokenInfo operator[](int32_t index);
+
+    /// Without tokenizing: the index of the token holding `position`, else
+    /// where the search ended (at most count - 1); 0 for position 0 or no tokens.
+    int32_t FindTokenIndex(int32_t position) const noexcept;
+    /// The token at `position`, preferring the previous token when `position`
+    /// starts a comment, operator or white space.
+    int32_t FindNonWhiteTokenAt(int32_t position);
+    /// The tokens from the one holding the span's start up to the span's end;
+    /// a view valid until the buffer changes.
+    std::span<const TokenInfo> GetTokens(syntax::Span span);
+    /// Every token of the snapshot (the enumeration).
+    std::span<const TokenInfo> AllTokens();
+
+    std::shared_ptr<const syntax::ISourceToken>
+    GetTokenAt(syntax::Span span, syntax::Tokens token,
+               std::shared_ptr<const syntax::ISourceToken> defaultToken) override;
+    std::u16string GetTokenText(const syntax::ISourceToken* token, std::u16string defaultText) override;
+
+    /// Adds a handler of the `TokensCacheChanged` event.
+    void AddTokensCacheChanged(std::function<void(const TokensCacheChangeEventArgs&)> handler) {
+        handlers_.push_back(std::move(handler));
+    }
+
+    int32_t Count() const noexcept { return count_; }
+    int32_t RestartLine() const noexcept { return restartLine_; }
+    const std::shared_ptr<text::snapshot::ITextSnap>& Snapshot() const noexcept { return snapshot_; }
+
+private:
+    static constexpr int32_t MaxValue = std::numeric_limits<int32_t>::max();
+
+    void Tokenize(int32_t position, int32_t tokenIndex);
+    void TokenizeOpenTag(const syntax::Lexer& lexer, int32_t& index, int32_t lineStart, int32_t line);
+    static syntax::TokenCategory GetTokenCategory2(syntax::Tokens token, syntax::Tokens previous,
+                                                   const syntax::Lexer& lexer);
+    template <class T>
+    static void ResizeAndSet(std::vector<T>& array, int32_t index, T value);
+    /// The snapshot's whole text; `storage` keeps decompressed text alive.
+    std::u16string_view SnapshotText(std::u16string& storage) const;
+    void RaiseChanged();
+
+    std::shared_ptr<text::snapshot::ITextSnap> snapshot_;
+    std::vector<TokenInfo> tokens_;
+    std::vector<EOLState> eolStates_;
+    std::vector<std::function<void(const TokensCacheChangeEventArgs&)>> handlers_;
+    syntax::LanguageFeatures features_;
+    int32_t count_ = 0;
+    int32_t restartLine_ = 0;
+};
+
+class TokenInfoExtensions {
+public:
+    TokenInfoExtensions() = delete;
+    static std::vector<std::shared_ptr<const syntax::ISourceToken>> AsSourceTokens(std::span<const TokenInfo> tokens);
+};
+
+} // namespace quorvale::php::codesense::parser

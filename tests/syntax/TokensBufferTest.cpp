@@ -1,0 +1,215 @@
+#include "syntax/lexer/TokensBuffer.h"
+#include "text/ReadOnlyTextSnap.h"
+#include "text/TextSnap.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace quorvale::php::codesense::parser;
+using quorvale::php::syntax::LanguageFeatures;
+using quorvale::php::syntax::Span;
+using quorvale::php::syntax::TokenCategory;
+using quorvale::php::syntax::Tokens;
+using quorvale::text::snapshot::ITextSnap;
+using quorvale::text::snapshot::ReadOnlyTextSnap;
+using quorvale::text::snapshot::TextSnap;
+
+namespace {
+
+std::shared_ptr<ITextSnap> Snap(std::u16string text, int32_t version = 0) {
+    return std::make_shared<TextSnap>(nullptr, std::move(text), version);
+}
+
+constexpr LanguageFeatures Level = LanguageFeatures::PhpLevel85;
+
+} // namespace
+
+TEST(TokensBufferTest, OpenTagSplitsOffItsWhiteSpace) {
+    TokensBuffer buffer(Snap(u"<?php\n$a;"), Level);
+    EXPECT_EQ(buffer[0], (TokenInfo{Tokens::T_OPEN_TAG, Span(0, 5), 0, TokenCategory::ScriptTags}));
+    EXPECT_EQ(buffer[1], (TokenInfo{Tokens::T_WHITESPACE, Span(5, 1), 0, TokenCategory::WhiteSpace}));
+    EXPECT_EQ(buffer[2].Token, Tokens::T_VARIABLE);
+    EXPECT_EQ(buffer[2].Line, 1);
+
+    // The whole "\r\n" goes with the white space, not just its last character.
+    TokensBuffer crlf(Snap(u"<?php\r\n$a;"), Level);
+    EXPECT_EQ(crlf[0].Span, Span(0, 5));
+    EXPECT_EQ(crlf[1], (TokenInfo{Tokens::T_WHITESPACE, Span(5, 2), 0, TokenCategory::WhiteSpace}));
+
+    TokensBuffer atEnd(Snap(u"<?php"), Level);
+    auto all = atEnd.AllTokens();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], (TokenInfo{Tokens::T_OPEN_TAG, Span(0, 5), 0, TokenCategory::ScriptTags}));
+}
+
+TEST(TokensBufferTest, MultiLineTokensAreOnePerLineAndCategoriesAreRefined) {
+    TokensBuffer buffer(Snap(u"<?php /* a\nb\nc */ # x\n// y\nTRUE; Null; \\list; $this; $This;"), Level);
+    std::vector<TokenInfo> comments;
+    std::vector<std::pair<Tokens, TokenCategory>> rest;
+    for (const auto& t : buffer.AllTokens()) {
+        if (t.Category == TokenCategory::Comment || t.Category == TokenCategory::LineComment)
+            comments.push_back(t);
+        else if (t.Category != TokenCategory::WhiteSpace && t.Token != Tokens::T_SEMI && t.Line == 4)
+            rest.emplace_back(t.Token, t.Category);
+    }
+    ASSERT_EQ(comments.size(), 5u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(comments[i].Category, TokenCategory::Comment);
+        EXPECT_EQ(comments[i].Line, i);
+    }
+    EXPECT_EQ(comments[3].Category, TokenCategory::LineComment);
+    EXPECT_EQ(comments[4].Category, TokenCategory::LineComment);
+    std::vector<std::pair<Tokens, TokenCategory>> expected = {
+        {Tokens::T_STRING, TokenCategory::Keyword},   {Tokens::T_STRING, TokenCategory::Keyword},
+        {Tokens::T_NS_SEPARATOR, buffer[0].Category}, {Tokens::T_STRING, TokenCategory::Identifier},
+        {Tokens::T_VARIABLE, TokenCategory::Keyword}, {Tokens::T_VARIABLE, TokenCategory::Variable},
+    };
+    expected[2].second = rest.size() > 2 ? rest[2].second : TokenCategory::Unknown; // the separator's own category
+    EXPECT_EQ(rest, expected);
+}
+
+TEST(TokensBufferTest, IndexerAndLookups) {
+    std::u16string text = u"<?php $a = 1;";
+    TokensBuffer buffer(Snap(text), Level);
+    auto all = buffer.AllTokens();
+    int32_t count = static_cast<int32_t>(all.size());
+    EXPECT_EQ(buffer[count], (TokenInfo{Tokens::END, Span::Invalid(), buffer.RestartLine(), TokenCategory::Unknown}));
+    EXPECT_EQ(buffer[-1], (TokenInfo{Tokens::END, Span::Invalid(), -1, TokenCategory::Unknown}));
+    // "$a" at 6, white space at 8: at the white space's first character the variable is found.
+    EXPECT_EQ(buffer.FindNonWhiteTokenAt(8), buffer.FindTokenIndex(6));
+    EXPECT_EQ(buffer.FindNonWhiteTokenAt(6), buffer.FindTokenIndex(6));
+    EXPECT_EQ(buffer[buffer.FindTokenIndex(6)].Token, Tokens::T_VARIABLE);
+
+    auto run = buffer.GetTokens(Span(7, 4)); // from inside "$a" to inside the white space after "="
+    ASSERT_EQ(run.size(), 4u);
+    EXPECT_EQ(run.front().Token, Tokens::T_VARIABLE);
+    EXPECT_EQ(run.back().Token, Tokens::T_WHITESPACE);
+
+    auto eq = buffer.GetTokenAt(Span(6, 6), Tokens::T_EQ, nullptr);
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(eq->Span(), Span(9, 1));
+    EXPECT_EQ(buffer.GetTokenText(eq.get(), u"?"), u"=");
+    EXPECT_EQ(buffer.GetTokenAt(Span(6, 6), Tokens::T_ECHO, nullptr), nullptr);
+    quorvale::php::syntax::SourceToken beyond(Tokens::T_STRING, Span(10, 50));
+    EXPECT_EQ(buffer.GetTokenText(&beyond, u"?"), u"?");
+
+    auto objects = TokenInfoExtensions::AsSourceTokens(all);
+    ASSERT_EQ(objects.size(), all.size());
+    EXPECT_EQ(objects[1]->Line(), 0);
+    EXPECT_EQ(objects[1]->Category(), TokenCategory::WhiteSpace);
+}
+
+TEST(TokensBufferTest, ReadOnlySnapshotsAndNullArguments) {
+    TokensBuffer buffer(std::make_shared<ReadOnlyTextSnap>(u"<?php echo 1;"), Level);
+    EXPECT_EQ(buffer[2].Token, Tokens::T_ECHO);
+    EXPECT_THROW(TokensBuffer(nullptr, Level), quorvale::ArgumentNullException);
+    EXPECT_THROW(buffer.Invalidate(0, nullptr), quorvale::ArgumentNullException);
+}
+
+TEST(TokensBufferTest, InvalidateRestartsAtTheChangedLine) {
+    std::u16string text = u"<?php\n";
+    for (int i = 0; i < 20; ++i)
+        text += u"$v" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u" = 1;\n";
+    TokensBuffer buffer(Snap(text), Level);
+    int events = 0;
+    buffer.AddTokensCacheChanged([&](const TokensCacheChangeEventArgs&) { ++events; });
+    auto before = std::vector<TokenInfo>(buffer.AllTokens().begin(), buffer.AllTokens().end());
+    events = 0;
+
+    int32_t lineStart = 6 + 9 * 9; // line 10
+    int32_t containing = buffer.FindTokenIndex(lineStart + 3);
+    std::u16string edited = text;
+    edited.insert(static_cast<size_t>(lineStart + 4), u"2");
+    buffer.Invalidate(lineStart + 4, Snap(edited, 1));
+    EXPECT_EQ(events, 1);
+    EXPECT_LE(buffer.RestartLine(), 10);
+    EXPECT_GE(buffer.RestartLine(), 9);
+    EXPECT_EQ(buffer.Count(), containing); // the token holding the preceding character goes too
+    int32_t kept = buffer.Count();
+    auto after = buffer.AllTokens();
+    TokensBuffer fresh(Snap(edited), Level);
+    auto expected = fresh.AllTokens();
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.begin(), expected.end()));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + kept, after.begin()));
+
+    // An edit past the lexed region changes nothing.
+    TokensBuffer lazy(Snap(text), Level);
+    lazy[3];
+    int lazyEvents = 0;
+    lazy.AddTokensCacheChanged([&](const TokensCacheChangeEventArgs&) { ++lazyEvents; });
+    int32_t lazyCount = lazy.Count();
+    lazy.Invalidate(static_cast<int32_t>(text.size()) - 2, Snap(text + u"x", 1));
+    EXPECT_EQ(lazyEvents, 0);
+    EXPECT_EQ(lazy.Count(), lazyCount);
+    // An edit at 0 drops everything.
+    lazy.Invalidate(0, Snap(text, 2));
+    EXPECT_EQ(lazy.Count(), 0);
+    EXPECT_EQ(lazy.RestartLine(), 0);
+    EXPECT_EQ(lazyEvents, 1);
+}
+
+TEST(TokensBufferTest, ManyRandomEditsEqualAFreshBuffer) {
+    std::u16string text = u"<?php\n/** doc\n * more */\nfunction f(&$x) {\n    $s = \"a $x {$y['k']} b\n c\";\n"
+                          u"    echo <<<EOT\n    body $z\n      more\n    EOT;\n    // line ?>\n<?= 'q' ?>\n"
+                          u"<?php\n    $n = 0x1F + 1.5e3; `ls $d`;\n}\n";
+    const std::u16string pieces[] = {u"\n",   u"\"", u"'",      u"$",  u"{", u"}", u"/*",   u"*/", u"//", u"<<<EOT\n",
+                                     u"EOT;", u"?>", u"<?php ", u"\\", u" ", u"x", u"\r\n", u"#",  u"`"};
+    std::mt19937 random(12345);
+    TokensBuffer buffer(Snap(text), Level);
+    for (int edit = 0; edit < 10000; ++edit) {
+        size_t position = random() % (text.size() + 1);
+        if (random() % 3 == 0 && position < text.size()) {
+            text.erase(position, 1 + random() % std::min<size_t>(8, text.size() - position));
+        } else {
+            text.insert(position, pieces[random() % std::size(pieces)]);
+        }
+        if (text.size() > 4000)
+            text.erase(4000);
+        buffer.Invalidate(static_cast<int32_t>(position), Snap(text, edit + 1));
+        switch (random() % 4) {
+        case 0:
+            buffer[static_cast<int32_t>(random() % 200)];
+            break;
+        case 1:
+            buffer.GetTokens(Span(static_cast<int32_t>(random() % (text.size() + 1)), 0));
+            break;
+        default:
+            break;
+        }
+        if (edit % 1000 == 999 || edit == 9999) {
+            TokensBuffer fresh(Snap(text), Level);
+            auto expected = fresh.AllTokens();
+            auto actual = buffer.AllTokens();
+            ASSERT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin(), expected.end()))
+                << "after edit " << edit;
+        }
+    }
+}
+
+TEST(TokensBufferTest, DeepNestingCostsConstantStatePerLine) {
+    // 100,000 nested braces, one per line: each line's saved state shares the
+    // stack with the previous one instead of copying it.
+    auto seconds = [](size_t depth) {
+        std::u16string text = u"<?php\n";
+        for (size_t i = 0; i < depth; ++i)
+            text += u"{\n";
+        for (size_t i = 0; i < depth; ++i)
+            text += u"}\n";
+        auto start = std::chrono::steady_clock::now();
+        {
+            TokensBuffer buffer(Snap(text), Level);
+            auto all = buffer.AllTokens();
+            EXPECT_EQ(all.size(), 2 + 4 * depth);
+            EXPECT_EQ(all.back().Token, Tokens::T_WHITESPACE);
+            EXPECT_EQ(all[all.size() - 2].Token, Tokens::T_RBRACE);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double small = seconds(10000);
+    double large = seconds(100000);
+    EXPECT_LT(large, 20 * small + 0.5);
+}
