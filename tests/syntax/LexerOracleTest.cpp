@@ -8,6 +8,8 @@
 #include "syntax/lexer/Lexer.h"
 #include "text/Utf.h"
 
+#include "OracleAvailability.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +87,7 @@ void Parallel(size_t count, F work) {
 TEST(LexerOracleTest, CorpusTokensEqualPhp82) {
     auto files = support::CorpusFiles();
     if (files.empty())
-        GTEST_SKIP() << "no PHP corpus installed";
+        QV_ORACLE_UNAVAILABLE("no PHP corpus installed");
     auto reference = RunPhp(Php82(), "digest", files);
     ASSERT_FALSE(reference.empty()) << "php produced no output";
 
@@ -140,7 +142,7 @@ TEST(LexerOracleTest, CorpusTokensEqualPhp82) {
 TEST(LexerOracleTest, CorpusLiteralValuesEqualPhp) {
     auto files = support::CorpusFiles();
     if (files.empty())
-        GTEST_SKIP() << "no PHP corpus installed";
+        QV_ORACLE_UNAVAILABLE("no PHP corpus installed");
     auto reference = RunPhp(Php82(), "values", files);
     ASSERT_FALSE(reference.empty());
     std::atomic<size_t> literals{0};
@@ -178,7 +180,7 @@ TEST(LexerOracleTest, CorpusLiteralValuesEqualPhp) {
 TEST(LexerOracleTest, NewestSyntaxEqualsPhp85) {
     std::string node = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
     if (!fs::exists(node))
-        GTEST_SKIP() << "php-wasm is not installed";
+        QV_ORACLE_UNAVAILABLE("php-wasm is not installed");
     // PHP 8.3-8.5 syntax; the (void) cast of PHP 8.5 has no token of ours and is left out.
     const char* fixtures[] = {
         "<?php\nclass A { const int X = 1; public const string|null Y = null; }\n",
@@ -283,7 +285,7 @@ std::string CompareRestart(std::u16string_view text) {
 TEST(LexerOracleTest, RestartingAtEveryLineMatchesContinuousLexing) {
     auto files = support::CorpusFiles();
     if (files.empty())
-        GTEST_SKIP() << "no PHP corpus installed";
+        QV_ORACLE_UNAVAILABLE("no PHP corpus installed");
     std::mutex lock;
     std::vector<std::string> failures;
     Parallel(files.size(), [&](size_t i) {
