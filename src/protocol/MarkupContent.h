@@ -3,6 +3,8 @@
 
 #include "jsonrpc/JsonMember.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -19,6 +21,14 @@ struct MarkupContent {
     std::optional<std::u16string> Value;
 
     friend bool operator==(const MarkupContent& a, const MarkupContent& b) = default;
+    /// Combines the kind and the value.
+    std::size_t Hash() const noexcept {
+        auto of = [](const std::optional<std::u16string>& text) {
+            return text ? std::hash<std::u16string>()(*text) : std::size_t(0);
+        };
+        std::size_t kind = of(Kind);
+        return kind ^ (of(Value) + 0x9e3779b9u + (kind << 6) + (kind >> 2));
+    }
 
     static constexpr auto JsonMembers() {
         return std::tuple{jsonrpc::Member("kind", &MarkupContent::Kind),

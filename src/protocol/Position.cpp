@@ -128,6 +128,20 @@ bool PositionConverter::Read(JsonReader& reader, Position& value) {
     return false;
 }
 
+bool PositionConverter::ReadNumber(const JsonReader& reader, int32_t& value) {
+    switch (reader.TokenType()) {
+    case JsonTokenType::Number:
+    case JsonTokenType::String:
+        return NumberOf(reader, value);
+    case JsonTokenType::False:
+    case JsonTokenType::Null:
+        value = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PositionConverter::Write(JsonWriter& writer, const Position& value) {
     value.Serialize(writer);
 }

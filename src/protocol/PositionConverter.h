@@ -3,6 +3,7 @@
 // and members other than "line" and "character" are passed over.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 namespace quorvale::languageserver::jsonrpc {
@@ -20,6 +21,10 @@ struct PositionConverter {
 
     static bool Read(jsonrpc::JsonReader& reader, Position& value);
     static void Write(jsonrpc::JsonWriter& writer, const Position& value);
+    /// The lenient integer of one token: a number or a numeric string (cut
+    /// toward zero and clamped to 32 bits), false or null as 0. False for any
+    /// other token.
+    static bool ReadNumber(const jsonrpc::JsonReader& reader, int32_t& value);
 };
 
 } // namespace quorvale::languageserver::protocol

@@ -3,10 +3,44 @@
 // reading entries from the common catalogue.
 #pragma once
 
+#include "jsonrpc/RegistrationParams.h"
+#include "protocol/ApplyWorkspaceEditParams.h"
+#include "protocol/CodeAction.h"
+#include "protocol/CodeActionParams.h"
+#include "protocol/CodeLens.h"
+#include "protocol/CodeLensParams.h"
 #include "protocol/CommonRpcContext.h"
+#include "protocol/DidChangeWatchedFilesParams.h"
+#include "protocol/DidChangeWatchedFilesRegistrationOptions.h"
+#include "protocol/DidChangeWorkspaceFoldersParams.h"
+#include "protocol/DocumentHighlight.h"
+#include "protocol/DocumentOnTypeFormattingParams.h"
+#include "protocol/DocumentRangeFormattingParams.h"
+#include "protocol/DocumentSymbol.h"
+#include "protocol/DocumentSymbolParams.h"
+#include "protocol/ExecuteCommandParams.h"
+#include "protocol/FoldingRange.h"
+#include "protocol/FoldingRangeParams.h"
+#include "protocol/ImplementationParams.h"
+#include "protocol/InlayHint.h"
+#include "protocol/InlayHintParams.h"
+#include "protocol/LinkedEditingRangeParams.h"
+#include "protocol/LinkedEditingRanges.h"
 #include "protocol/OptionalVersionedTextDocumentIdentifier.h"
 #include "protocol/Position.h"
+#include "protocol/PrepareRenameParams.h"
+#include "protocol/PrepareRenameResponse.h"
 #include "protocol/RangeSpan.h"
+#include "protocol/ReferenceParams.h"
+#include "protocol/RenameParams.h"
+#include "protocol/SelectionRange.h"
+#include "protocol/SelectionRangeParams.h"
+#include "protocol/SemanticTokens.h"
+#include "protocol/SemanticTokensParams.h"
+#include "protocol/SemanticTokensRangeParams.h"
+#include "protocol/TypeDefinitionParams.h"
+#include "protocol/WorkspaceFolder.h"
+#include "protocol/WorkspaceSymbolParams.h"
 
 namespace quorvale::php::languageserver::protocol {
 
@@ -19,9 +53,48 @@ struct RpcContext {
 
     template <class Options>
     static const lsp::jsonrpc::JsonTypeInfo* GetTypeInfo(const std::type_info& type) {
+        // Document identifiers, diagnostics and workspace messages.
+        if (const lsp::jsonrpc::JsonTypeInfo* entry = lsp::jsonrpc::FindJsonRootType<
+                Options, lsp::protocol::VersionedTextDocumentIdentifier, lsp::protocol::Diagnostic,
+                lsp::protocol::DiagnosticSeverity, lsp::protocol::DiagnosticTag,
+                std::vector<lsp::protocol::DiagnosticTag>, std::vector<lsp::protocol::Diagnostic>,
+                lsp::protocol::FileChangeType, lsp::protocol::FileEvent, lsp::protocol::DidChangeWatchedFilesParams,
+                lsp::protocol::WorkspaceFoldersChangeEvent, lsp::protocol::DidChangeWorkspaceFoldersParams,
+                lsp::protocol::ExecuteCommandParams>(type))
+            return entry;
+        // Code actions and workspace edits.
+        if (const lsp::jsonrpc::JsonTypeInfo* entry = lsp::jsonrpc::FindJsonRootType<
+                Options, lsp::protocol::CodeActionParams, lsp::protocol::CodeActionContext,
+                lsp::protocol::CodeActionTriggerKind, lsp::protocol::CodeAction, std::vector<lsp::protocol::CodeAction>,
+                lsp::protocol::WorkspaceEdit, lsp::protocol::ApplyWorkspaceEditParams>(type))
+            return entry;
+        // Formatting, code lenses, inlay hints, semantic tokens, folding,
+        // selection and linked editing.
+        if (const lsp::jsonrpc::JsonTypeInfo* entry = lsp::jsonrpc::FindJsonRootType<
+                Options, lsp::protocol::FormattingOptions, lsp::protocol::DocumentRangeFormattingParams,
+                lsp::protocol::DocumentOnTypeFormattingParams, lsp::protocol::CodeLensParams, lsp::protocol::CodeLens,
+                std::vector<lsp::protocol::CodeLens>, lsp::protocol::InlayHintParams, lsp::protocol::InlayHint,
+                std::vector<lsp::protocol::InlayHint>, SemanticTokensParams, SemanticTokensRangeParams, SemanticTokens,
+                FoldingRangeParams, FoldingRange, std::vector<FoldingRange>, SelectionRangeParams, SelectionRange,
+                std::vector<SelectionRange>, lsp::protocol::LinkedEditingRangeParams,
+                lsp::protocol::LinkedEditingRanges>(type))
+            return entry;
+        // Navigation, symbols, highlights and rename.
+        if (const lsp::jsonrpc::JsonTypeInfo* entry = lsp::jsonrpc::FindJsonRootType<
+                Options, lsp::protocol::TextDocumentPositionParams, lsp::protocol::TypeDefinitionParams,
+                lsp::protocol::ImplementationParams, lsp::protocol::ReferenceParams, lsp::protocol::PrepareRenameParams,
+                lsp::protocol::RenameParams, lsp::protocol::DocumentSymbolParams, lsp::protocol::WorkspaceSymbolParams,
+                lsp::protocol::DocumentSymbol, std::vector<lsp::protocol::DocumentSymbol>,
+                lsp::protocol::DocumentHighlight, std::vector<lsp::protocol::DocumentHighlight>,
+                lsp::protocol::SymbolKind, lsp::protocol::SymbolTag, std::vector<lsp::protocol::SymbolTag>,
+                std::vector<lsp::protocol::Location>, lsp::protocol::PrepareRenameResponse>(type))
+            return entry;
         // Root types are added here as their owners are built.
-        return lsp::jsonrpc::FindJsonRootType<Options, lsp::protocol::Range, std::u16string,
-                                              std::vector<std::u16string>, bool, int32_t>(type);
+        return lsp::jsonrpc::FindJsonRootType<
+            Options, lsp::protocol::Range, std::u16string, std::vector<std::u16string>, bool, int32_t,
+            lsp::protocol::WorkspaceFolder, std::vector<lsp::protocol::WorkspaceFolder>,
+            lsp::jsonrpc::RegistrationParams<lsp::protocol::DidChangeWatchedFilesRegistrationOptions>,
+            lsp::jsonrpc::RegistrationParams<lsp::jsonrpc::AnyValue>>(type);
     }
 };
 

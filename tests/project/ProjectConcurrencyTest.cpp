@@ -1,6 +1,6 @@
 #include "TempFolder.h"
 
-#include "project/EventSource.h"
+#include "text/EventSource.h"
 #include "project/editorconfig/FileContext.h"
 #include "project/editorconfig/GlobHelper.h"
 #include "project/nodes/FolderContentService.h"

@@ -1,7 +1,7 @@
 // Reports added, changed and removed files below a folder.
 #pragma once
 
-#include "project/EventSource.h"
+#include "text/EventSource.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 // the watcher's thread. The destructor disposes the workspace.
 #pragma once
 
-#include "project/EventSource.h"
+#include "text/EventSource.h"
 #include "project/InvariantText.h"
 #include "project/iniparser/IniData.h"
 

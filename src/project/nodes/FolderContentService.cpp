@@ -16,12 +16,6 @@ using utils::filesystem::FileSystemEvent;
 using utils::filesystem::FileSystemWatcher;
 using utils::filesystem::IsDirectorySeparator;
 
-FolderContentChangedEventArgs::FolderContentChangedEventArgs(int32_t changeKind, std::u16string fullpath)
-    : ChangeKind(changeKind), FullPath(std::move(fullpath)) {
-    if (FullPath.empty())
-        throw ArgumentNullException("fullpath");
-}
-
 FolderContentService::FolderContentService(const std::u16string& path, bool watchEnabled)
     : rootPath_(path), watchEnabled_(watchEnabled) {
     if (path.empty())

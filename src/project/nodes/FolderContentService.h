@@ -11,8 +11,9 @@
 // watcher is made and no event raised.
 #pragma once
 
-#include "project/EventSource.h"
 #include "project/filesystem/FileSystemWatcher.h"
+#include "text/EventSource.h"
+#include "text/FolderContentChangedEventArgs.h"
 
 #include <atomic>
 #include <functional>
@@ -25,14 +26,6 @@
 #include <vector>
 
 namespace quorvale::php::nodes::project {
-
-struct FolderContentChangedEventArgs {
-    /// 0 created, 1 changed, 2 deleted, 255 other.
-    int32_t ChangeKind = 0;
-    std::u16string FullPath;
-    /// An empty path fails with an argument error naming "fullpath".
-    FolderContentChangedEventArgs(int32_t changeKind, std::u16string fullpath);
-};
 
 class FolderWalk;
 

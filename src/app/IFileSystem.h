@@ -1,0 +1,23 @@
+// Listing folders and reading files for the workspace scan; paths may also
+// be given as document URIs.
+#pragma once
+
+#include "app/FileSystemEntry.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+    /// Appends the folder's files, then its sub-folders; returns how many.
+    virtual int32_t ReadDirectory(std::vector<FileSystemEntry>& entries, std::u16string_view path) = 0;
+    /// Replaces the buffer's content by the whole file; its length, or -1
+    /// (buffer untouched) when there is no such local file.
+    virtual int64_t ReadFile(std::u16string_view path, std::vector<char>& buffer) = 0;
+};
+
+} // namespace quorvale::php::languageserver

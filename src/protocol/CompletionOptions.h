@@ -1,0 +1,24 @@
+#pragma once
+
+#include "jsonrpc/JsonMember.h"
+#include "protocol/CompletionItemOptions.h"
+
+#include <optional>
+#include <vector>
+
+namespace quorvale::languageserver::protocol {
+
+struct CompletionOptions {
+    std::optional<std::vector<char16_t>> TriggerCharacters;
+    std::optional<CompletionItemOptions> CompletionItem;
+    bool ResolveProvider = false;
+
+    static constexpr auto JsonMembers() {
+        using jsonrpc::Member;
+        return std::tuple{Member("triggerCharacters", &CompletionOptions::TriggerCharacters),
+                          Member("completionItem", &CompletionOptions::CompletionItem),
+                          Member("resolveProvider", &CompletionOptions::ResolveProvider)};
+    }
+};
+
+} // namespace quorvale::languageserver::protocol

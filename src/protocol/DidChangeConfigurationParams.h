@@ -1,0 +1,19 @@
+// The params of "workspace/didChangeConfiguration": a flat settings object.
+#pragma once
+
+#include "jsonrpc/JsonMember.h"
+#include "jsonrpc/RawJson.h"
+
+namespace quorvale::languageserver::protocol {
+
+struct DidChangeConfigurationParams {
+    /// Undefined when absent, which differs from JSON null.
+    jsonrpc::RawJson settings;
+
+    static constexpr auto JsonMembers() {
+        return std::tuple{
+            jsonrpc::Member("settings", &DidChangeConfigurationParams::settings, jsonrpc::Omit::WhenDefault)};
+    }
+};
+
+} // namespace quorvale::languageserver::protocol

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "jsonrpc/JsonMember.h"
+
+namespace quorvale::languageserver::protocol {
+
+struct InlayHintOptions {
+    bool ResolveProvider = true;
+
+    static constexpr auto JsonMembers() {
+        return std::tuple{jsonrpc::Member("resolveProvider", &InlayHintOptions::ResolveProvider)};
+    }
+};
+
+} // namespace quorvale::languageserver::protocol

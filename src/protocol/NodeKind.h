@@ -1,0 +1,39 @@
+// The kind flags of a declaration of the semantic model, as code lenses
+// carry them.
+#pragma once
+
+#include <cstdint>
+
+namespace quorvale::languageserver::protocol {
+
+enum class NodeKind : int32_t {
+    Unknown = 0,
+    GlobalVariable = 1,
+    LocalVariable = 2,
+    ThisVariable = 4,
+    Variable = 7,
+    Function = 8,
+    Type = 16,
+    Constant = 32,
+    Namespace = 64,
+    Label = 128,
+    Keyword = 256,
+    TypeMask = 447,
+    IsTypeMember = 512,
+    IsMagicConstant = 1024,
+    IsInternal = 2048,
+    NamedArgument = 4096,
+    Value = 8192,
+    IsIgnored = 16384,
+    IsPrivate = 32768,
+    IsAlias = 65536,
+    IsSimpleName = 131072,
+    IsTemplateTypeName = 262144,
+    Path = 524288,
+    MagicConstant = 1056,
+    Method = 520,
+    Field = 514,
+    ClassConstant = 544,
+};
+
+} // namespace quorvale::languageserver::protocol

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "jsonrpc/JsonMember.h"
+
+#include <optional>
+#include <vector>
+
+namespace quorvale::languageserver::protocol {
+
+struct SignatureHelpOptions {
+    std::optional<std::vector<char16_t>> TriggerCharacters;
+
+    static constexpr auto JsonMembers() {
+        return std::tuple{jsonrpc::Member("triggerCharacters", &SignatureHelpOptions::TriggerCharacters)};
+    }
+};
+
+} // namespace quorvale::languageserver::protocol

@@ -1,0 +1,17 @@
+// The params of "workspace/symbol".
+#pragma once
+
+#include "jsonrpc/JsonMember.h"
+
+#include <optional>
+#include <string>
+
+namespace quorvale::languageserver::protocol {
+
+struct WorkspaceSymbolParams {
+    std::optional<std::u16string> Query;
+
+    static constexpr auto JsonMembers() { return std::tuple{jsonrpc::Member("query", &WorkspaceSymbolParams::Query)}; }
+};
+
+} // namespace quorvale::languageserver::protocol

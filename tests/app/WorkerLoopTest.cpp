@@ -1,0 +1,96 @@
+#include "app/IDisposable.h"
+#include "app/WorkerFactory.h"
+#include "app/WorkerFactoryExtensions.h"
+#include "jsonrpc/OperationCanceledException.h"
+#include "text/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quorvale::php::languageserver;
+
+namespace {
+
+struct ScriptedWorker final : IWorker, IDisposable {
+    std::function<bool(int)> step; // given the step number
+    std::function<bool()> wait = [] { return true; };
+    int steps = 0;
+    int waits = 0;
+    int disposals = 0;
+
+    bool NextAsync() override { return step(++steps); }
+    bool WaitForWorkAsync(std::stop_token) override {
+        ++waits;
+        return wait();
+    }
+    void Dispose() override { ++disposals; }
+};
+
+TEST(WorkerLoopTest, StepsWaitsAndDisposal) {
+    ScriptedWorker once;
+    once.step = [](int) { return false; };
+    WorkerFactoryExtensions::RunAsync(once);
+    EXPECT_EQ(once.steps, 1);
+    EXPECT_EQ(once.waits, 0);
+    EXPECT_EQ(once.disposals, 1);
+
+    ScriptedWorker five;
+    five.step = [](int n) { return n < 5; };
+    WorkerFactoryExtensions::RunAsync(five);
+    EXPECT_EQ(five.steps, 5);
+    EXPECT_EQ(five.waits, 4);
+    EXPECT_EQ(five.disposals, 1);
+
+    ScriptedWorker waitEnds;
+    waitEnds.step = [](int) { return true; };
+    waitEnds.wait = [] { return false; };
+    WorkerFactoryExtensions::RunAsync(waitEnds);
+    EXPECT_EQ(waitEnds.steps, 1);
+    EXPECT_EQ(waitEnds.disposals, 1);
+}
+
+TEST(WorkerLoopTest, TokenAndFailures) {
+    std::stop_source source;
+    ScriptedWorker stopped;
+    stopped.step = [&](int n) {
+        if (n == 2)
+            source.request_stop();
+        return true;
+    };
+    WorkerFactoryExtensions::RunAsync(stopped, source.get_token());
+    EXPECT_EQ(stopped.steps, 2); // the step in progress finishes
+    EXPECT_EQ(stopped.disposals, 1);
+
+    ScriptedWorker cancelled;
+    cancelled.step = [](int) -> bool { throw quorvale::languageserver::jsonrpc::OperationCanceledException(); };
+    WorkerFactoryExtensions::RunAsync(cancelled);
+    EXPECT_EQ(cancelled.disposals, 1);
+
+    ScriptedWorker failing;
+    failing.step = [](int) -> bool { throw quorvale::InvalidOperationException("x"); };
+    EXPECT_THROW(WorkerFactoryExtensions::RunAsync(failing), quorvale::InvalidOperationException);
+    EXPECT_EQ(failing.disposals, 0);
+}
+
+TEST(WorkerLoopTest, BackgroundWorkers) {
+    WorkerFactory factory;
+    EXPECT_THROW(factory.StartBackgroundWorker(nullptr, {}), quorvale::ArgumentNullException);
+
+    auto worker = std::make_shared<ScriptedWorker>();
+    worker->step = [](int n) { return n < 3; };
+    factory.StartBackgroundWorker(worker, {}).get();
+    EXPECT_EQ(worker->steps, 3);
+    EXPECT_EQ(worker->disposals, 1);
+
+    std::stop_source source;
+    source.request_stop();
+    auto never = std::make_shared<ScriptedWorker>();
+    never->step = [](int) { return false; };
+    auto handle = factory.StartBackgroundWorker(never, source.get_token());
+    EXPECT_THROW(handle.get(), quorvale::languageserver::jsonrpc::OperationCanceledException);
+    EXPECT_EQ(never->steps, 0);
+    factory.Dispose();
+}
+
+} // namespace
