@@ -1,0 +1,162 @@
+#include "parser/CompliantLexer.h"
+
+#include "syntax/PHPDocBlock.h"
+#include "syntax/Tokens.h"
+#include "text/Exceptions.h"
+
+#include <array>
+
+namespace quorvale::php::syntax {
+
+namespace {
+
+constexpr int32_t Code(Tokens token) noexcept {
+    return static_cast<int32_t>(token);
+}
+
+constexpr int32_t MaxToken = Code(Tokens::T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG);
+
+constexpr std::array<bool, MaxToken + 1> BuildKeywordTokens() {
+    using T = Tokens;
+    constexpr T keywords[] = {
+        T::T_INCLUDE,     T::T_INCLUDE_ONCE, T::T_EVAL,       T::T_REQUIRE,   T::T_REQUIRE_ONCE, T::T_LOGICAL_OR,
+        T::T_LOGICAL_XOR, T::T_LOGICAL_AND,  T::T_INSTANCEOF, T::T_NEW,       T::T_CLONE,        T::T_EXIT,
+        T::T_IF,          T::T_ELSEIF,       T::T_ELSE,       T::T_ENDIF,     T::T_ECHO,         T::T_DO,
+        T::T_WHILE,       T::T_ENDWHILE,     T::T_FOR,        T::T_ENDFOR,    T::T_FOREACH,      T::T_ENDFOREACH,
+        T::T_DECLARE,     T::T_ENDDECLARE,   T::T_AS,         T::T_TRY,       T::T_CATCH,        T::T_FINALLY,
+        T::T_THROW,       T::T_USE,          T::T_INSTEADOF,  T::T_GLOBAL,    T::T_VAR,          T::T_UNSET,
+        T::T_ISSET,       T::T_EMPTY,        T::T_CONTINUE,   T::T_GOTO,      T::T_FUNCTION,     T::T_STATIC,
+        T::T_ABSTRACT,    T::T_FINAL,        T::T_PRIVATE,    T::T_PROTECTED, T::T_PUBLIC,       T::T_DEFAULT,
+        T::T_CONST,       T::T_CLASS,        T::T_INTERFACE,  T::T_TRAIT,     T::T_LIST,         T::T_SWITCH,
+        T::T_ENDSWITCH,   T::T_PRINT,        T::T_ARRAY,      T::T_CALLABLE,  T::T_IMPLEMENTS,   T::T_EXTENDS,
+        T::T_NAMESPACE,   T::T_CASE,         T::T_BREAK,      T::T_RETURN,    T::T_YIELD,        T::T_FN,
+        T::T_MATCH,       T::T_READONLY,     T::T_ENUM,       T::T_LINE,      T::T_FILE,         T::T_DIR,
+        T::T_NS_C,        T::T_CLASS_C,      T::T_TRAIT_C,    T::T_FUNC_C,    T::T_METHOD_C,     T::T_PROPERTY_C,
+    };
+    static_assert(std::size(keywords) == 78);
+    std::array<bool, MaxToken + 1> set{};
+    for (T t : keywords)
+        set[static_cast<std::size_t>(Code(t))] = true;
+    return set;
+}
+
+constexpr std::array<bool, MaxToken + 1> KeywordTokens = BuildKeywordTokens();
+
+} // namespace
+
+CompliantLexer::TokenSnapshot CompliantLexer::TokenSnapshot::Of(int32_t token, const Provider& provider) {
+    return TokenSnapshot{token, provider.TokenPosition(), provider.TokenTextMemory(), provider.TokenValue()};
+}
+
+CompliantLexer::CompliantLexer(Provider& provider, LanguageFeatures features)
+    : provider_(&provider), features_(features) {}
+
+bool CompliantLexer::IsKeywordToken(int32_t token) noexcept {
+    return token >= 0 && token <= MaxToken && KeywordTokens[static_cast<std::size_t>(token)];
+}
+
+bool CompliantLexer::MoveNext() {
+    previous_ = current_;
+    if (lookahead_) {
+        current_ = *lookahead_;
+        lookahead_.reset();
+    } else {
+        int32_t token = provider_->GetNextToken();
+        current_ = TokenSnapshot::Of(token, *provider_);
+    }
+    return current_.Token != 0;
+}
+
+CompliantLexer::TokenSnapshot CompliantLexer::GetLookaheadToken() {
+    if (current_.Token == 0)
+        throw InvalidOperationException();
+    if (!lookahead_) {
+        int32_t token = provider_->GetNextToken();
+        lookahead_ = TokenSnapshot::Of(token, *provider_);
+    }
+    return *lookahead_;
+}
+
+void CompliantLexer::UpdateDocCommentExtent(Span position) {
+    if (pendingDocBlock_ && pendingDocBlock_->Extent().End() == position.Start())
+        pendingDocBlock_->SetExtent(Span::FromBounds(pendingDocBlock_->Extent().Start(), position.End()));
+}
+
+int32_t CompliantLexer::GetNextToken() {
+    for (;;) {
+        if (!MoveNext())
+            return 0;
+        int32_t t = current_.Token;
+        bool fromSource = true;
+        switch (static_cast<Tokens>(t)) {
+        case Tokens::T_WHITESPACE:
+        case Tokens::T_COMMENT:
+            UpdateDocCommentExtent(current_.Position);
+            continue;
+        case Tokens::T_OPEN_TAG:
+            continue;
+        case Tokens::T_DOC_COMMENT: {
+            // A provider without a doc-block factory hands out no block; the
+            // comment is then dropped like any other.
+            if (PHPDocBlock* block = provider_->CurrentDocBlock()) {
+                const TokenSnapshot& before = previous_ ? *previous_ : TokenSnapshot{};
+                pendingDocBlock_ = docBlocks_.Append(block, static_cast<Tokens>(before.Token), before.Position.Start());
+            }
+            continue;
+        }
+        case Tokens::T_OPEN_TAG_WITH_ECHO:
+            t = Code(Tokens::T_ECHO);
+            fromSource = false;
+            break;
+        case Tokens::T_CLOSE_TAG:
+            t = Code(Tokens::T_SEMI);
+            break;
+        case Tokens::T_FN:
+            if (!AtLeast(LanguageFeatures::PhpLevel74))
+                t = Code(Tokens::T_STRING);
+            break;
+        case Tokens::T_MATCH:
+            if (!AtLeast(LanguageFeatures::PhpLevel80))
+                t = Code(Tokens::T_STRING);
+            break;
+        case Tokens::T_ENUM:
+        case Tokens::T_READONLY:
+            if (!AtLeast(LanguageFeatures::PhpLevel81))
+                t = Code(Tokens::T_STRING);
+            break;
+        case Tokens::T_PROPERTY_C:
+            if (!AtLeast(LanguageFeatures::PhpLevel84))
+                t = Code(Tokens::T_STRING);
+            break;
+        case Tokens::T_ATTRIBUTE:
+            ++attributeDepth_;
+            break;
+        default:
+            break;
+        }
+
+        if (fromSource && AtLeast(LanguageFeatures::PhpLevel80) && IsKeywordToken(t)) {
+            bool afterSeparator = previous_ && previous_->Token == Code(Tokens::T_NS_SEPARATOR);
+            if (afterSeparator) {
+                t = Code(Tokens::T_STRING);
+            } else if (t != Code(Tokens::T_NAMESPACE)) {
+                // "namespace\X" is a name relative to the current namespace
+                // and keeps its keyword; only a namespace written after a
+                // separator is an ordinary name part.
+                if (GetLookaheadToken().Token == Code(Tokens::T_NS_SEPARATOR))
+                    t = Code(Tokens::T_STRING);
+            }
+        }
+
+        if (attributeDepth_ > 0) {
+            UpdateDocCommentExtent(current_.Position);
+            if (t == Code(Tokens::T_LBRACKET))
+                ++attributeDepth_;
+            else if (t == Code(Tokens::T_RBRACKET))
+                --attributeDepth_;
+        }
+        return t;
+    }
+}
+
+} // namespace quorvale::php::syntax

@@ -1,0 +1,85 @@
+// The token adapter between a token provider and the grammar: trivia, doc comments, levels and names.
+#pragma once
+
+#include "parser/ITokenProvider.h"
+#include "syntax/DocCommentContainer.h"
+#include "syntax/LanguageFeatures.h"
+#include "syntax/SemanticValueType.h"
+#include "text/Span.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorvale::php::syntax {
+
+/// Fits the raw token stream to what the grammar expects at one language
+/// level: drops white space, comments and the open tag, collects doc comments,
+/// turns the echo open tag into `T_ECHO` and the close tag into ";", demotes
+/// keywords newer than the level to `T_STRING`, and from PHP 8.0 lets
+/// reserved words stand in namespaced names. It also grows the extent of the
+/// last doc comment over the trivia and attribute groups that follow it, so
+/// that the comment reaches the declaration after them.
+class CompliantLexer final : public ITokenProvider<SemanticValueType, Span> {
+public:
+    using Provider = ITokenProvider<SemanticValueType, Span>;
+
+    /// A raw token as the provider handed it out, before any rewriting.
+    struct TokenSnapshot {
+        int32_t Token = 0;
+        Span Position;
+        std::u16string_view Text;
+        SemanticValueType Value;
+
+        static TokenSnapshot Of(int32_t token, const Provider& provider);
+    };
+
+    /// `provider` must outlive the adapter.
+    CompliantLexer(Provider& provider, LanguageFeatures features);
+
+    int32_t GetNextToken() override;
+    SemanticValueType TokenValue() const override { return current_.Value; }
+    Span TokenPosition() const override { return current_.Position; }
+    std::u16string_view TokenTextMemory() const override { return current_.Text; }
+    PHPDocBlock* CurrentDocBlock() const override { return docBlocks_.LastDocBlock(); }
+    /// Passes the expected tokens on to the provider unchanged, naming the
+    /// token handed out last: after a look past a keyword the provider is
+    /// one token further and would otherwise report the wrong token.
+    void ReportError(const std::vector<std::string>* expected) override {
+        provider_->ReportErrorAt(expected, current_.Position, current_.Text);
+    }
+    void ReportErrorAt(const std::vector<std::string>* expected, Span position, std::u16string_view text) override {
+        provider_->ReportErrorAt(expected, position, text);
+    }
+
+    /// The source characters of the token handed out last.
+    std::u16string_view TokenTextSpan() const noexcept { return current_.Text; }
+
+    /// Advances the raw stream by one token; false when the new current token is 0.
+    bool MoveNext();
+    /// The raw token after the current one (read from the provider once).
+    /// Fails with an invalid-operation error when there is no current token.
+    TokenSnapshot GetLookaheadToken();
+    /// Grows the pending doc comment over a token that starts where it ends.
+    void UpdateDocCommentExtent(Span position);
+
+    DocCommentContainer& DocBlocks() noexcept { return docBlocks_; }
+    const DocCommentContainer& DocBlocks() const noexcept { return docBlocks_; }
+
+    /// The semi-reserved words: keywords that may stand as names.
+    static bool IsKeywordToken(int32_t token) noexcept;
+
+private:
+    bool AtLeast(LanguageFeatures level) const noexcept { return (features_ & level) == level; }
+
+    Provider* provider_;
+    DocCommentContainer docBlocks_;
+    PHPDocBlock* pendingDocBlock_ = nullptr;
+    LanguageFeatures features_;
+    int32_t attributeDepth_ = 0;
+    std::optional<TokenSnapshot> previous_;
+    std::optional<TokenSnapshot> lookahead_;
+    TokenSnapshot current_;
+};
+
+} // namespace quorvale::php::syntax

@@ -1,0 +1,98 @@
+#include "parser/Parser.h"
+
+#include "syntax/Tokens.h"
+#include "text/Exceptions.h"
+
+#include <cctype>
+
+namespace quorvale::php::syntax {
+
+namespace {
+constexpr int32_t EnterScopeRule = 496;
+constexpr int32_t ExitScopeRule = 497;
+} // namespace
+
+Parser::Parser() : ShiftReduceParser(&NonterminalNameTable(), &StateTable(), &RuleTable(), Span::Invalid()) {}
+
+ast::LangElement* Parser::Parse(TokenProvider* lexer, LanguageFeatures language, IErrorSink<Span>* errors) {
+    if (!lexer)
+        throw ArgumentNullException("lexer");
+    if (language != features_)
+        primitiveTypes_.reset(); // the names of another level
+    features_ = language;
+    adapter_ = std::make_unique<CompliantLexer>(*lexer, language);
+    errors_ = errors ? errors : &emptySink_;
+    scope_ = 0;
+    tokenProvider_ = adapter_.get();
+    ShiftReduceParser::Parse();
+    return result_;
+}
+
+void Parser::Clear() {
+    Initialize();
+    result_ = nullptr;
+    adapter_.reset();
+    primitiveTypes_.reset();
+    errors_ = &emptySink_;
+    scope_ = 0;
+}
+
+std::span<const Parser::PrimitiveTypeLevel> Parser::PrimitiveTypeLevels() {
+    using P = PrimitiveType;
+    using Q = QualifiedName;
+    using LF = LanguageFeatures;
+    static const PrimitiveTypeMap php56{{Q::Array(), P::Array}, {Q::Callable(), P::Callable}};
+    static const PrimitiveTypeMap php70{
+        {Q::Int(), P::Int}, {Q::Float(), P::Float}, {Q::String(), P::String}, {Q::Bool(), P::Bool}};
+    static const PrimitiveTypeMap php71{{Q::Void(), P::Void}, {Q::Iterable(), P::Iterable}};
+    static const PrimitiveTypeMap php72{{Q::Object(), P::Object}};
+    static const PrimitiveTypeMap php80{{Q::Mixed(), P::Mixed}};
+    static const PrimitiveTypeMap php81{{Q::Never(), P::Never}};
+    static const PrimitiveTypeMap php82{{Q::True(), P::True}, {Q::False(), P::False}, {Q::Null(), P::Null}};
+    static const PrimitiveTypeLevel levels[] = {
+        {LF::PhpLevel56, &php56}, {LF::PhpLevel70, &php70}, {LF::PhpLevel71, &php71}, {LF::PhpLevel72, &php72},
+        {LF::PhpLevel80, &php80}, {LF::PhpLevel81, &php81}, {LF::PhpLevel82, &php82},
+    };
+    return levels;
+}
+
+const Parser::PrimitiveTypeMap& Parser::PrimitiveTypes() {
+    if (!primitiveTypes_) {
+        primitiveTypes_.emplace(14);
+        for (const PrimitiveTypeLevel& level : PrimitiveTypeLevels())
+            if ((features_ & level.Mask) == level.Mask)
+                primitiveTypes_->insert(level.Names->begin(), level.Names->end());
+    }
+    return *primitiveTypes_;
+}
+
+std::string Parser::TerminalToString(int32_t token) const {
+    std::string name = ToString(static_cast<Tokens>(token));
+    // Codes without a name come back as their decimal number.
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
+        return CharToString(static_cast<char16_t>(token));
+    return name;
+}
+
+Span Parser::CombinePositions(const Span& first, const Span& last) const {
+    if (last.Length() < 0)
+        return first;
+    if (first.Length() < 0)
+        return last;
+    return Span(first.Start(), last.Start() + last.Length() - first.Start());
+}
+
+void Parser::DoAction(int32_t rule) {
+    switch (rule) {
+    case EnterScopeRule:
+        ++scope_;
+        break;
+    case ExitScopeRule:
+        --scope_;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace quorvale::php::syntax

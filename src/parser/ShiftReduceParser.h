@@ -1,0 +1,211 @@
+// The table-driven LALR(1) engine: state stack, value stack, shifts, reductions and the first syntax error.
+#pragma once
+
+#include "parser/ITokenProvider.h"
+#include "parser/ParserStack.h"
+#include "parser/Rule.h"
+#include "parser/State.h"
+#include "text/Exceptions.h"
+#include "text/Utf.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvale::php::syntax {
+
+/// What a reduction builds is the derived parser's business (`DoAction`); the
+/// engine only prepares each rule's default value and position. There is no
+/// error recovery: the first syntax error is reported through the token
+/// provider and ends the parse.
+template <class TValue, class TPosition>
+class ShiftReduceParser {
+public:
+    using TokenProvider = ITokenProvider<TValue, TPosition>;
+    using Stack = ParserStack<TValue, TPosition>;
+
+    virtual ~ShiftReduceParser() = default;
+    ShiftReduceParser(const ShiftReduceParser&) = delete;
+    ShiftReduceParser& operator=(const ShiftReduceParser&) = delete;
+
+    /// Runs the engine to the end: true on accept, false after a syntax error.
+    bool Parse() {
+        // A parser used again without being cleared would otherwise start on
+        // top of the previous parse's states.
+        if (!stateStack_.empty())
+            ResetStacks();
+        nextToken_ = 0;
+        stateStack_.push_back(currentState_);
+        valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_);
+        for (;;) {
+            const State& state = (*states_)[static_cast<std::size_t>(currentState_)];
+            int32_t action = state.DefaultAction();
+            if (state.HasActionTable()) {
+                if (nextToken_ == 0)
+                    nextToken_ = tokenProvider_->GetNextToken();
+                action = state.Action(nextToken_);
+            }
+            if (action > 0) {
+                Shift(action);
+            } else if (action < 0) {
+                Reduce(-action);
+                if (action == -1)
+                    return true;
+            } else {
+                ReportError();
+                return false;
+            }
+        }
+    }
+
+    /// The display form of a character terminal: "'\n'" for the control
+    /// characters with an escape, otherwise the character in apostrophes.
+    static std::string CharToString(char16_t c) {
+        switch (c) {
+        case 0:
+            return "'\\0'";
+        case 7:
+            return "'\\a'";
+        case 8:
+            return "'\\b'";
+        case 9:
+            return "'\\t'";
+        case 10:
+            return "'\\n'";
+        case 11:
+            return "'\\v'";
+        case 12:
+            return "'\\f'";
+        case 13:
+            return "'\\r'";
+        default:
+            return "'" + text::Utf16ToUtf8(std::u16string_view(&c, 1)) + "'";
+        }
+    }
+
+    int32_t ErrorToken() const noexcept { return errorToken_; }
+    int32_t EndOfFileToken() const noexcept { return endOfFileToken_; }
+
+protected:
+    /// Fails with an invalid-operation error when a table is missing.
+    ShiftReduceParser(const std::vector<std::string>* nonterminalNames, const std::vector<State>* states,
+                      const std::vector<Rule>* rules, TPosition invalidPosition)
+        : valueStack_(4), nonterminalNames_(nonterminalNames), states_(states), rules_(rules),
+          invalidPosition_(invalidPosition) {
+        if (!nonterminalNames_ || !states_ || !rules_)
+            throw InvalidOperationException("");
+        Initialize();
+    }
+
+    void Initialize() {
+        tokenProvider_ = nullptr;
+        ResetStacks();
+    }
+
+    void Shift(int32_t state) {
+        currentState_ = state;
+        valueStack_.Push(tokenProvider_->TokenValue(), tokenProvider_->TokenPosition(), true);
+        stateStack_.push_back(state);
+        nextToken_ = 0;
+    }
+
+    void Reduce(int32_t ruleNumber) {
+        const Rule& rule = (*rules_)[static_cast<std::size_t>(ruleNumber)];
+        const auto n = static_cast<int32_t>(rule.Rhs().size());
+        if (n == 0) {
+            currentValue_ = TValue{};
+            currentPosition_ = invalidPosition_;
+            currentHasPosition_ = false;
+        } else if (n == 1) {
+            const auto& top = valueStack_.FromTop(0);
+            currentValue_ = top.Value;
+            currentPosition_ = top.Position;
+            currentHasPosition_ = top.HasPosition;
+        } else {
+            currentValue_ = TValue{};
+            int32_t first = n - 1; // depth below the top of the rule's first symbol
+            while (first >= 0 && !valueStack_.FromTop(first).HasPosition)
+                --first;
+            if (first > 0) {
+                int32_t last = 0;
+                while (!valueStack_.FromTop(last).HasPosition)
+                    ++last;
+                currentPosition_ =
+                    CombinePositions(valueStack_.FromTop(first).Position, valueStack_.FromTop(last).Position);
+                currentHasPosition_ = true;
+            } else {
+                // No symbol has a position, or only the last one does.
+                currentPosition_ = invalidPosition_;
+                currentHasPosition_ = false;
+            }
+        }
+        DoAction(ruleNumber);
+        for (int32_t i = 0; i < n; ++i) {
+            stateStack_.pop_back();
+            valueStack_.Pop();
+        }
+        currentState_ = stateStack_.back();
+        int32_t target = (*states_)[static_cast<std::size_t>(currentState_)].Goto(rule.Lhs());
+        if (target >= 0)
+            currentState_ = target;
+        stateStack_.push_back(currentState_);
+        valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_);
+    }
+
+    void ReportError() {
+        const State& state = (*states_)[static_cast<std::size_t>(currentState_)];
+        if (state.HasActionTable()) {
+            std::vector<std::string> expected;
+            expected.reserve(state.ActionTokens().size());
+            for (int32_t token : state.ActionTokens())
+                expected.push_back(TerminalToString(token));
+            tokenProvider_->ReportError(&expected);
+        } else {
+            tokenProvider_->ReportError(nullptr);
+        }
+    }
+
+    /// The semantic action of a rule. It reads the rule's symbols from the
+    /// top `Rhs().size()` items of the value stack (the first symbol deepest),
+    /// may read and overwrite the current position, and leaves the rule's
+    /// result in the current value.
+    virtual void DoAction(int32_t rule) = 0;
+    virtual std::string TerminalToString(int32_t token) const = 0;
+    virtual TPosition CombinePositions(const TPosition& first, const TPosition& last) const = 0;
+
+    /// The value-stack item of the k-th (1-based) of a rule's n symbols.
+    typename Stack::Item& Symbol(int32_t k, int32_t n) { return valueStack_.FromTop(n - k); }
+
+    const std::vector<std::string>& NonterminalNames() const noexcept { return *nonterminalNames_; }
+    const std::vector<State>& States() const noexcept { return *states_; }
+    const std::vector<Rule>& Rules() const noexcept { return *rules_; }
+
+    TokenProvider* tokenProvider_ = nullptr;
+    Stack valueStack_;
+    std::vector<int32_t> stateStack_;
+    TValue currentValue_{};
+    TPosition currentPosition_{};
+    bool currentHasPosition_ = false;
+    int32_t currentState_ = 0;
+    int32_t nextToken_ = 0;
+
+private:
+    void ResetStacks() {
+        currentValue_ = TValue{};
+        currentPosition_ = invalidPosition_;
+        currentHasPosition_ = false;
+        currentState_ = 0;
+        stateStack_.clear();
+        while (valueStack_.Count > 0)
+            valueStack_.Pop();
+    }
+
+    const std::vector<std::string>* nonterminalNames_;
+    const std::vector<State>* states_;
+    const std::vector<Rule>* rules_;
+    TPosition invalidPosition_;
+    int32_t errorToken_ = 257;
+    int32_t endOfFileToken_ = 0;
+};
+
+} // namespace quorvale::php::syntax

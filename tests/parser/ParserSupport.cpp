@@ -1,0 +1,159 @@
+#include "ParserTestSupport.h"
+
+#include "syntax/Tokens.h"
+#include "text/Utf.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace quorvale::php::syntax::testing {
+
+void TreeRecognizer::DoAction(int32_t rule) {
+    const auto n = static_cast<int32_t>(Rules()[static_cast<std::size_t>(rule)].Rhs().size());
+    Reduction r{rule, {}, currentPosition_, currentHasPosition_};
+    std::string joined;
+    int32_t nonEmpty = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+        const std::string& value = Symbol(k, n).Value;
+        r.Children.push_back(value);
+        if (value.empty())
+            continue;
+        if (nonEmpty++ > 0)
+            joined += ' ';
+        joined += value;
+    }
+    currentValue_ = nonEmpty > 1 ? "(" + joined + ")" : joined;
+    Reductions.push_back(std::move(r));
+}
+
+ParseOutcome RecognizePhp(std::u16string_view source, LanguageFeatures level) {
+    RecordingSink sink;
+    LexerTokenProvider lexer(source, level, &sink);
+    CompliantLexer adapter(lexer, level);
+    SilentRecognizer recognizer;
+    ParseOutcome outcome;
+    outcome.Accepted = recognizer.Run(adapter);
+    outcome.Errors = std::move(sink.Errors);
+    return outcome;
+}
+
+int32_t TextValueProvider::GetNextToken() {
+    int32_t token = adapter_.GetNextToken();
+    Tokens.push_back(token);
+    return token;
+}
+
+std::string TextValueProvider::TokenValue() const {
+    return text::Utf16ToUtf8(adapter_.TokenTextSpan());
+}
+
+void TextValueProvider::ReportError(const std::vector<std::string>* expected) {
+    ErrorReported = true;
+    if (expected)
+        Expected = *expected;
+    adapter_.ReportError(expected);
+}
+
+void RecordingSink::Error(Span span, const ErrorInfo& info, std::span<const std::u16string_view> args) {
+    ErrorRecord record{span, info.Id(), {}};
+    for (auto a : args)
+        record.Args.emplace_back(a);
+    Errors.push_back(std::move(record));
+}
+
+std::vector<std::string> ParseOutcome::Statements() const {
+    std::vector<std::string> result;
+    for (const Reduction& r : Reductions)
+        if (r.Rule == 162)
+            result.push_back(r.Children[0]);
+    return result;
+}
+
+ParseOutcome ParsePhp(std::u16string_view source, LanguageFeatures level) {
+    RecordingSink sink;
+    LexerTokenProvider lexer(source, level, &sink);
+    CompliantLexer adapter(lexer, level);
+    TextValueProvider provider(adapter);
+    TreeRecognizer recognizer;
+    ParseOutcome outcome;
+    outcome.Accepted = recognizer.Run(provider);
+    outcome.Reductions = std::move(recognizer.Reductions);
+    outcome.Errors = std::move(sink.Errors);
+    outcome.Tokens = std::move(provider.Tokens);
+    return outcome;
+}
+
+ParseOutcome ParsePhp(const std::string& utf8, LanguageFeatures level) {
+    std::u16string source = text::Utf8ToUtf16(utf8);
+    return ParsePhp(std::u16string_view(source), level);
+}
+
+std::vector<std::string> AdapterTokens(const std::string& utf8, LanguageFeatures level) {
+    std::u16string source = text::Utf8ToUtf16(utf8);
+    LexerTokenProvider lexer(source, level);
+    CompliantLexer adapter(lexer, level);
+    std::vector<std::string> names;
+    for (;;) {
+        int32_t t = adapter.GetNextToken();
+        names.push_back(ToString(static_cast<Tokens>(t)));
+        if (t == 0)
+            return names;
+    }
+}
+
+const char* const Php82 = "php -d display_errors=stderr -d memory_limit=-1";
+
+std::string Php85Command() {
+    std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
+    return std::filesystem::exists(cli) ? "PHP=8.5 node '" + cli + "'" : std::string();
+}
+
+std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
+                                 const std::string& interpreter) {
+    namespace fs = std::filesystem;
+    fs::path list = work / (interpreter == Php82 ? "files.txt" : "files85.txt");
+    {
+        std::ofstream out(list);
+        for (const auto& f : files)
+            out << f << '\n';
+    }
+    std::vector<Verdict> verdicts(files.size());
+    std::size_t next = 0;
+    const std::string script = std::string(QV_SOURCE_DIR) + "/tools/grammar/parse_verdicts.php";
+    while (next < files.size()) {
+        std::string command = interpreter + " '" + script + "' '" + list.string() + "' " + std::to_string(next) +
+                              " </dev/null 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            break;
+        char buffer[8192];
+        while (fgets(buffer, sizeof buffer, pipe)) {
+            std::istringstream line(buffer);
+            std::size_t index;
+            Verdict v;
+            line >> index >> v.Kind;
+            if (!line || index >= files.size())
+                continue;
+            v.Accepted = v.Kind == "OK";
+            if (!v.Accepted) {
+                line >> v.Line;
+                std::getline(line, v.Message);
+                if (!v.Message.empty() && v.Message[0] == ' ')
+                    v.Message.erase(0, 1);
+                while (!v.Message.empty() && (v.Message.back() == '\n' || v.Message.back() == ' '))
+                    v.Message.pop_back();
+            }
+            verdicts[index] = v;
+            next = index + 1;
+        }
+        pclose(pipe);
+        if (next < files.size() && verdicts[next].Kind.empty()) {
+            verdicts[next].Kind = "FATAL";
+            ++next;
+        }
+    }
+    return verdicts;
+}
+
+} // namespace quorvale::php::syntax::testing

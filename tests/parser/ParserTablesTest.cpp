@@ -1,0 +1,112 @@
+// The shape of the generated tables and of their state records.
+#include "parser/LexerTokenProvider.h"
+#include "parser/Parser.h"
+#include "parser/State.h"
+#include "syntax/Tokens.h"
+#include "text/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvale::php::syntax {
+namespace {
+
+TEST(ParserTablesTest, TablesHaveTheGrammarsFigures) {
+    const auto& states = Parser::StateTable();
+    const auto& rules = Parser::RuleTable();
+    const auto& names = Parser::NonterminalNameTable();
+    ASSERT_EQ(states.size(), 1211u);
+    ASSERT_EQ(rules.size(), 625u);
+    ASSERT_EQ(names.size(), 191u);
+    int32_t withDefault = 0, withTable = 0, accepting = 0, endShifts = 0;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const State& s = states[i];
+        EXPECT_EQ(s.Number(), static_cast<int32_t>(i));
+        // A state has either a table or a default action, never both.
+        EXPECT_NE(s.HasActionTable(), s.DefaultAction() != 0) << i;
+        withDefault += s.DefaultAction() != 0;
+        withTable += s.HasActionTable();
+        accepting += s.DefaultAction() == -1;
+        for (int32_t token : s.ActionTokens()) {
+            EXPECT_NE(s.Action(token), -1) << "accept only as a default, state " << i;
+            if (token == 0 && s.Action(token) > 0)
+                ++endShifts;
+        }
+    }
+    EXPECT_EQ(withDefault, 510);
+    EXPECT_EQ(withTable, 701);
+    EXPECT_EQ(accepting, 1);
+    EXPECT_EQ(endShifts, 1);
+    EXPECT_GT(states[1].Action(0), 0);
+
+    EXPECT_EQ(rules[1].Lhs(), -178);
+    EXPECT_EQ(names[178], "$accept");
+    EXPECT_EQ(rules[1].Rhs(), (std::vector<int32_t>{-177, 0}));
+    EXPECT_EQ(names[static_cast<std::size_t>(-rules[92].Lhs())], "name");
+    EXPECT_EQ(rules[92].Rhs(), (std::vector<int32_t>{static_cast<int32_t>(Tokens::T_NAMESPACE),
+                                                     static_cast<int32_t>(Tokens::T_NS_SEPARATOR), -143}));
+    EXPECT_EQ(names[static_cast<std::size_t>(-rules[111].Lhs())], "@2");
+    EXPECT_TRUE(rules[111].Rhs().empty());
+    EXPECT_EQ(names[static_cast<std::size_t>(-rules[624].Lhs())], "isset_variable");
+}
+
+TEST(ParserTablesTest, StateRecords) {
+    const int32_t pairs[] = {59, 7, 40, -12, 0, 3};
+    const int32_t gotos[] = {-54, 9};
+    State s(5, pairs, gotos);
+    EXPECT_TRUE(s.HasActionTable());
+    EXPECT_EQ(s.DefaultAction(), 0);
+    EXPECT_EQ(s.Action(40), -12);
+    EXPECT_EQ(s.Action(0), 3);
+    EXPECT_EQ(s.Action(41), 0);
+    EXPECT_EQ(s.Goto(-54), 9);
+    EXPECT_EQ(s.Goto(-55), -1);
+    EXPECT_EQ(s.ActionTokens(), (std::vector<int32_t>{59, 40, 0}));
+
+    State d(6, -7);
+    EXPECT_FALSE(d.HasActionTable());
+    EXPECT_EQ(d.DefaultAction(), -7);
+    EXPECT_FALSE(d.HasGotoTable());
+
+    const int32_t duplicate[] = {59, 7, 59, 8};
+    EXPECT_THROW(State(7, duplicate), ArgumentException);
+}
+
+} // namespace
+} // namespace quorvale::php::syntax
+
+namespace quorvale::php::syntax {
+namespace {
+
+TEST(ParserTablesTest, PrimitiveTypeNamesFollowTheLevel) {
+    using P = Parser::PrimitiveType;
+    struct Case {
+        LanguageFeatures Level;
+        const char16_t* Name;
+        std::optional<P> Type;
+    } cases[] = {
+        {LanguageFeatures::PhpLevel54, u"array", std::nullopt},
+        {LanguageFeatures::PhpLevel56, u"Callable", P::Callable},
+        {LanguageFeatures::PhpLevel74, u"INT", P::Int},
+        {LanguageFeatures::PhpLevel74, u"mixed", std::nullopt},
+        {LanguageFeatures::PhpLevel80, u"mixed", P::Mixed},
+        {LanguageFeatures::PhpLevel81, u"null", std::nullopt},
+        {LanguageFeatures::PhpLevel82, u"null", P::Null},
+        {LanguageFeatures::PhpLevel85, u"never", P::Never},
+        {LanguageFeatures::PhpLevel85, u"integer", std::nullopt},
+        {LanguageFeatures::PhpLevel85, u"resource", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Parser parser;
+        std::u16string source = u"<?php";
+        LexerTokenProvider lexer(source, c.Level);
+        parser.Parse(&lexer, c.Level);
+        const auto& types = parser.PrimitiveTypes();
+        auto it = types.find(QualifiedName::Parse(c.Name, false));
+        std::optional<P> found = it == types.end() ? std::nullopt : std::optional<P>(it->second);
+        EXPECT_EQ(found, c.Type) << static_cast<int>(c.Level);
+    }
+    EXPECT_EQ(Parser::PrimitiveTypeLevels().size(), 7u);
+}
+
+} // namespace
+} // namespace quorvale::php::syntax
