@@ -109,8 +109,13 @@ test('a real client runs initialize, initialized, shutdown and exit', async () =
         assert.strictEqual(await connection.sendRequest(rpc.ShutdownRequest.type), null);
         assert.deepStrictEqual(registrations, ['file-watcher-1', 'config-watcher-1']);
         // The server ends at its next step after "shutdown", so "exit" may
-        // find the pipe already closed.
-        await connection.sendNotification(rpc.ExitNotification.type).catch(() => {});
+        // find the pipe already closed; the client then throws at once
+        // instead of returning a rejected promise.
+        try {
+            await connection.sendNotification(rpc.ExitNotification.type);
+        } catch {
+            // already closed
+        }
         assert.strictEqual(await exited, 0);
     } finally {
         connection.dispose();
