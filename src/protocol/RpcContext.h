@@ -41,6 +41,30 @@
 #include "protocol/TypeDefinitionParams.h"
 #include "protocol/WorkspaceFolder.h"
 #include "protocol/WorkspaceSymbolParams.h"
+#include "protocol/specific/ComposeInlineCompletionParams.h"
+#include "protocol/specific/ComposeInlineCompletionResponse.h"
+#include "protocol/specific/DidReadFileParams.h"
+#include "protocol/specific/DiscoverTestsParams.h"
+#include "protocol/specific/DiscoverTodosParams.h"
+#include "protocol/specific/EditorOptions.h"
+#include "protocol/specific/GetPhpArtifactsParams.h"
+#include "protocol/specific/GetStubsResponse.h"
+#include "protocol/specific/ImplementOverridesParams.h"
+#include "protocol/specific/ImportClassParams.h"
+#include "protocol/specific/InlineValue.h"
+#include "protocol/specific/LoadStatusParams.h"
+#include "protocol/specific/OnUnknownSymbolParams.h"
+#include "protocol/specific/PhpArtifact.h"
+#include "protocol/specific/PhpDocumentRangeFormattingParams.h"
+#include "protocol/specific/QuillmindNamedPipeParams.h"
+#include "protocol/specific/QuorvaleConventions.h"
+#include "protocol/specific/QuorvaleNotifications.h"
+#include "protocol/specific/ResolveInlineValuesParams.h"
+#include "protocol/specific/ResolveTokenParams.h"
+#include "protocol/specific/ResolveTokenResult.h"
+#include "protocol/specific/TestCaseResult.h"
+#include "protocol/specific/TodoLocation.h"
+#include "protocol/specific/ValidateExpressionParams.h"
 
 namespace quorvale::php::languageserver::protocol {
 
@@ -88,6 +112,20 @@ struct RpcContext {
                 lsp::protocol::DocumentHighlight, std::vector<lsp::protocol::DocumentHighlight>,
                 lsp::protocol::SymbolKind, lsp::protocol::SymbolTag, std::vector<lsp::protocol::SymbolTag>,
                 std::vector<lsp::protocol::Location>, lsp::protocol::PrepareRenameResponse>(type))
+            return entry;
+        // Server-specific requests and notifications, the server's own included.
+        namespace qv = lsp::protocol::specific;
+        namespace phpqv = ::quorvale::php::languageserver::protocol::specific;
+        if (const lsp::jsonrpc::JsonTypeInfo* entry = lsp::jsonrpc::FindJsonRootType<
+                Options, phpqv::GetPhpArtifactsParams, std::vector<phpqv::PhpArtifact>, phpqv::GetStubsResponse,
+                phpqv::QuorvaleConventions, phpqv::EditorOptions, phpqv::ImportClassParams,
+                phpqv::ImplementOverridesParams, phpqv::ComposeInlineCompletionParams,
+                phpqv::ComposeInlineCompletionResponse, qv::ResolveTokenParams, qv::ResolveTokenResult,
+                qv::DiscoverTestsParams, std::vector<qv::TestCaseResult>, qv::DiscoverTodosParams,
+                std::vector<qv::TodoLocation>, phpqv::ResolveInlineValuesParams, std::vector<phpqv::InlineValue>,
+                qv::ValidateExpressionParams, phpqv::PhpDocumentRangeFormattingParams, qv::DidReadFileParams,
+                phpqv::QuillmindNamedPipeParams, phpqv::QuorvaleNotifications::peekLocationsData, qv::LoadStatusParams,
+                qv::OnUnknownSymbolParams>(type))
             return entry;
         // Root types are added here as their owners are built.
         return lsp::jsonrpc::FindJsonRootType<
