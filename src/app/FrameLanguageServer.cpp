@@ -58,6 +58,7 @@ FrameLanguageServer::FrameLanguageServer(ServerOptions options, lsp::jsonrpc::Me
                                          lsp::jsonrpc::MessageStreamWriter* writer, ServiceContainer& services)
     : CommonLanguageServer(reader, writer), options_(std::move(options)), services_(services) {
     RegisterMethods();
+    documents_.HookRPC(*this);
 }
 
 void FrameLanguageServer::RegisterMethods() {

@@ -10,6 +10,7 @@
 #include "app/ServerOptions.h"
 #include "app/ServiceContainer.h"
 #include "protocol/CommonLanguageServer.h"
+#include "protocol/TextDocumentCollection.h"
 #include "protocol/WorkspaceFolder.h"
 
 #include <atomic>
@@ -41,6 +42,8 @@ public:
     const std::vector<quorvale::languageserver::protocol::WorkspaceFolder>& WorkspaceFolders() const noexcept {
         return workspaceFolders_;
     }
+    /// The documents the editor has open.
+    quorvale::php::lsp::text::TextDocumentCollection& Documents() noexcept { return documents_; }
 
 protected:
     void RegisterMethods() override;
@@ -54,6 +57,7 @@ private:
     std::stop_source lifetime_;
     std::atomic<bool> disposed_{false};
     std::vector<quorvale::languageserver::protocol::WorkspaceFolder> workspaceFolders_;
+    quorvale::php::lsp::text::TextDocumentCollection documents_;
 };
 
 } // namespace quorvale::php::languageserver
