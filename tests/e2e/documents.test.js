@@ -54,7 +54,13 @@ test('didOpen, didChange and didClose are handled; a failing edit is reported on
         assert.strictEqual(telemetry.length, 1, JSON.stringify(telemetry));
         assert.strictEqual(telemetry[0].event, 'exception');
         assert.strictEqual(telemetry[0].exception, 'ArgumentOutOfRangeException');
-        await connection.sendNotification(rpc.ExitNotification.type).catch(() => {});
+        // The server may end right after "shutdown"; the client then throws
+        // at once instead of returning a rejected promise.
+        try {
+            await connection.sendNotification(rpc.ExitNotification.type);
+        } catch {
+            // already closed
+        }
         assert.strictEqual(await exited, 0);
     } finally {
         connection.dispose();
