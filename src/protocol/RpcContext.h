@@ -41,30 +41,30 @@
 #include "protocol/TypeDefinitionParams.h"
 #include "protocol/WorkspaceFolder.h"
 #include "protocol/WorkspaceSymbolParams.h"
-#include "protocol/specific/ComposeInlineCompletionParams.h"
-#include "protocol/specific/ComposeInlineCompletionResponse.h"
-#include "protocol/specific/DidReadFileParams.h"
-#include "protocol/specific/DiscoverTestsParams.h"
-#include "protocol/specific/DiscoverTodosParams.h"
-#include "protocol/specific/EditorOptions.h"
-#include "protocol/specific/GetPhpArtifactsParams.h"
-#include "protocol/specific/GetStubsResponse.h"
-#include "protocol/specific/ImplementOverridesParams.h"
-#include "protocol/specific/ImportClassParams.h"
-#include "protocol/specific/InlineValue.h"
-#include "protocol/specific/LoadStatusParams.h"
-#include "protocol/specific/OnUnknownSymbolParams.h"
-#include "protocol/specific/PhpArtifact.h"
-#include "protocol/specific/PhpDocumentRangeFormattingParams.h"
-#include "protocol/specific/QuillmindNamedPipeParams.h"
-#include "protocol/specific/QuorvaleConventions.h"
-#include "protocol/specific/QuorvaleNotifications.h"
-#include "protocol/specific/ResolveInlineValuesParams.h"
-#include "protocol/specific/ResolveTokenParams.h"
-#include "protocol/specific/ResolveTokenResult.h"
-#include "protocol/specific/TestCaseResult.h"
-#include "protocol/specific/TodoLocation.h"
-#include "protocol/specific/ValidateExpressionParams.h"
+#include "protocol/custom/ComposeInlineCompletionParams.h"
+#include "protocol/custom/ComposeInlineCompletionResponse.h"
+#include "protocol/custom/DidReadFileParams.h"
+#include "protocol/custom/DiscoverTestsParams.h"
+#include "protocol/custom/DiscoverTodosParams.h"
+#include "protocol/custom/EditorOptions.h"
+#include "protocol/custom/GetPhpArtifactsParams.h"
+#include "protocol/custom/GetStubsResponse.h"
+#include "protocol/custom/ImplementOverridesParams.h"
+#include "protocol/custom/ImportClassParams.h"
+#include "protocol/custom/InlineValue.h"
+#include "protocol/custom/LoadStatusParams.h"
+#include "protocol/custom/OnUnknownSymbolParams.h"
+#include "protocol/custom/PhpArtifact.h"
+#include "protocol/custom/PhpDocumentRangeFormattingParams.h"
+#include "protocol/custom/QuillmindNamedPipeParams.h"
+#include "protocol/custom/QuorvaleConventions.h"
+#include "protocol/custom/QuorvaleNotifications.h"
+#include "protocol/custom/ResolveInlineValuesParams.h"
+#include "protocol/custom/ResolveTokenParams.h"
+#include "protocol/custom/ResolveTokenResult.h"
+#include "protocol/custom/TestCaseResult.h"
+#include "protocol/custom/TodoLocation.h"
+#include "protocol/custom/ValidateExpressionParams.h"
 
 namespace quorvale::php::languageserver::protocol {
 
@@ -114,8 +114,8 @@ struct RpcContext {
                 std::vector<lsp::protocol::Location>, lsp::protocol::PrepareRenameResponse>(type))
             return entry;
         // Server-specific requests and notifications, the server's own included.
-        namespace qv = lsp::protocol::specific;
-        namespace phpqv = ::quorvale::php::languageserver::protocol::specific;
+        namespace qv = lsp::protocol::custom;
+        namespace phpqv = ::quorvale::php::languageserver::protocol::custom;
         if (const lsp::jsonrpc::JsonTypeInfo* entry = lsp::jsonrpc::FindJsonRootType<
                 Options, phpqv::GetPhpArtifactsParams, std::vector<phpqv::PhpArtifact>, phpqv::GetStubsResponse,
                 phpqv::QuorvaleConventions, phpqv::EditorOptions, phpqv::ImportClassParams,

@@ -1,13 +1,13 @@
 // The server's own notifications and edit requests as they reach the editor.
-#include "protocol/specific/QuorvaleNotifications.h"
+#include "protocol/custom/QuorvaleNotifications.h"
 #include "DispatchFixture.h"
-#include "protocol/specific/MessageWriterExtensions.h"
+#include "protocol/custom/MessageWriterExtensions.h"
 
 namespace quorvale::languageserver::testing {
 namespace {
 
 using php::languageserver::protocol::MessageWriterExtensions;
-using php::languageserver::protocol::specific::QuorvaleNotifications;
+using php::languageserver::protocol::custom::QuorvaleNotifications;
 using protocol::Location;
 using protocol::Position;
 using protocol::Range;
@@ -49,7 +49,7 @@ TEST_F(QuorvaleNotificationsTest, EditRequestsTakeTheNextRequestIds) {
 }
 
 TEST_F(QuorvaleNotificationsTest, NotificationPayloads) {
-    protocol::specific::LoadStatusParams status;
+    protocol::custom::LoadStatusParams status;
     QuorvaleNotifications::SendLoadStatus(server.MessageWriter(), status);
     // The live object is written with the values it holds when sent.
     status.TotalFiles = 10;

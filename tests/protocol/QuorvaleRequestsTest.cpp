@@ -1,17 +1,17 @@
 // The wire form of the server-specific requests of the client and the values
 // their payloads compute.
 #include "protocol/RpcContext.h"
-#include "protocol/specific/DidReadFileParams.h"
-#include "protocol/specific/EditorOptions.h"
-#include "protocol/specific/GetStubsParams.h"
-#include "protocol/specific/GetStubsResponse.h"
-#include "protocol/specific/PhpArtifact.h"
-#include "protocol/specific/PhpDocumentRangeFormattingParams.h"
-#include "protocol/specific/QuorvaleConventions.h"
-#include "protocol/specific/ResolveTokenParams.h"
-#include "protocol/specific/ResolveTokenResult.h"
-#include "protocol/specific/TestCaseResult.h"
-#include "protocol/specific/TodoLocation.h"
+#include "protocol/custom/DidReadFileParams.h"
+#include "protocol/custom/EditorOptions.h"
+#include "protocol/custom/GetStubsParams.h"
+#include "protocol/custom/GetStubsResponse.h"
+#include "protocol/custom/PhpArtifact.h"
+#include "protocol/custom/PhpDocumentRangeFormattingParams.h"
+#include "protocol/custom/QuorvaleConventions.h"
+#include "protocol/custom/ResolveTokenParams.h"
+#include "protocol/custom/ResolveTokenResult.h"
+#include "protocol/custom/TestCaseResult.h"
+#include "protocol/custom/TodoLocation.h"
 #include "text/Exceptions.h"
 #include "text/LineBreaks.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 namespace rpc = quorvale::languageserver::jsonrpc;
 namespace lsp = quorvale::languageserver::protocol;
-namespace qv = quorvale::languageserver::protocol::specific;
-namespace phpqv = quorvale::php::languageserver::protocol::specific;
+namespace qv = quorvale::languageserver::protocol::custom;
+namespace phpqv = quorvale::php::languageserver::protocol::custom;
 using quorvale::php::syntax::LineBreaks;
 using quorvale::php::syntax::TokenCategory;
 using quorvale::php::syntax::Tokens;
