@@ -1,7 +1,15 @@
 #include "syntax/SyntaxFacts.h"
 
+#include "syntax/PHPDocBlockHelper.h"
 #include "syntax/TokenTable.h"
+#include "syntax/ast/AstExtensions.h"
+#include "syntax/ast/Expressions.h"
+#include "syntax/ast/TypeRefs.h"
+#include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <iterator>
 
@@ -258,6 +266,235 @@ std::u16string_view SyntaxFacts::GetAliasKindText(AliasKind kind) noexcept {
     default:
         return u"";
     }
+}
+
+// Facts over names and tree nodes.
+
+namespace {
+bool IsIdentifierStart(char32_t c) noexcept {
+    if (c < 128)
+        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return u_isalpha(static_cast<UChar32>(c)) != 0;
+}
+} // namespace
+
+bool SyntaxFacts::IsValidIdentifier(std::u16string_view text, bool allowBackslash) noexcept {
+    if (text.empty())
+        return false;
+    bool segmentStart = true;
+    int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, length, c);
+        if (c == '\\') {
+            if (!allowBackslash)
+                return false;
+            segmentStart = true;
+            continue;
+        }
+        if (c >= '0' && c <= '9') {
+            if (segmentStart)
+                return false;
+            continue;
+        }
+        if (!IsIdentifierStart(static_cast<char32_t>(c)))
+            return false;
+        segmentStart = false;
+    }
+    return true;
+}
+
+bool SyntaxFacts::IsValid(const QualifiedName& name) noexcept {
+    if (!IsValidIdentifier(name.Name().View(), false) || !name.NamespacesArray())
+        return false;
+    for (const Name& part : name.Namespaces())
+        if (!IsValidIdentifier(part.View(), false))
+            return false;
+    return true;
+}
+
+bool SyntaxFacts::IsEmpty(const QualifiedName& name) noexcept {
+    return name.Namespaces().empty() && name.Name().View().empty();
+}
+
+bool SyntaxFacts::IsConditional(const ast::LangElement* element, ast::Expression*& condition) {
+    condition = nullptr;
+    for (const ast::LangElement* current = element; current;) {
+        const ast::LangElement* parent = current->ContainingElement();
+        if (!parent || query::QueryExtensions::IsFunctionDeclaration(parent))
+            return false;
+        if (auto* ifStmt = dynamic_cast<const ast::IfStmt*>(parent)) {
+            for (auto* branch = ifStmt->Conditions(); branch; branch = branch->Next()) {
+                if (branch->Statement() == current) {
+                    condition = branch->Condition();
+                    return true;
+                }
+            }
+        }
+        current = parent;
+    }
+    return false;
+}
+
+std::vector<ast::ConditionalStmt*> SyntaxFacts::FlatternConditions(const ast::IfStmt* stmt) {
+    if (!stmt)
+        throw ArgumentNullException("stmt");
+    std::vector<ast::ConditionalStmt*> result;
+    for (auto* branch = stmt->Conditions(); branch;) {
+        if (!branch->Condition()) {
+            if (auto* inner = dynamic_cast<const ast::IfStmt*>(branch->Statement())) {
+                branch = inner->Conditions();
+                continue;
+            }
+        }
+        result.push_back(branch);
+        branch = branch->Next();
+    }
+    return result;
+}
+
+Span SyntaxFacts::HeaderSpan(const ast::ConditionalStmt* stmt) {
+    if (!stmt)
+        throw ArgumentNullException("stmt");
+    if (!stmt->Statement())
+        return Span(stmt->Span().Start(), 0);
+    return Span::FromBounds(stmt->Span().Start(), stmt->Statement()->Span().Start());
+}
+
+bool SyntaxFacts::IsClassConstUse(const ast::Expression* expression, ast::TypeRef*& type) {
+    type = nullptr;
+    if (auto* pseudo = dynamic_cast<const ast::PseudoClassConstUse*>(expression)) {
+        if (pseudo->Type() != ast::PseudoClassConstUse::Types::Class)
+            return false;
+        type = pseudo->TargetType();
+        return true;
+    }
+    if (auto* direct = dynamic_cast<const ast::DirectClassConstUse*>(expression)) {
+        if (direct->Name().View() != u"class")
+            return false;
+        type = direct->TargetType();
+        return true;
+    }
+    return false;
+}
+
+Span SyntaxFacts::SpanWithAttributesAndDocBlock(const ast::LangElement* element) {
+    Span span = element->Span();
+    int32_t start = span.Start();
+    auto groups = ast::AstExtensions::GetAttributes(*element);
+    if (!groups.empty() && groups.front() && groups.front()->Span().IsValid())
+        start = std::min(start, groups.front()->Span().Start());
+    if (auto* doc = dynamic_cast<const ast::LangElement*>(PHPDocBlockHelper::GetPHPDoc(element))) {
+        Span docSpan = doc->Span();
+        if (docSpan.IsValid())
+            start = std::min(start, docSpan.Start());
+    }
+    return Span::FromBounds(start, span.End());
+}
+
+Span SyntaxFacts::EntireSpan(const ast::LangElement* element) {
+    Span span = element->Span();
+    if (!span.IsValid())
+        return span;
+    if (dynamic_cast<const ast::VarLikeConstructUse*>(element))
+        return span;
+    if (dynamic_cast<const ast::TypeMemberDecl*>(element) || dynamic_cast<const ast::TypeDecl*>(element) ||
+        dynamic_cast<const ast::FunctionDecl*>(element))
+        return SpanWithAttributesAndDocBlock(element);
+    if (auto* ns = dynamic_cast<const ast::NamespaceDecl*>(element); ns && ns->Body()) {
+        Span body = ns->Body()->Span();
+        return Span::FromBounds(span.Start(), body.IsValid() ? std::max(span.End(), body.End()) : span.End());
+    }
+    return span;
+}
+
+Span SyntaxFacts::PropertyNameSpan(const VariableNameRef* name) {
+    if (!name || name->Name().View().empty())
+        return Span::Invalid();
+    return Span(name->Span().Start(), static_cast<int32_t>(name->Name().View().size()));
+}
+
+bool SyntaxFacts::TryGetPropertyDesc(const ast::LangElement* element, std::optional<VariableNameRef>& name,
+                                     ast::TypeRef*& type) {
+    name.reset();
+    type = nullptr;
+    if (!element)
+        return false;
+    if (auto* property = dynamic_cast<const ast::PropertyDecl*>(element->ContainingElement())) {
+        name = property->Name();
+        type = property->Type();
+        return true;
+    }
+    if (auto* parameter = dynamic_cast<const ast::FormalParam*>(element)) {
+        name = parameter->NameReference();
+        type = parameter->TypeHint();
+        return true;
+    }
+    return false;
+}
+
+int32_t SyntaxFacts::FindArgument(std::span<const ast::ActualParam> arguments, std::u16string_view name,
+                                  int32_t position) noexcept {
+    if (arguments.empty())
+        return -1;
+    if (position >= 0 && position < static_cast<int32_t>(arguments.size()) && !arguments[position].Named())
+        return position;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const ast::NamedArgument* named = arguments[i].Named();
+        if (named && named->Name.Name().View() == name)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+ast::Expression* SyntaxFacts::GetParamExpr(std::span<const ast::ActualParam> arguments, int32_t position,
+                                           std::u16string_view name) noexcept {
+    int32_t index = FindArgument(arguments, name, position);
+    return index < 0 ? nullptr : arguments[index].Expression();
+}
+
+bool SyntaxFacts::IsConstantExpression(const ast::LambdaFunctionExpr* lambda) {
+    if (!lambda)
+        throw ArgumentNullException("lambda");
+    return lambda->IsStatic() && lambda->UseVariables().empty() && !dynamic_cast<const ast::ArrowFunctionExpr*>(lambda);
+}
+
+bool SyntaxFacts::IsConstantExpression(ast::LangElement* element, std::vector<ast::LangElement*>& offending) {
+    offending.clear();
+    if (!element || dynamic_cast<ast::Statement*>(element) || dynamic_cast<ast::GlobalConstUse*>(element))
+        return true;
+    if (auto* lambda = dynamic_cast<ast::LambdaFunctionExpr*>(element)) {
+        if (!IsConstantExpression(lambda))
+            offending.push_back(element);
+        return offending.empty();
+    }
+    for (ast::LangElement* e : query::QueryExtensions::ElementsInScope<ast::LangElement>(element)) {
+        if (auto* lambda = dynamic_cast<ast::LambdaFunctionExpr*>(e)) {
+            if (!IsConstantExpression(lambda))
+                offending.push_back(e);
+            continue;
+        }
+        if (auto* expression = dynamic_cast<ast::Expression*>(e)) {
+            switch (expression->Operation()) {
+            case ast::Operations::IndirectVarUse:
+            case ast::Operations::IndirectStaticFieldUse:
+            case ast::Operations::IndirectCall:
+            case ast::Operations::IndirectStaticCall:
+            case ast::Operations::ArrowFunc:
+                offending.push_back(e);
+                continue;
+            default:
+                break;
+            }
+            if (auto* variable = dynamic_cast<ast::DirectVarUse*>(e); variable && !variable->IsMemberOf())
+                offending.push_back(e);
+            continue;
+        }
+        if (auto* reserved = dynamic_cast<ast::ReservedTypeRef*>(e);
+            reserved && reserved->Type() == ast::ReservedTypeRef::ReservedType::Static)
+            offending.push_back(e);
+    }
+    return offending.empty();
 }
 
 } // namespace quorvale::php::syntax
