@@ -1,6 +1,6 @@
 // Lexing the whole corpus on one thread: MB/s of UTF-8 input and the ratio to
 // PHP 8.2's token_get_all over the same files, measured in the same run (both
-// sides read everything into memory first and report the best of three
+// sides read everything into memory first and report the median of five
 // rounds), plus the peak memory of this process.
 //
 // usage: lexer_bench [FILE...]   (default: every .php under the corpus roots)
@@ -56,9 +56,10 @@ int main(int argc, char** argv) {
         texts.push_back(quorvale::text::Utf8ToUtf16(content));
     }
 
-    double best = 1e300;
+    constexpr int Rounds = 5;
+    std::vector<double> seconds;
     size_t tokens = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         tokens = 0;
         auto start = std::chrono::steady_clock::now();
         for (const auto& text : texts) {
@@ -66,11 +67,13 @@ int main(int argc, char** argv) {
             while (lexer.GetNextToken() != Tokens::END)
                 ++tokens;
         }
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
     double mb = static_cast<double>(bytes) / 1e6;
-    std::printf("lexer: %zu files, %.1f MB, %zu tokens, %.3f s, %.1f MB/s\n", files.size(), mb, tokens, best,
-                mb / best);
+    std::printf("lexer: %zu files, %.1f MB, %zu tokens, median %.3f s, %.1f MB/s\n", files.size(), mb, tokens, median,
+                mb / median);
 
     auto list = fs::temp_directory_path() / ("qv-lexer-bench-" + std::to_string(::getpid()) + ".lst");
     {
@@ -84,8 +87,8 @@ int main(int argc, char** argv) {
     double phpSeconds = 0;
     unsigned long long phpBytes = 0, phpTokens = 0;
     if (pipe && std::fscanf(pipe.get(), "%lf %llu %llu", &phpSeconds, &phpBytes, &phpTokens) == 3 && phpSeconds > 0)
-        std::printf("php token_get_all: %llu tokens, %.3f s, %.1f MB/s; ratio %.2fx\n", phpTokens, phpSeconds,
-                    static_cast<double>(phpBytes) / 1e6 / phpSeconds, phpSeconds / best);
+        std::printf("php token_get_all: %llu tokens, median %.3f s, %.1f MB/s; ratio %.2fx\n", phpTokens, phpSeconds,
+                    static_cast<double>(phpBytes) / 1e6 / phpSeconds, phpSeconds / median);
     else
         std::printf("php token_get_all: not measured\n");
     fs::remove(list);

@@ -516,12 +516,40 @@ def write_header(path, states, rules, class_of, class_count, starts, trans, acce
         f.write('// Lexical states with rules anchored at a line start.\n')
         f.write('inline constexpr bool HasAnchoredRules[%d] = {\n%s\n};\n\n'
                 % (start_count, array(['true' if b else 'false' for b in has_anchored])))
+        write_engine_tables(f, starts, trans, accept, class_count, array)
         f.write('inline constexpr Action RuleAction[%d] = {\n%s\n};\n\n'
                 % (len(rule_actions), array(['Action::%s' % actions[a] for a in rule_actions], 4)))
         f.write('inline constexpr int32_t RuleArgument[%d] = {\n%s\n};\n\n'
                 % (len(rule_args), array(rule_args, 2)))
         f.write('} // namespace quorvale::php::syntax::lexer_tables\n')
     return len(row_list)
+
+
+def write_engine_tables(f, starts, trans, accept, class_count, array):
+    """The scanning loop's form of the automaton: one full row per state,
+    states renumbered so that the accepting ones come last, and every entry
+    holding the target's row offset (state number times class count), so that
+    a step is one load and acceptance one comparison."""
+    n = len(trans)
+    order = [s for s in range(n) if accept[s] < 0] + [s for s in range(n) if accept[s] >= 0]
+    renumbered = [0] * n
+    for new, old in enumerate(order):
+        renumbered[old] = new
+    none = 0xFFFF
+    if n * class_count >= none:
+        raise RulesError('%d states of %d classes do not fit 16-bit row offsets' % (n, class_count))
+    flat = []
+    for old in order:
+        flat.extend(none if t < 0 else renumbered[t] * class_count for t in trans[old])
+    accept_base = sum(1 for s in range(n) if accept[s] < 0) * class_count
+    f.write('// The scanning form: rows in accepting-last order, entries are row offsets.\n')
+    f.write('inline constexpr uint16_t NoTransition = 0x%X;\n' % none)
+    f.write('inline constexpr uint32_t AcceptingOffset = %d;\n' % accept_base)
+    f.write('alignas(64) inline constexpr uint16_t Next[%d] = {\n%s\n};\n\n' % (len(flat), array(flat, class_count)))
+    f.write('// The rule accepted by each state of the scanning form, -1 for none.\n')
+    f.write('inline constexpr int16_t RowRule[%d] = {\n%s\n};\n\n' % (n, array([accept[old] for old in order])))
+    f.write('inline constexpr uint16_t StartOffsets[%d] = {\n%s\n};\n\n'
+            % (len(starts), array([renumbered[starts[i]] * class_count for i in range(len(starts))])))
 
 
 def main(argv):

@@ -1,6 +1,7 @@
 <?php
 // Times token_get_all over the files listed in LISTFILE, after reading them
-// all into memory; prints "SECONDS BYTES TOKENS" of the best of three rounds.
+// all into memory; prints "SECONDS BYTES TOKENS", the seconds the median of
+// five rounds.
 $files = file($argv[1] ?? '', FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) ?: [];
 $codes = [];
 $bytes = 0;
@@ -11,14 +12,15 @@ foreach ($files as $f) {
         $bytes += strlen($c);
     }
 }
-$best = INF;
+$seconds = [];
 $tokens = 0;
-for ($round = 0; $round < 3; $round++) {
+for ($round = 0; $round < 5; $round++) {
     $tokens = 0;
     $start = hrtime(true);
     foreach ($codes as $c) {
         $tokens += count(token_get_all($c));
     }
-    $best = min($best, (hrtime(true) - $start) / 1e9);
+    $seconds[] = (hrtime(true) - $start) / 1e9;
 }
-printf("%.6f %d %d\n", $best, $bytes, $tokens);
+sort($seconds);
+printf("%.6f %d %d\n", $seconds[intdiv(count($seconds), 2)], $bytes, $tokens);

@@ -10,11 +10,15 @@
 #include "text/StringInterns.h"
 #include "text/Utf.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quorvale::php::syntax {
@@ -32,64 +36,135 @@ constexpr int32_t EndOfInputSymbol = 129;
 
 EmptyErrorSink<Span> DroppingSink;
 
-/// The transition matrix expanded to one row per automaton state, built once.
-/// States are renumbered so that the accepting ones come last, and each entry
-/// holds the target's row offset: the scanning loop needs one load per
-/// character, and acceptance is a comparison.
-class Automaton {
-public:
-    static constexpr uint16_t None = 0xFFFF;
+/// The automaton in its scanning form (generated): one row per state, the
+/// accepting states last, every entry the target's row offset. A step is one
+/// load, acceptance a comparison, and the rows are constants of the program.
+constexpr uint32_t NoTransition = tables::NoTransition;
+constexpr int32_t LineStartClass = tables::CharClasses[LineStartSymbol];
+constexpr int32_t EndOfInputClass = tables::CharClasses[EndOfInputSymbol];
 
-    static const Automaton& Get() {
-        static const Automaton instance;
-        return instance;
-    }
-    uint32_t Next(uint32_t offset, int32_t cls) const noexcept { return next_[offset + static_cast<uint32_t>(cls)]; }
-    uint32_t Start(int32_t lexicalState) const noexcept { return start_[static_cast<size_t>(lexicalState)]; }
-    bool IsAccepting(uint32_t offset) const noexcept { return offset >= acceptBase_; }
-    int32_t Rule(uint32_t offset) const noexcept { return rule_[offset / tables::ClassCount]; }
-    static int32_t ClassOf(char16_t c) noexcept { return tables::CharClasses[c > 127 ? u'a' : c]; }
+static_assert(tables::StateCount * tables::ClassCount < tables::NoTransition, "row offsets must fit 16 bits");
 
-private:
-    Automaton() {
-        static_assert(tables::StateCount * tables::ClassCount < None, "row offsets must fit 16 bits");
-        std::vector<int32_t> renumbered(tables::StateCount);
-        int32_t n = 0;
-        for (int pass = 0; pass < 2; ++pass)
-            for (int32_t s = 0; s < tables::StateCount; ++s)
-                if ((tables::AcceptRule[s] >= 0) == (pass == 1)) {
-                    if (pass == 1 && acceptBase_ == 0)
-                        acceptBase_ = static_cast<uint32_t>(n * tables::ClassCount);
-                    renumbered[static_cast<size_t>(s)] = n++;
-                }
-        next_.assign(static_cast<size_t>(tables::StateCount * tables::ClassCount), None);
-        rule_.assign(static_cast<size_t>(tables::StateCount), -1);
-        for (int32_t s = 0; s < tables::StateCount; ++s) {
-            int32_t row = renumbered[static_cast<size_t>(s)];
-            rule_[static_cast<size_t>(row)] = tables::AcceptRule[s];
-            for (int32_t c = 0; c < tables::ClassCount; ++c) {
-                int32_t target = tables::Transitions[tables::RowMap[s] * tables::ClassCount + c];
-                if (target >= 0)
-                    next_[static_cast<size_t>(row * tables::ClassCount + c)] =
-                        static_cast<uint16_t>(renumbered[static_cast<size_t>(target)] * tables::ClassCount);
-            }
-        }
-        for (int32_t l = 0; l < tables::StartStateCount; ++l)
-            start_.push_back(
-                static_cast<uint32_t>(renumbered[static_cast<size_t>(tables::StartStates[l])] * tables::ClassCount));
-    }
+/// The classes of the ASCII characters, and at 128 the class of everything
+/// above ASCII, which scans as a letter.
+constexpr auto ScanClasses = [] {
+    std::array<uint8_t, 129> classes{};
+    for (int32_t c = 0; c < 128; ++c)
+        classes[static_cast<size_t>(c)] = tables::CharClasses[c];
+    classes[128] = tables::CharClasses[u'a'];
+    return classes;
+}();
 
-    std::vector<uint16_t> next_;
-    std::vector<int16_t> rule_;
-    std::vector<uint32_t> start_;
-    uint32_t acceptBase_ = 0;
+inline uint32_t ClassOf(char16_t c) noexcept {
+    return ScanClasses[std::min<uint32_t>(c, 128)];
+}
+inline bool IsAccepting(uint32_t offset) noexcept {
+    return offset >= tables::AcceptingOffset;
+}
+inline int32_t RuleOf(uint32_t offset) noexcept {
+    return tables::RowRule[offset / tables::ClassCount];
+}
+
+/// The rules whose action only names the token, and what it needs from the
+/// match, so that most tokens leave the scanning loop without a dispatch.
+enum class SimpleRule : uint8_t {
+    Token,    ///< the token of the rule
+    Char,     ///< the matched character is the token
+    Name,     ///< the token of the rule, its value the matched name
+    Variable, ///< T_VARIABLE, its value the name after "$"
+    Keyword,  ///< the token of the rule, its value the token and the match
+    None,     ///< any other action
 };
+constexpr size_t RuleCount = std::size(tables::RuleAction);
+struct SimpleRules {
+    std::array<SimpleRule, RuleCount> Kind{};
+    std::array<int32_t, RuleCount> Token{};
+};
+constexpr SimpleRules Simple = [] {
+    SimpleRules rules;
+    for (size_t r = 0; r < RuleCount; ++r) {
+        rules.Token[r] = tables::RuleArgument[r];
+        switch (tables::RuleAction[r]) {
+        case Action::Token:
+            rules.Kind[r] = SimpleRule::Token;
+            break;
+        case Action::Char:
+            rules.Kind[r] = SimpleRule::Char;
+            break;
+        case Action::Name:
+            rules.Kind[r] = SimpleRule::Name;
+            break;
+        case Action::Variable:
+            rules.Kind[r] = SimpleRule::Variable;
+            rules.Token[r] = static_cast<int32_t>(Tokens::T_VARIABLE);
+            break;
+        case Action::Keyword:
+            rules.Kind[r] = SimpleRule::Keyword;
+            break;
+        default:
+            rules.Kind[r] = SimpleRule::None;
+        }
+    }
+    return rules;
+}();
+
+/// The longest match from `state` at `look`: returns the last accepting state
+/// (`NoTransition` for none) and its end in `lastEnd`. A state that stays in
+/// itself is followed in a tight loop: only the character's class needs
+/// loading, so runs of blanks, names, comment and string bodies go fast.
+inline uint32_t Scan(const char16_t* text, int32_t length, int32_t look, uint32_t state, uint32_t lastState,
+                     int32_t& lastEnd) noexcept {
+    const uint16_t* const next = tables::Next;
+    const char16_t* p = text + look;
+    const char16_t* const end = text + length;
+    for (;;) {
+        if (p == end) [[unlikely]] {
+            // the end-of-input symbol consumes nothing
+            for (uint32_t n; (n = next[state + EndOfInputClass]) != NoTransition;) {
+                state = n;
+                if (IsAccepting(state)) {
+                    lastState = state;
+                    lastEnd = length;
+                }
+            }
+            return lastState;
+        }
+        uint32_t n = next[state + ClassOf(*p)];
+        if (n == NoTransition)
+            return lastState;
+        ++p;
+        if (n == state) {
+            while (p != end && next[state + ClassOf(*p)] == state)
+                ++p;
+        } else {
+            state = n;
+        }
+        if (IsAccepting(state)) {
+            lastState = state;
+            lastEnd = static_cast<int32_t>(p - text);
+        }
+    }
+}
+
+/// A span from a start and a length already known to be valid (neither is
+/// negative), without the checking constructor's call.
+Span UncheckedSpan(int32_t start, int32_t length) noexcept {
+    struct Parts {
+        int32_t Start;
+        int32_t Length;
+    };
+    static_assert(sizeof(Parts) == sizeof(Span) && std::is_trivially_copyable_v<Span>);
+    return std::bit_cast<Span>(Parts{start, length});
+}
 
 bool IsLineBreak(char16_t c) noexcept {
     return c == u'\n' || c == u'\r';
 }
 bool IsBlank(char16_t c) noexcept {
     return c == u' ' || c == u'\t';
+}
+bool HasBackslash(std::u16string_view text) noexcept {
+    return text.find(u'\\') != std::u16string_view::npos;
 }
 bool IsHexDigit(char16_t c) noexcept {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -160,7 +235,7 @@ private:
 // ---------------------------------------------------------------- state
 
 Lexer::CompressedState::CompressedState(const Lexer& lexer)
-    : hereDoc_(lexer.hereDoc_ ? lexer.hereDoc_->Clone() : nullptr), stack_(lexer.stack_),
+    : hereDoc_(lexer.hereDoc_ ? lexer.hereDoc_->Clone() : nullptr), stack_(lexer.SharedStack()),
       docBlock_(lexer.lastDocBlock_), state_(lexer.state_) {}
 
 bool operator==(const Lexer::CompressedState& a, const Lexer::CompressedState& b) noexcept {
@@ -209,25 +284,21 @@ void Lexer::RestoreCompressedState(const CompressedState& state) {
     hereDoc_ = state.HereDocValue() ? state.HereDocValue()->Clone() : nullptr;
     state_ = state.LexicalState();
     lastDocBlock_ = state.DocBlock();
+    pushed_.clear();
     stack_ = state.StateStack();
+}
+
+const LexerStateStack& Lexer::SharedStack() const {
+    for (LexicalStates s : pushed_)
+        stack_.Push(s);
+    pushed_.clear();
+    return stack_;
 }
 
 // ---------------------------------------------------------------- engine
 
-Tokens Lexer::GetNextToken() {
-    if (!cachedText_.IsNull())
-        cachedText_ = {};
-    token_ = NextToken();
-    UpdateTokenPosition();
-    return token_;
-}
-
-void Lexer::UpdateTokenPosition() noexcept {
-    tokenPosition_ = Span(charOffset_, tokenEnd_ - chunkStart_);
-    charOffset_ += tokenEnd_ - chunkStart_;
-}
-
-Tokens Lexer::NextToken() {
+// Both ways of reading a token get the scanning loop inlined.
+[[gnu::always_inline]] inline Tokens Lexer::ReadToken() {
     if (static_cast<uint32_t>(state_) >= static_cast<uint32_t>(LexicalStateCount))
         throw IndexOutOfRangeException();
     tokenStart_ = chunkStart_ = lookahead_;
@@ -235,43 +306,23 @@ Tokens Lexer::NextToken() {
     expanding_ = false;
     const char16_t* text = input_.data();
     const int32_t length = static_cast<int32_t>(input_.size());
-    const Automaton& automaton = Automaton::Get();
     for (;;) {
-        int32_t lexicalState = static_cast<int32_t>(state_);
-        uint32_t state = automaton.Start(lexicalState);
-        uint32_t lastState = Automaton::None;
+        const int32_t lexicalState = static_cast<int32_t>(state_);
+        uint32_t state = tables::StartOffsets[lexicalState];
+        uint32_t lastState = NoTransition;
         int32_t lastEnd = lookahead_;
-        int32_t look = lookahead_;
         if (atLineStart_) {
             if (tables::HasAnchoredRules[lexicalState]) {
-                state = automaton.Next(state, tables::CharClasses[LineStartSymbol]);
+                state = tables::Next[state + LineStartClass];
                 lastState = state; // the empty line-start match
             } else {
                 atLineStart_ = false; // the empty line-start match would only clear the flag
             }
         }
-        for (;;) {
-            uint32_t next;
-            if (look < length) {
-                next = automaton.Next(state, Automaton::ClassOf(text[look]));
-                if (next == Automaton::None)
-                    break;
-                ++look;
-            } else {
-                // the end-of-input symbol consumes nothing
-                next = automaton.Next(state, tables::CharClasses[EndOfInputSymbol]);
-                if (next == Automaton::None)
-                    break;
-            }
-            state = next;
-            if (automaton.IsAccepting(state)) {
-                lastState = state;
-                lastEnd = look;
-            }
-        }
-        int32_t lastRule = lastState == Automaton::None ? -1 : automaton.Rule(lastState);
+        lastState = Scan(text, length, lookahead_, state, lastState, lastEnd);
+        const int32_t lastRule = lastState == NoTransition ? -1 : RuleOf(lastState);
         tokenEnd_ = lastEnd;
-        if (lastRule < 0) {
+        if (lastRule < 0) [[unlikely]] {
             // Every state has a rule for each character and for the end of
             // input, so this is a safety net: never stall.
             if (tokenStart_ >= length)
@@ -280,23 +331,94 @@ Tokens Lexer::NextToken() {
             atLineStart_ = IsLineBreak(text[tokenStart_]);
             return Tokens::T_ERROR;
         }
-        lookahead_ = tokenEnd_;
-        atLineStart_ = tokenEnd_ > tokenStart_ && IsLineBreak(text[tokenEnd_ - 1]);
-        // The commonest actions first, without the full dispatch.
+        lookahead_ = lastEnd;
+        atLineStart_ = lastEnd > tokenStart_ && IsLineBreak(text[lastEnd - 1]);
+        // Most tokens only name themselves: no dispatch, the value's name is
+        // chosen without branches.
+        const SimpleRule simple = Simple.Kind[static_cast<size_t>(lastRule)];
+        if (simple < SimpleRule::None) {
+            const int32_t code = Simple.Token[static_cast<size_t>(lastRule)];
+            if (simple >= SimpleRule::Name) {
+                const int32_t nameStart =
+                    simple == SimpleRule::Keyword ? chunkStart_ : tokenStart_ + (simple == SimpleRule::Variable);
+                SetPendingName(nameStart, lastEnd);
+                if (simple == SimpleRule::Keyword)
+                    value_.SetKind(code);
+            }
+            return token_ = static_cast<Tokens>(simple == SimpleRule::Char ? text[tokenStart_] : code);
+        }
         switch (tables::RuleAction[lastRule]) {
-        case Action::Token:
+        case Action::More:
+            More();
+            break;
+        // Strings, comments, braces and member access are common enough to
+        // skip the second dispatch of the full action table.
+        case Action::EnterSingleQuotes:
+            state_ = LexicalStates::ST_SINGLE_QUOTES;
+            More();
+            break;
+        case Action::SingleQuoted:
+        case Action::SingleQuoteEnd:
+            state_ = LexicalStates::ST_IN_SCRIPTING;
+            SetConstantStringValue(u'\'');
+            return token_ = Tokens::T_CONSTANT_ENCAPSED_STRING;
+        case Action::EnterDoubleQuotes:
+            state_ = LexicalStates::ST_DOUBLE_QUOTES;
+            More();
+            break;
+        case Action::ObjectOperator:
+            Push(LexicalStates::ST_LOOKING_FOR_PROPERTY);
             return token_ = static_cast<Tokens>(tables::RuleArgument[lastRule]);
-        case Action::Char:
-            return token_ = static_cast<Tokens>(text[tokenStart_]);
-        case Action::Name:
-            SetPendingName(tokenStart_, tokenEnd_);
-            return token_ = static_cast<Tokens>(tables::RuleArgument[lastRule]);
+        case Action::PropertyName:
+            Pop();
+            SetPendingName(tokenStart_, lastEnd);
+            return token_ = Tokens::T_STRING;
+        case Action::OpenBrace:
+            Push(LexicalStates::ST_IN_SCRIPTING);
+            return token_ = Tokens::T_LBRACE;
+        case Action::LineComment:
+            Push(LexicalStates::ST_ONE_LINE_COMMENT);
+            More();
+            break;
+        case Action::BlockComment:
+            Push(LexicalStates::ST_COMMENT);
+            More();
+            break;
+        case Action::DocComment:
+            Push(LexicalStates::ST_DOC_COMMENT);
+            lastDocBlock_ = nullptr;
+            More();
+            break;
+        case Action::CommentEnd:
+            Pop();
+            return token_ = Tokens::T_COMMENT;
         default:
             if (RunAction(lastRule))
                 return token_;
         }
         tokenStart_ = lookahead_;
     }
+}
+
+Tokens Lexer::NextToken() {
+    return ReadToken();
+}
+
+Tokens Lexer::GetNextToken() {
+    if (!cachedText_.IsNull())
+        cachedText_ = {};
+    token_ = ReadToken();
+    UpdateTokenPosition();
+    return token_;
+}
+
+void Lexer::UpdateTokenPosition() noexcept {
+    const int32_t length = tokenEnd_ - chunkStart_;
+    if (charOffset_ < 0) [[unlikely]]
+        tokenPosition_ = Span(charOffset_, length); // the checking constructor rejects it
+    else
+        tokenPosition_ = UncheckedSpan(charOffset_, length);
+    charOffset_ += length;
 }
 
 void Lexer::PutBack(int32_t count) noexcept {
@@ -312,8 +434,22 @@ const text::SharedString& Lexer::TokenText() {
 }
 
 void Lexer::ResolvePendingName() const {
-    value_.SetObject(GetText(Text(pendingNameStart_, pendingNameEnd_), true));
+    auto text = Text(pendingNameStart_, pendingNameEnd_);
     pendingNameEnd_ = -1;
+    switch (pendingKind_) {
+    case PendingValue::Interned:
+        value_.SetObject(GetText(text, true));
+        break;
+    case PendingValue::Plain:
+        value_.SetObject(GetText(text, false));
+        break;
+    case PendingValue::Both: {
+        auto raw = GetText(text, true);
+        value_.SetObject(raw);
+        value_.Object2 = std::move(raw);
+        break;
+    }
+    }
 }
 
 text::SharedString Lexer::GetText(std::u16string_view text, bool intern) const {
@@ -365,7 +501,7 @@ bool Lexer::RunAction(int32_t rule) {
     case Action::InlineHtmlEnd:
         if (!HasPendingText())
             return Return(Tokens::END);
-        SetValueObject(GetText(TokenTextView(), false));
+        SetPendingValue(chunkStart_, tokenEnd_, PendingValue::Plain);
         return Return(Tokens::T_INLINE_HTML);
     case Action::CloseTag:
         state_ = LexicalStates::INITIAL;
@@ -401,7 +537,7 @@ bool Lexer::RunAction(int32_t rule) {
         return Return(Tokens::T_LBRACE);
     case Action::CloseBrace:
         lastDocBlock_ = nullptr;
-        if (stack_.IsEmpty())
+        if (IsStackEmpty())
             return Return(Tokens::T_ERROR);
         Pop();
         return Return(Tokens::T_RBRACE);
@@ -430,7 +566,7 @@ bool Lexer::RunAction(int32_t rule) {
         Pop();
         return Name(Tokens::T_STRING);
     case Action::PutBackPop:
-        if (stack_.IsEmpty()) {
+        if (IsStackEmpty()) {
             // Nothing to return to: give up on the character instead of
             // reading it again in the same state forever.
             state_ = LexicalStates::ST_IN_SCRIPTING;
@@ -469,7 +605,7 @@ bool Lexer::RunAction(int32_t rule) {
     case Action::CommentAtEnd:
         if (!HasPendingText())
             return Return(Tokens::END);
-        SetValueObject(GetText(TokenTextView(), false));
+        SetPendingValue(chunkStart_, tokenEnd_, PendingValue::Plain);
         return Return(Tokens::T_COMMENT);
     case Action::DocCommentAtEnd:
         if (!HasPendingText())
@@ -496,20 +632,15 @@ bool Lexer::RunAction(int32_t rule) {
         return false;
 
     // strings
+    case Action::SingleQuoted:
     case Action::SingleQuoteEnd:
         state_ = LexicalStates::ST_IN_SCRIPTING;
-        pendingNameEnd_ = -1;
-        value_.Object = ConstantStringValue(u'\'');
-        value_.Object2 = {};
-        value_.Flag = 0;
-        value_.SetKind(u'\'');
+        SetConstantStringValue(u'\'');
         return Return(Tokens::T_CONSTANT_ENCAPSED_STRING);
     case Action::RawTextAtEnd: {
         if (!HasPendingText())
             return Return(Tokens::END);
-        auto raw = GetText(TokenTextView(), true);
-        SetValueObject(raw);
-        value_.Object2 = raw;
+        SetPendingValue(chunkStart_, tokenEnd_, PendingValue::Both);
         return Return(Tokens::T_ENCAPSED_AND_WHITESPACE);
     }
     case Action::DoubleQuotesStep:
@@ -522,8 +653,7 @@ bool Lexer::RunAction(int32_t rule) {
             PutBack(static_cast<int32_t>(text.size()) - 1);
             return Return(Tokens::T_DOUBLE_QUOTES);
         }
-        SetValueObject(DoubleQuotedAsString(text, chunkStart_));
-        value_.Object2 = GetText(text, true);
+        SetPieceValue(text, chunkStart_);
         return Return(Tokens::T_ENCAPSED_AND_WHITESPACE);
     }
     case Action::BackquotePiece:
@@ -577,7 +707,7 @@ bool Lexer::RunAction(int32_t rule) {
         state_ = LexicalStates::ST_IN_SCRIPTING;
         return Name(Tokens::T_STRING_VARNAME);
     case Action::VarNameOther:
-        if (stack_.IsEmpty()) {
+        if (IsStackEmpty()) {
             state_ = LexicalStates::ST_IN_SCRIPTING;
             return Return(Tokens::T_ERROR);
         }
@@ -591,7 +721,7 @@ bool Lexer::RunAction(int32_t rule) {
         return NumStringDecimal();
     case Action::NumStringText:
         value_.SetLong(0);
-        SetValueObject(GetText(matched(), false));
+        SetPendingValue(tokenStart_, tokenEnd_, PendingValue::Plain);
         return Return(Tokens::T_NUM_STRING);
     case Action::VarOffsetEnd:
         Pop();
@@ -616,7 +746,7 @@ bool Lexer::OpenTag(Tokens token) {
         // Inline text and the tag were matched as one growing token: return
         // the text; the tag is read again at the start of the next token.
         PutBack(tokenEnd_ - tokenStart_);
-        SetValueObject(GetText(TokenTextView(), false));
+        SetPendingValue(chunkStart_, tokenEnd_, PendingValue::Plain);
         return Return(Tokens::T_INLINE_HTML);
     }
     state_ = LexicalStates::ST_IN_SCRIPTING;
@@ -758,12 +888,11 @@ bool Lexer::ClosingLabel(bool escapes) {
         More();
         return false;
     }
-    auto raw = GetText(body, true);
-    if (escapes)
-        SetValueObject(DoubleQuotedAsString(body, bodyStart));
-    else
-        SetValueObject(raw);
-    value_.Object2 = raw;
+    if (escapes) {
+        SetPieceValue(body, bodyStart);
+    } else {
+        SetPendingValue(bodyStart, bodyEnd, PendingValue::Both);
+    }
     return Return(Tokens::T_ENCAPSED_AND_WHITESPACE);
 }
 
@@ -773,11 +902,7 @@ bool Lexer::DoubleQuotesStep(int32_t putBack) {
     bool opened = text[p] == u'"';
     if (putBack == 1 && text.size() > 1 && opened && text.back() == u'"') {
         state_ = LexicalStates::ST_IN_SCRIPTING;
-        pendingNameEnd_ = -1;
-        value_.Object = ConstantStringValue(u'"');
-        value_.Object2 = {};
-        value_.Flag = 0;
-        value_.SetKind(u'"');
+        SetConstantStringValue(u'"');
         return Return(Tokens::T_CONSTANT_ENCAPSED_STRING);
     }
     if (opened && text.size() > 1) {
@@ -802,8 +927,7 @@ bool Lexer::PieceStep(int32_t putBack, LexicalStates interpolation, char16_t quo
         PutBack(1);
         piece.remove_suffix(1);
     }
-    SetValueObject(DoubleQuotedAsString(piece, start));
-    value_.Object2 = GetText(piece, true);
+    SetPieceValue(piece, start);
     return Return(Tokens::T_ENCAPSED_AND_WHITESPACE);
 }
 
@@ -817,7 +941,7 @@ void Lexer::SetDocBlock() {
 
 // ---------------------------------------------------------------- escapes
 
-LexerTokenValue::Reference Lexer::ConstantStringValue(char16_t quote) {
+void Lexer::SetConstantStringValue(char16_t quote) {
     auto text = TokenTextView();
     int32_t start = chunkStart_;
     size_t prefix = text.size() >= 3 && (text[0] == u'b' || text[0] == u'B') ? 1 : 0;
@@ -825,7 +949,26 @@ LexerTokenValue::Reference Lexer::ConstantStringValue(char16_t quote) {
         start += static_cast<int32_t>(prefix + 1);
         text = text.substr(prefix + 1, text.size() - prefix - 2);
     }
-    return quote == u'\'' ? ProcessSingleQuoted(text) : ProcessDoubleQuoted(text, start);
+    if (!HasBackslash(text)) {
+        // Without escapes the value is the text itself: made when asked for.
+        SetPendingName(start, start + static_cast<int32_t>(text.size()));
+    } else {
+        pendingNameEnd_ = -1;
+        value_.Object = quote == u'\'' ? ProcessSingleQuoted(text) : ProcessDoubleQuoted(text, start);
+        value_.Object2 = {};
+        value_.Flag = 0;
+    }
+    value_.SetKind(quote);
+}
+
+void Lexer::SetPieceValue(std::u16string_view text, int32_t textStart) {
+    if (!HasBackslash(text)) {
+        // The value and the raw text are the same text: made when asked for.
+        SetPendingValue(textStart, textStart + static_cast<int32_t>(text.size()), PendingValue::Both);
+        return;
+    }
+    SetValueObject(DoubleQuotedAsString(text, textStart));
+    value_.Object2 = GetText(text, true);
 }
 
 LexerTokenValue::Reference Lexer::ProcessSingleQuoted(std::u16string_view text) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace quorvale::php::syntax {
 
@@ -99,7 +100,11 @@ public:
     Span CurrentTokenSpan() const noexcept { return Span(charOffset_, tokenEnd_ - chunkStart_); }
     LexicalStates CurrentLexicalState() const noexcept { return state_; }
     /// The state on top of the stack, -1 when the stack is empty.
-    int32_t PreviousLexicalState() const noexcept { return stack_.IsEmpty() ? -1 : static_cast<int32_t>(stack_.Top()); }
+    int32_t PreviousLexicalState() const noexcept {
+        if (!pushed_.empty())
+            return static_cast<int32_t>(pushed_.back());
+        return stack_.IsEmpty() ? -1 : static_cast<int32_t>(stack_.Top());
+    }
     const LexerDocBlock& LastDocBlock() const noexcept { return lastDocBlock_; }
     LanguageFeatures Features() const noexcept { return features_; }
 
@@ -109,6 +114,7 @@ public:
     void RestoreCompressedState(const CompressedState& state);
 
 private:
+    Tokens ReadToken();
     // accept actions: true when a token is ready in token_
     bool RunAction(int32_t rule);
     void More() noexcept {
@@ -118,11 +124,24 @@ private:
         }
     }
     void PutBack(int32_t count) noexcept;
+    // The states pushed since the last snapshot live in `pushed_` (no node
+    // per push: most are popped again within a line); a snapshot moves them
+    // onto the shared stack.
     void Push(LexicalStates next) {
-        stack_.Push(state_);
+        pushed_.push_back(state_);
         state_ = next;
     }
-    void Pop() noexcept { state_ = stack_.IsEmpty() ? LexicalStates::ST_IN_SCRIPTING : stack_.Pop(); }
+    void Pop() noexcept {
+        if (!pushed_.empty()) {
+            state_ = pushed_.back();
+            pushed_.pop_back();
+        } else {
+            state_ = stack_.IsEmpty() ? LexicalStates::ST_IN_SCRIPTING : stack_.Pop();
+        }
+    }
+    bool IsStackEmpty() const noexcept { return pushed_.empty() && stack_.IsEmpty(); }
+    /// The whole stack as a shared list.
+    const LexerStateStack& SharedStack() const;
     bool Return(Tokens token) noexcept {
         token_ = token;
         return true;
@@ -133,12 +152,20 @@ private:
         return input_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
     }
     text::SharedString GetText(std::u16string_view text, bool intern) const;
-    /// The token value's first reference becomes the interned text
-    /// [start, end) of the input when the value is asked for.
-    void SetPendingName(int32_t start, int32_t end) noexcept {
+    /// How a pending token value is made from its text when asked for.
+    enum class PendingValue : uint8_t {
+        Interned, ///< the first reference: the interned text
+        Plain,    ///< the first reference: the text, not interned
+        Both,     ///< both references: the interned text (raw text without escapes)
+    };
+    /// The token value's references are made from the text [start, end) of
+    /// the input when the value is asked for.
+    void SetPendingValue(int32_t start, int32_t end, PendingValue kind) noexcept {
         pendingNameStart_ = start;
         pendingNameEnd_ = end;
+        pendingKind_ = kind;
     }
+    void SetPendingName(int32_t start, int32_t end) noexcept { SetPendingValue(start, end, PendingValue::Interned); }
     void ResolvePendingName() const;
     template <class T>
     void SetValueObject(T&& value) {
@@ -162,10 +189,15 @@ private:
     LexerTokenValue::Reference ProcessSingleQuoted(std::u16string_view text);
     LexerTokenValue::Reference ProcessDoubleQuoted(std::u16string_view text, int32_t textStart);
     text::SharedString DoubleQuotedAsString(std::u16string_view text, int32_t textStart);
-    LexerTokenValue::Reference ConstantStringValue(char16_t quote);
+    /// The value of a quoted literal token (its kind and content).
+    void SetConstantStringValue(char16_t quote);
+    /// The value of a piece of an interpolated string: the content after
+    /// escapes, and the raw text.
+    void SetPieceValue(std::u16string_view text, int32_t textStart);
 
     std::u16string_view input_;
-    LexerStateStack stack_;
+    mutable LexerStateStack stack_;
+    mutable std::vector<LexicalStates> pushed_;
     text::SharedString cachedText_;
     TextEncoding encoding_;
     IErrorSink<Span>* errors_;
@@ -177,6 +209,7 @@ private:
     mutable LexerTokenValue value_;
     mutable int32_t pendingNameStart_ = 0;
     mutable int32_t pendingNameEnd_ = -1;
+    mutable PendingValue pendingKind_ = PendingValue::Interned;
     Span tokenPosition_;
     Tokens token_ = Tokens::END;
     int32_t chunkStart_ = 0;
