@@ -2,6 +2,7 @@
 
 #include "blade/BladeDirectiveProjections.h"
 #include "blade/FakeFunctions.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 
@@ -10,21 +11,6 @@ namespace quorvale::php::blade {
 using syntax::Span;
 
 namespace {
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 Span Between(int32_t start, int32_t end) {
     return Span::FromBounds(start, std::max(start, end));
@@ -119,7 +105,7 @@ bool BladeBlockParser::Enumerator::MoveNext() {
         case BladeTokenType::Tag: {
             Span nameSpan(token.Span.Start() + 1, token.Span.Length() - 1);
             std::u16string_view name = parser_->TextOf(nameSpan);
-            if (EqualsIgnoreAsciiCase(name, u"media"))
+            if (text::EqualsIgnoreAsciiCase(name, u"media"))
                 break; // a CSS at-rule
             Queue(BladeBlock{u"", u"", BladeBlockType::Keyword, token.Span, nameSpan});
             BladeBlock translated;

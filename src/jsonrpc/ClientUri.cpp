@@ -1,6 +1,7 @@
 #include "jsonrpc/ClientUri.h"
 
 #include "text/Exceptions.h"
+#include "text/Hex.h"
 #include "text/Utf.h"
 
 #include <unicode/uchar.h>
@@ -9,18 +10,8 @@
 namespace quorvale::languageserver::textdocument {
 namespace {
 
-int Hex(char16_t c) noexcept {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool IsEscape(std::u16string_view s, std::size_t i) noexcept {
-    return i + 2 < s.size() && s[i] == u'%' && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0;
+    return i + 2 < s.size() && s[i] == u'%' && text::HexDigitValue(s[i + 1]) >= 0 && text::HexDigitValue(s[i + 2]) >= 0;
 }
 
 bool IsAsciiLetter(char16_t c) noexcept {
@@ -58,7 +49,7 @@ void AppendDecoded(std::u16string& out, std::u16string_view s) {
         std::size_t runStart = i;
         bytes.clear();
         while (IsEscape(s, i)) {
-            bytes += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
+            bytes += static_cast<char>(text::HexDigitValue(s[i + 1]) * 16 + text::HexDigitValue(s[i + 2]));
             i += 3;
         }
         std::size_t k = 0;

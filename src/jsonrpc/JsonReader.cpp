@@ -1,5 +1,6 @@
 #include "jsonrpc/JsonReader.h"
 
+#include "text/Hex.h"
 #include "text/Utf.h"
 
 #include <charconv>
@@ -12,16 +13,6 @@ namespace {
 
 bool IsDigit(char c) noexcept {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) noexcept {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Calls `onText(bytes)` for each unescaped run and `onUnit(char16_t)` for each
@@ -58,7 +49,7 @@ void Unescape(std::string_view raw, OnText&& onText, OnUnit&& onUnit) {
         case 'u': {
             unsigned v = 0;
             for (int k = 0; k < 4; ++k)
-                v = v * 16 + static_cast<unsigned>(HexValue(raw[i + k]));
+                v = v * 16 + static_cast<unsigned>(text::HexDigitValue(raw[i + k]));
             i += 4;
             onUnit(static_cast<char16_t>(v));
             break;
@@ -323,8 +314,9 @@ bool JsonReader::ReadStringToken() noexcept {
             }
             char e = source_[i + 1];
             if (e == 'u') {
-                if (i + 5 >= source_.size() || HexValue(source_[i + 2]) < 0 || HexValue(source_[i + 3]) < 0 ||
-                    HexValue(source_[i + 4]) < 0 || HexValue(source_[i + 5]) < 0) {
+                if (i + 5 >= source_.size() || text::HexDigitValue(source_[i + 2]) < 0 ||
+                    text::HexDigitValue(source_[i + 3]) < 0 || text::HexDigitValue(source_[i + 4]) < 0 ||
+                    text::HexDigitValue(source_[i + 5]) < 0) {
                     pos_ = i;
                     return FailAt("The \\u escape needs four hexadecimal digits.");
                 }

@@ -3,6 +3,7 @@
 #include "pcre/RegexCharClass.h"
 #include "pcre/RegexParseException.h"
 #include "pcre/Resource.h"
+#include "text/Hex.h"
 
 #include <unicode/uchar.h>
 
@@ -11,6 +12,8 @@
 
 namespace ferntide::library::regularexpressions {
 namespace {
+
+using quorvale::text::HexDigitValue;
 
 std::u16string Decimal(long long value) {
     std::u16string out;
@@ -72,13 +75,7 @@ bool IsStopperX(char16_t ch) {
 }
 
 bool IsHex(char16_t ch) {
-    return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
-}
-
-int HexValue(char16_t ch) {
-    if (ch <= u'9')
-        return ch - u'0';
-    return (ch | 0x20) - u'a' + 10;
+    return HexDigitValue(ch) >= 0;
 }
 
 RegexOptions PcreOptionFromCode(char16_t ch) {
@@ -1471,7 +1468,7 @@ char16_t RegexParser::ScanCharEscape() {
         int value = 0;
         int digits = 0;
         for (; digits < 4 && pos_ < End() && IsHex(body_[pos_]); ++digits)
-            value = value * 16 + HexValue(body_[pos_++]);
+            value = value * 16 + HexDigitValue(body_[pos_++]);
         if (digits < 4)
             Fail(Resource::TooFewHex, pos_);
         return static_cast<char16_t>(value);
@@ -1508,7 +1505,7 @@ char16_t RegexParser::ScanHex() {
         int value = 0;
         int digits = 0;
         for (; pos_ < End() && IsHex(body_[pos_]); ++digits) {
-            value = value * 16 + HexValue(body_[pos_++]);
+            value = value * 16 + HexDigitValue(body_[pos_++]);
             if (digits == 6)
                 Fail(Resource::TooFewHex, pos_);
             value &= 0xFFFFFF;
@@ -1523,7 +1520,7 @@ char16_t RegexParser::ScanHex() {
     }
     int value = 0;
     for (int i = 0; i < 2 && pos_ < End() && IsHex(body_[pos_]); ++i)
-        value = value * 16 + HexValue(body_[pos_++]);
+        value = value * 16 + HexDigitValue(body_[pos_++]);
     return static_cast<char16_t>(value);
 }
 

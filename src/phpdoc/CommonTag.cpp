@@ -3,6 +3,7 @@
 #include "phpdoc/DocParser.h"
 #include "phpdoc/DocTextHelpers.h"
 #include "phpdoc/SimpleTags.h"
+#include "syntax/SyntaxFacts.h"
 
 namespace quorvale::php::doccomments {
 
@@ -46,13 +47,13 @@ bool NameTag::HasVariableName(syntax::VariableNameRef& name) const {
 
 bool AccessTag::IsAccessString(std::u16string_view text, uint16_t& access) noexcept {
     access = 0;
-    if (EqualsAsciiIgnoreCase(text, u"public"))
+    if (EqualsIgnoreAsciiCase(text, u"public"))
         return true;
-    if (EqualsAsciiIgnoreCase(text, u"private")) {
+    if (EqualsIgnoreAsciiCase(text, u"private")) {
         access = 1;
         return true;
     }
-    if (EqualsAsciiIgnoreCase(text, u"protected")) {
+    if (EqualsIgnoreAsciiCase(text, u"protected")) {
         access = 2;
         return true;
     }
@@ -60,14 +61,8 @@ bool AccessTag::IsAccessString(std::u16string_view text, uint16_t& access) noexc
 }
 
 std::u16string_view AccessTag::AccessString() const noexcept {
-    switch (access_ & 3) {
-    case 1:
-        return u"private";
-    case 2:
-        return u"protected";
-    default:
-        return u"public";
-    }
+    // The access is coded as a member's visibility bits: 0 public, 1 private, 2 protected.
+    return syntax::SyntaxFacts::VisibilityString(static_cast<syntax::PhpMemberAttributes>(access_));
 }
 
 std::u16string AccessTag::ToString() const {

@@ -196,7 +196,7 @@ int32_t MatchUrlAt(std::u16string_view text, int32_t start) {
 }
 
 bool IsVoidTag(std::u16string_view name) {
-    return EqualsAsciiIgnoreCase(name, u"br") || EqualsAsciiIgnoreCase(name, u"hr");
+    return EqualsIgnoreAsciiCase(name, u"br") || EqualsIgnoreAsciiCase(name, u"hr");
 }
 
 DocBlockTextToken Make(Kind kind, Span span) {
@@ -400,7 +400,7 @@ std::vector<DocBlockTextToken> DocBlockTextParser::Parse(std::u16string_view tex
                                  : Span::FromBounds(open.Span.End(), close.Span.Start());
         const std::u16string contentText(text.substr(content.Start(), content.Length()));
         const auto& name = open.TagName;
-        if (EqualsAsciiIgnoreCase(name, u"code")) {
+        if (EqualsIgnoreAsciiCase(name, u"code")) {
             tokens.push_back(Make(Kind::Hidden, open.Span));
             tokens.push_back(Make(Kind::Hidden, close.Span));
             if (contentText.find(u'\n') == std::u16string::npos) {
@@ -411,7 +411,7 @@ std::vector<DocBlockTextToken> DocBlockTextParser::Parse(std::u16string_view tex
                 if (open.Attributes) {
                     // Attribute keys compare ignoring case.
                     for (const auto& [key, value] : *open.Attributes)
-                        if (EqualsAsciiIgnoreCase(key, u"lang") && !value.empty())
+                        if (EqualsIgnoreAsciiCase(key, u"lang") && !value.empty())
                             language = value;
                 }
                 if (language.empty() && contentText.find(u"<?php") != std::u16string::npos)
@@ -419,26 +419,26 @@ std::vector<DocBlockTextToken> DocBlockTextParser::Parse(std::u16string_view tex
                 token.CodeLanguage = language;
                 tokens.push_back(std::move(token));
             }
-        } else if (EqualsAsciiIgnoreCase(name, u"br")) {
+        } else if (EqualsIgnoreAsciiCase(name, u"br")) {
             tokens.push_back(Make(Kind::Hidden, open.Span));
             tokens.push_back(Make(Kind::Hidden, close.Span));
             tokens.push_back(MakeText(Kind::PlainText, content, u"\n"));
-        } else if (EqualsAsciiIgnoreCase(name, u"hr")) {
+        } else if (EqualsIgnoreAsciiCase(name, u"hr")) {
             tokens.push_back(Make(Kind::HorizontalRule, Span::FromBounds(open.Span.Start(), close.Span.End())));
-        } else if (EqualsAsciiIgnoreCase(name, u"b")) {
+        } else if (EqualsIgnoreAsciiCase(name, u"b")) {
             tokens.push_back(Make(Kind::BoldStart, open.Span));
             tokens.push_back(Make(Kind::BoldEnd, close.Span));
-        } else if (EqualsAsciiIgnoreCase(name, u"i")) {
+        } else if (EqualsIgnoreAsciiCase(name, u"i")) {
             tokens.push_back(Make(Kind::ItalicStart, open.Span));
             tokens.push_back(Make(Kind::ItalicEnd, close.Span));
-        } else if (EqualsAsciiIgnoreCase(name, u"p")) {
+        } else if (EqualsIgnoreAsciiCase(name, u"p")) {
             tokens.push_back(Make(Kind::Hidden, open.Span));
             tokens.push_back(Make(Kind::Hidden, close.Span));
             tokens.push_back(MakeText(Kind::PlainText, content, contentText));
-        } else if (EqualsAsciiIgnoreCase(name, u"ul")) {
+        } else if (EqualsIgnoreAsciiCase(name, u"ul")) {
             tokens.push_back(Make(Kind::Hidden, open.Span));
             tokens.push_back(Make(Kind::Hidden, close.Span));
-        } else if (EqualsAsciiIgnoreCase(name, u"li")) {
+        } else if (EqualsIgnoreAsciiCase(name, u"li")) {
             tokens.push_back(Make(Kind::Hidden, open.Span));
             tokens.push_back(Make(Kind::Hidden, close.Span));
             tokens.push_back(MakeText(Kind::ListItem, content, contentText));

@@ -107,7 +107,7 @@ bool TryParseDouble(std::u16string_view text, double& value) {
 
 // «array()» with only blanks inside, any letter case.
 bool IsEmptyLongArray(std::u16string_view text) {
-    if (text.size() < 7 || !EqualsAsciiIgnoreCase(text.substr(0, 5), u"array"))
+    if (text.size() < 7 || !EqualsIgnoreAsciiCase(text.substr(0, 5), u"array"))
         return false;
     size_t i = 5;
     while (i < text.size() && text::IsWhiteSpace(text[i]))
@@ -140,15 +140,15 @@ std::u16string MethodTag::ToString() const {
 Expression* MethodTag::TryParseInitValue(NodeArena& arena, syntax::Span span, std::u16string_view text) {
     if (text.empty())
         return nullptr;
-    if (EqualsAsciiIgnoreCase(text, u"null"))
+    if (EqualsIgnoreAsciiCase(text, u"null"))
         return arena.New<NullLiteral>(span.Start());
     if (text == u"[]")
         return ArrayEx::CreateArray(arena, span, {}, true);
     if (text == u"\"\"" || text == u"''")
         return StringLiteral::Create(arena, span, u"");
-    if (EqualsAsciiIgnoreCase(text, u"true"))
+    if (EqualsIgnoreAsciiCase(text, u"true"))
         return arena.New<BoolLiteral>(span.Start(), true);
-    if (EqualsAsciiIgnoreCase(text, u"false"))
+    if (EqualsIgnoreAsciiCase(text, u"false"))
         return arena.New<BoolLiteral>(span.Start(), false);
     if (text.front() == u'[' && text.back() == u']')
         return ArrayEx::CreateArray(arena, span, {}, true);

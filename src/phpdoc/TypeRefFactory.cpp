@@ -104,7 +104,7 @@ constexpr std::array<Keyword, 33> DashedNames{{
 template <size_t N>
 const Keyword* Find(const std::array<Keyword, N>& table, std::u16string_view name) {
     for (const auto& k : table)
-        if (EqualsAsciiIgnoreCase(name, k.name))
+        if (EqualsIgnoreAsciiCase(name, k.name))
             return &k;
     return nullptr;
 }
@@ -170,7 +170,7 @@ TypeRef* TypeRefFactory::Type(const TArgument& arg, Span span, std::u16string_vi
     if (!hasBackslash) {
         if (const auto* k = Find(PrimitiveNames, name))
             return arena.New<PrimitiveTypeRef>(at, k->type);
-        if (EqualsAsciiIgnoreCase(name, u"array-key")) {
+        if (EqualsIgnoreAsciiCase(name, u"array-key")) {
             std::array<TypeRef*, 2> members{arena.New<PrimitiveTypeRef>(at, Primitive::Int),
                                             arena.New<PrimitiveTypeRef>(at, Primitive::String)};
             return arena.New<MultipleTypeRef>(at, arena.NewArray(std::span<TypeRef* const>(members)));

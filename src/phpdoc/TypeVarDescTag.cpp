@@ -16,18 +16,9 @@ namespace {
 bool ContainsIgnoreAsciiCase(std::u16string_view text, std::u16string_view word) {
     if (word.size() > text.size())
         return false;
-    for (size_t i = 0; i + word.size() <= text.size(); ++i) {
-        size_t j = 0;
-        for (; j < word.size(); ++j) {
-            char16_t c = text[i + j];
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c - u'A' + u'a');
-            if (c != word[j])
-                break;
-        }
-        if (j == word.size())
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+        if (text::EqualsIgnoreAsciiCase(text.substr(i, word.size()), word))
             return true;
-    }
     return false;
 }
 

@@ -1,6 +1,5 @@
 #include "project/InvariantText.h"
 
-
 namespace quorvale::utils {
 
 bool StartsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) noexcept {
@@ -27,21 +26,6 @@ std::size_t HashIgnoreCase(std::u16string_view text) noexcept {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 } // namespace quorvale::utils

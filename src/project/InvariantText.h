@@ -11,6 +11,7 @@
 
 namespace quorvale::utils {
 
+using text::EqualsIgnoreAsciiCase;
 using text::EqualsIgnoreCase;
 using text::IsWhiteSpace;
 
@@ -22,9 +23,6 @@ bool EndsWithIgnoreCase(std::u16string_view text, std::u16string_view suffix) no
 /// First position of `needle` in `text` at or after `from`, ignoring case; npos when none.
 std::size_t IndexOfIgnoreCase(std::u16string_view text, std::u16string_view needle, std::size_t from = 0) noexcept;
 std::size_t HashIgnoreCase(std::u16string_view text) noexcept;
-
-/// ASCII-only case-insensitive equality, for names the readers define as ASCII.
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) noexcept;
 
 /// Hash and equality functors for unordered containers keyed ignoring case.
 struct IgnoreCaseHash {

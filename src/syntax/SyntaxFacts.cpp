@@ -7,6 +7,7 @@
 #include "syntax/ast/TypeRefs.h"
 #include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -56,20 +57,6 @@ ModifierKind SyntaxFacts::GetModifierKind(Tokens token) noexcept {
 
 namespace {
 
-// PHP keywords ignore ASCII letter case only.
-bool EqualsAsciiIgnoreCase(std::u16string_view text, std::u16string_view lowerWord) noexcept {
-    if (text.size() != lowerWord.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + (u'a' - u'A'));
-        if (c != lowerWord[i])
-            return false;
-    }
-    return true;
-}
-
 struct ModifierWord {
     std::u16string_view text;
     Tokens token;
@@ -92,7 +79,8 @@ constexpr ModifierWord ModifierWords[] = {
 
 bool SyntaxFacts::TryGetModifierKind(std::u16string_view text, Tokens& token, ModifierKind& kind) noexcept {
     for (const auto& word : ModifierWords) {
-        if (EqualsAsciiIgnoreCase(text, word.text)) {
+        // PHP keywords ignore ASCII letter case only.
+        if (text::EqualsIgnoreAsciiCase(text, word.text)) {
             token = word.token;
             kind = GetModifierKind(word.token);
             return true;

@@ -36,18 +36,6 @@ bool IsLowSurrogate(char16_t c) noexcept {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-void AppendCodePoint(std::u16string& out, uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        out.push_back(kReplacement);
-    } else if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
-}
-
 // Turns inflated bytes into UTF-16 code units as they arrive, holding back a
 // sequence that a chunk boundary cut in two.
 class ByteDecoder {

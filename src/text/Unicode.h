@@ -2,6 +2,7 @@
 // ASCII is answered inline; everything else asks ICU's property tables.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace quorvale::text {
@@ -16,6 +17,24 @@ char16_t ToUpperSimple(char16_t c) noexcept;
 
 /// Ordinal equality after mapping every code unit through `ToUpperSimple`.
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
+
+/// Ordinal equality after mapping the ASCII letters A-Z to a-z; every other
+/// code unit must match exactly. For names defined as ASCII (PHP keywords,
+/// HTML tags, configuration words).
+constexpr bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = static_cast<char16_t>(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z')
+            y = static_cast<char16_t>(y + (u'a' - u'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
 
 /// `text` without white space at either end.
 std::u16string_view TrimWhiteSpace(std::u16string_view text) noexcept;

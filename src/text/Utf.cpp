@@ -70,15 +70,19 @@ void AppendUtf8ToUtf16(std::u16string& out, std::string_view s) {
             continue;
         }
         int32_t cp = DecodeOne(s, i);
-        if (cp < 0) {
-            out.push_back(kReplacement);
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
+        AppendCodePoint(out, cp < 0 ? char32_t{kReplacement} : static_cast<char32_t>(cp));
+    }
+}
+
+void AppendCodePoint(std::u16string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        out.push_back(kReplacement);
+    } else if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
     }
 }
 

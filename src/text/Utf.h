@@ -20,6 +20,10 @@ void AppendUtf16ToUtf8(std::string& out, std::u16string_view utf16);
 /// True when the bytes are well-formed UTF-8 (no replacement would happen).
 bool IsValidUtf8(std::string_view utf8) noexcept;
 
+/// Appends one code point as UTF-16 (a surrogate pair above U+FFFF). A
+/// surrogate code point or a value above U+10FFFF becomes one U+FFFD.
+void AppendCodePoint(std::u16string& out, char32_t codePoint);
+
 /// ASCII-only widening, for literals and numbers printed by the program itself.
 std::u16string AsciiToUtf16(std::string_view ascii);
 

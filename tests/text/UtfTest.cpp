@@ -43,7 +43,29 @@ TEST(UtfTest, LoneSurrogatesBecomeReplacement) {
     low.push_back(0xDC00);
     low.push_back(u'b');
     EXPECT_EQ(Utf16ToUtf8(high), "a\xEF\xBF\xBD");
-    EXPECT_EQ(Utf16ToUtf8(low), "\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf16ToUtf8(low), "\xEF\xBF\xBD"
+                                "b");
+}
+
+TEST(UtfTest, AppendCodePointWritesPairsAndReplacesInvalidValues) {
+    struct Case {
+        char32_t codePoint;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {U'a', u"a"},
+        {0xFFFF, std::u16string(1, char16_t{0xFFFF})},
+        {0x10000, std::u16string{char16_t{0xD800}, char16_t{0xDC00}}},
+        {0x10FFFF, std::u16string{char16_t{0xDBFF}, char16_t{0xDFFF}}},
+        {0xD800, u"\uFFFD"},
+        {0xDFFF, u"\uFFFD"},
+        {0x110000, u"\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        std::u16string out = u"x";
+        AppendCodePoint(out, c.codePoint);
+        EXPECT_EQ(out, u"x" + c.expected) << static_cast<uint32_t>(c.codePoint);
+    }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "project/InvariantText.h"
 #include "text/Exceptions.h"
+#include "text/Hex.h"
 #include "text/Utf.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace quorvale::neon::parser {
@@ -169,16 +171,6 @@ private:
         return token;
     }
 
-    static char16_t HexDigit(char16_t c) {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return 0;
-    }
-
     // At a backslash with at least one character after it: appends the
     // escaped character and answers the number of source characters used.
     std::size_t ConsumeEscapedSequence(std::size_t at, std::u16string& out) const {
@@ -220,8 +212,9 @@ private:
 
     char16_t ConsumeUtfCodePoint(std::size_t at) const {
         char16_t unit = 0;
+        // A character that is no hex digit counts as 0.
         for (std::size_t i = 0; i < 4; ++i)
-            unit = static_cast<char16_t>(unit * 16 + HexDigit(text_[at + i]));
+            unit = static_cast<char16_t>(unit * 16 + std::max(0, text::HexDigitValue(text_[at + i])));
         return unit;
     }
 
