@@ -4,6 +4,9 @@ set(QV_WARNINGS -Wall -Wextra)
 
 if(QV_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # g++ 12 reports uninitialised reads inside std::variant moves once the
+    # sanitisers instrument them; the regular build keeps the warning.
+    add_compile_options(-Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
     add_compile_definitions(QV_CHECKED=1)
 elseif(QV_SANITIZE STREQUAL "thread")
