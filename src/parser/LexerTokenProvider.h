@@ -2,43 +2,72 @@
 #pragma once
 
 #include "parser/ITokenProvider.h"
+#include "syntax/IDocBlockFactory.h"
 #include "syntax/IErrorSink.h"
 #include "syntax/LanguageFeatures.h"
+#include "syntax/LexicalStates.h"
 #include "syntax/PHPDocBlock.h"
 #include "syntax/SemanticValueType.h"
+#include "syntax/ast/IStringLiteralValue.h"
+#include "syntax/ast/NodeArena.h"
 #include "syntax/lexer/Lexer.h"
 #include "text/Span.h"
 
+#include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quorvale::php::syntax {
 
-/// Owns its lexer so that every doc block the lexer makes is a `PHPDocBlock`
-/// and stays alive for the whole parse (the lexer itself keeps only the last).
+/// Owns its lexer. The value cells it hands out point at objects with a
+/// stable owner for the whole parse: strings are interned into the arena
+/// when one is given (so nodes may keep them), otherwise into the provider;
+/// heredoc values and string-literal values are kept by the provider.
 class LexerTokenProvider final : public ITokenProvider<SemanticValueType, Span> {
 public:
-    /// `source` must outlive the provider.
-    LexerTokenProvider(std::u16string_view source, LanguageFeatures features, IErrorSink<Span>* errors = nullptr);
+    /// Most characters of a token's text that a syntax-error message quotes.
+    static constexpr std::size_t MaxQuotedTokenLength = 64;
+    /// The scalar of a cell whose reference is a string-literal value (a
+    /// string with raw bytes) rather than a plain string.
+    static constexpr int64_t StringLiteralValueKind = 1;
+
+    /// `source` must outlive the provider. Without a doc-block factory every
+    /// doc block is a `PHPDocBlock` the provider keeps; with one the factory
+    /// makes (and owns) them.
+    LexerTokenProvider(std::u16string_view source, LanguageFeatures features, IErrorSink<Span>* errors = nullptr,
+                       ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory = nullptr,
+                       ast::NodeArena* strings = nullptr, int32_t positionShift = 0,
+                       LexicalStates initialState = LexicalStates::INITIAL);
 
     int32_t GetNextToken() override { return static_cast<int32_t>(lexer_.GetNextToken()); }
-    /// The value cell of the current token. Token values are not converted
-    /// into cells here; the cell stays empty.
-    SemanticValueType TokenValue() const override { return {}; }
+    /// The current token's value converted into a cell.
+    SemanticValueType TokenValue() const override;
     Span TokenPosition() const override { return lexer_.TokenPosition(); }
     std::u16string_view TokenTextMemory() const override { return lexer_.TokenTextView(); }
-    PHPDocBlock* CurrentDocBlock() const override { return docBlocks_.empty() ? nullptr : docBlocks_.back().get(); }
+    PHPDocBlock* CurrentDocBlock() const override { return currentDocBlock_; }
     /// Reports the syntax error ("unexpected token '...'") at the current token.
-    void ReportError(const std::vector<std::string>*) override { lexer_.ReportError(); }
+    void ReportError(const std::vector<std::string>* expected) override;
     /// The same report at the given token, through the lexer's error sink.
     void ReportErrorAt(const std::vector<std::string>* expected, Span position, std::u16string_view text) override;
+
+    /// The token text as a syntax-error message quotes it: at most
+    /// `MaxQuotedTokenLength` characters (never half a surrogate pair), then "...".
+    static std::u16string QuotedTokenText(std::u16string_view text);
 
     Lexer& GetLexer() noexcept { return lexer_; }
 
 private:
+    const std::u16string* Intern(std::u16string_view text) const;
+
     IErrorSink<Span>* errors_;
+    ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory_;
+    ast::NodeArena* strings_;
     std::vector<std::shared_ptr<PHPDocBlock>> docBlocks_;
+    PHPDocBlock* currentDocBlock_ = nullptr;
+    mutable std::deque<std::u16string> ownStrings_;
+    mutable std::vector<std::shared_ptr<const void>> keptValues_;
     Lexer lexer_;
 };
 

@@ -4,28 +4,57 @@
 #include "text/Exceptions.h"
 
 #include <cctype>
+#include <typeinfo>
 
 namespace quorvale::php::syntax {
-
-namespace {
-constexpr int32_t EnterScopeRule = 496;
-constexpr int32_t ExitScopeRule = 497;
-} // namespace
 
 Parser::Parser() : ShiftReduceParser(&NonterminalNameTable(), &StateTable(), &RuleTable(), Span::Invalid()) {}
 
 ast::LangElement* Parser::Parse(TokenProvider* lexer, LanguageFeatures language, IErrorSink<Span>* errors) {
+    return Parse(lexer, nullptr, language, errors);
+}
+
+ast::LangElement* Parser::Parse(TokenProvider* lexer, INodesFactory* factory, LanguageFeatures language,
+                                IErrorSink<Span>* errors, ast::NodeArena* arena) {
     if (!lexer)
         throw ArgumentNullException("lexer");
     if (language != features_)
         primitiveTypes_.reset(); // the names of another level
+    // Nothing of an earlier parse, finished or thrown out of, carries over.
+    ResetState();
     features_ = language;
+    factory_ = factory;
+    arena_ = arena;
     adapter_ = std::make_unique<CompliantLexer>(*lexer, language);
     errors_ = errors ? errors : &emptySink_;
-    scope_ = 0;
     tokenProvider_ = adapter_.get();
-    ShiftReduceParser::Parse();
+    try {
+        ShiftReduceParser::Parse();
+    } catch (const ArgumentNullException&) {
+        // A construct whose semantic action is not written yet leaves a
+        // required child missing and the node refuses it: such a file gets no
+        // tree (as after a syntax error) instead of an exception out of the parse.
+        result_ = nullptr;
+    } catch (const std::bad_cast&) {
+        // The same for a value of the wrong kind left by a missing action.
+        result_ = nullptr;
+    }
+    ResetLists();
     return result_;
+}
+
+void Parser::ResetState() {
+    result_ = nullptr;
+    scope_ = 0;
+    namingStack_.clear();
+    namingContexts_.clear();
+    currentSimpleNamespace_ = nullptr;
+    currentUseKind_ = AliasKind::Type;
+    strings_.clear();
+    completeAliases_.clear();
+    names_.clear();
+    contextAliases_.clear();
+    ResetLists();
 }
 
 void Parser::Clear() {
@@ -34,7 +63,8 @@ void Parser::Clear() {
     adapter_.reset();
     primitiveTypes_.reset();
     errors_ = &emptySink_;
-    scope_ = 0;
+    factory_ = nullptr;
+    ResetState();
 }
 
 std::span<const Parser::PrimitiveTypeLevel> Parser::PrimitiveTypeLevels() {
@@ -80,19 +110,6 @@ Span Parser::CombinePositions(const Span& first, const Span& last) const {
     if (first.Length() < 0)
         return last;
     return Span(first.Start(), last.Start() + last.Length() - first.Start());
-}
-
-void Parser::DoAction(int32_t rule) {
-    switch (rule) {
-    case EnterScopeRule:
-        ++scope_;
-        break;
-    case ExitScopeRule:
-        --scope_;
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace quorvale::php::syntax

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "parser/CompliantLexer.h"
+#include "parser/ContextAlias.h"
+#include "parser/INodesFactory.h"
 #include "parser/ShiftReduceParser.h"
 #include "syntax/EmptyErrorSink.h"
 #include "syntax/IErrorSink.h"
@@ -9,9 +11,11 @@
 #include "syntax/QualifiedName.h"
 #include "syntax/SemanticValueType.h"
 #include "syntax/ast/LangElement.h"
+#include "syntax/ast/NodeArena.h"
 #include "syntax/ast/TypeRefs.h"
 #include "text/Span.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,6 +43,68 @@ public:
     /// provider and ends the parse; the result is then null. The result is
     /// the root that the start rule's action made.
     ast::LangElement* Parse(TokenProvider* lexer, LanguageFeatures language, IErrorSink<Span>* errors = nullptr);
+    /// The same, building the tree through `factory`. Without a factory the
+    /// actions only keep the scope counter and the result is null. The few
+    /// pieces the parser makes itself (the clauses of an if chain) go to
+    /// `arena`, the tree's; without one they live as long as the parser.
+    ast::LangElement* Parse(TokenProvider* lexer, INodesFactory* factory, LanguageFeatures language,
+                            IErrorSink<Span>* errors = nullptr, ast::NodeArena* arena = nullptr);
+
+    /// The naming contexts the last parse made; the tree and the unit refer to
+    /// them, so whoever keeps the tree takes them over.
+    std::vector<std::unique_ptr<NamingContext>> TakeNamingContexts() { return std::move(namingContexts_); }
+
+    // Names and namespaces while parsing.
+    /// The top of the naming-context stack.
+    NamingContext* namingContext() const;
+    bool IsInGlobalNamespace() const;
+    /// Pushes a fresh context whose namespace is the parts (none when null or empty).
+    void SetNamingContext(const std::vector<const std::u16string*>* parts);
+    void ResetNamingContext();
+    /// Pops the context of the last brace-less namespace, once one was seen.
+    void AssignNamingContext();
+    /// Moves the statements after each brace-less namespace into its body and
+    /// reports a mix of the two namespace forms.
+    void AssignStatements(std::vector<ast::LangElement*>& statements);
+    ast::LangElement* EmptyNamespaceBody(Span span);
+    static QualifiedName MergeWithCurrentNamespace(const std::optional<QualifiedName>& currentNamespace,
+                                                   const std::vector<const std::u16string*>& parts);
+    bool TryTranslateAlias(const QualifiedName& name, QualifiedName& result) const;
+    bool TryTranslateAny(const QualifiedName& name, QualifiedName& result) const;
+    TranslatedQualifiedName TranslateQNRFunction(const QualifiedNameRef& name) const;
+    TranslatedQualifiedName TranslateQNRConstant(const QualifiedNameRef& name) const;
+    TranslatedQualifiedName TranslateFallbackQualifiedName(const QualifiedNameRef& name, AliasKind kind) const;
+
+    /// Registers a clause of a plain use statement under the current use kind.
+    ast::SimpleUse* AddAlias(const CompleteAlias& alias);
+    /// Registers a clause in the top context (a repeated alias is reported
+    /// and the later import wins) and makes its node.
+    ast::SimpleUse* AddAlias(const ContextAlias& alias);
+    /// A group: each clause's name is the prefix followed by the clause's
+    /// name; null clauses (a trailing comma) are skipped.
+    ast::GroupUse* AddAliases(Span span, const std::vector<const std::u16string*>& prefix, Span prefixSpan,
+                              std::span<const CompleteAlias* const> clauses, bool fullyQualified);
+    ast::GroupUse* AddAliases(Span span, const std::vector<const std::u16string*>& prefix, Span prefixSpan,
+                              std::span<const ContextAlias* const> clauses, bool fullyQualified);
+    AliasKind CurrentUseKind() const noexcept { return currentUseKind_; }
+
+    // Declared types.
+    /// Whether a class-like declaration is open around the current rule.
+    /// Class declarations are not built yet, so there never is one and self
+    /// and parent stay reserved references.
+    bool IsInClassContext() const noexcept { return false; }
+    /// A written type name: reserved names, then (when allowed) the primitive
+    /// names of the parse's level, else a class name resolved through the aliases.
+    ast::TypeRef* CreateTypeRef(const QualifiedNameRef& name, bool allowPrimitive);
+    ast::TypeRef* CreateNamedTypeRef(Span span, const QualifiedName& name);
+    /// A class reference or a translated one as is; anything else (an
+    /// unresolved reserved name) is reported and replaced by a named reference.
+    ast::TypeRef* ConvertToNamedTypeRef(ast::TypeRef* type);
+
+    /// Strips the closing marker's indentation from every line of a heredoc
+    /// body and reports (once) a line or interpolation that lacks it. Lines
+    /// end at CR and LF only, as in PHP. Needs a factory.
+    ast::LangElement* RemoveHereDocIndentation(ast::LangElement* body, const HereDocTokenValue* heredoc);
 
     /// Makes the object ready for another parse.
     void Clear();
@@ -72,6 +138,74 @@ protected:
     void DoAction(int32_t rule) override;
 
 private:
+    template <class T>
+    using ListStore = std::vector<std::unique_ptr<std::vector<T>>>;
+    /// Lists of one element type: the lent ones and the free ones.
+    template <class T>
+    struct Lists {
+        ListStore<T> Lent, Free;
+        std::vector<T>* New();
+        void Reset();
+    };
+
+    /// Lists the actions fill. The parser owns every list it lends, so a list
+    /// comes back on every path; `ResetLists` makes all of them free again.
+    template <class T>
+    std::vector<T>* NewList(ListStore<T>& lent, ListStore<T>& free);
+    void ResetLists();
+    std::vector<ast::LangElement*>* NewNodeList() { return NewList(nodeLists_, freeNodeLists_); }
+    std::vector<const std::u16string*>* NewStringList() { return NewList(stringLists_, freeStringLists_); }
+    /// Null for an empty cell (a rule whose action is not built).
+    static std::vector<ast::LangElement*>* NodeListOf(const SemanticValueType& value);
+    static std::vector<const std::u16string*>* StringListOf(const SemanticValueType& value);
+    NodeList Nodes(const SemanticValueType& value) const;
+    const std::u16string* Intern(std::u16string_view text);
+    QualifiedName NameFromParts(const std::vector<const std::u16string*>& parts, bool fullyQualified) const;
+    std::vector<ast::ConditionalStmt*>* NewClauseList() { return NewList(clauseLists_, freeClauseLists_); }
+    static std::vector<ast::ConditionalStmt*>* ClauseListOf(const SemanticValueType& value);
+    ast::NodeArena& Arena();
+    /// From the first's start to the second's end; an invalid span gives the other.
+    static Span CombineSpans(Span first, Span second);
+    static Span CombineSpans(Span first, Span second, Span third) {
+        return CombineSpans(first, CombineSpans(second, third));
+    }
+    ast::ConditionalStmt* NewClause(Span span, ast::LangElement* condition, Span conditionSpan, ast::LangElement* body);
+    ast::LangElement* CreateIfStatement(std::vector<ast::ConditionalStmt*>* clauses);
+    /// Inserts the unattached doc comments inside `span` into the list as
+    /// doc-comment statements, in source order.
+    void MergeDocComments(Span span, std::vector<ast::LangElement*>& statements);
+    /// `Block` over the list, with the stray doc comments inside the span merged in.
+    ast::LangElement* FinalizeBlock(Span span, std::vector<ast::LangElement*>* statements);
+    /// The arguments as an arena array with the span of their parentheses.
+    ast::CallSignature FinalizeCallSignature(Span span, const std::vector<ast::ActualParam>* arguments);
+    const QualifiedNameRef* KeepName(Span span, QualifiedName name);
+    /// Marks a member access written with "?->".
+    static ast::LangElement* AdjustNullSafeOperator(ast::LangElement* node, int32_t operatorToken);
+    static std::optional<QualifiedName> NamespaceFromParts(const std::vector<const std::u16string*>* parts);
+    void ResetState();
+    bool DoStructureAction(int32_t rule);
+    bool DoStatementAction(int32_t rule);
+    bool DoExpressionAction(int32_t rule);
+
+    INodesFactory* factory_ = nullptr;
+    std::vector<std::unique_ptr<NamingContext>> namingContexts_;
+    std::vector<NamingContext*> namingStack_;
+    ast::NamespaceDecl* currentSimpleNamespace_ = nullptr;
+    AliasKind currentUseKind_ = AliasKind::Type;
+    ListStore<ast::LangElement*> nodeLists_, freeNodeLists_;
+    ListStore<const std::u16string*> stringLists_, freeStringLists_;
+    ListStore<ast::ConditionalStmt*> clauseLists_, freeClauseLists_;
+    Lists<ast::UseBase*> useLists_;
+    Lists<const CompleteAlias*> completeAliasLists_;
+    Lists<const ContextAlias*> contextAliasLists_;
+    Lists<ast::ActualParam> argumentLists_;
+    Lists<ast::ArrayItem> itemLists_;
+    std::deque<QualifiedNameRef> names_;
+    std::deque<CompleteAlias> completeAliases_;
+    std::deque<ContextAlias> contextAliases_;
+    ast::NodeArena* arena_ = nullptr;
+    std::unique_ptr<ast::NodeArena> ownArena_;
+    std::deque<std::u16string> strings_;
     std::unique_ptr<CompliantLexer> adapter_;
     LanguageFeatures features_{};
     EmptyErrorSink<Span> emptySink_;

@@ -1,0 +1,219 @@
+// The default node factory: the syntax model's own node classes.
+#pragma once
+
+#include "parser/INodesFactory.h"
+#include "syntax/IErrorSink.h"
+#include "syntax/ast/NodeArena.h"
+
+#include <typeinfo>
+#include <vector>
+
+namespace quorvale::php::syntax {
+
+class CodeSourceUnit;
+
+/// Creates every node in the arena of its source unit and keeps nothing
+/// between calls. Derived factories may override exactly the virtual
+/// creators; the rest are final here.
+class BasicNodesFactory : public INodesFactory {
+public:
+    /// A missing unit is an argument-null error naming "sourceUnit".
+    explicit BasicNodesFactory(CodeSourceUnit* sourceUnit);
+
+    CodeSourceUnit* SourceUnit() const noexcept { return sourceUnit_; }
+    ast::NodeArena& Arena() const noexcept { return *arena_; }
+    /// Where the creators' checks report; none here.
+    virtual IErrorSink<Span>* CheckingErrorSink() const { return nullptr; }
+
+    ast::LangElement* GlobalCode(Span span, NodeList statements, NamingContext* context) override;
+    ast::LangElement* Namespace(Span span, const std::optional<QualifiedName>& name, Span nameSpan,
+                                ast::LangElement* body, NamingContext* context) final;
+    ast::LangElement* Namespace(Span span, const std::optional<QualifiedName>& name, Span nameSpan,
+                                NamingContext* context) final;
+    ast::LangElement* Declare(Span span, NodeList declarations, ast::LangElement* statement) override;
+    ast::LangElement* Use(Span span, std::span<ast::UseBase* const> uses, AliasKind kind) final;
+    ast::LangElement* Function(Span span, bool conditional, bool byReference, PhpMemberAttributes attributes,
+                               ast::TypeRef* returnType, Name name, Span nameSpan, NodeList typeParameters,
+                               NodeList formalParameters, Span parametersSpan, ast::LangElement* body) override;
+    ast::LangElement* Lambda(Span span, Span headingSpan, bool byReference, ast::TypeRef* returnType,
+                             NodeList formalParameters, Span parametersSpan, NodeList lexicalVariables,
+                             ast::LangElement* body) override;
+    ast::LangElement* ArrowFunc(Span span, Span headingSpan, bool byReference, ast::TypeRef* returnType,
+                                NodeList formalParameters, Span parametersSpan, ast::LangElement* expression) override;
+    ast::LangElement* PropertyDecl(Span span, PhpMemberAttributes attributes, ast::TypeRef* type,
+                                   const VariableNameRef& name, NodeList hooks, ast::LangElement* initialValue) final;
+    ast::LangElement* PropertyHook(Span span, bool byReference, PhpMemberAttributes attributes, Name name,
+                                   Span nameSpan, std::optional<NodeList> formalParameters, Span parametersSpan,
+                                   ast::LangElement* body) final;
+    ast::LangElement* Parameter(Span span, const VariableNameRef& name, ast::TypeRef* type, uint8_t flags,
+                                ast::Expression* initialValue, PhpMemberAttributes attributes,
+                                std::optional<NodeList> hooks) final;
+    ast::LangElement* Type(Span span, Span headingSpan, bool conditional, PhpMemberAttributes attributes, Name name,
+                           Span nameSpan, NodeList typeParameters, ast::TypeRef* baseClass, TypeRefList implements,
+                           NodeList members, Span bodySpan) override;
+    ast::LangElement* Method(Span span, bool byReference, PhpMemberAttributes attributes, ast::TypeRef* returnType,
+                             Span returnTypeSpan, std::u16string_view name, Span nameSpan, NodeList typeParameters,
+                             NodeList formalParameters, Span parametersSpan,
+                             std::span<const ast::ActualParam> baseCtorParams, ast::LangElement* body) override;
+    ast::LangElement* TraitUse(Span span, TypeRefList traits, ast::LangElement* adaptationBlock) final;
+    ast::LangElement* TraitAdaptationPrecedence(Span span, ast::TraitsUse::TraitMethodRef method,
+                                                TypeRefList excluded) final;
+    ast::LangElement* TraitAdaptationAlias(Span span, ast::TraitsUse::TraitMethodRef* method, const NameRef& newName,
+                                           std::optional<PhpMemberAttributes> newAttributes) final;
+    ast::LangElement* Global(Span span, NodeList variables) final;
+    ast::LangElement* DeclList(Span span, PhpMemberAttributes attributes, NodeList declarations,
+                               ast::TypeRef* type) override;
+    ast::LangElement* FieldDecl(Span span, VariableName name, ast::LangElement* initialValue) final;
+    ast::LangElement* ClassConstDecl(Span span, std::u16string_view name, Span nameSpan, ast::LangElement* value) final;
+    ast::LangElement* GlobalConstDecl(Span span, bool conditional, std::u16string_view name, Span nameSpan,
+                                      ast::LangElement* value) final;
+    ast::LangElement* EnumCase(Span span, std::u16string_view name, Span nameSpan, ast::LangElement* value) final;
+    ast::LangElement* Block(Span span, NodeList statements) final;
+    ast::LangElement* TraitAdaptationBlock(Span span, NodeList adaptations) final;
+    ast::LangElement* ColonBlock(Span span, NodeList statements, Tokens closingToken) final;
+    ast::LangElement* SimpleBlock(Span span, NodeList statements) final;
+    ast::LangElement* Echo(Span span, NodeList arguments) final;
+    ast::LangElement* Unset(Span span, NodeList variables) final;
+    ast::LangElement* InlineHtml(Span span, std::u16string_view text) final;
+    ast::LangElement* TryCatch(Span span, ast::LangElement* body, NodeList catches,
+                               ast::LangElement* finallyItem) final;
+    ast::LangElement* Catch(Span span, ast::TypeRef* types, ast::LangElement* variable, ast::LangElement* block) final;
+    ast::LangElement* Finally(Span span, ast::LangElement* block) final;
+    ast::LangElement* Throw(Span span, ast::LangElement* expression) final;
+    ast::LangElement* HaltCompiler(Span span) final;
+    ast::LangElement* ExpressionStmt(Span span, ast::LangElement* expression) final;
+    ast::LangElement* Static(Span span, NodeList variables) final;
+    ast::LangElement* StaticVarDecl(Span span, VariableName name, ast::LangElement* initialValue) final;
+    ast::LangElement* EmptyStmt(Span span) final;
+    ast::LangElement* Do(Span span, ast::LangElement* body, ast::LangElement* condition, Span conditionSpan,
+                         Span whileSpan) final;
+    ast::LangElement* While(Span span, ast::LangElement* condition, Span conditionSpan, ast::LangElement* body) final;
+    ast::LangElement* For(Span span, NodeList initial, NodeList condition, NodeList step, Span headerSpan,
+                          ast::LangElement* body) final;
+    ast::LangElement* Foreach(Span span, ast::LangElement* enumeree, ast::ForeachVar* key, ast::ForeachVar* value,
+                              ast::LangElement* body) override;
+    ast::LangElement* If(ast::ConditionalStmt* first) final;
+    ast::LangElement* Switch(Span span, ast::LangElement* value, Span valueSpan, NodeList items, Tokens closingToken,
+                             Span closingTokenSpan) final;
+    ast::LangElement* Case(Span span, ast::LangElement* value, ast::LangElement* block) final;
+    ast::LangElement* Jump(Span span, ast::JumpStmt::Types kind, ast::LangElement* expression) final;
+    ast::LangElement* Yield(Span span, ast::LangElement* key, ast::LangElement* value) final;
+    ast::LangElement* YieldFrom(Span span, ast::LangElement* expression) final;
+    ast::LangElement* Label(Span span, std::u16string_view name, Span nameSpan) final;
+    ast::LangElement* Goto(Span span, std::u16string_view label, Span labelSpan) final;
+
+    ast::LangElement* EncapsedExpression(Span span, ast::LangElement* expression, Tokens openDelimiter) override;
+    ast::LangElement* StringEncapsedExpression(Span span, ast::LangElement* expression, Tokens openDelimiter) override;
+    ast::LangElement* HeredocExpression(Span span, ast::LangElement* expression, Tokens quote,
+                                        const HereDocTokenValue& heredoc) final;
+    ast::LangElement* Exit(Span span, ast::LangElement* status) final;
+    ast::LangElement* Eval(Span span, ast::LangElement* code) final;
+    ast::LangElement* Empty(Span span, ast::LangElement* expression) final;
+    ast::LangElement* Isset(Span span, NodeList variables) final;
+    ast::LangElement* Inclusion(Span span, bool conditional, ast::IncludingEx::InclusionTypes kind,
+                                ast::LangElement* target) final;
+    ast::LangElement* Literal(Span span, const ast::LiteralValue& value, std::u16string_view sourceText) override;
+    ast::LangElement* Literal(Span span, int64_t value, std::u16string_view sourceText) override;
+    ast::LangElement* Literal(Span span, double value, std::u16string_view sourceText) override;
+    ast::LangElement* BinaryOperation(Span span, Tokens operation, ast::LangElement* left,
+                                      ast::LangElement* right) final;
+    ast::LangElement* UnaryOperation(Span span, ast::Operations operation, ast::LangElement* operand) final;
+    ast::LangElement* IncrementDecrement(Span span, ast::LangElement* variable, bool increment, bool postfix) final;
+    ast::LangElement* ConditionalEx(Span span, ast::LangElement* condition, ast::LangElement* whenTrue,
+                                    ast::LangElement* whenFalse) final;
+    ast::LangElement* Concat(Span span, NodeList parts) final;
+    ast::LangElement* Assignment(Span span, ast::LangElement* target, ast::LangElement* value,
+                                 ast::Operations operation) override;
+    ast::LangElement* Variable(Span span, VariableName name, ast::LangElement* object, bool hasDollar) final;
+    ast::LangElement* Variable(Span span, ast::TypeRef* type, VariableName name) final;
+    ast::LangElement* Variable(Span span, ast::LangElement* nameExpression, ast::LangElement* object) final;
+    ast::LangElement* Variable(Span span, ast::TypeRef* type, ast::LangElement* nameExpression) final;
+    ast::ForeachVar* ForeachVariable(Span span, ast::LangElement* target, bool byReference) final;
+    ast::TypeRef* TypeReference(Span span, const QualifiedName& className) final;
+    ast::TypeRef* AliasedTypeReference(Span span, const QualifiedName& name, ast::TypeRef* original) final;
+    ast::TypeRef* PrimitiveTypeReference(Span span, ast::PrimitiveTypeRef::PrimitiveType type) final;
+    ast::TypeRef* ReservedTypeReference(Span span, ast::ReservedTypeRef::ReservedType type) final;
+    ast::TypeRef* NullableTypeReference(Span span, ast::LangElement* target) final;
+    ast::TypeRef* TypeReference(Span span, ast::LangElement* expression) final;
+    ast::TypeRef* TypeReference(Span span, TypeRefList types) final;
+    ast::TypeRef* IntersectionTypeReference(Span span, TypeRefList types) final;
+    ast::TypeRef* AnonymousTypeReference(Span span, Span headingSpan, bool conditional, PhpMemberAttributes attributes,
+                                         NodeList typeParameters, ast::TypeRef* baseClass, TypeRefList implements,
+                                         NodeList members, Span bodySpan) override;
+    ast::LangElement* PseudoConstUse(Span span, ast::PseudoConstUseTypes kind) override;
+    ast::LangElement* ConstUse(Span span, const TranslatedQualifiedName& name) final;
+    ast::LangElement* ClassConstUse(Span span, ast::TypeRef* type, Name name, Span nameSpan) override;
+    ast::LangElement* ClassConstUse(Span span, ast::TypeRef* type, ast::LangElement* nameExpression) final;
+    ast::LangElement* Call(Span span, const TranslatedQualifiedName& name, const ast::CallSignature& signature,
+                           ast::LangElement* object) override;
+    ast::LangElement* Call(Span span, ast::LangElement* nameExpression, const ast::CallSignature& signature,
+                           ast::LangElement* object) final;
+    ast::LangElement* Call(Span span, Name name, Span nameSpan, const ast::CallSignature& signature,
+                           ast::TypeRef* type) override;
+    ast::LangElement* Call(Span span, ast::LangElement* nameExpression, const ast::CallSignature& signature,
+                           ast::TypeRef* type) final;
+    ast::LangElement* Clone(Span span, const ast::CallSignature& signature) final;
+    ast::ActualParam ActualParameter(Span span, ast::LangElement* expression, uint8_t flags,
+                                     std::optional<VariableNameRef> name) final;
+    ast::LangElement* NewArray(Span span, std::span<const ast::ArrayItem> items, bool keyword) final;
+    ast::LangElement* ArrayItem(Span span, bool braces, ast::LangElement* array, ast::LangElement* index) final;
+    ast::ArrayItem ArrayItemValue(Span span, ast::LangElement* key, ast::LangElement* value) final;
+    ast::ArrayItem ArrayItemRef(Span span, ast::LangElement* key, ast::LangElement* variable) final;
+    ast::ArrayItem ArrayItemSpread(Span span, ast::LangElement* expression) final;
+    ast::LangElement* New(Span span, ast::TypeRef* type, std::optional<std::span<const ast::ActualParam>> arguments,
+                          Span argumentsSpan) final;
+    ast::LangElement* InstanceOf(Span span, ast::LangElement* expression, ast::TypeRef* type) final;
+    ast::LangElement* List(Span span, std::span<const ast::ArrayItem> items, bool keyword) final;
+    ast::LangElement* Shell(Span span, ast::LangElement* command) final;
+    ast::LangElement* Match(Span span, ast::LangElement* value, NodeList arms) final;
+    ast::LangElement* MatchArm(Span span, NodeList conditions, ast::LangElement* body) final;
+    ast::LangElement* Attribute(Span span, ast::TypeRef* type, const ast::CallSignature& signature) final;
+    ast::LangElement* AttributeGroup(Span span, std::optional<NodeList> attributes) final;
+    ast::LangElement* PHPDoc(Span span, PHPDocBlock* block) final;
+
+    /// A doc block in the unit's arena whose extent is its span.
+    PHPDocBlock* CreateDocBlock(Span span, std::u16string_view text) override;
+
+protected:
+    /// A given valid span as is; otherwise from the first statement's start to
+    /// the last one's end (invalid when there are none).
+    static Span BlockSpan(Span span, NodeList statements);
+    /// Reports a node that cannot be written to (after unwrapping one level of
+    /// parentheses) to the checking sink.
+    void CheckVarUse(ast::LangElement* element) const;
+    static bool IsAllNull(std::span<const ast::ArrayItem> items) noexcept;
+    static std::optional<ast::PrimitiveTypeRef::PrimitiveType> IsPHP8PrimitiveTypeName(ast::TypeRef* type);
+
+    /// The node as a T: null passes, a node of another class is an
+    /// invalid-cast error (`std::bad_cast`).
+    template <class T>
+    static T* As(ast::LangElement* element) {
+        if (!element)
+            return nullptr;
+        auto* typed = dynamic_cast<T*>(element);
+        if (!typed)
+            throw std::bad_cast();
+        return typed;
+    }
+    /// The list as an arena array of T (empty for none).
+    template <class T, class E>
+    ast::NodeArray<T> ToArray(std::span<E* const> items) const {
+        if (items.empty())
+            return {};
+        std::vector<T*> typed;
+        typed.reserve(items.size());
+        for (E* item : items)
+            typed.push_back(As<T>(item));
+        return arena_->NewArray(std::span<T* const>(typed));
+    }
+    template <class T, class... Args>
+    T* New(Args&&... args) const {
+        return arena_->New<T>(std::forward<Args>(args)...);
+    }
+
+private:
+    CodeSourceUnit* sourceUnit_;
+    ast::NodeArena* arena_;
+};
+
+} // namespace quorvale::php::syntax

@@ -1,0 +1,61 @@
+#include "parser/CodeSourceUnit.h"
+
+#include "parser/BasicNodesFactory.h"
+#include "parser/LexerTokenProvider.h"
+#include "parser/Parser.h"
+#include "syntax/EmptyErrorSink.h"
+#include "text/Exceptions.h"
+
+namespace quorvale::php::syntax {
+
+CodeSourceUnit::CodeSourceUnit(std::u16string code, std::u16string filePath, LanguageFeatures features,
+                               LexicalStates initialState, int32_t positionShift)
+    : code_(std::move(code)), filePath_(std::move(filePath)), features_(features), initialState_(initialState),
+      positionShift_(positionShift), arena_(std::make_unique<ast::NodeArena>()) {}
+
+void CodeSourceUnit::SetNaming(NamingContext* naming) {
+    if (!naming)
+        throw ArgumentNullException("naming");
+    naming_ = naming;
+}
+
+std::unique_ptr<CodeSourceUnit> CodeSourceUnit::ParseCode(std::u16string code, std::u16string filePath,
+                                                          INodesFactory* factory, IErrorSink<Span>* errors,
+                                                          LanguageFeatures features, LexicalStates initialState,
+                                                          int32_t positionShift) {
+    auto unit =
+        std::make_unique<CodeSourceUnit>(std::move(code), std::move(filePath), features, initialState, positionShift);
+    std::unique_ptr<BasicNodesFactory> own;
+    if (!factory) {
+        own = std::make_unique<BasicNodesFactory>(unit.get());
+        factory = own.get();
+    }
+    EmptyErrorSink<Span> dropped;
+    if (!errors) {
+        errors = dynamic_cast<IErrorSink<Span>*>(factory);
+        if (!errors)
+            errors = &dropped;
+    }
+    unit->Parse(factory, errors);
+    return unit;
+}
+
+void CodeSourceUnit::Parse(INodesFactory* factory, IErrorSink<Span>* errors) {
+    if (!factory)
+        throw ArgumentNullException("factory");
+    EmptyErrorSink<Span> dropped;
+    if (!errors)
+        errors = &dropped;
+    // Strings of token values are interned into the arena, so the nodes may keep them.
+    LexerTokenProvider provider(code_, features_, errors, factory, arena_.get(), positionShift_, initialState_);
+    Parser parser;
+    ast::LangElement* root = parser.Parse(&provider, factory, features_, errors, arena_.get());
+    // The tree and the unit refer to the parse's naming contexts; keep them.
+    for (auto& context : parser.TakeNamingContexts())
+        namingContexts_.push_back(std::move(context));
+    if (root && !dynamic_cast<ast::GlobalCode*>(root))
+        throw std::bad_cast();
+    ast_ = static_cast<ast::GlobalCode*>(root);
+}
+
+} // namespace quorvale::php::syntax
