@@ -4,8 +4,8 @@
 #include "library/manual/model/ConstantOrProperty.h"
 #include "library/manual/model/Function.h"
 #include "library/manual/model/Type.h"
-#include "library/manual/model/specialized/ClassAlias.h"
-#include "library/manual/model/specialized/ServiceDefinition.h"
+#include "library/manual/model/extended/ClassAlias.h"
+#include "library/manual/model/extended/ServiceDefinition.h"
 
 #include <optional>
 #include <string>
