@@ -5,6 +5,7 @@
 //
 // usage: lexer_bench [FILE...]   (default: every .php under the corpus roots)
 
+#include "CorpusFiles.h"
 #include "syntax/lexer/Lexer.h"
 #include "text/Utf.h"
 
@@ -26,27 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Corpus() {
-    std::vector<std::string> files;
-    for (const char* root : {"/usr/share/php", "/usr/share/wordpress", "/usr/share/mediawiki"}) {
-        std::error_code ec;
-        if (!fs::is_directory(root, ec))
-            continue;
-        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-             it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (!ec && it->is_regular_file(ec) && it->path().extension() == ".php")
-                files.push_back(it->path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> files(argv + 1, argv + argc);
     if (files.empty())
-        files = Corpus();
+        files = ::quorvale::testing::CorpusFiles();
     std::vector<std::u16string> texts;
     size_t bytes = 0;
     for (const auto& f : files) {

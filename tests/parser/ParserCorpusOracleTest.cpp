@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "CorpusFiles.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,20 +29,7 @@ namespace fs = std::filesystem;
 constexpr auto Level = LanguageFeatures::PhpLevel82;
 
 std::vector<std::string> CorpusFiles() {
-    std::set<std::string> files;
-    for (const char* root : {"/usr/share/php", "/usr/share/wordpress", "/usr/share/mediawiki"}) {
-        std::error_code ec;
-        if (!fs::is_directory(root, ec))
-            continue;
-        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-             it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (ec)
-                break;
-            if (it->path().extension() == ".php" && it->is_regular_file(ec))
-                files.insert(fs::weakly_canonical(it->path(), ec).string());
-        }
-    }
-    return {files.begin(), files.end()};
+    return ::quorvale::testing::CorpusFiles(::quorvale::testing::CorpusPaths::Canonical);
 }
 
 std::string ReadFile(const std::string& path) {

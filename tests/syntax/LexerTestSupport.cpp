@@ -1,5 +1,7 @@
 #include "syntax/LexerTestSupport.h"
 
+#include "CorpusFiles.h"
+
 #include "syntax/PhpStringBuilder.h"
 #include "syntax/Tokens.h"
 #include "syntax/lexer/Lexer.h"
@@ -20,22 +22,7 @@ namespace quorvale::php::syntax::testing {
 namespace fs = std::filesystem;
 
 std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> files;
-    for (const char* root : {"/usr/share/php", "/usr/share/wordpress", "/usr/share/mediawiki"}) {
-        std::error_code ec;
-        if (!fs::is_directory(root, ec))
-            continue;
-        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-             it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (ec)
-                break;
-            if (it->is_regular_file(ec) && it->path().extension() == ".php")
-                files.push_back(it->path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
+    return ::quorvale::testing::CorpusFiles();
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,0 +1,41 @@
+// The corpus of real PHP that oracle tests and benchmarks read: every .php
+// file under the folders where Debian installs PHP libraries, WordPress and
+// MediaWiki. Missing folders are skipped; the list is sorted.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace quorvale::testing {
+
+enum class CorpusPaths {
+    AsFound,   // each file under the path it was found at
+    Canonical, // links resolved, so a file reachable twice is listed once
+};
+
+inline std::vector<std::string> CorpusFiles(CorpusPaths paths = CorpusPaths::AsFound) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (const char* root : {"/usr/share/php", "/usr/share/wordpress", "/usr/share/mediawiki"}) {
+        std::error_code ec;
+        if (!fs::is_directory(root, ec))
+            continue;
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec)
+                break;
+            if (it->path().extension() != ".php" || !it->is_regular_file(ec))
+                continue;
+            files.push_back(paths == CorpusPaths::Canonical ? fs::weakly_canonical(it->path(), ec).string()
+                                                            : it->path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+} // namespace quorvale::testing
