@@ -12,14 +12,6 @@ namespace quorvale::php::syntax {
 
 using namespace ast;
 
-namespace {
-/// The one creator family that needs the declaration pieces this foundation
-/// does not build yet.
-[[noreturn]] void NotBuilt(const char* operation) {
-    throw NotSupportedException(std::string(operation) + " is not supported by this factory yet");
-}
-} // namespace
-
 BasicNodesFactory::BasicNodesFactory(CodeSourceUnit* sourceUnit) : sourceUnit_(sourceUnit), arena_(nullptr) {
     if (!sourceUnit)
         throw ArgumentNullException("sourceUnit");
@@ -104,36 +96,6 @@ LangElement* BasicNodesFactory::Use(Span span, std::span<UseBase* const> uses, A
     return New<UseStatement>(span, arena_->NewArray(uses), kind);
 }
 
-LangElement* BasicNodesFactory::Function(Span, bool, bool, PhpMemberAttributes, TypeRef*, Name, Span, NodeList,
-                                         NodeList, Span, LangElement*) {
-    NotBuilt("Function");
-}
-LangElement* BasicNodesFactory::Lambda(Span, Span, bool, TypeRef*, NodeList, Span, NodeList, LangElement*) {
-    NotBuilt("Lambda");
-}
-LangElement* BasicNodesFactory::ArrowFunc(Span, Span, bool, TypeRef*, NodeList, Span, LangElement*) {
-    NotBuilt("ArrowFunc");
-}
-LangElement* BasicNodesFactory::PropertyDecl(Span, PhpMemberAttributes, TypeRef*, const VariableNameRef&, NodeList,
-                                             LangElement*) {
-    NotBuilt("PropertyDecl");
-}
-LangElement* BasicNodesFactory::PropertyHook(Span, bool, PhpMemberAttributes, Name, Span, std::optional<NodeList>, Span,
-                                             LangElement*) {
-    NotBuilt("PropertyHook");
-}
-LangElement* BasicNodesFactory::Parameter(Span, const VariableNameRef&, TypeRef*, uint8_t, Expression*,
-                                          PhpMemberAttributes, std::optional<NodeList>) {
-    NotBuilt("Parameter");
-}
-LangElement* BasicNodesFactory::Type(Span, Span, bool, PhpMemberAttributes, Name, Span, NodeList, TypeRef*, TypeRefList,
-                                     NodeList, Span) {
-    NotBuilt("Type");
-}
-LangElement* BasicNodesFactory::Method(Span, bool, PhpMemberAttributes, TypeRef*, Span, std::u16string_view, Span,
-                                       NodeList, NodeList, Span, std::span<const ActualParam>, LangElement*) {
-    NotBuilt("Method");
-}
 LangElement* BasicNodesFactory::TraitUse(Span span, TypeRefList traits, LangElement* adaptationBlock) {
     if (adaptationBlock && typeid(*adaptationBlock) != typeid(ast::TraitAdaptationBlock))
         throw std::bad_cast();
@@ -143,28 +105,13 @@ LangElement* BasicNodesFactory::TraitAdaptationPrecedence(Span span, TraitsUse::
                                                           TypeRefList excluded) {
     return New<TraitsUse::TraitAdaptationPrecedence>(span, std::move(method), ToArray<TypeRef>(excluded));
 }
-LangElement* BasicNodesFactory::TraitAdaptationAlias(Span, TraitsUse::TraitMethodRef* method, const NameRef&,
-                                                     std::optional<PhpMemberAttributes>) {
-    if (!method)
-        throw ArgumentNullException("oldname");
-    NotBuilt("TraitAdaptationAlias");
-}
 
 LangElement* BasicNodesFactory::Global(Span span, NodeList variables) {
     return New<GlobalStmt>(span, ToArray<SimpleVarUse>(variables));
 }
 
-LangElement* BasicNodesFactory::DeclList(Span, PhpMemberAttributes, NodeList, TypeRef*) {
-    NotBuilt("DeclList");
-}
 LangElement* BasicNodesFactory::FieldDecl(Span span, VariableName name, LangElement* initialValue) {
     return New<ast::FieldDecl>(span, std::move(name), As<Expression>(initialValue));
-}
-LangElement* BasicNodesFactory::ClassConstDecl(Span, std::u16string_view, Span, LangElement*) {
-    NotBuilt("ClassConstDecl");
-}
-LangElement* BasicNodesFactory::GlobalConstDecl(Span, bool, std::u16string_view, Span, LangElement*) {
-    NotBuilt("GlobalConstDecl");
 }
 LangElement* BasicNodesFactory::EnumCase(Span span, std::u16string_view name, Span nameSpan, LangElement* value) {
     return New<EnumCaseDecl>(span, NameRef(nameSpan, name), As<Expression>(value));
@@ -450,10 +397,6 @@ TypeRef* BasicNodesFactory::IntersectionTypeReference(Span span, TypeRefList typ
     if (types.size() == 1)
         return types[0];
     return New<IntersectionTypeRef>(span, arena_->NewArray(types));
-}
-TypeRef* BasicNodesFactory::AnonymousTypeReference(Span, Span, bool, PhpMemberAttributes, NodeList, TypeRef*,
-                                                   TypeRefList, NodeList, Span) {
-    NotBuilt("AnonymousTypeReference");
 }
 
 LangElement* BasicNodesFactory::PseudoConstUse(Span span, PseudoConstUseTypes kind) {

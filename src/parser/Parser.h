@@ -90,9 +90,7 @@ public:
 
     // Declared types.
     /// Whether a class-like declaration is open around the current rule.
-    /// Class declarations are not built yet, so there never is one and self
-    /// and parent stay reserved references.
-    bool IsInClassContext() const noexcept { return false; }
+    bool IsInClassContext() const noexcept;
     /// A written type name: reserved names, then (when allowed) the primitive
     /// names of the parse's level, else a class name resolved through the aliases.
     ast::TypeRef* CreateTypeRef(const QualifiedNameRef& name, bool allowPrimitive);
@@ -183,9 +181,22 @@ private:
     static ast::LangElement* AdjustNullSafeOperator(ast::LangElement* node, int32_t operatorToken);
     static std::optional<QualifiedName> NamespaceFromParts(const std::vector<const std::u16string*>* parts);
     void ResetState();
+    /// The source text of the token at `at` while it is still the adapter's
+    /// current one; empty otherwise.
+    std::u16string_view LiteralText(Span at) const;
     bool DoStructureAction(int32_t rule);
     bool DoStatementAction(int32_t rule);
+    bool DoFunctionAction(int32_t rule);
+    bool DoClassAction(int32_t rule);
+    bool DoVariableAction(int32_t rule);
     bool DoExpressionAction(int32_t rule);
+
+    // The members each group of actions adds for itself.
+#include "parser/ParserClassMembers.inc"
+#include "parser/ParserExpressionMembers.inc"
+#include "parser/ParserFunctionMembers.inc"
+#include "parser/ParserStatementMembers.inc"
+#include "parser/ParserVariableMembers.inc"
 
     INodesFactory* factory_ = nullptr;
     std::vector<std::unique_ptr<NamingContext>> namingContexts_;
@@ -214,5 +225,36 @@ private:
     std::optional<PrimitiveTypeMap> primitiveTypes_;
     int32_t scope_ = 0;
 };
+
+template <class T>
+inline std::vector<T>* Parser::NewList(ListStore<T>& lent, ListStore<T>& free) {
+    if (free.empty()) {
+        lent.push_back(std::make_unique<std::vector<T>>());
+    } else {
+        lent.push_back(std::move(free.back()));
+        free.pop_back();
+    }
+    lent.back()->clear();
+    return lent.back().get();
+}
+
+template <class T>
+inline std::vector<T>* Parser::Lists<T>::New() {
+    if (Free.empty()) {
+        Lent.push_back(std::make_unique<std::vector<T>>());
+    } else {
+        Lent.push_back(std::move(Free.back()));
+        Free.pop_back();
+    }
+    Lent.back()->clear();
+    return Lent.back().get();
+}
+
+template <class T>
+inline void Parser::Lists<T>::Reset() {
+    for (auto& list : Lent)
+        Free.push_back(std::move(list));
+    Lent.clear();
+}
 
 } // namespace quorvale::php::syntax

@@ -71,4 +71,38 @@ ast::ArrayItem SemanticValueType::Item() const {
     return ast::ArrayItem::CreateFromCompressed(Get<ast::Expression>(), GetSecond<ast::Expression>(), refs_.Flags);
 }
 
+void SemanticValueType::SetAnonymousClass(const AnonymousClass& value) noexcept {
+    scalar_ = PackSpan(value.ArgumentsSpan);
+    refs_.First = Erase(value.Declaration);
+    refs_.Second = value.Arguments;
+    refs_.Flags = 0;
+#if QV_CHECKED_VALUE_CELL
+    refs_.FirstType = TagOf<ast::TypeRef>();
+    refs_.SecondType = TagOf<const std::vector<ast::ActualParam>>();
+#endif
+}
+
+AnonymousClass SemanticValueType::GetAnonymousClass() const {
+    return {Get<ast::TypeRef>(), GetSecond<const std::vector<ast::ActualParam>>(), UnpackSpan(scalar_)};
+}
+
+void SemanticValueType::SetVariableName(syntax::Span span, const std::u16string* name,
+                                        ast::Expression* initializer) noexcept {
+    scalar_ = PackSpan(span);
+    refs_.First = name;
+    refs_.Second = Erase(initializer);
+    refs_.Flags = 0;
+#if QV_CHECKED_VALUE_CELL
+    refs_.FirstType = TagOf<const std::u16string>();
+    refs_.SecondType = TagOf<ast::Expression>();
+#endif
+}
+
+VariableNameValue SemanticValueType::GetVariableName() const {
+    const std::u16string* name = Get<const std::u16string>();
+    syntax::Span span = UnpackSpan(scalar_);
+    return VariableNameValue(span.IsValid() ? span : syntax::Span(0, 0), name ? std::u16string_view(*name) : u"",
+                             GetSecond<ast::Expression>());
+}
+
 } // namespace quorvale::php::syntax

@@ -1,8 +1,10 @@
 // The parser's value cell: one grammar symbol's value, copied by value.
 #pragma once
 
+#include "syntax/AnonymousClass.h"
 #include "syntax/PropertyObject.h"
 #include "syntax/QualifiedName.h"
+#include "syntax/VariableNameValue.h"
 #include "syntax/ast/CallSignature.h"
 #include "syntax/ast/LangElement.h"
 #include "syntax/ast/TypeRef.h"
@@ -156,6 +158,18 @@ public:
     /// give the empty item; an index or flags without a value is an
     /// argument-null error naming "value".
     ast::ArrayItem Item() const;
+
+    /// The span of the argument list goes to the scalar, the declaration and
+    /// the argument list to the two references. The list must outlive the
+    /// cell's use.
+    void SetAnonymousClass(const AnonymousClass& value) noexcept;
+    AnonymousClass GetAnonymousClass() const;
+
+    /// The span of the name ("$" included; invalid for an empty name) goes to
+    /// the scalar, the name text and the initial value to the references.
+    void SetVariableName(syntax::Span span, const std::u16string* name, ast::Expression* initializer) noexcept;
+    /// A value rebuilt from the parts on every read.
+    VariableNameValue GetVariableName() const;
 
     const ReferenceTypes& References() const noexcept {
         return refs_;
