@@ -1,5 +1,6 @@
 // A parse from text to a `GlobalCode` tree: source units, the default factory and the first actions.
 #include "ParserTestSupport.h"
+#include "TreeDump.h"
 
 #include "parser/BasicNodesFactory.h"
 #include "parser/CodeSourceUnit.h"
@@ -709,6 +710,19 @@ TEST(ExpressionActionsTest, PropertiesAndMethodCalls) {
     auto* chained = dynamic_cast<ast::DirectFcnCall*>(ExpressionOf(statements[3]));
     ASSERT_NE(chained, nullptr);
     EXPECT_NE(dynamic_cast<ast::IndirectVarUse*>(chained->IsMemberOf()), nullptr);
+}
+
+TEST(SourceUnitParseTest, TreeDumpShowsEveryNodeWithSpanAndText) {
+    std::u16string code = u"<?php $x = 2 + 3;";
+    auto unit = ParseText(code);
+    ASSERT_NE(unit->Ast(), nullptr);
+    EXPECT_EQ(testing::DumpTree(unit->Ast(), code), "GlobalCode\n"
+                                                    "  ExpressionStmt [6,17) \"$x = 2 + 3;\"\n"
+                                                    "    ValueAssignEx [6,16) \"$x = 2 + 3\"\n"
+                                                    "      DirectVarUse::LocalDirectVarUse [6,8) \"$x\"\n"
+                                                    "      BinaryEx::CommonBinaryEx [11,16) \"2 + 3\"\n"
+                                                    "        LongIntLiteral [11,12) \"2\"\n"
+                                                    "        LongIntLiteral [15,16) \"3\"\n");
 }
 
 } // namespace
