@@ -55,6 +55,11 @@ void Parser::ResetState() {
     names_.clear();
     contextAliases_.clear();
     ResetLists();
+    ResetStatementState();
+    ResetFunctionState();
+    ResetClassState();
+    ResetVariableState();
+    ResetExpressionState();
 }
 
 void Parser::Clear() {

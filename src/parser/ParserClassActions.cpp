@@ -24,4 +24,6 @@ bool Parser::DoClassAction(int32_t rule) {
     }
 }
 
+void Parser::ResetClassState() {}
+
 } // namespace quorvale::php::syntax

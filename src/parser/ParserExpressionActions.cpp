@@ -99,4 +99,6 @@ bool Parser::DoExpressionAction(int32_t rule) {
     }
 }
 
+void Parser::ResetExpressionState() {}
+
 } // namespace quorvale::php::syntax

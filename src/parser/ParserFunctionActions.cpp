@@ -84,4 +84,6 @@ bool Parser::DoFunctionAction(int32_t rule) {
     }
 }
 
+void Parser::ResetFunctionState() {}
+
 } // namespace quorvale::php::syntax

@@ -451,4 +451,6 @@ bool Parser::DoStatementAction(int32_t rule) {
     }
 }
 
+void Parser::ResetStatementState() {}
+
 } // namespace quorvale::php::syntax

@@ -207,4 +207,6 @@ bool Parser::DoVariableAction(int32_t rule) {
     }
 }
 
+void Parser::ResetVariableState() {}
+
 } // namespace quorvale::php::syntax
