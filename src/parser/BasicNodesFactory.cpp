@@ -139,7 +139,7 @@ LangElement* BasicNodesFactory::Echo(Span span, NodeList arguments) {
 LangElement* BasicNodesFactory::Unset(Span span, NodeList variables) {
     for (LangElement* variable : variables)
         CheckVarUse(variable);
-    return New<UnsetStmt>(span, ToArray<VariableUse>(variables));
+    return New<UnsetStmt>(span, ToArray<Expression>(variables));
 }
 
 LangElement* BasicNodesFactory::InlineHtml(Span span, std::u16string_view text) {

@@ -1,6 +1,7 @@
 // The node creators of class-like declarations and their members.
 #include "parser/BasicNodesFactory.h"
 
+#include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
 #include "text/Exceptions.h"
 
@@ -8,43 +9,92 @@ namespace quorvale::php::syntax {
 
 using namespace ast;
 
+LangElement* BasicNodesFactory::PropertyDecl(Span span, PhpMemberAttributes attributes, TypeRef* type,
+                                             const VariableNameRef& name, NodeList hooks, LangElement* initialValue) {
+    return New<ast::PropertyDecl>(span, attributes, type, name, ToArray<PropertyHookDecl>(hooks),
+                                  As<Expression>(initialValue));
+}
+
+LangElement* BasicNodesFactory::PropertyHook(Span span, bool byReference, PhpMemberAttributes attributes, Name name,
+                                             Span nameSpan, std::optional<NodeList> formalParameters,
+                                             Span parametersSpan, LangElement* body) {
+    // A hook written without parentheses has no parameter list at all.
+    NodeArray<FormalParam> parameters;
+    if (formalParameters)
+        parameters = ToArray<FormalParam>(*formalParameters);
+    else
+        parametersSpan = Span::Invalid();
+    return New<PropertyHookDecl>(span, byReference, attributes, NameRef(nameSpan, std::move(name)), parameters,
+                                 parametersSpan, body);
+}
+
 namespace {
-[[noreturn]] void NotBuilt(const char* operation) {
-    throw NotSupportedException(std::string(operation) + " is not supported by this factory yet");
+/// Declarations the parser makes carry type parameters only when a derived
+/// factory's caller supplies them.
+void SetTypeParameters(NodeArena& arena, AstNode& node, NodeArray<FormalTypeParam> typeParameters) {
+    if (!typeParameters.empty())
+        AstExtensions::SetTypeSignature(node, arena.New<TypeSignature>(typeParameters));
 }
 } // namespace
 
-LangElement* BasicNodesFactory::PropertyDecl(Span, PhpMemberAttributes, TypeRef*, const VariableNameRef&, NodeList,
-                                             LangElement*) {
-    NotBuilt("PropertyDecl");
+LangElement* BasicNodesFactory::Type(Span span, Span headingSpan, bool conditional, PhpMemberAttributes attributes,
+                                     Name name, Span nameSpan, NodeList typeParameters, TypeRef* baseClass,
+                                     TypeRefList implements, NodeList members, Span bodySpan) {
+    auto* type =
+        New<NamedTypeDecl>(span, headingSpan, conditional, attributes, false, NameRef(nameSpan, std::move(name)),
+                           baseClass, ToArray<TypeRef>(implements), ToArray<TypeMemberDecl>(members), bodySpan);
+    SetTypeParameters(Arena(), *type, ToArray<FormalTypeParam>(typeParameters));
+    return type;
 }
-LangElement* BasicNodesFactory::PropertyHook(Span, bool, PhpMemberAttributes, Name, Span, std::optional<NodeList>, Span,
-                                             LangElement*) {
-    NotBuilt("PropertyHook");
+
+LangElement* BasicNodesFactory::Method(Span span, bool byReference, PhpMemberAttributes attributes, TypeRef* returnType,
+                                       Span, std::u16string_view name, Span nameSpan, NodeList typeParameters,
+                                       NodeList formalParameters, Span parametersSpan,
+                                       std::span<const ActualParam> baseCtorParams, LangElement* body) {
+    MethodDecl::BaseCtorParamsHolder* baseCtor = nullptr;
+    if (!baseCtorParams.empty())
+        baseCtor = New<MethodDecl::BaseCtorParamsHolder>(Arena().NewArray(baseCtorParams));
+    auto* method = New<MethodDecl>(span, NameRef(nameSpan, name), byReference, ToArray<FormalParam>(formalParameters),
+                                   parametersSpan, returnType, attributes, baseCtor, As<BlockStmt>(body));
+    SetTypeParameters(Arena(), *method, ToArray<FormalTypeParam>(typeParameters));
+    return method;
 }
-LangElement* BasicNodesFactory::Type(Span, Span, bool, PhpMemberAttributes, Name, Span, NodeList, TypeRef*, TypeRefList,
-                                     NodeList, Span) {
-    NotBuilt("Type");
-}
-LangElement* BasicNodesFactory::Method(Span, bool, PhpMemberAttributes, TypeRef*, Span, std::u16string_view, Span,
-                                       NodeList, NodeList, Span, std::span<const ActualParam>, LangElement*) {
-    NotBuilt("Method");
-}
-LangElement* BasicNodesFactory::TraitAdaptationAlias(Span, TraitsUse::TraitMethodRef* method, const NameRef&,
-                                                     std::optional<PhpMemberAttributes>) {
+
+LangElement* BasicNodesFactory::TraitAdaptationAlias(Span span, TraitsUse::TraitMethodRef* method,
+                                                     const NameRef& newName,
+                                                     std::optional<PhpMemberAttributes> newAttributes) {
     if (!method)
         throw ArgumentNullException("oldname");
-    NotBuilt("TraitAdaptationAlias");
+    return New<TraitsUse::TraitAdaptationAlias>(span, *method, newName, newAttributes);
 }
-LangElement* BasicNodesFactory::DeclList(Span, PhpMemberAttributes, NodeList, TypeRef*) {
-    NotBuilt("DeclList");
+
+LangElement* BasicNodesFactory::DeclList(Span span, PhpMemberAttributes attributes, NodeList declarations,
+                                         TypeRef* type) {
+    if (declarations.empty())
+        throw ArgumentOutOfRangeException("index");
+    LangElement* first = declarations.front();
+    if (dynamic_cast<ast::FieldDecl*>(first))
+        return New<FieldDeclList>(span, attributes, ToArray<ast::FieldDecl>(declarations), type);
+    if (dynamic_cast<ClassConstantDecl*>(first))
+        return New<ConstDeclList>(span, attributes, ToArray<ClassConstantDecl>(declarations), type);
+    if (dynamic_cast<GlobalConstantDecl*>(first))
+        return New<GlobalConstDeclList>(span, ToArray<GlobalConstantDecl>(declarations));
+    throw ArgumentException("declarations", "a declaration list holds fields or constants");
 }
-LangElement* BasicNodesFactory::ClassConstDecl(Span, std::u16string_view, Span, LangElement*) {
-    NotBuilt("ClassConstDecl");
+
+LangElement* BasicNodesFactory::ClassConstDecl(Span span, std::u16string_view name, Span nameSpan, LangElement* value) {
+    return New<ClassConstantDecl>(span, VariableName(name), nameSpan, As<Expression>(value));
 }
-TypeRef* BasicNodesFactory::AnonymousTypeReference(Span, Span, bool, PhpMemberAttributes, NodeList, TypeRef*,
-                                                   TypeRefList, NodeList, Span) {
-    NotBuilt("AnonymousTypeReference");
+
+TypeRef* BasicNodesFactory::AnonymousTypeReference(Span span, Span headingSpan, bool conditional,
+                                                   PhpMemberAttributes attributes, NodeList typeParameters,
+                                                   TypeRef* baseClass, TypeRefList implements, NodeList members,
+                                                   Span bodySpan) {
+    auto* declaration =
+        New<AnonymousTypeDecl>(span, headingSpan, conditional, attributes, false, baseClass,
+                               ToArray<TypeRef>(implements), ToArray<TypeMemberDecl>(members), bodySpan);
+    SetTypeParameters(Arena(), *declaration, ToArray<FormalTypeParam>(typeParameters));
+    return New<AnonymousTypeRef>(span, declaration);
 }
 
 } // namespace quorvale::php::syntax

@@ -1,32 +1,58 @@
 // The node creators of functions, closures and parameters.
 #include "parser/BasicNodesFactory.h"
 
+#include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
-#include "text/Exceptions.h"
+#include "syntax/ast/Expressions.h"
 
 namespace quorvale::php::syntax {
 
 using namespace ast;
 
 namespace {
-[[noreturn]] void NotBuilt(const char* operation) {
-    throw NotSupportedException(std::string(operation) + " is not supported by this factory yet");
+/// The parser makes no type parameters; a derived factory may pass some.
+void SetTypeParameters(NodeArena& arena, AstNode& node, NodeArray<FormalTypeParam> typeParameters) {
+    if (!typeParameters.empty())
+        AstExtensions::SetTypeSignature(node, arena.New<TypeSignature>(typeParameters));
 }
 } // namespace
 
-LangElement* BasicNodesFactory::Function(Span, bool, bool, PhpMemberAttributes, TypeRef*, Name, Span, NodeList,
-                                         NodeList, Span, LangElement*) {
-    NotBuilt("Function");
+LangElement* BasicNodesFactory::Function(Span span, bool conditional, bool byReference, PhpMemberAttributes attributes,
+                                         TypeRef* returnType, Name name, Span nameSpan, NodeList typeParameters,
+                                         NodeList formalParameters, Span parametersSpan, LangElement* body) {
+    auto* function =
+        New<FunctionDecl>(span, conditional, byReference, attributes, returnType, NameRef(nameSpan, std::move(name)),
+                          ToArray<FormalParam>(formalParameters), parametersSpan, As<BlockStmt>(body));
+    SetTypeParameters(*arena_, *function, ToArray<FormalTypeParam>(typeParameters));
+    return function;
 }
-LangElement* BasicNodesFactory::Lambda(Span, Span, bool, TypeRef*, NodeList, Span, NodeList, LangElement*) {
-    NotBuilt("Lambda");
+
+LangElement* BasicNodesFactory::Lambda(Span span, Span headingSpan, bool byReference, TypeRef* returnType,
+                                       NodeList formalParameters, Span parametersSpan, NodeList lexicalVariables,
+                                       LangElement* body) {
+    return New<LambdaFunctionExpr>(span, headingSpan, PhpMemberAttributes{}, byReference,
+                                   ToArray<FormalParam>(formalParameters), parametersSpan,
+                                   ToArray<FormalParam>(lexicalVariables), returnType, As<BlockStmt>(body));
 }
-LangElement* BasicNodesFactory::ArrowFunc(Span, Span, bool, TypeRef*, NodeList, Span, LangElement*) {
-    NotBuilt("ArrowFunc");
+
+LangElement* BasicNodesFactory::ArrowFunc(Span span, Span headingSpan, bool byReference, TypeRef* returnType,
+                                          NodeList formalParameters, Span parametersSpan, LangElement* expression) {
+    return New<ArrowFunctionExpr>(span, headingSpan, PhpMemberAttributes{}, byReference,
+                                  ToArray<FormalParam>(formalParameters), parametersSpan, returnType,
+                                  As<Expression>(expression));
 }
-LangElement* BasicNodesFactory::Parameter(Span, const VariableNameRef&, TypeRef*, uint8_t, Expression*,
-                                          PhpMemberAttributes, std::optional<NodeList>) {
-    NotBuilt("Parameter");
+
+LangElement* BasicNodesFactory::Parameter(Span span, const VariableNameRef& name, TypeRef* type, uint8_t flags,
+                                          Expression* initialValue, PhpMemberAttributes attributes,
+                                          std::optional<NodeList> hooks) {
+    NodeArray<PropertyHookDecl> hookArray = hooks ? ToArray<PropertyHookDecl>(*hooks) : NodeArray<PropertyHookDecl>();
+    // A parameter that is nothing but its name takes the small node.
+    if (span == name.Span() && !type && flags == 0 && !initialValue && attributes == PhpMemberAttributes{} &&
+        hookArray.empty())
+        return New<FormalParam>(span, name.Name());
+    FormalParamEx::HooksProperty* hooksProperty =
+        hookArray.empty() ? nullptr : New<FormalParamEx::HooksProperty>(hookArray);
+    return New<FormalParamEx>(span, name, type, flags, initialValue, attributes, hooksProperty);
 }
 
 } // namespace quorvale::php::syntax

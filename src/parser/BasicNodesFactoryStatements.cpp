@@ -8,14 +8,13 @@ namespace quorvale::php::syntax {
 
 using namespace ast;
 
-namespace {
-[[noreturn]] void NotBuilt(const char* operation) {
-    throw NotSupportedException(std::string(operation) + " is not supported by this factory yet");
-}
-} // namespace
-
-LangElement* BasicNodesFactory::GlobalConstDecl(Span, bool, std::u16string_view, Span, LangElement*) {
-    NotBuilt("GlobalConstDecl");
+LangElement* BasicNodesFactory::GlobalConstDecl(Span span, bool conditional, std::u16string_view name, Span nameSpan,
+                                                LangElement* value) {
+    auto* constant = New<GlobalConstantDecl>(span, VariableName(name), nameSpan, As<Expression>(value));
+    // Only a constant declared inside a bracketed body carries the marker.
+    if (conditional)
+        constant->SetIsConditional(true);
+    return constant;
 }
 
 } // namespace quorvale::php::syntax

@@ -22,6 +22,11 @@ ast::LangElement* Parser::Parse(TokenProvider* lexer, INodesFactory* factory, La
         primitiveTypes_.reset(); // the names of another level
     // Nothing of an earlier parse, finished or thrown out of, carries over.
     ResetState();
+    // Every list lent during the parse comes back, however the parse ends.
+    struct ListsBack {
+        Parser& Owner;
+        ~ListsBack() { Owner.ResetLists(); }
+    } listsBack{*this};
     features_ = language;
     factory_ = factory;
     arena_ = arena;
@@ -31,15 +36,15 @@ ast::LangElement* Parser::Parse(TokenProvider* lexer, INodesFactory* factory, La
     try {
         ShiftReduceParser::Parse();
     } catch (const ArgumentNullException&) {
-        // A construct whose semantic action is not written yet leaves a
-        // required child missing and the node refuses it: such a file gets no
-        // tree (as after a syntax error) instead of an exception out of the parse.
+        // A node that refuses a missing child, or a value of the wrong kind,
+        // means an action and the grammar disagree: a fault of ours, not of
+        // the text. The file gets no tree (as after a syntax error) rather
+        // than an exception out of the parse; the corpus checks count every
+        // such file, so the fault stays visible.
         result_ = nullptr;
     } catch (const std::bad_cast&) {
-        // The same for a value of the wrong kind left by a missing action.
         result_ = nullptr;
     }
-    ResetLists();
     return result_;
 }
 

@@ -159,8 +159,6 @@ private:
     NodeList Nodes(const SemanticValueType& value) const;
     const std::u16string* Intern(std::u16string_view text);
     QualifiedName NameFromParts(const std::vector<const std::u16string*>& parts, bool fullyQualified) const;
-    std::vector<ast::ConditionalStmt*>* NewClauseList() { return NewList(clauseLists_, freeClauseLists_); }
-    static std::vector<ast::ConditionalStmt*>* ClauseListOf(const SemanticValueType& value);
     ast::NodeArena& Arena();
     /// From the first's start to the second's end; an invalid span gives the other.
     static Span CombineSpans(Span first, Span second);
@@ -168,7 +166,6 @@ private:
         return CombineSpans(first, CombineSpans(second, third));
     }
     ast::ConditionalStmt* NewClause(Span span, ast::LangElement* condition, Span conditionSpan, ast::LangElement* body);
-    ast::LangElement* CreateIfStatement(std::vector<ast::ConditionalStmt*>* clauses);
     /// Inserts the unattached doc comments inside `span` into the list as
     /// doc-comment statements, in source order.
     void MergeDocComments(Span span, std::vector<ast::LangElement*>& statements);
@@ -205,7 +202,6 @@ private:
     AliasKind currentUseKind_ = AliasKind::Type;
     ListStore<ast::LangElement*> nodeLists_, freeNodeLists_;
     ListStore<const std::u16string*> stringLists_, freeStringLists_;
-    ListStore<ast::ConditionalStmt*> clauseLists_, freeClauseLists_;
     Lists<ast::UseBase*> useLists_;
     Lists<const CompleteAlias*> completeAliasLists_;
     Lists<const ContextAlias*> contextAliasLists_;

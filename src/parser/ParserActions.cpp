@@ -4,6 +4,7 @@
 #include "parser/LexerTokenProvider.h"
 #include "syntax/FatalErrors.h"
 #include "syntax/VariableName.h"
+#include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/lexer/HereDocTokenValue.h"
 #include "text/Exceptions.h"
@@ -41,6 +42,19 @@ ast::LangElement* Parser::FinalizeBlock(Span span, std::vector<ast::LangElement*
     return factory_->Block(span, list);
 }
 
+ast::LangElement* Parser::FinalizeAttributes(ast::LangElement* node, std::vector<ast::LangElement*>* groups) {
+    if (!node || !groups || groups->empty())
+        return node;
+    std::vector<ast::AttributeGroup*> typed;
+    typed.reserve(groups->size());
+    for (ast::LangElement* group : *groups)
+        if (auto* g = dynamic_cast<ast::AttributeGroup*>(group))
+            typed.push_back(g);
+    // The list itself stays with the parser, which frees all its lists at the end of the parse.
+    ast::AstExtensions::SetAttributes(Arena(), *node, Arena().NewArray(std::span<ast::AttributeGroup* const>(typed)));
+    return node;
+}
+
 ast::CallSignature Parser::FinalizeCallSignature(Span span, const std::vector<ast::ActualParam>* arguments) {
     if (!arguments || arguments->empty())
         return ast::CallSignature(ast::ActualParam::EmptyArray(), span);
@@ -62,6 +76,7 @@ ast::LangElement* Parser::AdjustNullSafeOperator(ast::LangElement* node, int32_t
 void Parser::ResetLists() {
     argumentLists_.Reset();
     itemLists_.Reset();
+    ifStatementLists_.Reset();
     useLists_.Reset();
     completeAliasLists_.Reset();
     contextAliasLists_.Reset();
@@ -73,13 +88,6 @@ void Parser::ResetLists() {
     for (auto& list : stringLists_)
         freeStringLists_.push_back(std::move(list));
     stringLists_.clear();
-    for (auto& list : clauseLists_)
-        freeClauseLists_.push_back(std::move(list));
-    clauseLists_.clear();
-}
-
-std::vector<ast::ConditionalStmt*>* Parser::ClauseListOf(const SemanticValueType& value) {
-    return value.Object() ? value.Get<std::vector<ast::ConditionalStmt*>>() : nullptr;
 }
 
 ast::NodeArena& Parser::Arena() {
@@ -107,15 +115,100 @@ ast::ConditionalStmt* Parser::NewClause(Span span, ast::LangElement* condition, 
     return Arena().New<ast::ConditionalStmt>(span, expression, conditionSpan, statement);
 }
 
-ast::LangElement* Parser::CreateIfStatement(std::vector<ast::ConditionalStmt*>* clauses) {
-    if (!clauses || clauses->empty())
+ast::LangElement* Parser::CreateIfStatement(std::vector<IfStatement>* parts) {
+    if (!parts || parts->empty())
         return nullptr;
     ast::ConditionalStmt* next = nullptr;
-    for (auto it = clauses->rbegin(); it != clauses->rend(); ++it) {
-        (*it)->SetNext(next);
-        next = *it;
+    for (auto it = parts->rbegin(); it != parts->rend(); ++it) {
+        ast::LangElement* body = it->Body;
+        if (it->Statements) {
+            MergeDocComments(it->Span, *it->Statements);
+            body = factory_->ColonBlock(it->Span, *it->Statements, it->ClosingToken);
+        }
+        ast::ConditionalStmt* clause = NewClause(it->Span, it->Condition, it->ConditionSpan, body);
+        clause->SetNext(next);
+        next = clause;
     }
     return factory_->If(next);
+}
+
+ast::LangElement* Parser::CreateIfStatement(std::vector<IfStatement>* parts, const IfStatement& elsePart) {
+    if (!parts)
+        parts = ifStatementLists_.New();
+    parts->push_back(elsePart);
+    return CreateIfStatement(parts);
+}
+
+std::vector<Parser::IfStatement>* Parser::FinishColonIfStatement(std::vector<IfStatement>* parts, Span keyword,
+                                                                 Tokens token) {
+    if (!parts || parts->empty())
+        return parts;
+    IfStatement& last = parts->back();
+    // The part runs up to the keyword that closes it; a keyword before the
+    // part's start (never made by the grammar) leaves the span as it is.
+    if (Span span = StartToStart(last.Span, keyword); span.IsValid())
+        last.Span = span;
+    last.ClosingToken = token;
+    return parts;
+}
+
+ast::LangElement* Parser::FinalizeBlock(Span span, std::vector<ast::LangElement*>* statements, Tokens token) {
+    std::vector<ast::LangElement*> none;
+    std::vector<ast::LangElement*>& list = statements ? *statements : none;
+    MergeDocComments(span, list);
+    return factory_->ColonBlock(span, list, token);
+}
+
+ast::LangElement* Parser::FinalizeBlock(Span colon, Span closingKeyword, std::vector<ast::LangElement*>* statements,
+                                        Tokens token) {
+    return FinalizeBlock(StartToStart(colon, closingKeyword), statements, token);
+}
+
+Span Parser::StartToStart(Span from, Span to) {
+    return from.IsValid() && to.IsValid() && to.Start() >= from.Start() ? Span::FromBounds(from.Start(), to.Start())
+                                                                        : Span::Invalid();
+}
+
+ast::LangElement* Parser::FinalizeCaseBlock(Span span, std::vector<ast::LangElement*>* statements) {
+    std::vector<ast::LangElement*> none;
+    std::vector<ast::LangElement*>& list = statements ? *statements : none;
+    if (!list.empty() && span.IsValid()) {
+        ast::LangElement* last = list.back();
+        if (last && last->Span().IsValid() && last->Span().End() >= span.Start()) {
+            span = Span::FromBounds(span.Start(), last->Span().End());
+            MergeDocComments(span, list);
+        }
+    }
+    return factory_->Block(span, list);
+}
+
+Span Parser::CombineSpans(std::initializer_list<Span> spans) {
+    int32_t start = -1;
+    int32_t end = -1;
+    for (Span span : spans) {
+        if (!span.IsValid())
+            continue;
+        if (start == -1 || start > span.Start())
+            start = span.Start();
+        if (end == -1 || end < span.End())
+            end = span.End();
+    }
+    return start == -1 ? Span::Invalid() : Span::FromBounds(start, end);
+}
+
+std::vector<ast::LangElement*>* Parser::StatementsOrNew(const SemanticValueType& value) {
+    std::vector<ast::LangElement*>* list = NodeListOf(value);
+    return list ? list : NewNodeList();
+}
+
+std::vector<Parser::IfStatement>* Parser::IfStatementsOf(const SemanticValueType& value) {
+    return value.Object() ? value.Get<std::vector<IfStatement>>() : nullptr;
+}
+
+Parser::SwitchObject* Parser::SwitchObjectOrNew(const SemanticValueType& value) {
+    if (value.Object())
+        return value.Get<SwitchObject>();
+    return &switchObjects_.emplace_back(NewNodeList());
 }
 
 std::vector<ast::LangElement*>* Parser::NodeListOf(const SemanticValueType& value) {

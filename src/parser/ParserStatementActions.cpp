@@ -216,6 +216,7 @@ bool Parser::DoStructureAction(int32_t rule) {
         if (!currentSimpleNamespace_)
             throw std::bad_cast();
         currentValue_.SetObject(ns);
+        SetDoc(ns);
         return true;
     }
     case 111: // @2: the body of a named braced namespace, in its own context
@@ -228,17 +229,46 @@ bool Parser::DoStructureAction(int32_t rule) {
         Span bodySpan = CombinePositions(Symbol(5, 7).Position, Symbol(7, 7).Position);
         ast::LangElement* body = FinalizeBlock(bodySpan, NodeListOf(Symbol(6, 7).Value));
         NamingContext* context = namingContext();
-        currentValue_.SetObject(
-            factory_->Namespace(currentPosition_, context->CurrentNamespace(), Symbol(2, 7).Position, body, context));
+        ast::LangElement* ns =
+            factory_->Namespace(currentPosition_, context->CurrentNamespace(), Symbol(2, 7).Position, body, context);
+        currentValue_.SetObject(ns);
+        SetDoc(ns);
         ResetNamingContext();
         return true;
     }
     case 114: { // T_NAMESPACE backup_doc_comment @3 { top_statement_list }
         Span bodySpan = CombinePositions(Symbol(4, 6).Position, Symbol(6, 6).Position);
         ast::LangElement* body = FinalizeBlock(bodySpan, NodeListOf(Symbol(5, 6).Value));
-        currentValue_.SetObject(
-            factory_->Namespace(currentPosition_, std::nullopt, currentPosition_, body, namingContext()));
+        ast::LangElement* ns =
+            factory_->Namespace(currentPosition_, std::nullopt, currentPosition_, body, namingContext());
+        currentValue_.SetObject(ns);
+        SetDoc(ns);
         ResetNamingContext();
+        return true;
+    }
+    case 94: // attribute_decl: class_name
+        currentValue_.SetObject(
+            factory_->Attribute(currentPosition_, Symbol(1, 1).Value.TypeReference(), ast::CallSignature::Empty()));
+        return true;
+    case 95: // class_name argument_list
+        currentValue_.SetObject(factory_->Attribute(
+            currentPosition_, Symbol(1, 2).Value.TypeReference(),
+            FinalizeCallSignature(Symbol(2, 2).Position, Symbol(2, 2).Value.Object()
+                                                             ? Symbol(2, 2).Value.Get<std::vector<ast::ActualParam>>()
+                                                             : nullptr)));
+        return true;
+    case 98: // T_ATTRIBUTE attribute_group possible_comma ]
+        currentValue_.SetObject(factory_->AttributeGroup(currentPosition_, Nodes(Symbol(2, 4).Value)));
+        return true;
+    case 108: // top_statement: attributes attributed_statement
+    case 146: // inner_statement: attributes attributed_statement
+        currentValue_.SetObject(FinalizeAttributes(Symbol(2, 2).Value.Node(), NodeListOf(Symbol(1, 2).Value)));
+        return true;
+    case 119: { // T_CONST const_list ;
+        ast::LangElement* constants =
+            factory_->DeclList(currentPosition_, PhpMemberAttributes{}, Nodes(Symbol(2, 3).Value), nullptr);
+        currentValue_.SetObject(constants);
+        SetDoc(constants);
         return true;
     }
     default:
@@ -279,34 +309,63 @@ bool Parser::DoStatementAction(int32_t rule) {
         currentValue_ = Symbol(2, 3).Value;
         return true;
     case 243: { // T_IF ( expr ) statement
-        auto* clauses = NewClauseList();
-        clauses->push_back(NewClause(currentPosition_, Symbol(3, 5).Value.Node(),
+        auto* parts = ifStatementLists_.New();
+        parts->push_back(IfStatement{currentPosition_, Symbol(3, 5).Value.Node(),
                                      CombineSpans(Symbol(2, 5).Position, Symbol(4, 5).Position),
-                                     Symbol(5, 5).Value.Node()));
-        currentValue_.SetObject(clauses);
+                                     Symbol(5, 5).Value.Node()});
+        currentValue_.SetObject(parts);
         return true;
     }
     case 244: { // if_stmt_without_else T_ELSEIF ( expr ) statement
-        auto* clauses = ClauseListOf(Symbol(1, 6).Value);
-        if (!clauses)
-            clauses = NewClauseList();
-        clauses->push_back(NewClause(CombineSpans(Symbol(2, 6).Position, Symbol(5, 6).Position, Symbol(6, 6).Position),
+        auto* parts = IfStatementsOf(Symbol(1, 6).Value);
+        if (!parts)
+            parts = ifStatementLists_.New();
+        parts->push_back(IfStatement{CombineSpans(Symbol(2, 6).Position, Symbol(5, 6).Position, Symbol(6, 6).Position),
                                      Symbol(4, 6).Value.Node(),
                                      CombineSpans(Symbol(3, 6).Position, Symbol(5, 6).Position),
-                                     Symbol(6, 6).Value.Node()));
-        currentValue_.SetObject(clauses);
+                                     Symbol(6, 6).Value.Node()});
+        currentValue_.SetObject(parts);
         return true;
     }
     case 245: // if_stmt: if_stmt_without_else
-        currentValue_.SetObject(CreateIfStatement(ClauseListOf(Symbol(1, 1).Value)));
+        currentValue_.SetObject(CreateIfStatement(IfStatementsOf(Symbol(1, 1).Value)));
         return true;
-    case 246: { // if_stmt_without_else T_ELSE statement
-        auto* clauses = ClauseListOf(Symbol(1, 3).Value);
-        if (!clauses)
-            clauses = NewClauseList();
-        clauses->push_back(NewClause(CombineSpans(Symbol(2, 3).Position, Symbol(3, 3).Position), nullptr,
-                                     Span::Invalid(), Symbol(3, 3).Value.Node()));
-        currentValue_.SetObject(CreateIfStatement(clauses));
+    case 246: // if_stmt_without_else T_ELSE statement
+        currentValue_.SetObject(CreateIfStatement(
+            IfStatementsOf(Symbol(1, 3).Value), IfStatement{CombineSpans(Symbol(2, 3).Position, Symbol(3, 3).Position),
+                                                            nullptr, Span::Invalid(), Symbol(3, 3).Value.Node()}));
+        return true;
+    case 247: { // T_IF ( expr ) : inner_statement_list
+        auto* parts = ifStatementLists_.New();
+        parts->push_back(IfStatement{currentPosition_, Symbol(3, 6).Value.Node(),
+                                     CombineSpans(Symbol(2, 6).Position, Symbol(4, 6).Position), nullptr,
+                                     StatementsOrNew(Symbol(6, 6).Value)});
+        currentValue_.SetObject(parts);
+        return true;
+    }
+    case 248: { // alt_if_stmt_without_else T_ELSEIF ( expr ) : inner_statement_list
+        auto* parts =
+            FinishColonIfStatement(IfStatementsOf(Symbol(1, 7).Value), Symbol(2, 7).Position, Tokens::T_ELSEIF);
+        if (!parts)
+            parts = ifStatementLists_.New();
+        parts->push_back(IfStatement{CombineSpans(Symbol(2, 7).Position, Symbol(6, 7).Position, Symbol(7, 7).Position),
+                                     Symbol(4, 7).Value.Node(),
+                                     CombineSpans(Symbol(3, 7).Position, Symbol(5, 7).Position), nullptr,
+                                     StatementsOrNew(Symbol(7, 7).Value)});
+        currentValue_.SetObject(parts);
+        return true;
+    }
+    case 249: // alt_if_stmt_without_else T_ENDIF ;
+        currentValue_.SetObject(CreateIfStatement(
+            FinishColonIfStatement(IfStatementsOf(Symbol(1, 3).Value), Symbol(2, 3).Position, Tokens::T_ENDIF)));
+        return true;
+    case 250: { // alt_if_stmt_without_else T_ELSE : inner_statement_list T_ENDIF ;
+        auto* parts = FinishColonIfStatement(IfStatementsOf(Symbol(1, 6).Value), Symbol(2, 6).Position, Tokens::T_ELSE);
+        // The else part runs from its keyword to the start of endif.
+        Span span = StartToStart(Symbol(2, 6).Position, Symbol(5, 6).Position);
+        currentValue_.SetObject(
+            CreateIfStatement(parts, IfStatement{span, nullptr, Span::Invalid(), nullptr,
+                                                 StatementsOrNew(Symbol(4, 6).Value), Tokens::T_ENDIF}));
         return true;
     }
     case 151: // T_WHILE ( expr ) enter_scope while_statement exit_scope
@@ -346,12 +405,8 @@ bool Parser::DoStatementAction(int32_t rule) {
     case 242: { // ... T_ENDWHILE
         static constexpr Tokens closing[] = {Tokens::T_ENDFOR, Tokens::T_ENDFOREACH, Tokens::T_ENDDECLARE};
         Tokens token = rule == 242 ? Tokens::T_ENDWHILE : closing[(rule - 218) / 2];
-        Span colon = Symbol(1, 4).Position;
-        Span keyword = Symbol(3, 4).Position;
-        Span span = colon.IsValid() && keyword.IsValid() && keyword.Start() >= colon.Start()
-                        ? Span::FromBounds(colon.Start(), keyword.Start())
-                        : Span::Invalid();
-        currentValue_.SetObject(factory_->ColonBlock(span, Nodes(Symbol(2, 4).Value), token));
+        currentValue_.SetObject(
+            FinalizeBlock(Symbol(1, 4).Position, Symbol(3, 4).Position, NodeListOf(Symbol(2, 4).Value), token));
         return true;
     }
     case 392: // for_exprs: empty
@@ -362,7 +417,7 @@ bool Parser::DoStatementAction(int32_t rule) {
         return true;
     case 168: { // T_TRY { inner_statement_list } enter_scope catch_list finally_statement exit_scope
         ast::LangElement* body =
-            factory_->Block(CombineSpans(Symbol(2, 8).Position, Symbol(4, 8).Position), Nodes(Symbol(3, 8).Value));
+            FinalizeBlock(CombineSpans(Symbol(2, 8).Position, Symbol(4, 8).Position), NodeListOf(Symbol(3, 8).Value));
         currentValue_.SetObject(
             factory_->TryCatch(currentPosition_, body, Nodes(Symbol(6, 8).Value), Symbol(7, 8).Value.Node()));
         return true;
@@ -382,7 +437,7 @@ bool Parser::DoStatementAction(int32_t rule) {
                     types.push_back(type);
         ast::TypeRef* caught = factory_->TypeReference(Symbol(4, 9).Position, TypeRefList(types));
         ast::LangElement* block =
-            factory_->Block(CombineSpans(Symbol(7, 9).Position, Symbol(9, 9).Position), Nodes(Symbol(8, 9).Value));
+            FinalizeBlock(CombineSpans(Symbol(7, 9).Position, Symbol(9, 9).Position), NodeListOf(Symbol(8, 9).Value));
         list->push_back(factory_->Catch(CombineSpans(Symbol(2, 9).Position, Symbol(9, 9).Position), caught,
                                         Symbol(5, 9).Value.Node(), block));
         currentValue_.SetObject(list);
@@ -407,12 +462,89 @@ bool Parser::DoStatementAction(int32_t rule) {
     }
     case 178: { // T_FINALLY { inner_statement_list }
         ast::LangElement* block =
-            factory_->Block(CombineSpans(Symbol(2, 4).Position, Symbol(4, 4).Position), Nodes(Symbol(3, 4).Value));
+            FinalizeBlock(CombineSpans(Symbol(2, 4).Position, Symbol(4, 4).Position), NodeListOf(Symbol(3, 4).Value));
         currentValue_.SetObject(factory_->Finally(currentPosition_, block));
         return true;
     }
-    case 163: // T_UNSET ( unset_variables possible_comma ) ;
-        currentValue_.SetObject(factory_->Unset(currentPosition_, Nodes(Symbol(3, 6).Value)));
+    case 163: { // T_UNSET ( unset_variables possible_comma ) ;
+        std::vector<ast::LangElement*>* variables = NodeListOf(Symbol(3, 6).Value);
+        if (!variables)
+            variables = NewNodeList();
+        if (Symbol(4, 6).Value.Bool())
+            variables->push_back(nullptr); // the trailing-comma marker
+        currentValue_.SetObject(factory_->Unset(currentPosition_, *variables));
+        return true;
+    }
+    case 159: // T_STATIC static_var_list ;
+        currentValue_.SetObject(factory_->Static(currentPosition_, Nodes(Symbol(2, 3).Value)));
+        return true;
+    case 166: // T_DECLARE ( const_list ) declare_statement
+        currentValue_.SetObject(
+            factory_->Declare(currentPosition_, Nodes(Symbol(3, 5).Value), Symbol(5, 5).Value.Node()));
+        return true;
+    case 215:   // foreach_variable: T_LIST ( array_pair_list )
+    case 216: { // [ array_pair_list ]
+        const int32_t n = rule == 215 ? 4 : 3;
+        const SemanticValueType& pairs = Symbol(n - 1, n).Value;
+        const auto* items = pairs.Object() ? pairs.Get<std::vector<ast::ArrayItem>>() : nullptr;
+        std::span<const ast::ArrayItem> array;
+        if (items)
+            array = *items;
+        ast::LangElement* list = factory_->List(currentPosition_, array, rule == 215);
+        currentValue_.SetObject(factory_->ForeachVariable(currentPosition_, list, false));
+        return true;
+    }
+    case 154: { // T_SWITCH ( expr ) enter_scope switch_case_list exit_scope
+        SwitchObject* body = SwitchObjectOrNew(Symbol(6, 7).Value);
+        currentValue_.SetObject(factory_->Switch(currentPosition_, Symbol(3, 7).Value.Node(),
+                                                 CombineSpans(Symbol(2, 7).Position, Symbol(4, 7).Position),
+                                                 body->Cases(), body->ClosingToken(), body->ClosingTokenSpan()));
+        return true;
+    }
+    case 223:   // switch_case_list: { case_list }
+    case 224:   // { ; case_list }
+    case 225:   // : case_list T_ENDSWITCH ;
+    case 226: { // : ; case_list T_ENDSWITCH ;
+        const bool leadingSemicolon = rule == 224 || rule == 226;
+        const int32_t n = rule == 223 ? 3 : rule == 226 ? 5 : 4;
+        const int32_t list = leadingSemicolon ? 3 : 2;
+        SwitchObject* body = SwitchObjectOrNew(Symbol(list, n).Value);
+        Tokens token = rule <= 224 ? Tokens::T_RBRACE : Tokens::T_ENDSWITCH;
+        currentValue_.SetObject(body->WithClosingToken(token, Symbol(list + 1, n).Position));
+        return true;
+    }
+    case 227: // case_list: empty
+        currentValue_.SetObject(SwitchObjectOrNew(SemanticValueType()));
+        return true;
+    case 228:   // case_list T_CASE expr case_separator inner_statement_list
+    case 229: { // case_list T_DEFAULT case_separator inner_statement_list
+        const int32_t n = rule == 228 ? 5 : 4;
+        SwitchObject* body = SwitchObjectOrNew(Symbol(1, n).Value);
+        ast::LangElement* block = FinalizeCaseBlock(CombineSpans(Symbol(n - 1, n).Position, Symbol(n, n).Position),
+                                                    NodeListOf(Symbol(n, n).Value));
+        Span span = rule == 228 ? CombineSpans({Symbol(2, n).Position, Symbol(3, n).Position, Symbol(4, n).Position,
+                                                Symbol(5, n).Position})
+                                : CombineSpans(Symbol(2, n).Position, Symbol(3, n).Position, Symbol(4, n).Position);
+        body->Cases().push_back(factory_->Case(span, rule == 228 ? Symbol(3, n).Value.Node() : nullptr, block));
+        currentValue_.SetObject(body);
+        return true;
+    }
+    case 232: // match: T_MATCH ( expr ) { match_arm_list }
+        currentValue_.SetObject(
+            factory_->Match(currentPosition_, Symbol(3, 7).Value.Node(), Nodes(Symbol(6, 7).Value)));
+        return true;
+    case 233: // match_arm_list: empty
+        currentValue_.SetObject(NewNodeList());
+        return true;
+    case 234: // non_empty_match_arm_list possible_comma
+        currentValue_ = Symbol(1, 2).Value;
+        return true;
+    case 237: // match_arm_cond_list possible_comma => expr
+        currentValue_.SetObject(
+            factory_->MatchArm(currentPosition_, Nodes(Symbol(1, 4).Value), Symbol(4, 4).Value.Node()));
+        return true;
+    case 238: // T_DEFAULT possible_comma => expr: the arm without conditions
+        currentValue_.SetObject(factory_->MatchArm(currentPosition_, NodeList(), Symbol(4, 4).Value.Node()));
         return true;
     case 169: { // T_GOTO T_STRING ;
         const std::u16string* label = Symbol(2, 3).Value.String();
@@ -426,17 +558,28 @@ bool Parser::DoStatementAction(int32_t rule) {
             factory_->Label(currentPosition_, label ? std::u16string_view(*label) : u"", Symbol(1, 2).Position));
         return true;
     }
+    case 97:    // attribute_group , attribute_decl
+    case 100:   // attributes attribute
+    case 140:   // const_list , const_decl
+    case 236:   // non_empty_match_arm_list , match_arm
+    case 240:   // match_arm_cond_list , expr
     case 316:   // global_var_list , global_var
     case 180:   // unset_variables , unset_variable
     case 394:   // non_empty_for_exprs , expr
     case 389: { // echo_expr_list , echo_expr
-        std::vector<ast::LangElement*>* list = NodeListOf(Symbol(1, 3).Value);
+        const int32_t n = rule == 100 ? 2 : 3;
+        std::vector<ast::LangElement*>* list = NodeListOf(Symbol(1, n).Value);
         if (!list)
             list = NewNodeList();
-        list->push_back(Symbol(3, 3).Value.Node());
+        list->push_back(Symbol(n, n).Value.Node());
         currentValue_.SetObject(list);
         return true;
     }
+    case 96:    // attribute_group: attribute_decl
+    case 99:    // attributes: attribute
+    case 141:   // const_list: const_decl
+    case 235:   // non_empty_match_arm_list: match_arm
+    case 239:   // match_arm_cond_list: expr
     case 317:   // global_var_list: global_var
     case 179:   // unset_variables: unset_variable
     case 395:   // non_empty_for_exprs: expr
@@ -451,6 +594,8 @@ bool Parser::DoStatementAction(int32_t rule) {
     }
 }
 
-void Parser::ResetStatementState() {}
+void Parser::ResetStatementState() {
+    switchObjects_.clear();
+}
 
 } // namespace quorvale::php::syntax

@@ -11,7 +11,9 @@ ast::TypeRef* Parser::CreateTypeRef(const QualifiedNameRef& name, bool allowPrim
     const QualifiedName& written = name.QualifiedName();
     if (written.IsSimpleName() && !written.IsFullyQualifiedName()) {
         if (std::optional<ast::ReservedTypeRef::ReservedType> reserved = ast::ReservedTypeRef::Lookup(written.Name())) {
-            // Inside a class context self and parent would resolve here.
+            // Inside a class body self and parent name the enclosing declaration's classes.
+            if (IsInClassContext())
+                return ResolveReservedTypeRef(name.Span(), *reserved);
             return factory_->ReservedTypeReference(name.Span(), *reserved);
         }
         if (allowPrimitive) {

@@ -635,17 +635,6 @@ TEST(ExpressionActionsTest, OperatorsAssignmentsAndIncrements) {
 namespace quorvale::php::syntax {
 namespace {
 
-TEST(SourceUnitParseTest, ConstructsWithoutActionsGiveNoTreeRatherThanAnException) {
-    // Declarations, closures and member accesses have no semantic actions
-    // yet: the parse ends without a root and without throwing.
-    for (const char16_t* code : {u"<?php $f = function () {};", u"<?php A::$b = 1;"}) {
-        std::unique_ptr<CodeSourceUnit> unit;
-        EXPECT_NO_THROW(unit = CodeSourceUnit::ParseCode(code, u"s.php"));
-        ASSERT_NE(unit, nullptr);
-        EXPECT_EQ(unit->Ast(), nullptr) << text::Utf16ToUtf8(code);
-    }
-}
-
 } // namespace
 } // namespace quorvale::php::syntax
 

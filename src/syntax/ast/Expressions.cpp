@@ -2,6 +2,7 @@
 
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/ArgumentChecks.h"
+#include "syntax/ast/TypeRefs.h"
 
 namespace quorvale::php::syntax::ast {
 
@@ -279,7 +280,9 @@ NewEx::NewEx(syntax::Span span, TypeRef* classNameRef, ast::CallSignature signat
     : classNameRef_(NotNull(classNameRef, "classNameRef")), callSignature_(signature),
       start_(span.IsValid() ? span.Start() : -1) {}
 SpanBound NewEx::EndBound() const {
-    if (callSignature_.Span().IsValid())
+    // An anonymous class's body follows its constructor arguments, so the
+    // expression ends with the class, not with the argument list.
+    if (callSignature_.Span().IsValid() && !dynamic_cast<const AnonymousTypeRef*>(classNameRef_))
         return {nullptr, callSignature_.Span().End()};
     return {classNameRef_, -1};
 }

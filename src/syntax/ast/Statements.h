@@ -128,12 +128,14 @@ private:
 
 class UnsetStmt final : public Statement {
 public:
-    UnsetStmt(syntax::Span span, NodeArray<VariableUse> varList) : Statement(span), varList_(varList) {}
-    NodeArray<VariableUse> VarList() const noexcept { return varList_; }
+    /// The operands are expressions, not only variables: `unset(f())` is
+    /// reported as a write to a call but keeps its operand in the tree.
+    UnsetStmt(syntax::Span span, NodeArray<Expression> varList) : Statement(span), varList_(varList) {}
+    NodeArray<Expression> VarList() const noexcept { return varList_; }
     void VisitMe(TreeVisitor& visitor) override;
 
 private:
-    NodeArray<VariableUse> varList_;
+    NodeArray<Expression> varList_;
 };
 
 class GlobalStmt final : public Statement {
