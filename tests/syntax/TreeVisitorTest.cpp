@@ -103,7 +103,7 @@ std::vector<OrderCase> OrderCases() {
         {"EmptyStmt", [](F& f) { return f.arena.New<EmptyStmt>(Span(0, 1)); }, ""},
         {"UnsetStmt",
          [](F& f) {
-             return f.arena.New<UnsetStmt>(Span(0, 1), f.List<VariableUse>({f.V("a"), f.V("b")}));
+             return f.arena.New<UnsetStmt>(Span(0, 1), f.List<Expression>({f.V("a"), f.V("b")}));
          },
          "a b"},
         {"GlobalStmt", [](F& f) { return f.arena.New<GlobalStmt>(Span(0, 1), f.List<SimpleVarUse>({f.V("a")})); }, "a"},
