@@ -210,6 +210,9 @@ protected:
     T* New(Args&&... args) const {
         return arena_->New<T>(std::forward<Args>(args)...);
     }
+    /// The parser makes no type parameters; a derived factory may pass some,
+    /// and only then does the declaration get a type signature.
+    void SetTypeParameters(ast::AstNode& node, NodeList typeParameters) const;
 
 private:
     CodeSourceUnit* sourceUnit_;

@@ -28,22 +28,13 @@ LangElement* BasicNodesFactory::PropertyHook(Span span, bool byReference, PhpMem
                                  parametersSpan, body);
 }
 
-namespace {
-/// Declarations the parser makes carry type parameters only when a derived
-/// factory's caller supplies them.
-void SetTypeParameters(NodeArena& arena, AstNode& node, NodeArray<FormalTypeParam> typeParameters) {
-    if (!typeParameters.empty())
-        AstExtensions::SetTypeSignature(node, arena.New<TypeSignature>(typeParameters));
-}
-} // namespace
-
 LangElement* BasicNodesFactory::Type(Span span, Span headingSpan, bool conditional, PhpMemberAttributes attributes,
                                      Name name, Span nameSpan, NodeList typeParameters, TypeRef* baseClass,
                                      TypeRefList implements, NodeList members, Span bodySpan) {
     auto* type =
         New<NamedTypeDecl>(span, headingSpan, conditional, attributes, false, NameRef(nameSpan, std::move(name)),
                            baseClass, ToArray<TypeRef>(implements), ToArray<TypeMemberDecl>(members), bodySpan);
-    SetTypeParameters(Arena(), *type, ToArray<FormalTypeParam>(typeParameters));
+    SetTypeParameters(*type, typeParameters);
     return type;
 }
 
@@ -56,7 +47,7 @@ LangElement* BasicNodesFactory::Method(Span span, bool byReference, PhpMemberAtt
         baseCtor = New<MethodDecl::BaseCtorParamsHolder>(Arena().NewArray(baseCtorParams));
     auto* method = New<MethodDecl>(span, NameRef(nameSpan, name), byReference, ToArray<FormalParam>(formalParameters),
                                    parametersSpan, returnType, attributes, baseCtor, As<BlockStmt>(body));
-    SetTypeParameters(Arena(), *method, ToArray<FormalTypeParam>(typeParameters));
+    SetTypeParameters(*method, typeParameters);
     return method;
 }
 
@@ -93,7 +84,7 @@ TypeRef* BasicNodesFactory::AnonymousTypeReference(Span span, Span headingSpan, 
     auto* declaration =
         New<AnonymousTypeDecl>(span, headingSpan, conditional, attributes, false, baseClass,
                                ToArray<TypeRef>(implements), ToArray<TypeMemberDecl>(members), bodySpan);
-    SetTypeParameters(Arena(), *declaration, ToArray<FormalTypeParam>(typeParameters));
+    SetTypeParameters(*declaration, typeParameters);
     return New<AnonymousTypeRef>(span, declaration);
 }
 

@@ -9,13 +9,10 @@ namespace quorvale::php::syntax {
 
 using namespace ast;
 
-namespace {
-/// The parser makes no type parameters; a derived factory may pass some.
-void SetTypeParameters(NodeArena& arena, AstNode& node, NodeArray<FormalTypeParam> typeParameters) {
+void BasicNodesFactory::SetTypeParameters(AstNode& node, NodeList typeParameters) const {
     if (!typeParameters.empty())
-        AstExtensions::SetTypeSignature(node, arena.New<TypeSignature>(typeParameters));
+        AstExtensions::SetTypeSignature(node, arena_->New<TypeSignature>(ToArray<FormalTypeParam>(typeParameters)));
 }
-} // namespace
 
 LangElement* BasicNodesFactory::Function(Span span, bool conditional, bool byReference, PhpMemberAttributes attributes,
                                          TypeRef* returnType, Name name, Span nameSpan, NodeList typeParameters,
@@ -23,7 +20,7 @@ LangElement* BasicNodesFactory::Function(Span span, bool conditional, bool byRef
     auto* function =
         New<FunctionDecl>(span, conditional, byReference, attributes, returnType, NameRef(nameSpan, std::move(name)),
                           ToArray<FormalParam>(formalParameters), parametersSpan, As<BlockStmt>(body));
-    SetTypeParameters(*arena_, *function, ToArray<FormalTypeParam>(typeParameters));
+    SetTypeParameters(*function, typeParameters);
     return function;
 }
 
