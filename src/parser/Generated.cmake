@@ -28,3 +28,11 @@ add_custom_command(
     COMMENT "Generating the parse tables"
     VERBATIM)
 target_sources(parser PRIVATE ${QV_PARSER_TABLES})
+
+if(NOT QV_FUZZ)
+    # php-parsecheck parses PHP files and prints one verdict per file.
+    add_executable(php-parsecheck ${PROJECT_SOURCE_DIR}/tools/parser/php-parsecheck.cpp)
+    target_compile_options(php-parsecheck PRIVATE ${QV_WARNINGS})
+    target_link_libraries(php-parsecheck PRIVATE parser)
+    set_target_properties(php-parsecheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endif()

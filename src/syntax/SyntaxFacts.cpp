@@ -387,7 +387,7 @@ Span SyntaxFacts::EntireSpan(const ast::LangElement* element) {
     if (dynamic_cast<const ast::VarLikeConstructUse*>(element))
         return span;
     if (dynamic_cast<const ast::TypeMemberDecl*>(element) || dynamic_cast<const ast::TypeDecl*>(element) ||
-        dynamic_cast<const ast::FunctionDecl*>(element))
+        dynamic_cast<const ast::FunctionDecl*>(element) || dynamic_cast<const ast::FormalParam*>(element))
         return SpanWithAttributesAndDocBlock(element);
     if (auto* ns = dynamic_cast<const ast::NamespaceDecl*>(element); ns && ns->Body()) {
         Span body = ns->Body()->Span();

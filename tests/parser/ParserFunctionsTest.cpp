@@ -6,6 +6,7 @@
 #include "parser/CodeSourceUnit.h"
 #include "syntax/Errors.h"
 #include "syntax/PHPDocBlockHelper.h"
+#include "syntax/SyntaxFacts.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
@@ -293,6 +294,9 @@ TEST(ParserFunctionsTest, Parameters) {
     auto* parameter = First<ast::FormalParam>(attributed->Root());
     ASSERT_NE(parameter, nullptr);
     EXPECT_EQ(ast::AstExtensions::GetAttributes(*parameter).size(), 2u);
+    // The attributes lie outside the parameter's own span but inside its entire span.
+    EXPECT_EQ(attributed->Text(parameter->Span()), "$z");
+    EXPECT_EQ(attributed->Text(SyntaxFacts::EntireSpan(parameter)), "#[A, B] #[C] $z");
 }
 
 TEST(ParserFunctionsTest, RepeatedParameterModifiersAreReportedOnce) {

@@ -159,6 +159,14 @@ TEST(LexerTest, TokenSequences) {
                                                     "T_RPAREN()) T_SEMI(;) T_INLINE_HTML( <?php echo 1;)"},
         {u"<?php __HALT_COMPILER() ?>\n<?= x", "T_OPEN_TAG(<?php ) T_HALT_COMPILER(__HALT_COMPILER) T_LPAREN(() "
                                                "T_RPAREN()) T_WHITESPACE( ) T_CLOSE_TAG(?>\n) T_INLINE_HTML(<?= x)"},
+        // Inside braces the halt is the parser's error, and the code goes on.
+        {u"<?php { __halt_compiler(); } x", "T_OPEN_TAG(<?php ) T_LBRACE({) T_WHITESPACE( ) "
+                                            "T_HALT_COMPILER(__halt_compiler) T_LPAREN(() T_RPAREN()) T_SEMI(;) "
+                                            "T_WHITESPACE( ) T_RBRACE(}) T_WHITESPACE( ) T_STRING(x)"},
+        {u"<?php { __halt_compiler() ?>x<?php }", "T_OPEN_TAG(<?php ) T_LBRACE({) T_WHITESPACE( ) "
+                                                  "T_HALT_COMPILER(__halt_compiler) T_LPAREN(() T_RPAREN()) "
+                                                  "T_WHITESPACE( ) T_CLOSE_TAG(?>) T_INLINE_HTML(x) "
+                                                  "T_OPEN_TAG(<?php ) T_RBRACE(})"},
         // "<?php" at the very end of the input is an open tag.
         {u"x<?php", "T_INLINE_HTML(x) T_OPEN_TAG(<?php)"},
         // "&", line breaks and a variable: a by-reference marker, as PHP reads it.

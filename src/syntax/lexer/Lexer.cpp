@@ -618,10 +618,23 @@ bool Lexer::RunAction(int32_t rule) {
         state_ = state_ == LexicalStates::ST_HALT_COMPILER1 ? LexicalStates::ST_HALT_COMPILER2
                                                             : LexicalStates::ST_HALT_COMPILER3;
         return Return(static_cast<int32_t>(input_[static_cast<size_t>(tokenStart_)]));
+    // Only a halt at the outermost level ends the PHP code, as in PHP; one
+    // inside braces (a function body, say) is an error for the parser to
+    // report, and lexing goes on. The stack holds the state pushed by the
+    // keyword, plus one per open brace.
     case Action::HaltEnd:
+        if (IsHaltInsideBraces()) {
+            Pop();
+            return Return(Tokens::T_SEMI);
+        }
         state_ = ST_HALT_COMPILER_DATA;
         return Return(Tokens::T_SEMI);
     case Action::HaltEndCloseTag:
+        if (IsHaltInsideBraces()) {
+            Pop();
+            state_ = LexicalStates::INITIAL;
+            return Return(Tokens::T_CLOSE_TAG);
+        }
         state_ = ST_HALT_COMPILER_DATA;
         return Return(Tokens::T_CLOSE_TAG);
     case Action::HaltOther:

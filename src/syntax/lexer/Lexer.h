@@ -140,6 +140,9 @@ private:
         }
     }
     bool IsStackEmpty() const noexcept { return pushed_.empty() && stack_.IsEmpty(); }
+    bool IsHaltInsideBraces() const noexcept {
+        return static_cast<int32_t>(pushed_.size()) + stack_.Count() > 1;
+    }
     /// The whole stack as a shared list.
     const LexerStateStack& SharedStack() const;
     bool Return(Tokens token) noexcept {

@@ -1,5 +1,6 @@
 #include "syntax/printer/CodeGenerator.h"
 
+#include "syntax/PhpStringBuilder.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/TokensExtension.h"
 #include "syntax/ast/AstExtensions.h"
@@ -763,6 +764,42 @@ void CodeGenerator::VisitInstanceOfEx(InstanceOfEx& x) {
     VisitElement(x.ClassNameRef());
 }
 
+namespace {
+
+void AppendByteEscape(std::u16string& text, uint8_t byte) {
+    static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+    text += u"\\x";
+    text.push_back(Hex[byte >> 4]);
+    text.push_back(Hex[byte & 15]);
+}
+
+/// The chunks of a string literal that holds raw bytes, or null. The text of
+/// a raw byte is the character of the same code, which would be written (and
+/// read back) as that character's UTF-8 bytes, so such literals are written
+/// chunk by chunk, the bytes as \x escapes.
+const PhpStringBuilder::ChunkList* RawChunks(const LangElement* element) {
+    auto* raw = dynamic_cast<const StringLiteral::RawStringLiteral*>(element);
+    if (!raw || !raw->Contains8bitText())
+        return nullptr;
+    auto* built = dynamic_cast<const PhpStringBuilder::StringLiteralValue*>(raw->Value());
+    return built ? &built->Chunks() : nullptr;
+}
+
+template <class Chars, class Bytes>
+void ForEachRawChunk(const PhpStringBuilder::ChunkList& chunks, Chars chars, Bytes bytes) {
+    for (const PhpStringBuilder::Chunk& chunk : chunks.Chunks().first(static_cast<std::size_t>(chunks.Count()))) {
+        if (chunk.Length <= 0)
+            continue;
+        auto length = static_cast<std::size_t>(chunk.Length);
+        if (const auto* c = std::get_if<std::vector<char16_t>>(&chunk.Data))
+            chars(std::u16string_view(c->data(), length));
+        else if (const auto* b = std::get_if<std::vector<uint8_t>>(&chunk.Data))
+            bytes(std::span<const uint8_t>(b->data(), length));
+    }
+}
+
+} // namespace
+
 void CodeGenerator::VisitInterpolated(Expression* enclosed, char16_t quote) {
     // Text parts are escaped for the quote in use; every other part is
     // written in braces so that it reads back as an expression.
@@ -794,10 +831,27 @@ void CodeGenerator::VisitInterpolated(Expression* enclosed, char16_t quote) {
     else if (enclosed)
         parts = std::span<Expression* const>(&enclosed, 1);
     for (Expression* part : parts) {
+        if (const auto* chunks = RawChunks(part)) {
+            ForEachRawChunk(
+                *chunks, [&](std::u16string_view text) { writeText(text); },
+                [&](std::span<const uint8_t> bytes) {
+                    std::u16string escaped;
+                    for (uint8_t byte : bytes)
+                        AppendByteEscape(escaped, byte);
+                    Output(Tokens::T_ENCAPSED_AND_WHITESPACE, escaped);
+                });
+            continue;
+        }
         if (auto* literal = dynamic_cast<StringLiteral*>(part)) {
             writeText(literal->ToString());
             continue;
         }
+        // A part written in braces, or as ${...} (which holds the variable
+        // itself), is written in one pair of braces: another pair would read
+        // back as text around it, and ${ around the variable as a variable
+        // variable.
+        if (dynamic_cast<BracesExpression*>(part) || dynamic_cast<DollarBracesExpression*>(part))
+            part = static_cast<EncapsedExpression*>(part)->Expression();
         Output(Tokens::T_CURLY_OPEN, u"{");
         lastToken_ = Tokens::T_CURLY_OPEN;
         VisitElement(part);
@@ -805,6 +859,17 @@ void CodeGenerator::VisitInterpolated(Expression* enclosed, char16_t quote) {
     }
     Output(quote == u'"' ? Tokens::T_DOUBLE_QUOTES : Tokens::T_BACKQUOTE, quoteText);
     lastToken_ = Tokens::T_DOUBLE_QUOTES;
+}
+
+void CodeGenerator::VisitShellEx(ShellEx& x) {
+    // A command without interpolation holds its text alone; written without
+    // backquotes it would read back as a plain string.
+    if (dynamic_cast<BackQuotedExpression*>(x.Command()) || !x.Command()) {
+        VisitElement(x.Command());
+        return;
+    }
+    WriteToken(Tokens::T_BACKQUOTE, u"");
+    VisitInterpolated(x.Command(), u'`');
 }
 
 void CodeGenerator::VisitEncapsedExpression(EncapsedExpression& x) {
@@ -1090,7 +1155,10 @@ void CodeGenerator::VisitClassTypeRef(ClassTypeRef& x) {
 }
 
 void CodeGenerator::VisitTranslatedTypeRef(TranslatedTypeRef& x) {
-    VisitQualifiedName(x.ClassName());
+    // The translated name is absolute, also where the flag was not set (self
+    // resolved to its class): written relative it would read back inside the
+    // current namespace.
+    VisitQualifiedName(x.ClassName().WithFullyQualified(true));
 }
 
 void CodeGenerator::VisitNullableTypeRef(NullableTypeRef& x) {
@@ -1171,25 +1239,33 @@ void CodeGenerator::VisitDoubleLiteral(DoubleLiteral& x) {
 
 void CodeGenerator::VisitStringLiteral(StringLiteral& x) {
     std::u16string value;
-    if (auto* utf8 = dynamic_cast<StringLiteral::Utf8StringLiteral*>(&x))
+    if (auto* utf8 = dynamic_cast<StringLiteral::Utf8StringLiteral*>(&x)) {
         value = utf8->Value();
-    else if (auto* simple = dynamic_cast<StringLiteral::Utf8SimpleStringLiteral*>(&x))
+    } else if (auto* simple = dynamic_cast<StringLiteral::Utf8SimpleStringLiteral*>(&x)) {
         value = simple->Value();
-    else
+    } else if (const auto* chunks = RawChunks(&x)) {
+        std::u16string text(u"\"");
+        ForEachRawChunk(
+            *chunks, [&](std::u16string_view chars) { StringGenerator::AppendAsPhpDoubleQuotedString(&text, chars); },
+            [&](std::span<const uint8_t> bytes) {
+                for (uint8_t byte : bytes)
+                    AppendByteEscape(text, byte);
+            });
+        text += u"\"";
+        WriteToken(Tokens::T_CONSTANT_ENCAPSED_STRING, text);
+        return;
+    } else {
         value = x.ToString();
+    }
     WriteToken(Tokens::T_CONSTANT_ENCAPSED_STRING, StringGenerator::EscapeAsSingleQuotedString(value));
 }
 
 void CodeGenerator::VisitBinaryStringLiteral(BinaryStringLiteral& x) {
     // Bytes are written as a double-quoted string of \x escapes, which reads
     // back as exactly those bytes.
-    static constexpr char16_t Hex[] = u"0123456789ABCDEF";
     std::u16string text(u"\"");
-    for (uint8_t byte : x.Value()) {
-        text += u"\\x";
-        text.push_back(Hex[byte >> 4]);
-        text.push_back(Hex[byte & 15]);
-    }
+    for (uint8_t byte : x.Value())
+        AppendByteEscape(text, byte);
     text += u"\"";
     WriteToken(Tokens::T_CONSTANT_ENCAPSED_STRING, text);
 }

@@ -82,6 +82,7 @@ public:
     void VisitIssetEx(ast::IssetEx& x) override;
     void VisitEmptyEx(ast::EmptyEx& x) override;
     void VisitEvalEx(ast::EvalEx& x) override;
+    void VisitShellEx(ast::ShellEx& x) override;
     void VisitExitEx(ast::ExitEx& x) override;
     void VisitBinaryEx(ast::BinaryEx& x) override;
     void VisitItemUse(ast::ItemUse& x) override;

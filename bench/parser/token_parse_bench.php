@@ -1,0 +1,29 @@
+<?php
+// Times PhpToken::tokenize(..., TOKEN_PARSE) over the files listed in
+// LISTFILE, after reading them all into memory; prints "SECONDS BYTES FILES",
+// the seconds the median of ROUNDS rounds (default 5). Files PHP rejects are
+// timed too (up to the error).
+$files = file($argv[1] ?? '', FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) ?: [];
+$rounds = max(1, (int)($argv[2] ?? 5));
+$codes = [];
+$bytes = 0;
+foreach ($files as $f) {
+    $c = @file_get_contents($f);
+    if ($c !== false) {
+        $codes[] = $c;
+        $bytes += strlen($c);
+    }
+}
+$seconds = [];
+for ($round = 0; $round < $rounds; $round++) {
+    $start = hrtime(true);
+    foreach ($codes as $c) {
+        try {
+            PhpToken::tokenize($c, TOKEN_PARSE);
+        } catch (Throwable $e) {
+        }
+    }
+    $seconds[] = (hrtime(true) - $start) / 1e9;
+}
+sort($seconds);
+printf("%.6f %d %d\n", $seconds[intdiv(count($seconds), 2)], $bytes, count($codes));
