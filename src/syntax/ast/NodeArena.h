@@ -83,7 +83,7 @@ private:
         std::size_t offset = (used_ + align - 1) & ~(align - 1);
         if (blocks_.empty() || offset + size > capacity_) {
             std::size_t capacity = size + align > BlockSize ? size + align : BlockSize;
-            blocks_.push_back(std::make_unique<std::byte[]>(capacity));
+            blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(capacity));
             capacity_ = capacity;
             used_ = 0;
             auto base = reinterpret_cast<std::uintptr_t>(blocks_.back().get());
