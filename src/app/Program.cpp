@@ -1,16 +1,17 @@
 #include "app/Program.h"
 
-#include "app/FrameLanguageServer.h"
 #include "app/PhysicalFileSystem.h"
-#include "app/ServerOptions.h"
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
 #include "jsonrpc/EndOfStreamException.h"
 #include "jsonrpc/FileDescriptorStream.h"
 #include "jsonrpc/OperationCanceledException.h"
+#include "server/PhpLanguageServer.h"
+#include "server/ServerOptions.h"
 #include "text/Utf.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -49,8 +50,17 @@ std::unique_ptr<ServiceContainer> Program::ComposeServices() {
 }
 
 void Program::Main(int argc, const char* const* argv) {
-    ServerOptions options = ServerOptions::ParseFromArguments(
-        std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0));
+    std::optional<ServerOptions> parsed;
+    try {
+        parsed = ServerOptions::ParseFromArguments(
+            std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0));
+    } catch (const std::exception& failure) {
+        // A bad command line ends the start before any channel exists.
+        std::fprintf(stderr, "%s\n", failure.what());
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    ServerOptions options = std::move(*parsed);
     options.ServerProcessId = text::AsciiToUtf16(std::to_string(::getpid()));
     // A closed output is an error of the write, not a signal that kills us.
     std::signal(SIGPIPE, SIG_IGN);
@@ -62,7 +72,7 @@ void Program::Main(int argc, const char* const* argv) {
 
     try {
         std::unique_ptr<ServiceContainer> services = ComposeServices();
-        std::optional<FrameLanguageServer> server;
+        std::optional<PhpLanguageServer> server;
         try {
             server.emplace(std::move(options), &reader, &writer, *services);
             WorkerFactoryExtensions::RunAsync(*server);

@@ -1,9 +1,10 @@
 // The process entry: parses the command line, opens the channel on the
 // standard streams, composes the services, runs the server's worker loop on
-// the main thread and ends the process with exit code 0.
+// the main thread and ends the process with exit code 0 (1, before any
+// message, for a bad command line).
 #pragma once
 
-#include "app/ServiceContainer.h"
+#include "server/ServiceContainer.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/IDisposable.h"
-#include "app/IWorkerFactory.h"
+#include "server/IDisposable.h"
+#include "server/IWorkerFactory.h"
 
 #include <atomic>
 

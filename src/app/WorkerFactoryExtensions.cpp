@@ -1,6 +1,6 @@
 #include "app/WorkerFactoryExtensions.h"
 
-#include "app/IDisposable.h"
+#include "server/IDisposable.h"
 #include "jsonrpc/OperationCanceledException.h"
 
 namespace quorvale::php::languageserver {

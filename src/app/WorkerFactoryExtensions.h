@@ -1,7 +1,7 @@
 // The worker loop that drives the server and every background worker.
 #pragma once
 
-#include "app/IWorker.h"
+#include "server/IWorker.h"
 
 #include <stop_token>
 

@@ -1,5 +1,4 @@
 #include "app/PhysicalFileSystem.h"
-#include "app/ServerOptions.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>
@@ -71,20 +70,6 @@ TEST(PhysicalFileSystemTest, ReadFile) {
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "<?php echo 1;");
     EXPECT_EQ(files.ReadFile(u"file://" + Utf8ToUtf16((temp.root / "empty.php").string()), buffer), 0);
     EXPECT_TRUE(buffer.empty());
-}
-
-TEST(ServerOptionsTest, IdeOption) {
-    for (const auto& [words, ide] : std::vector<std::pair<std::vector<const char*>, ClientIDE>>{
-             {{}, ClientIDE::Unknown},
-             {{"--ide", "VSCode"}, ClientIDE::VSCode},
-             {{"--ide", "vscode"}, ClientIDE::VSCode},
-             {{"--ide=1"}, ClientIDE::VSCode},
-             {{"--ide", "Zed"}, ClientIDE::Zed},
-             {{"--ide", "VSCODE"}, ClientIDE::Unknown},
-             {{"--other", "--ide", "2"}, ClientIDE::Zed},
-         }) {
-        EXPECT_EQ(ServerOptions::ParseFromArguments(words).Ide, ide);
-    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/IDisposable.h"
+#include "server/IDisposable.h"
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
 #include "jsonrpc/OperationCanceledException.h"

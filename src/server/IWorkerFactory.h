@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IWorker.h"
+#include "server/IWorker.h"
 
 #include <future>
 #include <memory>

@@ -1,8 +1,9 @@
-// The table of the services the server looks up by type. Disposing it
-// disposes every registered service that is disposable.
+// The table of the services the server looks up by type. A container made
+// over a parent answers the parent's services too. Disposing it disposes
+// every service registered in it that is disposable.
 #pragma once
 
-#include "app/IDisposable.h"
+#include "server/IDisposable.h"
 
 #include <memory>
 #include <typeindex>
@@ -13,6 +14,9 @@ namespace quorvale::php::languageserver {
 
 class ServiceContainer final : public IDisposable {
 public:
+    /// The parent, when given, must outlive the container.
+    explicit ServiceContainer(const ServiceContainer* parent = nullptr) : parent_(parent) {}
+
     template <class T>
     void AddService(std::shared_ptr<T> instance) {
         if constexpr (std::is_base_of_v<IDisposable, T>)
@@ -25,7 +29,7 @@ public:
         for (const auto& [type, instance] : services_)
             if (type == std::type_index(typeid(T)))
                 return static_cast<T*>(instance.get());
-        return nullptr;
+        return parent_ ? parent_->GetService<T>() : nullptr;
     }
 
     void Dispose() override {
@@ -34,6 +38,7 @@ public:
     }
 
 private:
+    const ServiceContainer* parent_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::vector<std::shared_ptr<IDisposable>> disposables_;
 };

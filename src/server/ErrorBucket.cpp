@@ -1,0 +1,141 @@
+#include "server/ErrorBucket.h"
+
+namespace quorvale::php::languageserver {
+
+using quorvale::php::controlflow::analysis::errors::CommonError;
+
+void ErrorBucket::DirtySet::Add(const std::u16string& path) {
+    if (Members.emplace(path, true).second)
+        Order.push_back(path);
+}
+
+bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind,
+                               std::shared_ptr<const syntax::SourceUnit> unit, bool priority) {
+    if (!unit || kind < 0 || kind >= FileErrors::KindCount)
+        return false;
+    if (!errors)
+        errors = ErrorsSnapshot::EmptyList();
+    std::u16string path(unit->FilePath());
+    std::lock_guard lock(lock_);
+    auto entry = errors_.find(path);
+    if (errors->empty() && entry == errors_.end())
+        return false;
+    if (entry == errors_.end()) {
+        entry = errors_.emplace(path, FileErrors{}).first;
+        entry->second.Path = path;
+    }
+    ErrorsSnapshot& stored = entry->second.Snapshots[kind];
+    if (stored.Unit == unit && ErrorsEqual(stored.Errors.get(), errors.get()))
+        return false;
+    bool empty = errors->empty();
+    stored.Errors = empty ? ErrorsSnapshot::EmptyList() : std::move(errors);
+    stored.Unit = empty ? nullptr : std::move(unit);
+    (priority ? priorityDirty_ : dirty_).Add(path);
+    if (entry->second.IsEmpty())
+        errors_.erase(entry);
+    return true;
+}
+
+void ErrorBucket::UpdateParserErrors(std::shared_ptr<const ErrorList> errors,
+                                     std::shared_ptr<const syntax::SourceUnit> unit, bool live, bool hasTree) {
+    if (!unit)
+        return;
+    if (!hasTree && !live)
+        UpdateAnalysisErrors(nullptr, unit, live);
+    UpdateErrors(std::move(errors), FileErrors::SyntaxErrors, std::move(unit), live);
+}
+
+void ErrorBucket::UpdateAnalysisErrors(std::shared_ptr<const ErrorList> errors,
+                                       std::shared_ptr<const syntax::SourceUnit> unit, bool live) {
+    UpdateErrors(std::move(errors), FileErrors::AnalysisErrors, std::move(unit), live);
+}
+
+void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
+    std::lock_guard lock(lock_);
+    auto entry = errors_.find(std::u16string(path));
+    if (entry == errors_.end())
+        return;
+    ErrorsSnapshot& stored = entry->second.Snapshots[kind];
+    if (stored.Errors->empty())
+        return;
+    stored.Errors = ErrorsSnapshot::EmptyList();
+    dirty_.Add(entry->first);
+    if (entry->second.IsEmpty())
+        errors_.erase(entry);
+}
+
+void ErrorBucket::NodeRemoved(std::u16string_view path) {
+    std::lock_guard lock(lock_);
+    auto entry = errors_.find(std::u16string(path));
+    if (entry == errors_.end())
+        return;
+    std::u16string key = entry->first;
+    errors_.erase(entry);
+    dirty_.Add(key);
+}
+
+void ErrorBucket::AllDirty() {
+    std::lock_guard lock(lock_);
+    for (const auto& [path, _] : errors_)
+        dirty_.Add(path);
+}
+
+std::vector<FileErrors> ErrorBucket::GetDirtyErrors(int maximum, bool priority) {
+    std::vector<FileErrors> result;
+    if (maximum < 1)
+        return result;
+    std::lock_guard lock(lock_);
+    DirtySet& source = priority || !priorityDirty_.Empty() ? priorityDirty_ : dirty_;
+    std::size_t taken = 0;
+    for (; taken < source.Order.size() && result.size() < static_cast<std::size_t>(maximum); ++taken) {
+        const std::u16string& path = source.Order[taken];
+        source.Members.erase(path);
+        auto entry = errors_.find(path);
+        if (entry != errors_.end()) {
+            result.push_back(entry->second);
+        } else {
+            FileErrors none;
+            none.Path = path;
+            result.push_back(std::move(none));
+        }
+    }
+    source.Order.erase(source.Order.begin(), source.Order.begin() + static_cast<std::ptrdiff_t>(taken));
+    return result;
+}
+
+std::vector<FileErrors> ErrorBucket::AllErrors() const {
+    std::lock_guard lock(lock_);
+    std::vector<FileErrors> result;
+    result.reserve(errors_.size());
+    for (const auto& [_, errors] : errors_)
+        result.push_back(errors);
+    return result;
+}
+
+FileErrors ErrorBucket::Get(std::u16string_view path) const {
+    std::lock_guard lock(lock_);
+    auto entry = errors_.find(std::u16string(path));
+    if (entry != errors_.end())
+        return entry->second;
+    FileErrors none;
+    none.Path = std::u16string(path);
+    return none;
+}
+
+bool ErrorBucket::ErrorsEqual(const ErrorList* a, const ErrorList* b) {
+    if (a == b)
+        return true;
+    if (!a || !b || a->size() != b->size())
+        return false;
+    for (std::size_t i = 0; i < a->size(); ++i)
+        if (!ErrorsEqual((*a)[i], (*b)[i]))
+            return false;
+    return true;
+}
+
+bool ErrorBucket::ErrorsEqual(const CommonError& a, const CommonError& b) {
+    return a.Info()->Code() == b.Info()->Code() && a.Severity() == b.Severity() &&
+           a.Span().Start() == b.Span().Start() && a.Span().Length() == b.Span().Length();
+}
+
+} // namespace quorvale::php::languageserver

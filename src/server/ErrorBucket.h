@@ -1,0 +1,73 @@
+// The diagnostics of every file of one project, by kind, with the files whose
+// diagnostics changed since they were last published. Producers on any
+// thread replace a kind of a file as a whole; the server's steps drain the
+// changed files. Files open in the editor have a set of their own, drained
+// first.
+#pragma once
+
+#include "server/FileErrors.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+
+class ErrorBucket {
+public:
+    /// Replaces one kind of the unit's file. False when nothing changed: an
+    /// empty list for a file without diagnostics, or an equal list from the
+    /// same unit. A changed file is marked in the priority set when
+    /// `priority`, else in the ordinary one.
+    bool UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind, std::shared_ptr<const syntax::SourceUnit> unit,
+                      bool priority);
+    /// The syntax errors of a parse. `live` tells that the unit is the parse
+    /// of a document open in the editor with its newest text; `hasTree`
+    /// whether the parse made a tree. A unit without a tree that is not live
+    /// also drops the file's analysis errors.
+    void UpdateParserErrors(std::shared_ptr<const ErrorList> errors, std::shared_ptr<const syntax::SourceUnit> unit,
+                            bool live, bool hasTree);
+    void UpdateAnalysisErrors(std::shared_ptr<const ErrorList> errors, std::shared_ptr<const syntax::SourceUnit> unit,
+                              bool live);
+    void RemoveAnalysisErrors(std::u16string_view path) { RemoveKind(path, FileErrors::AnalysisErrors); }
+    void RemoveHints(std::u16string_view path) { RemoveKind(path, FileErrors::Hints); }
+    /// Forgets the file; when it had diagnostics it is published once more,
+    /// with none.
+    void NodeRemoved(std::u16string_view path);
+    /// Marks every file that has diagnostics as changed.
+    void AllDirty();
+    /// Takes up to `maximum` changed files out of the priority set when
+    /// `priority` is asked or that set is not empty, else out of the other
+    /// set. A file that another thread took first is not taken again.
+    std::vector<FileErrors> GetDirtyErrors(int maximum, bool priority);
+    /// Every file that has diagnostics now (the changed sets stay as they are).
+    std::vector<FileErrors> AllErrors() const;
+    /// The diagnostics held for one file (four empty kinds when none).
+    FileErrors Get(std::u16string_view path) const;
+
+    /// Same list object, or same count with pairwise equal diagnostics.
+    static bool ErrorsEqual(const ErrorList* a, const ErrorList* b);
+    /// Same definition code, severity and span; arguments do not count.
+    static bool ErrorsEqual(const quorvale::php::controlflow::analysis::errors::CommonError& a,
+                            const quorvale::php::controlflow::analysis::errors::CommonError& b);
+
+private:
+    void RemoveKind(std::u16string_view path, int kind);
+
+    // A set of paths that hands them out oldest change first.
+    struct DirtySet {
+        std::vector<std::u16string> Order;
+        std::unordered_map<std::u16string, bool> Members;
+        void Add(const std::u16string& path);
+        bool Empty() const noexcept { return Members.empty(); }
+    };
+
+    mutable std::mutex lock_;
+    std::unordered_map<std::u16string, FileErrors> errors_;
+    DirtySet dirty_;
+    DirtySet priorityDirty_;
+};
+
+} // namespace quorvale::php::languageserver

@@ -1,0 +1,29 @@
+// The diagnostics of one kind in one file, with the source unit they were
+// computed from.
+#pragma once
+
+#include "services/errors/CommonError.h"
+#include "syntax/SourceUnit.h"
+
+#include <memory>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+
+using ErrorList = std::vector<quorvale::php::controlflow::analysis::errors::CommonError>;
+
+struct ErrorsSnapshot {
+    /// Never null: an empty shared list stands for none.
+    std::shared_ptr<const ErrorList> Errors = EmptyList();
+    /// None whenever the list is empty.
+    std::shared_ptr<const syntax::SourceUnit> Unit;
+
+    bool HasErrors() const noexcept { return Unit && !Errors->empty(); }
+
+    static const std::shared_ptr<const ErrorList>& EmptyList() {
+        static const std::shared_ptr<const ErrorList> empty = std::make_shared<const ErrorList>();
+        return empty;
+    }
+};
+
+} // namespace quorvale::php::languageserver

@@ -1,0 +1,28 @@
+// Reading the parts of a setting's JSON value.
+#pragma once
+
+#include "jsonrpc/RawJson.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+
+struct JsonValues {
+    using RawJson = quorvale::languageserver::jsonrpc::RawJson;
+    using JsonValueKind = quorvale::languageserver::jsonrpc::JsonValueKind;
+
+    /// The text of a JSON string; none for any other value.
+    static std::optional<std::u16string> AsString(const RawJson& value);
+    /// The members of an object in order; none for any other value.
+    static std::vector<std::pair<std::u16string, RawJson>> Properties(const RawJson& value);
+    /// The elements of an array in order; none for any other value.
+    static std::vector<RawJson> Elements(const RawJson& value);
+    /// "object", "array", "string", "number", "true", "false", "null" or
+    /// "undefined"; capitalised ("Object") when asked.
+    static std::u16string KindName(JsonValueKind kind, bool capitalised = false);
+};
+
+} // namespace quorvale::php::languageserver

@@ -1,0 +1,39 @@
+// A worker that runs one action every interval until it is disposed or the
+// server's lifetime ends.
+#pragma once
+
+#include "server/IDisposable.h"
+#include "server/IWorker.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace quorvale::php::languageserver {
+
+class PeriodicWorker final : public IWorker, public IDisposable {
+public:
+    /// A missing action fails with ArgumentNullException("action").
+    PeriodicWorker(std::chrono::milliseconds interval, std::function<void()> action);
+
+    std::chrono::milliseconds Interval() const noexcept { return interval_.load(std::memory_order_acquire); }
+    void SetInterval(std::chrono::milliseconds interval) noexcept;
+
+    /// Runs the action unless disposed; false once disposed.
+    bool NextAsync() override;
+    /// Sleeps one interval (a disposal or the token ends it early).
+    bool WaitForWorkAsync(std::stop_token token) override;
+    void Dispose() override;
+    bool IsDisposed() const noexcept { return disposed_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<std::chrono::milliseconds> interval_;
+    std::function<void()> action_;
+    std::atomic<bool> disposed_{false};
+    std::mutex lock_;
+    std::condition_variable_any wake_;
+};
+
+} // namespace quorvale::php::languageserver

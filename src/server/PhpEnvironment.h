@@ -1,0 +1,50 @@
+// The PHP the workspace is written for: an immutable value of the
+// environment's name, language and PHP version and the short-open-tag mode
+// (0 automatic, 1 on, 2 off). Settings replace it as a whole.
+#pragma once
+
+#include "server/Version.h"
+#include "syntax/LanguageFeatures.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorvale::php::languageserver {
+
+class PhpEnvironment {
+public:
+    PhpEnvironment(std::u16string name, std::u16string language, std::optional<languageserver::Version> version,
+                   int32_t shortOpenTags)
+        : name_(std::move(name)), language_(std::move(language)), version_(version), shortOpenTags_(shortOpenTags) {}
+
+    /// "Built-in", "PHP", 8.4.0, automatic short open tags.
+    static std::shared_ptr<const PhpEnvironment> Initial();
+    static languageserver::Version DefaultVersion() { return {8, 4, 0}; }
+
+    const std::u16string& Name() const noexcept { return name_; }
+    const std::u16string& Language() const noexcept { return language_; }
+    const std::optional<languageserver::Version>& PhpVersion() const noexcept { return version_; }
+    int32_t ShortOpenTags() const noexcept { return shortOpenTags_; }
+
+    /// The same object when the value is unchanged, else a changed copy.
+    static std::shared_ptr<const PhpEnvironment> WithPhpVersion(const std::shared_ptr<const PhpEnvironment>& env,
+                                                                std::optional<languageserver::Version> version);
+    static std::shared_ptr<const PhpEnvironment> WithShortOpenTags(const std::shared_ptr<const PhpEnvironment>& env,
+                                                                   int32_t mode);
+
+    /// The language level of this environment, with short open tags when
+    /// `shortOpenTags` says so (when it has no value: on for PHP below 7 or
+    /// a language other than PHP).
+    syntax::LanguageFeatures GetLanguageFeatures(std::optional<bool> shortOpenTags) const;
+    /// The level of a PHP version; false (and 8.4's level) for an unknown major.
+    static bool TryGetLanguageFeaturesForPhpVersion(int32_t major, int32_t minor, syntax::LanguageFeatures& features);
+
+private:
+    std::u16string name_;
+    std::u16string language_;
+    std::optional<languageserver::Version> version_;
+    int32_t shortOpenTags_;
+};
+
+} // namespace quorvale::php::languageserver

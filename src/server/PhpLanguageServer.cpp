@@ -1,0 +1,350 @@
+#include "server/PhpLanguageServer.h"
+
+#include "protocol/DidChangeWatchedFilesRegistrationOptions.h"
+#include "protocol/InlayHint.h"
+#include "protocol/LanguageServerExtensions.h"
+#include "protocol/RpcContext.h"
+#include "server/IWorkerFactory.h"
+#include "server/ServiceProviderExtensions.h"
+#include "server/documents/DirtyDocumentsSet.h"
+#include "server/documents/PhpTextDocument.h"
+#include "services/PathUtils2.h"
+#include "text/Utf.h"
+
+namespace quorvale::php::languageserver {
+namespace {
+
+namespace lsp = quorvale::languageserver;
+using lsp::jsonrpc::MessageType;
+using lsp::jsonrpc::MethodDescriptor;
+using lsp::jsonrpc::RawJson;
+using lsp::protocol::InitializeParams;
+using lsp::protocol::InitializeResult;
+using lsp::protocol::ServerCapabilities;
+using Read = protocol::RpcContext::ReadInstance;
+using Write = protocol::RpcContext::WriteInstance;
+
+// The workspace commands, in the order the command table holds them.
+const std::vector<std::u16string>& CommandIds() {
+    static const std::vector<std::u16string> ids{u"quorvale:implementabstracts",
+                                                 u"quorvale:implementgettersetter",
+                                                 u"quorvale:implementctor",
+                                                 u"quorvale:organizeUses",
+                                                 u"quorvale:peekReferences",
+                                                 u"quorvale:peekImplementations",
+                                                 u"quorvale:peekTraitUses",
+                                                 u"quorvale:peekBaseImplementation",
+                                                 u"quorvale:adddocblock",
+                                                 u"quorvale:formatCode",
+                                                 u"quorvale:executeBladeSwitchViewClass",
+                                                 u"quorvale:extractfn",
+                                                 u"quorvale:showMessage"};
+    return ids;
+}
+
+// The predefined semantic token types and modifiers, in value order.
+lsp::protocol::SemanticTokensLegend Legend() {
+    lsp::protocol::SemanticTokensLegend legend;
+    legend.TokenTypes = std::vector<std::u16string>{
+        u"namespace", u"type",     u"class",      u"enum",   u"interface", u"struct",   u"typeParameter", u"parameter",
+        u"variable",  u"property", u"enumMember", u"event",  u"function",  u"method",   u"macro",         u"keyword",
+        u"modifier",  u"comment",  u"string",     u"number", u"regexp",    u"operator", u"decorator"};
+    legend.TokenModifiers = std::vector<std::u16string>{
+        u"declaration", u"definition", u"readonly",     u"static",        u"deprecated",
+        u"abstract",    u"async",      u"modification", u"documentation", u"defaultLibrary"};
+    return legend;
+}
+
+// The server is not owned by the container: its entries alias nothing.
+template <class T>
+std::shared_ptr<T> Unowned(T* instance) {
+    return std::shared_ptr<T>(std::shared_ptr<void>(), instance);
+}
+
+} // namespace
+
+PhpLanguageServer::PhpLanguageServer(ServerOptions options, MessageStreamReader* reader, MessageStreamWriter* writer,
+                                     const ServiceContainer& services)
+    : CommonLanguageServer(reader, writer), dirtyDocuments_(std::make_unique<DirtyDocumentsSet>()),
+      environment_(PhpEnvironment::Initial()), options_(std::move(options)), services_(&services), documents_(this) {
+    // Registration only binds handlers to the server; it uses nothing below.
+    RegisterMethods();
+    services_.AddService<lsp::jsonrpc::ILanguageServer>(Unowned<lsp::jsonrpc::ILanguageServer>(this));
+    services_.AddService<IWorkspaceHost>(Unowned<IWorkspaceHost>(this));
+    IWorkerFactory& workers = ServiceProviderExtensions::GetServiceOrThrow<IWorkerFactory>(&services_);
+    documents_.HookRPC(*this);
+    includePath_ = MakeProject(u"include_path", {}, 1, true);
+    workspace_ = MakeProject(u"workspace", {includePath_.get()}, 1, options_.ComposerNodes);
+    workspace_->EnvironmentChanged.Add([this](WorkspaceProject&) { Project_EnvironmentChanged(); });
+    documents_.DocumentOpened.Add([this](auto&, const auto& e) { ProcessDocumentOpen(e.Document()); });
+    documents_.DocumentClosed.Add([this](auto&, const auto& e) { ProcessDocumentClose(e.Document()); });
+    documents_.DocumentChanged.Add(
+        [this](auto&, const auto& e) { ProcessDocumentChanges(e.Document(), e.OldSnapshot(), e.NewSnapshot()); });
+    periodic_ = std::make_shared<PeriodicWorker>(std::chrono::milliseconds(1000), [this] { PeriodicStep(); });
+    periodicDone_ = workers.StartBackgroundWorker(periodic_, lifetime_.get_token());
+}
+
+PhpLanguageServer::~PhpLanguageServer() {
+    Dispose();
+    // The periodic step uses the server: its thread must be done first.
+    if (periodicDone_.valid())
+        periodicDone_.wait();
+    documents_.Dispose();
+}
+
+std::unique_ptr<WorkspaceProject> PhpLanguageServer::MakeProject(std::u16string name,
+                                                                 std::vector<WorkspaceProject*> references,
+                                                                 int32_t scope, bool composerNodes) {
+    auto project =
+        std::make_unique<WorkspaceProject>(std::move(name), *this, std::move(references), lifetime_.get_token());
+    project->SetProblemsAnalysisScope(scope);
+    project->SetEnableComposerNodes(composerNodes);
+    project->SetEnvironment(Environment());
+    return project;
+}
+
+void PhpLanguageServer::RegisterMethods() {
+    RegisterPhpLanguageServerMethods();
+    RegisterCommonLanguageServerMethods();
+}
+
+void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
+    using lsp::protocol::InlayHint;
+    AddMethod(MethodDescriptor::CreateNotificationHandler<Read, RawJson>(
+        *this, u"workspace/diagnostics/refresh", [this](const RawJson&, std::stop_token) { OnSendDiagnostics(); }));
+    AddMethod(
+        MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, RawJson, std::vector<PublishDiagnosticsParams>>(
+            *this, u"workspace/diagnostics", [this](const RawJson&, std::stop_token) {
+                // Analysis is not queued yet, so it has always completed.
+                return GetDiagnostics(*workspace_, workspace_->Errors().AllErrors());
+            }));
+    AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, InlayHint, InlayHint>(
+        *this, u"inlayHint/resolve", [](const InlayHint& hint, std::stop_token) { return hint; }));
+    AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, protocol::FoldingRangeParams,
+                                                     std::vector<protocol::FoldingRange>>(
+        *this, u"textDocument/foldingRange",
+        [this](const protocol::FoldingRangeParams& params, std::stop_token) { return ProcessFoldingRange(params); }));
+    AddMethod(MethodDescriptor::CreateNotificationHandler<Read, lsp::protocol::DidChangeWorkspaceFoldersParams>(
+        *this, u"workspace/didChangeWorkspaceFolders",
+        [this](const lsp::protocol::DidChangeWorkspaceFoldersParams& params, std::stop_token) {
+            ProcessWorkspaceChangeFolders(params.Effective());
+        }));
+}
+
+bool PhpLanguageServer::ProcessRequest(const RpcRequest* request) {
+    if (!CommonLanguageServer::ProcessRequest(request)) {
+        lsp::helpers::LogInterpolatedStringHandler line(32);
+        line.AppendLiteral(u"Request '");
+        line.AppendFormatted(request->Method ? std::optional<std::u16string_view>(*request->Method) : std::nullopt);
+        line.AppendLiteral(u"' was not handled.");
+        lsp::helpers::LanguageServerExtensions::Trace(*this, line, MessageType::Log);
+    }
+    return true;
+}
+
+bool PhpLanguageServer::NextAsync() {
+    if (lifetime_.stop_requested() || RequestReader().IsDisposed() || ClientProcessIsRunning() == false)
+        return false;
+    try {
+        PollAsync();
+    } catch (const std::exception& failure) {
+        // One bad message (a body that is no request at all, say) must not
+        // end the server: the failure is reported and the loop goes on.
+        ReportException(failure, u"crash");
+    }
+    return true;
+}
+
+void PhpLanguageServer::PollAsync() {
+    if (std::vector<FileErrors> files = workspace_->Errors().GetDirtyErrors(16, true); !files.empty())
+        SendErrors(*workspace_, files);
+    if (WorkspaceProject* temp = TempProjectIfCreated())
+        if (std::vector<FileErrors> files = temp->Errors().GetDirtyErrors(16, true); !files.empty())
+            SendErrors(*temp, files);
+    std::optional<RpcRequest> message;
+    if (RequestReader().TryGetRequest(message))
+        ProcessRequest(message ? &*message : nullptr);
+}
+
+bool PhpLanguageServer::WaitForWorkAsync(std::stop_token) {
+    if (lifetime_.stop_requested())
+        return false;
+    RequestReader().WaitForRequestAsync(2000);
+    return true;
+}
+
+void PhpLanguageServer::PeriodicStep() {
+    if (lifetime_.stop_requested() || RequestReader().IsDisposed())
+        return;
+    try {
+        workspace_->DoEvents();
+        includePath_->DoEvents();
+        dirtyDocuments_->TryParseLazily();
+        SendErrors(*workspace_, options_.DiagnosticsFilesPerTurn, workspace_->IsLoadPending());
+        if (WorkspaceProject* temp = TempProjectIfCreated())
+            if (std::vector<FileErrors> files = temp->Errors().GetDirtyErrors(options_.DiagnosticsFilesPerTurn, false);
+                !files.empty())
+                SendErrors(*temp, files);
+    } catch (const std::exception& failure) {
+        // The timer goes on with its next turn.
+        ReportException(failure, std::nullopt);
+    }
+}
+
+void PhpLanguageServer::Dispose() {
+    disposed_.store(true, std::memory_order_release);
+    if (periodic_)
+        periodic_->Dispose();
+    if (workspace_)
+        workspace_->Dispose();
+    if (WorkspaceProject* temp = TempProjectIfCreated())
+        temp->Dispose();
+    if (dirtyDocuments_)
+        dirtyDocuments_->Clear();
+    lifetime_.request_stop(); // takes effect once however often it is called
+}
+
+void PhpLanguageServer::ReportException(const std::exception& failure, std::optional<std::u16string> data) {
+    try {
+        MessageWriter().WriteTelemetry(lsp::jsonrpc::TelemetryParams::Exception(failure, std::move(data)));
+    } catch (...) {
+        // A channel that cannot take the report has nowhere else to send it.
+    }
+}
+
+void PhpLanguageServer::OnInitialized(std::stop_token) {
+    using lsp::protocol::DidChangeWatchedFilesRegistrationOptions;
+    using lsp::protocol::FileSystemWatcherPattern;
+    initialized_.store(true, std::memory_order_release);
+    DidChangeWatchedFilesRegistrationOptions watched;
+    watched.Watchers =
+        std::vector<FileSystemWatcherPattern>{FileSystemWatcherPattern{u"**", lsp::protocol::WatchKind::All}};
+    MessageWriter().Registration<Write, DidChangeWatchedFilesRegistrationOptions>(
+        u"file-watcher-1", u"workspace/didChangeWatchedFiles", std::move(watched));
+    if (options_.Ide != ClientIDE::VSCode)
+        MessageWriter().Registration<Write, lsp::jsonrpc::AnyValue>(u"config-watcher-1",
+                                                                    u"workspace/didChangeConfiguration", std::nullopt);
+}
+
+InitializeResult PhpLanguageServer::Initialize(const InitializeParams& params) {
+    lsp::helpers::LogInterpolatedStringHandler line(5);
+    line.AppendLiteral(u"PID: ");
+    line.AppendFormatted(std::optional<std::u16string_view>(options_.ServerProcessId));
+    lsp::helpers::LanguageServerExtensions::Trace(*this, line, MessageType::Info);
+
+    if (!codeLensConfigured_.load(std::memory_order_acquire))
+        ProcessCodeLensEnable(true);
+    const std::optional<std::u16string>& root = params.RootUri ? params.RootUri : params.RootPath;
+    if (params.WorkspaceFolders && !params.WorkspaceFolders->empty()) {
+        for (const auto& folder : *params.WorkspaceFolders)
+            if (folder.uri)
+                workspace_->AddFolder(lsp::textdocument::ClientUri(*folder.uri));
+    } else if (root) {
+        workspace_->AddFolder(lsp::textdocument::ClientUri(*root));
+    }
+    return InitializationResponse(params);
+}
+
+InitializeResult PhpLanguageServer::InitializationResponse(const InitializeParams&) const {
+    ServerCapabilities caps;
+    caps.SelfProfiler = false; // only with a self-profile command on Windows
+    caps.TextDocumentSync = lsp::protocol::TextDocumentSyncOptions{};
+    caps.HoverProvider = true;
+    lsp::protocol::CompletionOptions completion;
+    completion.TriggerCharacters = std::vector<char16_t>{u'>', u':', u'$', u'\\', u'@', u' ', u'\'', u'/', u'[', u'<'};
+    completion.CompletionItem = lsp::protocol::CompletionItemOptions{true};
+    completion.ResolveProvider = true;
+    caps.CompletionProvider = std::move(completion);
+    caps.ImplementationProvider = true;
+    caps.ReferencesProvider = true;
+    caps.DefinitionProvider = true;
+    caps.TypeDefinitionProvider = true;
+    caps.DocumentSymbolProvider = true;
+    caps.WorkspaceSymbolProvider = true;
+    caps.codeActionProvider = ServerCapabilities::CodeActionOptions{
+        std::vector<std::u16string>{u"", u"source", u"source.organizeImports", u"source.sortImports",
+                                    u"source.sortAndRemoveImports", u"quickfix", u"refactor"},
+        false};
+    caps.codeLensProvider = ServerCapabilities::CodeLensOptions{true};
+    caps.RenameProvider = ServerCapabilities::RenameOptions{true};
+    caps.DocumentHighlightProvider = true;
+    caps.DocumentFormattingProvider = false;
+    caps.DocumentRangeFormattingProvider = true;
+    caps.DocumentOnTypeFormattingProvider =
+        lsp::protocol::DocumentOnTypeFormattingOptions{u';', std::vector<char16_t>{u'}', u':'}};
+    caps.SignatureHelpProvider = lsp::protocol::SignatureHelpOptions{std::vector<char16_t>{u'(', u','}};
+    caps.SelectionRangeProvider = true;
+    caps.InlayHintProvider = lsp::protocol::InlayHintOptions{};
+    caps.LinkedEditingRangeProvider = true;
+    caps.SemanticTokensProvider = lsp::protocol::SemanticTokensOptions{Legend(), true, true};
+    caps.foldingRangeProvider = true;
+    caps.ExecuteCommandProvider = ServerCapabilities::ExecuteCommandOptions{CommandIds()};
+    InitializeResult result;
+    result.Capabilities = std::move(caps);
+    return result;
+}
+
+std::shared_ptr<const PhpEnvironment> PhpLanguageServer::Environment() const {
+    std::lock_guard lock(environmentLock_);
+    return environment_;
+}
+
+bool PhpLanguageServer::IsSearchExclude(std::u16string_view) {
+    // No "search.exclude" patterns are kept yet.
+    return false;
+}
+
+bool PhpLanguageServer::TryGetCodeSummary(std::u16string_view, std::u16string_view,
+                                          std::optional<std::u16string>& summary) {
+    summary.reset();
+    return false; // no AI engine connection yet
+}
+
+void PhpLanguageServer::Log(int32_t level, std::u16string_view text) {
+    MessageType type = level == 1   ? MessageType::Error
+                       : level == 2 ? MessageType::Warning
+                       : level == 3 ? MessageType::Log
+                                    : MessageType::Info;
+    MessageWriter().WriteMessage(text, type);
+}
+
+WorkspaceProject& PhpLanguageServer::EnsureProject(std::u16string_view path) {
+    if (path.empty())
+        return *workspace_;
+    if (quorvale::languageserver::utils::PathUtils2::IsMetadataUri(path) ||
+        quorvale::languageserver::utils::PathUtils2::IsSpecialUri(path))
+        return TempProject();
+    if (!includePath_->HasFolderForDocument(path))
+        return *workspace_;
+    return workspace_->HasFolderForDocument(path) ? *workspace_ : *includePath_;
+}
+
+WorkspaceProject& PhpLanguageServer::TempProject() {
+    if (WorkspaceProject* temp = TempProjectIfCreated())
+        return *temp;
+    std::lock_guard lock(tempLock_);
+    if (!tempOwner_) {
+        tempOwner_ = MakeProject(u"miscellaneous", {workspace_.get()}, 1, false);
+        temp_.store(tempOwner_.get(), std::memory_order_release);
+    }
+    return *tempOwner_;
+}
+
+void PhpLanguageServer::UpdatePhpEnvironment(std::shared_ptr<const PhpEnvironment> environment) {
+    if (!environment)
+        throw ArgumentNullException("newEnv");
+    {
+        std::lock_guard lock(environmentLock_);
+        environment_ = environment;
+    }
+    workspace_->SetEnvironment(environment);
+    includePath_->SetEnvironment(environment);
+    if (WorkspaceProject* temp = TempProjectIfCreated())
+        temp->SetEnvironment(environment);
+}
+
+void PhpLanguageServer::Project_EnvironmentChanged() {
+    documents_.ForEachDocument([this](const std::shared_ptr<TextDocument>& document) { ProcessDocument(*document); });
+}
+
+} // namespace quorvale::php::languageserver

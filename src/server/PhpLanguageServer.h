@@ -1,0 +1,171 @@
+// The PHP language server: the frame's server base with the PHP server's
+// method table, settings, projects, open documents, diagnostics publishing
+// and its own worker step. The program entry runs it on the main thread.
+#pragma once
+
+#include "protocol/CommonLanguageServer.h"
+#include "protocol/DidChangeWorkspaceFoldersParams.h"
+#include "protocol/FoldingRange.h"
+#include "protocol/FoldingRangeParams.h"
+#include "protocol/ITextDocumentFactory.h"
+#include "protocol/PublishDiagnosticsParams.h"
+#include "protocol/TextDocumentCollection.h"
+#include "server/IDisposable.h"
+#include "server/IWorker.h"
+#include "server/IWorkspaceHost.h"
+#include "server/PeriodicWorker.h"
+#include "server/PhpEnvironment.h"
+#include "server/ServerOptions.h"
+#include "server/ServiceContainer.h"
+#include "server/WorkspaceProject.h"
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+
+class DirtyDocumentsSet;
+class PhpTextDocument;
+
+class PhpLanguageServer final : public quorvale::languageserver::CommonLanguageServer,
+                                public IWorker,
+                                public IDisposable,
+                                public IWorkspaceHost,
+                                public quorvale::php::lsp::text::ITextDocumentFactory {
+public:
+    using MessageStreamReader = quorvale::languageserver::jsonrpc::MessageStreamReader;
+    using MessageStreamWriter = quorvale::languageserver::jsonrpc::MessageStreamWriter;
+    using RpcRequest = quorvale::languageserver::jsonrpc::RpcRequest;
+    using TextDocument = quorvale::languageserver::textdocument::TextDocument;
+    using PublishDiagnosticsParams = quorvale::languageserver::protocol::PublishDiagnosticsParams;
+
+    /// The services must hold an IWorkerFactory (else InvalidOperationException
+    /// "... cannot be resolved."); they must outlive the server.
+    PhpLanguageServer(ServerOptions options, MessageStreamReader* reader, MessageStreamWriter* writer,
+                      const ServiceContainer& services);
+    ~PhpLanguageServer() override;
+
+    // The worker step: publishes pending diagnostics of open files and
+    // dispatches at most one message; false once the server is done.
+    bool NextAsync() override;
+    /// Waits for a message or 2000 ms; false once the lifetime has ended.
+    bool WaitForWorkAsync(std::stop_token token) override;
+    void PollAsync();
+    /// The periodic worker's action.
+    void PeriodicStep();
+    /// "shutdown" and "exit"; repeatable.
+    void Dispose() override;
+    bool IsDisposed() const noexcept { return disposed_.load(std::memory_order_acquire); }
+
+    /// Dispatches one message; one that nobody handles is logged. Always true.
+    bool ProcessRequest(const RpcRequest* request);
+
+    quorvale::languageserver::protocol::InitializeResult
+    InitializationResponse(const quorvale::languageserver::protocol::InitializeParams& params) const;
+
+    // IWorkspaceHost
+    WorkspaceProject& RootProject() override { return *workspace_; }
+    quorvale::php::lsp::text::TextDocumentCollection& OpenedDocuments() override { return documents_; }
+    ServerOptions& Options() override { return options_; }
+    std::shared_ptr<const PhpEnvironment> Environment() const override;
+    bool IsSearchExclude(std::u16string_view uri) override;
+    bool TryGetCodeSummary(std::u16string_view uri, std::u16string_view code,
+                           std::optional<std::u16string>& summary) override;
+    void Log(int32_t level, std::u16string_view text) override;
+
+    // ITextDocumentFactory
+    std::shared_ptr<TextDocument> Create(const quorvale::languageserver::protocol::TextDocumentItem& item) override;
+
+    /// The project of a document: the miscellaneous one for manual and
+    /// virtual documents, the include-path one for files under an include
+    /// path and no workspace folder, else the workspace project.
+    WorkspaceProject& EnsureProject(std::u16string_view path);
+    WorkspaceProject& TempProject();
+    /// The miscellaneous project, or null before its first use.
+    WorkspaceProject* TempProjectIfCreated() const noexcept { return temp_.load(std::memory_order_acquire); }
+    WorkspaceProject& IncludePathProject() noexcept { return *includePath_; }
+    /// The open PHP document of the URI, or null.
+    std::shared_ptr<PhpTextDocument> GetOpenedDocument(std::u16string_view uri) const;
+
+    // Diagnostics publishing.
+    bool SendErrors(WorkspaceProject& project, int maximum, bool priority);
+    void SendErrors(WorkspaceProject& project, const std::vector<FileErrors>& files);
+    std::vector<PublishDiagnosticsParams> GetDiagnostics(WorkspaceProject& project,
+                                                         const std::vector<FileErrors>& files) const;
+    void OnSendDiagnostics();
+
+    // Document and workspace events.
+    void ProcessDocumentOpen(const std::shared_ptr<TextDocument>& document);
+    void ProcessDocumentClose(const std::shared_ptr<TextDocument>& document);
+    void ProcessDocumentChanges(const std::shared_ptr<TextDocument>& document,
+                                const std::shared_ptr<text::snapshot::ITextSnap>& oldSnapshot,
+                                const std::shared_ptr<text::snapshot::ITextSnap>& newSnapshot);
+    /// The editor's reaction to a few typed characters: a "$" where a
+    /// variable name may follow asks the editor for suggestions.
+    void OnTypeChange(WorkspaceProject& project, PhpTextDocument& document, const text::snapshot::ITextSnap& snapshot,
+                      std::u16string_view text, int32_t offset);
+    void ProcessDocument(TextDocument& document);
+    void ProcessWorkspaceChangeFolders(const quorvale::languageserver::protocol::WorkspaceFoldersChangeEvent& event);
+
+    /// The folding ranges of an open document (none for another).
+    std::vector<protocol::FoldingRange> ProcessFoldingRange(const protocol::FoldingRangeParams& params);
+
+    // Settings the server keeps itself.
+    void UpdatePhpEnvironment(std::shared_ptr<const PhpEnvironment> environment);
+    void ProcessPhpVersion(const std::optional<std::u16string>& text);
+    void ProcessProblemsScope(const std::optional<std::u16string>& text);
+    void ProcessIncludePath(const quorvale::languageserver::jsonrpc::RawJson& value);
+    void ProcessFilesAssociationOption(const quorvale::languageserver::jsonrpc::RawJson& value);
+    void ProcessCompletionParentheses(const std::optional<std::u16string>& text);
+    void ProcessCompletionShowDeprecated(const quorvale::languageserver::jsonrpc::RawJson& value);
+    void ProcessPhpDocColorMode(const std::optional<std::u16string>& text);
+    void ProcessCodeLensEnable(bool enabled);
+    bool CodeLensEnabled() const noexcept { return codeLensEnabled_.load(std::memory_order_acquire); }
+    bool LinkedEditingVariables() const noexcept { return linkedEditingVariables_.load(std::memory_order_acquire); }
+    PeriodicWorker& Periodic() noexcept { return *periodic_; }
+    DirtyDocumentsSet& DirtyDocuments() noexcept { return *dirtyDocuments_; }
+
+protected:
+    void RegisterMethods() override;
+    std::vector<quorvale::languageserver::OptionDescriptor> GetOptions() override;
+    void OnInitialized(std::stop_token token) override;
+    quorvale::languageserver::protocol::InitializeResult
+    Initialize(const quorvale::languageserver::protocol::InitializeParams& params) override;
+
+private:
+    void RegisterPhpLanguageServerMethods();
+    std::unique_ptr<WorkspaceProject> MakeProject(std::u16string name, std::vector<WorkspaceProject*> references,
+                                                  int32_t scope, bool composerNodes);
+    void Project_EnvironmentChanged();
+    /// Sets one inlay-hint flag and asks the editor to refresh its hints when
+    /// the flags changed.
+    void SetInlayFlags(int32_t mask, bool on);
+    void ReportException(const std::exception& failure, std::optional<std::u16string> data);
+
+    std::stop_source lifetime_;
+    std::unique_ptr<DirtyDocumentsSet> dirtyDocuments_;
+    mutable std::mutex environmentLock_;
+    std::shared_ptr<const PhpEnvironment> environment_;
+    ServerOptions options_;
+    ServiceContainer services_;
+    quorvale::php::lsp::text::TextDocumentCollection documents_;
+    std::unique_ptr<WorkspaceProject> includePath_;
+    std::unique_ptr<WorkspaceProject> workspace_;
+    std::mutex tempLock_;
+    std::unique_ptr<WorkspaceProject> tempOwner_;
+    std::atomic<WorkspaceProject*> temp_{nullptr};
+    std::shared_ptr<PeriodicWorker> periodic_;
+    std::shared_future<void> periodicDone_;
+    std::atomic<bool> disposed_{false};
+    std::atomic<bool> initialized_{false};
+    std::atomic<bool> codeLensConfigured_{false};
+    std::atomic<bool> codeLensEnabled_{false};
+    std::atomic<bool> linkedEditingVariables_{false};
+    std::mutex inlayLock_;
+};
+
+} // namespace quorvale::php::languageserver

@@ -1,0 +1,252 @@
+// Document and workspace events, and publishing the diagnostics of the
+// projects' error buckets.
+#include "protocol/RpcContext.h"
+#include "protocol/custom/QuorvaleNotifications.h"
+#include "server/PhpLanguageServer.h"
+#include "server/documents/DirtyDocumentsSet.h"
+#include "server/documents/PhpTextDocument.h"
+#include "server/folding/FoldingRangeProvider.h"
+#include "services/ErrorUtils.h"
+#include "services/PathUtils2.h"
+#include "services/projection/TextProjectionExtensions.h"
+#include "text/TextSnap.h"
+
+namespace quorvale::php::languageserver {
+namespace {
+
+namespace lsp = quorvale::languageserver;
+using lsp::protocol::Diagnostic;
+using lsp::textdocument::ClientUri;
+using quorvale::php::controlflow::analysis::errors::CommonError;
+using Write = protocol::RpcContext::WriteInstance;
+
+bool StartsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char16_t a = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] - u'A' + u'a') : text[i];
+        if (a != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// A template error whose span runs past a piece of PHP (the token after
+// an echo's expression, say) is shown where it starts.
+Diagnostic AtStartInTemplate(const CommonError& error, const lsp::projection::ITextProjection& projection,
+                             editorconfig::IConventionContext* conventions) {
+    CommonError start(error.Info(), syntax::Span(error.Span().Start(), 0), error.Args());
+    start.SetSeverity(error.Severity());
+    return lsp::utils::ErrorUtils::ToDiagnostic(start, projection, conventions);
+}
+
+PhpTextDocument& AsPhpDocument(lsp::textdocument::TextDocument& document) {
+    // Every document of the table is made by the server's factory.
+    return dynamic_cast<PhpTextDocument&>(document);
+}
+
+} // namespace
+
+bool PhpLanguageServer::SendErrors(WorkspaceProject& project, int maximum, bool priority) {
+    std::vector<FileErrors> files = project.Errors().GetDirtyErrors(maximum, priority);
+    if (files.empty())
+        return false;
+    SendErrors(project, files);
+    return true;
+}
+
+void PhpLanguageServer::SendErrors(WorkspaceProject& project, const std::vector<FileErrors>& files) {
+    if (files.empty())
+        return;
+    for (const PublishDiagnosticsParams& params : GetDiagnostics(project, files))
+        MessageWriter().WriteNotification<Write>(u"textDocument/publishDiagnostics", &params);
+}
+
+std::vector<PhpLanguageServer::PublishDiagnosticsParams>
+PhpLanguageServer::GetDiagnostics(WorkspaceProject&, const std::vector<FileErrors>& files) const {
+    std::vector<PublishDiagnosticsParams> result;
+    result.reserve(files.size());
+    for (const FileErrors& file : files) {
+        PublishDiagnosticsParams params;
+        // The stored path is the identity text; the editor gets the URI form.
+        params.Uri = ClientUri(file.Path).ToUriString();
+        params.Version = -1;
+        std::vector<Diagnostic> diagnostics;
+        bool metadata = quorvale::languageserver::utils::PathUtils2::IsMetadataUri(file.Path);
+        // Problem selectors of the project are not kept yet: no conventions.
+        editorconfig::IConventionContext* conventions = nullptr;
+        for (const ErrorsSnapshot& snapshot : file.Snapshots) {
+            if (metadata || !snapshot.HasErrors())
+                continue;
+            const auto* projection = dynamic_cast<const lsp::projection::ITextProjection*>(snapshot.Unit.get());
+            const auto* lines = dynamic_cast<const syntax::ILineBreaks*>(snapshot.Unit.get());
+            for (const auto& error : *snapshot.Errors) {
+                Diagnostic diagnostic;
+                if (projection) {
+                    diagnostic = lsp::utils::ErrorUtils::ToDiagnostic(error, *projection, conventions);
+                    if (diagnostic.Range == lsp::protocol::Range() && projection->ProjectionMapping())
+                        diagnostic = AtStartInTemplate(error, *projection, conventions);
+                } else if (lines)
+                    diagnostic = lsp::utils::ErrorUtils::ToDiagnostic(error, *lines, conventions);
+                else
+                    continue;
+                if (diagnostic.Range == lsp::protocol::Range() ||
+                    diagnostic.Severity == lsp::utils::ErrorUtils::SeverityOff)
+                    continue;
+                diagnostics.push_back(std::move(diagnostic));
+            }
+        }
+        params.Diagnostics = std::move(diagnostics);
+        result.push_back(std::move(params));
+    }
+    return result;
+}
+
+void PhpLanguageServer::OnSendDiagnostics() {
+    workspace_->Errors().AllDirty();
+    WorkspaceProject* temp = TempProjectIfCreated();
+    if (temp)
+        temp->Errors().AllDirty();
+    SendErrors(*workspace_, INT32_MAX, false);
+    if (temp)
+        SendErrors(*temp, INT32_MAX, false);
+}
+
+std::shared_ptr<lsp::textdocument::TextDocument>
+PhpLanguageServer::Create(const lsp::protocol::TextDocumentItem& item) {
+    ClientUri uri(item.Uri.value_or(u""));
+    WorkspaceProject& project = EnsureProject(uri.ToString());
+    std::u16string_view text = item.Text ? std::u16string_view(*item.Text) : std::u16string_view();
+    return std::make_shared<PhpTextDocument>(&project, uri, std::u16string(text), project.GuessLanguageFeatures(text),
+                                             VersionStamp::Now(item.Version));
+}
+
+std::shared_ptr<PhpTextDocument> PhpLanguageServer::GetOpenedDocument(std::u16string_view uri) const {
+    return std::dynamic_pointer_cast<PhpTextDocument>(documents_[ClientUri(uri)]);
+}
+
+void PhpLanguageServer::ProcessDocumentOpen(const std::shared_ptr<TextDocument>& document) {
+    ProcessDocument(*document);
+}
+
+void PhpLanguageServer::ProcessDocument(TextDocument& document) {
+    PhpTextDocument& php = AsPhpDocument(document);
+    WorkspaceProject& project = EnsureProject(php.Uri().ToString());
+    // The project's level, with the short-open-tag rule applied to the
+    // document's own text again (the environment may have changed it).
+    std::shared_ptr<text::snapshot::ITextSnap> snapshot = php.Snapshot();
+    auto* snap = dynamic_cast<const text::snapshot::TextSnap*>(snapshot.get());
+    syntax::LanguageFeatures features = snap ? project.GuessLanguageFeatures(snap->Text()) : project.LanguageFeatures();
+    if (features != php.LanguageFeatures())
+        php.SetLanguageFeatures(features);
+    // The project takes the document's parse (an empty tree for a text
+    // that never parsed) as the file's node.
+    php.ParseDirty(u"document opened");
+    project.AddNode(php.Uri().ToString());
+}
+
+void PhpLanguageServer::ProcessDocumentClose(const std::shared_ptr<TextDocument>& document) {
+    PhpTextDocument& php = AsPhpDocument(*document);
+    std::u16string path = php.Uri().ToString();
+    WorkspaceProject& project = EnsureProject(path);
+    if (path.starts_with(u"untitled:") || project.IsIgnoredFileName(path) ||
+        quorvale::languageserver::utils::PathUtils2::IsSpecialUri(path) ||
+        quorvale::languageserver::utils::PathUtils2::IsMetadataUri(path) || StartsWithIgnoreAsciiCase(path, u"phar:") ||
+        !project.HasFolderForDocument(path)) {
+        // The file leaves every project: a file outside the workspace folders
+        // is only known while the editor has it open, so its diagnostics
+        // are cleared with it.
+        project.RemoveFile(path);
+    }
+    // A file of a workspace folder keeps its node; reading it again from
+    // disk comes with the project's queues.
+    project.Errors().RemoveHints(path);
+    if (project.ProblemsAnalysisScope() != 2)
+        project.Errors().RemoveAnalysisErrors(path);
+    dirtyDocuments_->TryRemove(document.get());
+}
+
+void PhpLanguageServer::ProcessDocumentChanges(const std::shared_ptr<TextDocument>& document,
+                                               const std::shared_ptr<text::snapshot::ITextSnap>& oldSnapshot,
+                                               const std::shared_ptr<text::snapshot::ITextSnap>& newSnapshot) {
+    PhpTextDocument& php = AsPhpDocument(*document);
+    WorkspaceProject& project = EnsureProject(php.Uri().ToString());
+    // Parsed later (after a pause in typing, or when a request needs it).
+    dirtyDocuments_->Add(std::dynamic_pointer_cast<PhpTextDocument>(document));
+    try {
+        // The edits of one notification: the version that led to the new snapshot.
+        auto version = std::dynamic_pointer_cast<text::snapshot::TextSnap>(oldSnapshot);
+        while (version && version != newSnapshot) {
+            std::shared_ptr<text::snapshot::TextSnap> next = version->Next();
+            if (next == newSnapshot) {
+                for (const text::snapshot::TextSnapChange& change : *version->Changes())
+                    if (!change.NewText().empty() && change.NewText().size() <= 7)
+                        OnTypeChange(project, php, *newSnapshot, change.NewText(), change.Span().Start());
+            }
+            version = std::move(next);
+        }
+    } catch (const std::exception& failure) {
+        // The edit itself stands; only the reaction to it failed.
+        ReportException(failure, std::nullopt);
+    }
+}
+
+void PhpLanguageServer::OnTypeChange(WorkspaceProject&, PhpTextDocument& document, const text::snapshot::ITextSnap&,
+                                     std::u16string_view text, int32_t offset) {
+    using syntax::Tokens;
+    // Suggestions for a variable name, also inside a string. (Type names in
+    // doc comments and doc-comment snippets come with the editor services.)
+    if (text != u"$")
+        return;
+    int32_t position = -1;
+    if (!lsp::projection::TextProjectionExtensions::TryMapFromSource(document, offset, false, position))
+        return;
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = document.TokensBuffer();
+    if (!tokens)
+        return;
+    codesense::parser::TokenInfo previous;
+    for (int32_t index = 0;; ++index) {
+        codesense::parser::TokenInfo token = (*tokens)[index];
+        if (token.Token == Tokens::END)
+            return;
+        if (token.Span.Start() > position)
+            return;
+        if (position >= token.Span.End()) {
+            previous = token;
+            continue;
+        }
+        bool suggest = token.Token == Tokens::T_VARIABLE || token.Token == Tokens::T_ENCAPSED_AND_WHITESPACE ||
+                       (token.Token == Tokens::T_DOLLAR && previous.Token == Tokens::T_CURLY_OPEN);
+        if (token.Token == Tokens::T_CONSTANT_ENCAPSED_STRING && token.Span.Length() >= 2) {
+            std::shared_ptr<text::snapshot::ITextSnap> content = document.ContentSnap();
+            auto* snap = dynamic_cast<const text::snapshot::TextSnap*>(content.get());
+            if (snap && token.Span.End() <= snap->TextLength()) {
+                const std::u16string& all = snap->Text();
+                suggest = all[token.Span.Start()] != u'\'' && all[token.Span.End() - 1] != u'\'';
+            }
+        }
+        if (suggest)
+            protocol::custom::QuorvaleNotifications::SendTriggerSuggestion(*this);
+        return;
+    }
+}
+
+void PhpLanguageServer::ProcessWorkspaceChangeFolders(const lsp::protocol::WorkspaceFoldersChangeEvent& event) {
+    if (event.added)
+        for (const auto& folder : *event.added)
+            if (folder.uri)
+                workspace_->AddFolder(ClientUri(*folder.uri));
+    if (event.removed)
+        for (const auto& folder : *event.removed)
+            if (folder.uri)
+                workspace_->RemoveFolder(ClientUri(*folder.uri));
+}
+
+std::vector<protocol::FoldingRange> PhpLanguageServer::ProcessFoldingRange(const protocol::FoldingRangeParams& params) {
+    std::shared_ptr<PhpTextDocument> document = GetOpenedDocument(params.textDocument.Uri.value_or(u""));
+    if (!document)
+        return {};
+    return FoldingRangeProvider::GetFoldingRanges(*document);
+}
+
+} // namespace quorvale::php::languageserver

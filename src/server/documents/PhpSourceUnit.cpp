@@ -1,0 +1,151 @@
+#include "server/documents/PhpSourceUnit.h"
+
+#include "parser/BasicNodesFactory.h"
+#include "server/documents/PhpTextDocument.h"
+#include "services/TextSnapExtensions.h"
+#include "services/errors/ErrorSink.h"
+#include "text/LineBreaks.h"
+
+#include <exception>
+
+namespace quorvale::php::languageserver {
+
+using quorvale::languageserver::projection::ITextProjection;
+using quorvale::languageserver::projection::ProjectionMappingList;
+using quorvale::languageserver::projection::TextProjection;
+using quorvale::languageserver::utils::TextSnapExtensions;
+
+namespace {
+
+std::shared_ptr<text::snapshot::ITextSnap> SnapshotOrContent(PhpTextDocument& document,
+                                                             std::shared_ptr<text::snapshot::ITextSnap> snapshot) {
+    return snapshot ? std::move(snapshot) : document.ContentSnap();
+}
+
+} // namespace
+
+PhpSourceUnit::PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSnap> snapshot, int)
+    : CodeSourceUnit(snapshot ? TextSnapExtensions::GetText(*snapshot) : std::u16string(), document.Uri().ToString(),
+                     document.LanguageFeatures()),
+      document_(document.weak_from_this()), textSnapshot_(std::move(snapshot)) {
+    if (textSnapshot_)
+        lineMap_ = textSnapshot_;
+    else
+        lineMap_ = syntax::LineBreaks::Create(std::u16string_view());
+}
+
+PhpSourceUnit::PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSnap> snapshot)
+    : PhpSourceUnit(document, SnapshotOrContent(document, std::move(snapshot)), 0) {
+    // The document's projection is that of its newest text: it maps this
+    // unit only when made with this very snapshot.
+    if (auto projection = document.Projection(); projection && projection->Content() == textSnapshot_)
+        TakeProjection(std::move(projection));
+}
+
+PhpSourceUnit::PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSnap> snapshot,
+                             std::shared_ptr<const TextProjection> projection)
+    : PhpSourceUnit(document, SnapshotOrContent(document, std::move(snapshot)), 0) {
+    if (projection && projection->Content() == textSnapshot_)
+        TakeProjection(std::move(projection));
+}
+
+void PhpSourceUnit::TakeProjection(std::shared_ptr<const TextProjection> projection) {
+    // Only a projection that really maps (a template) is kept with the unit.
+    if (projection && projection->ProjectionMapping())
+        projection_ = std::move(projection);
+}
+
+std::shared_ptr<PhpTextDocument> PhpSourceUnit::Document() const {
+    std::lock_guard lock(lock_);
+    return document_.lock();
+}
+
+std::shared_ptr<text::snapshot::ITextSnap> PhpSourceUnit::TextSnapshot() const {
+    std::lock_guard lock(lock_);
+    return textSnapshot_;
+}
+
+std::shared_ptr<const syntax::ILineBreaks> PhpSourceUnit::LineMap() const {
+    std::lock_guard lock(lock_);
+    return lineMap_;
+}
+
+std::shared_ptr<const ITextProjection> PhpSourceUnit::Projection() const {
+    std::lock_guard lock(lock_);
+    return projection_;
+}
+
+bool PhpSourceUnit::ParseUnit(bool isLive, std::vector<php::controlflow::analysis::errors::CommonError>& errors) {
+    // The wrapper nodes an editor needs (literal texts, interpolation parts)
+    // are what the basic factory keeps anyway, so `isLive` changes nothing yet.
+    (void)isLive;
+    php::controlflow::analysis::errors::ErrorSink sink;
+    try {
+        syntax::BasicNodesFactory factory(this);
+        Parse(&factory, &sink);
+    } catch (const std::exception&) {
+        // A failing parse counts as no tree; the document keeps its older one.
+        SetAst(nullptr);
+    }
+    bool hasTree = HasTree();
+    if (auto document = Document())
+        document->SetHasParseErrors(!hasTree || sink.HasSyntaxError());
+    errors = sink.TakeErrors();
+    return hasTree;
+}
+
+syntax::ast::GlobalCode* PhpSourceUnit::ParseEmptyAst() {
+    auto* root =
+        Arena().New<syntax::ast::GlobalCode>(syntax::Span::Invalid(), syntax::ast::NodeArray<syntax::ast::Statement>(),
+                                             static_cast<syntax::SourceUnit*>(this));
+    SetAst(root);
+    return root;
+}
+
+void PhpSourceUnit::FreeSourceSnapshots() {
+    std::lock_guard lock(lock_);
+    document_.reset();
+    if (textSnapshot_) {
+        lineMap_ = TextSnapExtensions::CopyLineBreaks(*textSnapshot_);
+        textSnapshot_.reset();
+    }
+    if (auto live = std::dynamic_pointer_cast<const TextProjection>(projection_))
+        projection_ = live->WithoutSnapshots();
+}
+
+bool PhpSourceUnit::TryGetSnapshot(std::u16string& text) const {
+    auto snapshot = TextSnapshot();
+    if (!snapshot)
+        return false;
+    text = TextSnapExtensions::GetText(*snapshot);
+    return true;
+}
+
+bool PhpSourceUnit::TryGetSourceText(std::u16string& text) const {
+    auto document = Document();
+    if (!document)
+        return false;
+    text = TextSnapExtensions::GetText(*document->Snapshot());
+    return true;
+}
+
+std::shared_ptr<const syntax::ILineBreaks> PhpSourceUnit::SourceSnapshot() const {
+    std::lock_guard lock(lock_);
+    if (projection_)
+        return projection_->SourceSnapshot();
+    return lineMap_;
+}
+
+std::shared_ptr<const syntax::ILineBreaks> PhpSourceUnit::ContentSnapshot() const {
+    std::lock_guard lock(lock_);
+    if (projection_)
+        return projection_->ContentSnapshot();
+    return lineMap_;
+}
+
+std::shared_ptr<const ProjectionMappingList> PhpSourceUnit::ProjectionMapping() const {
+    std::lock_guard lock(lock_);
+    return projection_ ? projection_->ProjectionMapping() : nullptr;
+}
+
+} // namespace quorvale::php::languageserver

@@ -1,0 +1,319 @@
+#include "server/documents/PhpTextDocument.h"
+
+#include "protocol/TextDocumentItem.h"
+#include "server/WorkspaceProject.h"
+#include "server/documents/TextChangeSideEffectHelper.h"
+#include "services/BladeProjectionUtils.h"
+#include "services/PathUtils2.h"
+#include "syntax/SyntaxError.h"
+#include "text/TextSnap.h"
+
+#include <algorithm>
+
+namespace quorvale::php::languageserver {
+
+using quorvale::languageserver::projection::ProjectionMappingList;
+using quorvale::languageserver::projection::TextProjection;
+using quorvale::languageserver::utils::BladeProjectionUtils;
+using quorvale::languageserver::utils::PathUtils2;
+using text::snapshot::TextSnap;
+
+namespace {
+
+quorvale::languageserver::protocol::TextDocumentItem
+OpenedItem(const quorvale::languageserver::textdocument::ClientUri& uri, std::u16string text, int32_t version) {
+    quorvale::languageserver::protocol::TextDocumentItem item;
+    item.Uri = uri.ToString();
+    item.Text = std::move(text);
+    // A snapshot's version is never negative; a stamp may carry -1 (none).
+    item.Version = std::max(version, 0);
+    return item;
+}
+
+bool HasSyntaxError(const PhpTextDocument::ErrorList& errors) {
+    return std::any_of(errors.begin(), errors.end(),
+                       [](const auto& error) { return error.Info()->Code() == syntax::SyntaxError::SyntaxErrorId; });
+}
+
+} // namespace
+
+std::u16string PhpTextDocument::DirtySnapshot::ToString() const {
+    const auto* plain = dynamic_cast<const TextSnap*>(Snapshot.get());
+    std::string version = std::to_string(plain ? plain->Version() : 0);
+    std::u16string result = u"Snapshot ";
+    result.append(version.begin(), version.end());
+    result += u" (";
+    result += TextChangeSideEffectName(Effect);
+    result += u")";
+    return result;
+}
+
+PhpTextDocument::PhpTextDocument(WorkspaceProject* project, ClientUri uri, std::u16string text,
+                                 syntax::LanguageFeatures features, VersionStamp stamp)
+    : TextDocument(OpenedItem(uri, std::move(text), stamp.Version)), project_(project) {
+    SetUri(std::move(uri));
+    Initialize(Snapshot(), features, stamp);
+}
+
+PhpTextDocument::PhpTextDocument(WorkspaceProject* project, ClientUri uri, std::shared_ptr<ITextSnap> snapshot,
+                                 syntax::LanguageFeatures features, VersionStamp stamp)
+    : TextDocument(std::move(uri), std::move(snapshot)), project_(project) {
+    Initialize(Snapshot(), features, stamp);
+}
+
+PhpTextDocument::~PhpTextDocument() = default;
+
+void PhpTextDocument::Initialize(const std::shared_ptr<ITextSnap>& snapshot, syntax::LanguageFeatures features,
+                                 VersionStamp stamp) {
+    std::shared_ptr<ITextSnap> content;
+    std::shared_ptr<TextProjection> projection;
+    BuildProjection(Uri(), snapshot, content, projection);
+    std::lock_guard lock(stateLock_);
+    content_ = std::move(content);
+    projection_ = std::move(projection);
+    features_.store(static_cast<int32_t>(features), std::memory_order_release);
+    stamp_ = stamp;
+}
+
+void PhpTextDocument::BuildProjection(const ClientUri& uri, const std::shared_ptr<ITextSnap>& snapshot,
+                                      std::shared_ptr<ITextSnap>& content,
+                                      std::shared_ptr<TextProjection>& projection) {
+    if (PathUtils2::IsBladeFile(uri.ToString())) {
+        projection = BladeProjectionUtils::CreateBladeProjection(snapshot);
+        content = projection->Content();
+    } else {
+        projection = nullptr;
+        content = snapshot;
+    }
+}
+
+std::shared_ptr<text::snapshot::ITextSnap> PhpTextDocument::ContentSnap() const {
+    std::lock_guard lock(stateLock_);
+    return content_;
+}
+
+std::shared_ptr<TextProjection> PhpTextDocument::Projection() const {
+    std::lock_guard lock(stateLock_);
+    return projection_;
+}
+
+VersionStamp PhpTextDocument::Stamp() const {
+    std::lock_guard lock(stateLock_);
+    return stamp_;
+}
+
+syntax::LanguageFeatures PhpTextDocument::LanguageFeatures() const noexcept {
+    return static_cast<syntax::LanguageFeatures>(features_.load(std::memory_order_acquire));
+}
+
+void PhpTextDocument::SetLanguageFeatures(syntax::LanguageFeatures features) {
+    if (features_.exchange(static_cast<int32_t>(features), std::memory_order_acq_rel) == static_cast<int32_t>(features))
+        return;
+    std::lock_guard lock(stateLock_);
+    tokens_.reset();
+    currentUnit_.reset();
+}
+
+bool PhpTextDocument::IsLive() const {
+    auto snapshot = Snapshot();
+    return snapshot && snapshot->Owner() == this;
+}
+
+std::shared_ptr<PhpSourceUnit> PhpTextDocument::CurrentUnit() const {
+    std::lock_guard lock(stateLock_);
+    return currentUnit_;
+}
+
+std::shared_ptr<PhpSourceUnit> PhpTextDocument::LastContentUnit(std::shared_ptr<const ErrorList>* errors) const {
+    std::lock_guard lock(stateLock_);
+    if (errors)
+        *errors = lastContentErrors_;
+    return lastContentUnit_;
+}
+
+std::vector<PhpTextDocument::DirtySnapshot> PhpTextDocument::DirtySnapshots() const {
+    std::lock_guard lock(dirtyLock_);
+    return dirty_;
+}
+
+std::shared_ptr<codesense::parser::TokensBuffer> PhpTextDocument::TokensBuffer() {
+    std::lock_guard lock(stateLock_);
+    if (!tokens_)
+        tokens_ = std::make_shared<codesense::parser::TokensBuffer>(content_, LanguageFeatures());
+    return tokens_;
+}
+
+std::stop_token PhpTextDocument::CurrentSnapshotToken() {
+    std::lock_guard lock(stateLock_);
+    if (!cancellation_)
+        cancellation_ = std::make_shared<std::stop_source>();
+    return cancellation_->get_token();
+}
+
+void PhpTextDocument::RefreshCancellationSource() {
+    std::shared_ptr<std::stop_source> old;
+    {
+        std::lock_guard lock(stateLock_);
+        old = std::exchange(cancellation_, nullptr);
+    }
+    // Outside the lock: stop callbacks may ask for the new token.
+    if (old)
+        old->request_stop();
+}
+
+bool PhpTextDocument::ApplyChanges(
+    int32_t version, std::span<const quorvale::languageserver::protocol::TextDocumentContentChangeEvent> changes) {
+    TextChangeSideEffectHelper::Window window{};
+    TextChangeSideEffectHelper::State state =
+        TextChangeSideEffectHelper::GetStateAt(window, *TokensBuffer(), *this, changes);
+    auto record = [&](TextChangeSideEffect effect) {
+        std::shared_ptr<ITextSnap> content;
+        std::shared_ptr<TextProjection> projection;
+        {
+            std::lock_guard lock(stateLock_);
+            content = content_;
+            projection = projection_;
+        }
+        std::lock_guard lock(dirtyLock_);
+        dirty_.push_back(DirtySnapshot{std::move(content), effect, std::move(projection)});
+    };
+    try {
+        if (!TextDocument::ApplyChanges(version, changes))
+            return false;
+    } catch (...) {
+        // The edits before the failing one are applied: the PHP text must
+        // follow them, or it would part from the editor's text for good.
+        if (Update(Snapshot(), LanguageFeatures()))
+            record(TextChangeSideEffect::Destructive);
+        throw;
+    }
+    if (Update(Snapshot(), LanguageFeatures()))
+        record(TextChangeSideEffectHelper::GetEffect(window, *TokensBuffer(), state));
+    return true;
+}
+
+bool PhpTextDocument::Update(std::shared_ptr<ITextSnap> snapshot, syntax::LanguageFeatures features) {
+    const auto* plain = dynamic_cast<const TextSnap*>(snapshot.get());
+    VersionStamp stamp = VersionStamp::Now(plain ? plain->Version() : 0);
+    if (Stamp() >= stamp)
+        return false;
+    std::shared_ptr<ITextSnap> content;
+    std::shared_ptr<TextProjection> projection;
+    BuildProjection(Uri(), snapshot, content, projection);
+    SetLanguageFeatures(features);
+    UpdateText(std::move(content), std::move(projection), stamp);
+    return true;
+}
+
+void PhpTextDocument::UpdateText(std::shared_ptr<ITextSnap> content, std::shared_ptr<TextProjection> projection,
+                                 VersionStamp stamp) {
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens;
+    std::shared_ptr<ITextSnap> old;
+    {
+        std::lock_guard lock(stateLock_);
+        old = std::exchange(content_, content);
+        projection_ = std::move(projection);
+        stamp_ = stamp;
+        tokens = tokens_;
+    }
+    if (tokens && old && content)
+        tokens->Invalidate(TextDocument::DetermineFirstChange(old.get(), content.get()), content);
+    RefreshCancellationSource();
+}
+
+bool PhpTextDocument::ParseDirty(std::u16string_view reason) {
+    std::unique_lock lock(dirtyLock_);
+    if (!dirty_.empty()) {
+        // After a failed parse, edits that only retyped a token say nothing
+        // new about the structure: skip the oldest of them.
+        if (HasParseErrors()) {
+            auto firstOther = std::find_if(dirty_.begin(), dirty_.end(), [](const DirtySnapshot& dirty) {
+                return dirty.Effect != TextChangeSideEffect::None;
+            });
+            dirty_.erase(dirty_.begin(), firstOther);
+        }
+        while (!dirty_.empty()) {
+            DirtySnapshot newest = std::move(dirty_.back());
+            dirty_.pop_back();
+            if (TryParseSnapshot(newest.Snapshot, newest.Projection, reason)) {
+                dirty_.clear();
+                return true;
+            }
+        }
+    }
+    if (!CurrentUnit()) {
+        std::shared_ptr<ITextSnap> content = ContentSnap();
+        if (!TryParseSnapshot(content, reason) && IsLive()) {
+            // Features need a tree even when the text never parsed.
+            auto unit = std::make_shared<PhpSourceUnit>(*this, content);
+            unit->ParseEmptyAst();
+            std::lock_guard state(stateLock_);
+            currentUnit_ = std::move(unit);
+        }
+    }
+    return false;
+}
+
+bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapshot, std::u16string_view reason) {
+    return TryParseSnapshot(snapshot, Projection(), reason);
+}
+
+bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapshot,
+                                       const std::shared_ptr<TextProjection>& projection, std::u16string_view reason) {
+    (void)reason;
+    if (!snapshot)
+        return false;
+    auto unit = std::make_shared<PhpSourceUnit>(*this, snapshot, projection);
+    bool live = IsLive();
+    auto errors = std::make_shared<ErrorList>();
+    bool hasTree = unit->ParseUnit(live, *errors);
+    SetHasParseErrors(!hasTree || HasSyntaxError(*errors));
+    if (hasTree) {
+        {
+            std::lock_guard lock(stateLock_);
+            currentUnit_ = unit;
+        }
+        if (!live || IsDisposed())
+            unit->FreeSourceSnapshots();
+        else if (project_)
+            project_->AddNode(Uri().ToString());
+    }
+    bool isContent = snapshot == ContentSnap();
+    if (isContent) {
+        std::lock_guard lock(stateLock_);
+        lastContentUnit_ = unit;
+        lastContentErrors_ = errors;
+    }
+    if (isContent && !IsDisposed() && project_)
+        project_->Errors().UpdateParserErrors(errors, unit, live, hasTree);
+    return hasTree;
+}
+
+void PhpTextDocument::Dispose() {
+    if (!disposed_.exchange(true, std::memory_order_acq_rel)) {
+        if (auto unit = CurrentUnit())
+            unit->FreeSourceSnapshots();
+    }
+    RefreshCancellationSource();
+}
+
+std::shared_ptr<const syntax::ILineBreaks> PhpTextDocument::SourceSnapshot() const {
+    std::lock_guard lock(stateLock_);
+    if (projection_)
+        return projection_->Source();
+    return content_;
+}
+
+std::shared_ptr<const syntax::ILineBreaks> PhpTextDocument::ContentSnapshot() const {
+    std::lock_guard lock(stateLock_);
+    if (projection_)
+        return projection_->Content();
+    return content_;
+}
+
+std::shared_ptr<const ProjectionMappingList> PhpTextDocument::ProjectionMapping() const {
+    std::lock_guard lock(stateLock_);
+    return projection_ ? projection_->ProjectionMapping() : nullptr;
+}
+
+} // namespace quorvale::php::languageserver

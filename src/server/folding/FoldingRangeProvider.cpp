@@ -1,0 +1,29 @@
+#include "server/folding/FoldingRangeProvider.h"
+
+#include "server/documents/PhpTextDocument.h"
+#include "server/folding/FoldingHelper.h"
+#include "services/PathUtils2.h"
+
+namespace quorvale::php::languageserver {
+
+std::vector<protocol::FoldingRange> FoldingRangeProvider::GetFoldingRanges(PhpTextDocument& document) {
+    std::vector<protocol::FoldingRange> result;
+    if (quorvale::languageserver::utils::PathUtils2::IsBladeFile(document.Uri().ToString())) {
+        // Framework directives come with the project's frameworks; the
+        // built-in blocks fold without them.
+        FoldingHelper::VSCBladeFoldingResolver resolver;
+        resolver.CollectBladeFolding(result, *document.Snapshot(), {}, false);
+    } else {
+        document.ParseDirty(u"textDocument/foldingRange");
+        auto unit = document.CurrentUnit();
+        FoldingHelper::CollectFoldingRanges(&result, unit.get(), document.ContentSnap());
+    }
+    // A projection folds through its mapping; a plain document is its own text.
+    auto projection = document.Projection();
+    const quorvale::languageserver::projection::ITextProjection* mapping =
+        projection && projection->ProjectionMapping() ? projection.get() : nullptr;
+    FoldingHelper::CollectFoldingRanges(&result, *document.TokensBuffer(), mapping);
+    return result;
+}
+
+} // namespace quorvale::php::languageserver

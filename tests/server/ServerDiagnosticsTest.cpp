@@ -1,0 +1,128 @@
+#include "ServerFixture.h"
+#include "server/documents/PhpTextDocument.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvale::php::languageserver;
+using namespace quorvale::php::languageserver::testing;
+
+namespace {
+
+constexpr const char* kPublish = "textDocument/publishDiagnostics";
+
+TEST(ServerDiagnosticsTest, OpenFixAndClose) {
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///w","initializationOptions":{"php.version":"8.2"}})");
+    s.Take();
+    s.Open("file:///w/a.php", "<?php\necho 1\necho 2;\n");
+    // The worker step publishes the open file's new diagnostics.
+    s.server.PollAsync();
+    EXPECT_EQ(
+        s.Take(kPublish),
+        std::vector<std::string>{
+            R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.php","diagnostics":[{"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":4}},"code":"PHP2014","source":"PHP","message":"Syntax error: unexpected token \u0027echo\u0027","severity":1}]}})"});
+    // Edits are parsed by the periodic step, after a pause in typing.
+    s.ReplaceText("file:///w/a.php", 2, "<?php\necho 1;\necho 2;\n");
+    s.server.PollAsync();
+    EXPECT_TRUE(s.Take(kPublish).empty());
+    s.server.PeriodicStep();
+    EXPECT_TRUE(s.Take(kPublish).empty()) << "parsed before the pause";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.server.PeriodicStep();
+    EXPECT_EQ(
+        s.Take(kPublish),
+        std::vector<std::string>{
+            R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///w/a.php","diagnostics":[]}})"});
+
+    // Broken again and closed: a file of a workspace folder keeps its
+    // diagnostics after the editor closes it.
+    s.ReplaceText("file:///w/a.php", 3, "<?php\n$a = ;\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.server.PeriodicStep();
+    EXPECT_EQ(s.Take(kPublish).size(), 1u);
+    s.Close("file:///w/a.php");
+    s.server.PollAsync();
+    s.server.PeriodicStep();
+    EXPECT_TRUE(s.Take(kPublish).empty());
+}
+
+TEST(ServerDiagnosticsTest, AFileThatLeavesEveryProjectIsCleared) {
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///w"})");
+    s.Open("file:///elsewhere/b.php", "<?php\n$a = ;\n");
+    s.Open("file:///w/sub/c.php", "<?php\n$c = ;\n");
+    s.Open("untitled:Untitled-1", "<?php\n$u = ;\n");
+    s.server.PollAsync();
+    EXPECT_EQ(s.Take(kPublish).size(), 3u);
+    const std::string cleared = R"(","diagnostics":[]}})";
+    s.Close("file:///elsewhere/b.php");
+    s.Close("untitled:Untitled-1");
+    s.server.PeriodicStep();
+    std::vector<std::string> published = s.Take(kPublish);
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_NE(published[0].find("file:///elsewhere/b.php" + cleared), std::string::npos) << published[0];
+    EXPECT_NE(published[1].find("untitled:Untitled-1" + cleared), std::string::npos) << published[1];
+
+    // Removing the folder clears the files under it.
+    s.Close("file:///w/sub/c.php");
+    s.Send(
+        R"({"method":"workspace/didChangeWorkspaceFolders","params":{"event":{"added":[],"removed":[{"uri":"file:///w","name":"w"}]}}})");
+    s.server.PeriodicStep();
+    published = s.Take(kPublish);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_NE(published[0].find("file:///w/sub/c.php" + cleared), std::string::npos) << published[0];
+}
+
+TEST(ServerDiagnosticsTest, RefreshRepublishesEveryFile) {
+    ServerFixture s;
+    s.Initialize();
+    s.Open("file:///a.php", "<?php\n$a = ;\n");
+    s.Open("file:///b.php", "<?php\n$b = 1;\n");
+    s.Open("phpmanual://strlen.php", "<?php\n$m = ;\n");
+    s.server.PollAsync();
+    s.server.PeriodicStep();
+    std::vector<std::string> first = s.Take(kPublish);
+    ASSERT_EQ(first.size(), 2u);
+    // A manual page never shows diagnostics.
+    EXPECT_NE(first[1].find(R"("uri":"phpmanual://strlen.php","diagnostics":[]})"), std::string::npos) << first[1];
+    s.Send(R"({"method":"workspace/diagnostics/refresh","params":null})");
+    EXPECT_EQ(s.Take(kPublish).size(), 2u);
+    s.Send(R"({"id":3,"method":"workspace/diagnostics"})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<std::string> answer = s.Take(R"("id":3)");
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_NE(answer[0].find(R"("result":[{"uri":"file:///a.php","diagnostics":[{)"), std::string::npos) << answer[0];
+}
+
+TEST(ServerDiagnosticsTest, AnotherPhpVersionReparsesTheOpenDocuments) {
+    ServerFixture s;
+    s.Initialize(R"({"capabilities":{},"initializationOptions":{"php.version":"8.2"}})");
+    s.Open("file:///m.php", "<?php\n$y = match($x) { 1 => 2 };\n");
+    s.server.PollAsync();
+    EXPECT_TRUE(s.Take(kPublish).empty());
+    s.Send(R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.version":"7.4"}}})");
+    EXPECT_EQ(s.server.GetOpenedDocument(u"file:///m.php")->LanguageFeatures(),
+              quorvale::php::syntax::LanguageFeatures::PhpLevel74 |
+                  quorvale::php::syntax::LanguageFeatures::AllowShortOpenTag);
+    s.server.PollAsync();
+    std::vector<std::string> published = s.Take(kPublish);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_NE(published[0].find(R"("range":{"start":{"line":1,)"), std::string::npos) << published[0];
+    // Short open tags off: the document's level loses the bit.
+    s.Send(
+        R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.workspace.shortOpenTag":false}}})");
+    EXPECT_EQ(s.server.GetOpenedDocument(u"file:///m.php")->LanguageFeatures(),
+              quorvale::php::syntax::LanguageFeatures::PhpLevel74);
+}
+
+TEST(ServerDiagnosticsTest, BladeErrorsMapBackToTheTemplate) {
+    ServerFixture s;
+    s.Initialize();
+    s.Open("file:///v/a.blade.php", "<div>\n  <p>hi</p>\n  {{ $a + }}\n</div>\n");
+    s.server.PollAsync();
+    std::vector<std::string> published = s.Take(kPublish);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_NE(published[0].find(R"("range":{"start":{"line":2,)"), std::string::npos) << published[0];
+}
+
+} // namespace

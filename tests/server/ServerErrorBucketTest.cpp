@@ -1,0 +1,152 @@
+#include "server/ErrorBucket.h"
+#include "services/errors/LegacyErrorInfo.h"
+#include "syntax/Errors.h"
+#include "syntax/FatalErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace quorvale::php::languageserver;
+using quorvale::php::controlflow::analysis::errors::CommonError;
+using quorvale::php::controlflow::analysis::errors::LegacyErrorInfo;
+using quorvale::php::syntax::Span;
+
+namespace {
+
+struct Unit final : quorvale::php::syntax::SourceUnit {
+    explicit Unit(std::u16string path) : path(std::move(path)) {}
+    std::u16string_view FilePath() const override { return path; }
+    std::u16string path;
+};
+
+std::shared_ptr<const Unit> MakeUnit(std::u16string path) {
+    return std::make_shared<const Unit>(std::move(path));
+}
+
+CommonError Syntax(int32_t start, int32_t length, std::u16string arg = u"x") {
+    return CommonError(LegacyErrorInfo::Get(quorvale::php::syntax::FatalErrors::syntax_error), Span(start, length),
+                       {std::move(arg)});
+}
+
+std::shared_ptr<const ErrorList> List(std::vector<CommonError> errors) {
+    return std::make_shared<const ErrorList>(std::move(errors));
+}
+
+std::vector<std::u16string> Paths(const std::vector<FileErrors>& files) {
+    std::vector<std::u16string> paths;
+    for (const FileErrors& file : files)
+        paths.push_back(file.Path);
+    return paths;
+}
+
+TEST(ServerErrorBucketTest, PublishesOnlyChanges) {
+    ErrorBucket bucket;
+    auto unit = MakeUnit(u"file:///a.php");
+    // Nothing to clear for a file without diagnostics.
+    EXPECT_FALSE(bucket.UpdateErrors(nullptr, FileErrors::SyntaxErrors, unit, true));
+    EXPECT_TRUE(bucket.GetDirtyErrors(16, true).empty());
+
+    EXPECT_TRUE(bucket.UpdateErrors(List({Syntax(3, 1)}), FileErrors::SyntaxErrors, unit, true));
+    // The same errors of the same unit again, arguments aside: no change.
+    EXPECT_FALSE(bucket.UpdateErrors(List({Syntax(3, 1, u"other text")}), FileErrors::SyntaxErrors, unit, true));
+    std::vector<FileErrors> first = bucket.GetDirtyErrors(16, true);
+    ASSERT_EQ(Paths(first), std::vector<std::u16string>{u"file:///a.php"});
+    EXPECT_EQ(first[0].Snapshots[0].Errors->size(), 1u);
+    EXPECT_TRUE(bucket.GetDirtyErrors(16, true).empty());
+
+    // Another span, or another unit with equal errors, is a change.
+    EXPECT_TRUE(bucket.UpdateErrors(List({Syntax(4, 1)}), FileErrors::SyntaxErrors, unit, true));
+    auto reparsed = MakeUnit(u"file:///a.php");
+    EXPECT_TRUE(bucket.UpdateErrors(List({Syntax(4, 1)}), FileErrors::SyntaxErrors, reparsed, true));
+    EXPECT_EQ(bucket.GetDirtyErrors(16, true).size(), 1u);
+
+    // The last diagnostic gone: published once, empty, and forgotten.
+    EXPECT_TRUE(bucket.UpdateErrors(nullptr, FileErrors::SyntaxErrors, reparsed, true));
+    std::vector<FileErrors> cleared = bucket.GetDirtyErrors(16, true);
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_TRUE(cleared[0].IsEmpty());
+    EXPECT_TRUE(bucket.AllErrors().empty());
+    EXPECT_TRUE(bucket.GetDirtyErrors(16, false).empty());
+}
+
+TEST(ServerErrorBucketTest, OpenFilesGoFirstAndInBatches) {
+    ErrorBucket bucket;
+    std::vector<std::shared_ptr<const Unit>> units;
+    for (int i = 0; i < 20; ++i) {
+        units.push_back(MakeUnit(u"file:///open" + std::u16string(1, char16_t(u'a' + i)) + u".php"));
+        bucket.UpdateErrors(List({Syntax(i, 1)}), FileErrors::SyntaxErrors, units.back(), true);
+        units.push_back(MakeUnit(u"file:///disk" + std::u16string(1, char16_t(u'a' + i)) + u".php"));
+        bucket.UpdateErrors(List({Syntax(i, 1)}), FileErrors::SyntaxErrors, units.back(), false);
+    }
+    EXPECT_EQ(bucket.GetDirtyErrors(0, true).size(), 0u);
+    // Asked without priority, the open files still go first while any wait.
+    std::vector<FileErrors> batch = bucket.GetDirtyErrors(16, false);
+    EXPECT_EQ(batch.size(), 16u);
+    EXPECT_TRUE(std::all_of(batch.begin(), batch.end(),
+                            [](const FileErrors& f) { return f.Path.find(u"open") != std::u16string::npos; }));
+    EXPECT_EQ(bucket.GetDirtyErrors(16, true).size(), 4u);
+    // Open files only, even with others waiting.
+    EXPECT_TRUE(bucket.GetDirtyErrors(16, true).empty());
+    batch = bucket.GetDirtyErrors(512, false);
+    EXPECT_EQ(batch.size(), 20u);
+    EXPECT_TRUE(std::all_of(batch.begin(), batch.end(),
+                            [](const FileErrors& f) { return f.Path.find(u"disk") != std::u16string::npos; }));
+
+    // Everything with diagnostics again, once.
+    bucket.AllDirty();
+    bucket.AllDirty();
+    EXPECT_EQ(bucket.GetDirtyErrors(INT32_MAX, false).size(), 40u);
+    EXPECT_TRUE(bucket.GetDirtyErrors(INT32_MAX, false).empty());
+}
+
+TEST(ServerErrorBucketTest, RemovalsPublishEmptyLists) {
+    ErrorBucket bucket;
+    auto unit = MakeUnit(u"file:///b.php");
+    bucket.UpdateErrors(List({Syntax(1, 1)}), FileErrors::SyntaxErrors, unit, false);
+    bucket.UpdateAnalysisErrors(List({Syntax(2, 1)}), unit, false);
+    bucket.UpdateErrors(List({Syntax(3, 1)}), FileErrors::Hints, unit, false);
+    bucket.GetDirtyErrors(16, false);
+
+    bucket.RemoveHints(u"file:///b.php");
+    bucket.RemoveHints(u"file:///b.php");
+    std::vector<FileErrors> hints = bucket.GetDirtyErrors(16, false);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_FALSE(hints[0].Snapshots[FileErrors::Hints].HasErrors());
+    EXPECT_TRUE(hints[0].Snapshots[FileErrors::AnalysisErrors].HasErrors());
+
+    // A parse that made no tree of a text not open in the editor drops the
+    // analysis errors with it.
+    bucket.UpdateParserErrors(List({Syntax(1, 1)}), unit, false, false);
+    FileErrors now = bucket.Get(u"file:///b.php");
+    EXPECT_TRUE(now.Snapshots[FileErrors::SyntaxErrors].HasErrors());
+    EXPECT_FALSE(now.Snapshots[FileErrors::AnalysisErrors].HasErrors());
+    bucket.GetDirtyErrors(16, false);
+
+    bucket.NodeRemoved(u"file:///b.php");
+    bucket.NodeRemoved(u"file:///b.php");
+    bucket.NodeRemoved(u"file:///never.php");
+    std::vector<FileErrors> removed = bucket.GetDirtyErrors(16, false);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].Path, u"file:///b.php");
+    EXPECT_TRUE(removed[0].IsEmpty());
+}
+
+TEST(ServerErrorBucketTest, DiagnosticEquality) {
+    CommonError a = Syntax(5, 2, u"one");
+    CommonError b = Syntax(5, 2, u"two");
+    EXPECT_TRUE(ErrorBucket::ErrorsEqual(a, b));
+    b.SetSeverity(1);
+    EXPECT_FALSE(ErrorBucket::ErrorsEqual(a, b));
+    EXPECT_FALSE(ErrorBucket::ErrorsEqual(a, Syntax(5, 3)));
+    EXPECT_FALSE(ErrorBucket::ErrorsEqual(a, Syntax(6, 2)));
+    CommonError other(LegacyErrorInfo::Get(*quorvale::php::syntax::Errors::Entries()[0]), Span(5, 2));
+    EXPECT_EQ(ErrorBucket::ErrorsEqual(a, other), other.Info()->Code() == a.Info()->Code());
+    ErrorList one{a};
+    ErrorList two{a, a};
+    EXPECT_TRUE(ErrorBucket::ErrorsEqual(&one, &one));
+    EXPECT_FALSE(ErrorBucket::ErrorsEqual(&one, nullptr));
+    EXPECT_FALSE(ErrorBucket::ErrorsEqual(&one, &two));
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// An in-memory PHP server: messages go straight into its queue, its output
+// is captured, and the periodic step runs only when a test asks.
+#pragma once
+
+#include "jsonrpc/ChannelStreams.h"
+#include "server/IWorkerFactory.h"
+#include "server/PhpLanguageServer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvale::php::languageserver::testing {
+
+/// Starts nothing: the tests drive the periodic step themselves.
+class ManualWorkerFactory final : public IWorkerFactory {
+public:
+    std::shared_future<void> StartBackgroundWorker(std::shared_ptr<IWorker>, std::stop_token) override {
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future().share();
+    }
+};
+
+struct ServerFixture {
+    using StringInput = quorvale::languageserver::jsonrpc::testing::StringInput;
+    using CaptureOutput = quorvale::languageserver::jsonrpc::testing::CaptureOutput;
+
+    StringInput in{""};
+    CaptureOutput output;
+    quorvale::languageserver::jsonrpc::MessageStreamWriter writer{&output};
+    quorvale::languageserver::jsonrpc::MessageStreamReader reader{&in, writer, false};
+    ServiceContainer services = MakeServices();
+    PhpLanguageServer server{MakeOptions(), &reader, &writer, services};
+
+    static ServiceContainer MakeServices() {
+        ServiceContainer services;
+        services.AddService<IWorkerFactory>(std::make_shared<ManualWorkerFactory>());
+        return services;
+    }
+    static ServerOptions MakeOptions() {
+        ServerOptions options;
+        options.ServerProcessId = u"42";
+        return options;
+    }
+
+    /// Queues one message and runs one worker step.
+    void Send(const std::string& json) {
+        quorvale::languageserver::jsonrpc::RpcRequest request;
+        ASSERT_TRUE(quorvale::languageserver::jsonrpc::JsonSerializer<
+                    quorvale::languageserver::jsonrpc::GeneratedSerializerOptions>::TryDeserialize(json, request))
+            << json;
+        reader.Enqueue(request);
+        ASSERT_TRUE(server.NextAsync());
+    }
+    void Initialize(const std::string& params = R"({"capabilities":{}})") {
+        Send(R"({"id":1,"method":"initialize","params":)" + params + "}");
+    }
+    /// The bodies written since the last call.
+    std::vector<std::string> Take() {
+        std::vector<std::string> all = output.Bodies();
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(taken_), all.end());
+        taken_ = all.size();
+        return fresh;
+    }
+    /// The bodies since the last call that contain `text`.
+    std::vector<std::string> Take(const std::string& text) {
+        std::vector<std::string> matching;
+        for (std::string& body : Take())
+            if (body.find(text) != std::string::npos)
+                matching.push_back(std::move(body));
+        return matching;
+    }
+
+    static std::string Quote(const std::string& text) {
+        std::string quoted = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            if (c == '\n') {
+                quoted += "\\n";
+                continue;
+            }
+            quoted += c;
+        }
+        return quoted + "\"";
+    }
+    void Open(const std::string& uri, const std::string& text, int version = 1) {
+        Send(R"({"method":"textDocument/didOpen","params":{"textDocument":{"uri":")" + uri +
+             R"(","languageId":"php","version":)" + std::to_string(version) + R"(,"text":)" + Quote(text) + "}}}");
+    }
+    void Close(const std::string& uri) {
+        Send(R"({"method":"textDocument/didClose","params":{"textDocument":{"uri":")" + uri + R"("}}})");
+    }
+    void ReplaceText(const std::string& uri, int version, const std::string& text) {
+        Send(R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri + R"(","version":)" +
+             std::to_string(version) + R"(},"contentChanges":[{"text":)" + Quote(text) + "}]}}");
+    }
+
+private:
+    std::size_t taken_ = 0;
+};
+
+} // namespace quorvale::php::languageserver::testing
