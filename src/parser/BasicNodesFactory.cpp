@@ -501,8 +501,9 @@ LangElement* BasicNodesFactory::PHPDoc(Span, PHPDocBlock* block) {
 }
 
 PHPDocBlock* BasicNodesFactory::CreateDocBlock(Span span, std::u16string_view text) {
-    // The block's constructor sets its extent to its span.
-    return New<PHPDocBlock>(span, arena_->CopyString(text));
+    // The block's constructor sets its extent to its span and keeps its own
+    // copy of the text until it is parsed: no second copy in the arena.
+    return New<PHPDocBlock>(span, text);
 }
 
 } // namespace quorvale::php::syntax

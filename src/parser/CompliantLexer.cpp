@@ -45,7 +45,22 @@ constexpr std::array<bool, MaxToken + 1> KeywordTokens = BuildKeywordTokens();
 } // namespace
 
 CompliantLexer::TokenSnapshot CompliantLexer::TokenSnapshot::Of(int32_t token, const Provider& provider) {
-    return TokenSnapshot{token, provider.TokenPosition(), provider.TokenTextMemory(), provider.TokenValue()};
+    // Trivia never reach the grammar, so their values are never read: asking
+    // the provider for one would only copy white space and comments.
+    SemanticValueType value = IsTrivia(token) ? SemanticValueType() : provider.TokenValue();
+    return TokenSnapshot{token, provider.TokenPosition(), provider.TokenTextMemory(), value};
+}
+
+bool CompliantLexer::IsTrivia(int32_t token) noexcept {
+    switch (static_cast<Tokens>(token)) {
+    case Tokens::T_WHITESPACE:
+    case Tokens::T_COMMENT:
+    case Tokens::T_OPEN_TAG:
+    case Tokens::T_DOC_COMMENT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 CompliantLexer::CompliantLexer(Provider& provider, LanguageFeatures features)

@@ -24,7 +24,8 @@ class CompliantLexer final : public ITokenProvider<SemanticValueType, Span> {
 public:
     using Provider = ITokenProvider<SemanticValueType, Span>;
 
-    /// A raw token as the provider handed it out, before any rewriting.
+    /// A raw token as the provider handed it out, before any rewriting. The
+    /// value of a trivia token (see `IsTrivia`) is left empty.
     struct TokenSnapshot {
         int32_t Token = 0;
         Span Position;
@@ -68,6 +69,8 @@ public:
 
     /// The semi-reserved words: keywords that may stand as names.
     static bool IsKeywordToken(int32_t token) noexcept;
+    /// The tokens the adapter drops: white space, comments, doc comments and the open tag.
+    static bool IsTrivia(int32_t token) noexcept;
 
 private:
     bool AtLeast(LanguageFeatures level) const noexcept { return (features_ & level) == level; }

@@ -11,6 +11,8 @@
 #include "syntax/ast/IStringLiteralValue.h"
 #include "syntax/ast/NodeArena.h"
 #include "syntax/lexer/Lexer.h"
+#include "text/IStringTable.h"
+#include "text/SharedString.h"
 #include "text/Span.h"
 
 #include <deque>
@@ -25,6 +27,10 @@ namespace quorvale::php::syntax {
 /// stable owner for the whole parse: strings are interned into the arena
 /// when one is given (so nodes may keep them), otherwise into the provider;
 /// heredoc values and string-literal values are kept by the provider.
+///
+/// Each distinct text is stored once per parse, and the lexer interns its
+/// names through the same per-parse table, so a repeated name costs one
+/// lookup and no copy, and parses on other threads share nothing with it.
 class LexerTokenProvider final : public ITokenProvider<SemanticValueType, Span> {
 public:
     /// Most characters of a token's text that a syntax-error message quotes.
@@ -59,7 +65,35 @@ public:
     Lexer& GetLexer() noexcept { return lexer_; }
 
 private:
-    const std::u16string* Intern(std::u16string_view text) const;
+    /// The texts of one parse: the lexer's string table, and the stored copy
+    /// that value cells point at, made once per distinct text.
+    class TokenStrings final : public IStringTable {
+    public:
+        TokenStrings(ast::NodeArena* arena, std::deque<std::u16string>* own) : arena_(arena), own_(own) {}
+        text::SharedString GetOrAdd(std::u16string_view text) override;
+        /// The stored copy equal to `text`.
+        const std::u16string* Stored(const text::SharedString& text);
+
+    private:
+        struct Entry {
+            text::SharedString Shared; // made on the first GetOrAdd of the text
+            const std::u16string* Text;
+        };
+        struct Slot {
+            uint32_t Hash = 0;
+            uint32_t Index = 0; // into entries_, plus one; 0 is a free slot
+        };
+        Entry& Find(std::u16string_view text);
+        void Grow();
+
+        ast::NodeArena* arena_;
+        std::deque<std::u16string>* own_;
+        std::vector<Slot> slots_;
+        std::deque<Entry> entries_;
+        Entry* last_ = nullptr; // the entry found or made last
+    };
+
+    const std::u16string* Intern(const text::SharedString& text) const { return tokenStrings_.Stored(text); }
 
     IErrorSink<Span>* errors_;
     ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory_;
@@ -68,6 +102,7 @@ private:
     PHPDocBlock* currentDocBlock_ = nullptr;
     mutable std::deque<std::u16string> ownStrings_;
     mutable std::vector<std::shared_ptr<const void>> keptValues_;
+    mutable TokenStrings tokenStrings_;
     Lexer lexer_;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace quorvale::php::syntax {
@@ -29,6 +30,18 @@ public:
 
     /// Removes the top entry and clears its value.
     void Pop() { Items[static_cast<std::size_t>(--Count)].Value = TValue{}; }
+
+    /// Removes the top `n` entries. A value that holds nothing of its own is
+    /// left as it is (it is overwritten before it is read again); any other is
+    /// cleared, so the stack keeps nothing alive.
+    void PopMany(int32_t n) {
+        if constexpr (std::is_trivially_destructible_v<TValue>) {
+            Count -= n;
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                Pop();
+        }
+    }
 
     /// The entry `depth` places below the top (0 = top).
     Item& FromTop(int32_t depth) { return Items[static_cast<std::size_t>(Count - 1 - depth)]; }

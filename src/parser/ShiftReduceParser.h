@@ -94,6 +94,11 @@ protected:
           invalidPosition_(invalidPosition) {
         if (!nonterminalNames_ || !states_ || !rules_)
             throw InvalidOperationException("");
+        // Reductions read only each rule's left side and length: a small flat
+        // copy stays in cache where the rules themselves would not.
+        ruleShapes_.reserve(rules_->size());
+        for (const Rule& rule : *rules_)
+            ruleShapes_.push_back({rule.Lhs(), static_cast<int32_t>(rule.Rhs().size())});
         Initialize();
     }
 
@@ -110,8 +115,8 @@ protected:
     }
 
     void Reduce(int32_t ruleNumber) {
-        const Rule& rule = (*rules_)[static_cast<std::size_t>(ruleNumber)];
-        const auto n = static_cast<int32_t>(rule.Rhs().size());
+        const RuleShape rule = ruleShapes_[static_cast<std::size_t>(ruleNumber)];
+        const int32_t n = rule.Length;
         if (n == 0) {
             currentValue_ = TValue{};
             currentPosition_ = invalidPosition_;
@@ -140,12 +145,11 @@ protected:
             }
         }
         DoAction(ruleNumber);
-        for (int32_t i = 0; i < n; ++i) {
-            stateStack_.pop_back();
-            valueStack_.Pop();
-        }
+        // The rule's symbols leave both stacks and its result takes their place.
+        stateStack_.resize(stateStack_.size() - static_cast<std::size_t>(n));
+        valueStack_.PopMany(n);
         currentState_ = stateStack_.back();
-        int32_t target = (*states_)[static_cast<std::size_t>(currentState_)].Goto(rule.Lhs());
+        int32_t target = (*states_)[static_cast<std::size_t>(currentState_)].Goto(rule.Lhs);
         if (target >= 0)
             currentState_ = target;
         stateStack_.push_back(currentState_);
@@ -200,10 +204,16 @@ private:
             valueStack_.Pop();
     }
 
+    struct RuleShape {
+        int32_t Lhs;
+        int32_t Length;
+    };
+
     const std::vector<std::string>* nonterminalNames_;
     const std::vector<State>* states_;
     const std::vector<Rule>* rules_;
     TPosition invalidPosition_;
+    std::vector<RuleShape> ruleShapes_;
     int32_t errorToken_ = 257;
     int32_t endOfFileToken_ = 0;
 };

@@ -10,14 +10,21 @@ namespace quorvale::php::syntax {
 
 namespace {
 
-/// Collects the direct children of one element instead of descending.
+/// Gives each direct child of one element its parent and queues it, instead
+/// of descending.
 class GetChildrenVisitor final : public TreeVisitor {
 public:
-    std::vector<ast::LangElement*> Children;
+    explicit GetChildrenVisitor(std::vector<ast::LangElement*>& pending) : pending_(pending) {}
+    ast::LangElement* Parent = nullptr;
     void VisitElement(ast::LangElement* element) override {
-        if (element)
-            Children.push_back(element);
+        if (element) {
+            element->SetContainingElement(Parent);
+            pending_.push_back(element);
+        }
     }
+
+private:
+    std::vector<ast::LangElement*>& pending_;
 };
 
 using ElementStackPool = StackObjectPool<ast::LangElement*>;
@@ -35,17 +42,12 @@ void UpdateParentHelper::UpdateParents(ast::LangElement* root) {
         return;
     StackLease lease;
     std::vector<ast::LangElement*>& stack = *lease.Stack;
-    GetChildrenVisitor visitor;
+    GetChildrenVisitor visitor(stack);
     stack.push_back(root);
     while (!stack.empty()) {
-        ast::LangElement* element = stack.back();
+        visitor.Parent = stack.back();
         stack.pop_back();
-        visitor.Children.clear();
-        element->VisitMe(visitor);
-        for (ast::LangElement* child : visitor.Children) {
-            child->SetContainingElement(element);
-            stack.push_back(child);
-        }
+        visitor.Parent->VisitMe(visitor);
     }
 }
 

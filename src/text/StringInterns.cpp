@@ -1,7 +1,11 @@
 #include "text/StringInterns.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace quorvale::php::syntax {
@@ -27,14 +31,29 @@ constexpr std::size_t MaxLength = 8;
 
 struct Table {
     std::array<SharedString, 128> single;
-    // byLength[n]: the literals of length n.
-    std::array<std::vector<SharedString>, MaxLength + 1> byLength;
+    // The longer literals, grouped by length and then by first character;
+    // buckets[n][c] is the range of those of length n that start with c.
+    std::vector<SharedString> longer;
+    struct Range {
+        uint8_t Begin = 0;
+        uint8_t End = 0;
+    };
+    std::array<std::array<Range, 128>, MaxLength + 1> buckets{};
 
     Table() {
         for (char16_t c : SingleCharacters)
             single[c] = SharedString::MakeImmortal(std::u16string_view(&c, 1));
-        for (std::u16string_view literal : Longer)
-            byLength[literal.size()].push_back(SharedString::MakeImmortal(literal));
+        std::vector<std::u16string_view> sorted(std::begin(Longer), std::end(Longer));
+        std::stable_sort(sorted.begin(), sorted.end(), [](std::u16string_view a, std::u16string_view b) {
+            return a.size() != b.size() ? a.size() < b.size() : a[0] < b[0];
+        });
+        for (std::u16string_view literal : sorted) {
+            Range& range = buckets[literal.size()][literal[0]];
+            if (range.Begin == range.End)
+                range.Begin = range.End = static_cast<uint8_t>(longer.size());
+            ++range.End;
+            longer.push_back(SharedString::MakeImmortal(literal));
+        }
     }
 };
 
@@ -52,10 +71,14 @@ SharedString StringInterns::TryIntern(std::u16string_view text) noexcept {
     if (length > MaxLength)
         return {};
     const Table& table = Literals();
+    if (text[0] >= 128)
+        return {};
     if (length == 1)
-        return text[0] < 128 ? table.single[text[0]] : SharedString();
-    for (const SharedString& literal : table.byLength[length]) {
-        if (literal[0] == text[0] && literal.View() == text)
+        return table.single[text[0]];
+    const Table::Range range = table.buckets[length][text[0]];
+    for (uint8_t i = range.Begin; i < range.End; ++i) {
+        const SharedString& literal = table.longer[i];
+        if (std::memcmp(literal.Data() + 1, text.data() + 1, (length - 1) * sizeof(char16_t)) == 0)
             return literal;
     }
     return {};

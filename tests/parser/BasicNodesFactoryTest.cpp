@@ -76,6 +76,27 @@ TEST_F(BasicNodesFactoryTest, WrongNodeClassIsAnInvalidCast) {
                  ArgumentOutOfRangeException);
 }
 
+TEST_F(BasicNodesFactoryTest, ClassesThatPassedOneCastAreStillCheckedForOthers) {
+    // The factory remembers which classes passed each cast: a class that is
+    // a good expression many times over is still no block or statement, and
+    // a refused class stays refused however often it comes.
+    ast::LangElement* literal = Int(0, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(factory_.ExpressionStmt(Span(0, 2), literal), nullptr);
+    ast::LangElement* statement = factory_.ExpressionStmt(Span(0, 2), literal);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THROW(factory_.TryCatch(Span(0, 5), literal, {}, nullptr), std::bad_cast);
+        EXPECT_THROW(factory_.ExpressionStmt(Span(0, 2), statement), std::bad_cast);
+        ast::LangElement* mixed[] = {statement, literal};
+        EXPECT_THROW(factory_.Block(Span(0, 5), mixed), std::bad_cast);
+    }
+    ast::LangElement* statements[] = {statement, statement};
+    auto* block = dynamic_cast<ast::BlockStmt*>(factory_.Block(Span(0, 5), statements));
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->Statements().size(), 2u);
+    EXPECT_EQ(block->Statements()[1], statement);
+}
+
 TEST_F(BasicNodesFactoryTest, DirectVariableNameSpanIsTheEndOfTheSpan) {
     // A property access "->name": the name is the last four characters.
     auto* property =

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace quorvale::php::syntax {
 namespace {
 
@@ -69,6 +72,35 @@ TEST(ParserTablesTest, StateRecords) {
 
     const int32_t duplicate[] = {59, 7, 59, 8};
     EXPECT_THROW(State(7, duplicate), ArgumentException);
+}
+
+TEST(ParserTablesTest, StateLookupsAtTheEdgesOfTheirKeys) {
+    // Dense keys with values at the ends of a small cell, keys spread too far
+    // for a row, values too large for one, and keys far outside a row.
+    struct Case {
+        std::vector<int32_t> Pairs;
+        std::vector<std::pair<int32_t, int32_t>> Probes; // key, expected action
+    };
+    const Case cases[] = {
+        {{5, 32767, 7, -32767, 6, -1}, {{5, 32767}, {7, -32767}, {6, -1}, {4, 0}, {8, 0}, {INT32_MIN, 0}}},
+        {{0, 3, 100000, 4, -100000, 5}, {{0, 3}, {100000, 4}, {-100000, 5}, {1, 0}, {99999, 0}}},
+        {{10, 40000, 11, -32768, 12, 2}, {{10, 40000}, {11, -32768}, {12, 2}, {13, 0}, {9, 0}}},
+        {{INT32_MAX, 1, INT32_MIN, 2}, {{INT32_MAX, 1}, {INT32_MIN, 2}, {0, 0}, {-1, 0}}},
+    };
+    for (const Case& c : cases) {
+        State s(1, c.Pairs, c.Pairs);
+        for (auto [key, expected] : c.Probes) {
+            EXPECT_EQ(s.Action(key), expected) << key;
+            EXPECT_EQ(s.Goto(key), expected == 0 ? -1 : expected) << key;
+        }
+    }
+    State noTable(2, -3);
+    EXPECT_EQ(noTable.Action(0), 0);
+    EXPECT_EQ(noTable.Goto(0), -1);
+    EXPECT_TRUE(noTable.ActionTokens().empty());
+    State emptyTable(3, std::span<const int32_t>{});
+    EXPECT_TRUE(emptyTable.HasActionTable());
+    EXPECT_EQ(emptyTable.Action(0), 0);
 }
 
 } // namespace

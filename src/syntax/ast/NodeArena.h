@@ -27,8 +27,11 @@ public:
     NodeArena(const NodeArena&) = delete;
     NodeArena& operator=(const NodeArena&) = delete;
     ~NodeArena() {
-        for (auto it = destructors_.rbegin(); it != destructors_.rend(); ++it)
-            it->destroy(it->object);
+        for (auto chunk = destructors_.rbegin(); chunk != destructors_.rend(); ++chunk) {
+            const std::size_t count = chunk == destructors_.rbegin() ? lastChunkUsed_ : DestructorChunk::Capacity;
+            for (std::size_t i = count; i-- > 0;)
+                (*chunk)->Entries[i].destroy((*chunk)->Entries[i].object);
+        }
     }
 
     /// Makes a T in the arena; the arena owns it.
@@ -37,7 +40,7 @@ public:
         void* memory = Allocate(sizeof(T), alignof(T));
         T* object = ::new (memory) T(std::forward<Args>(args)...);
         if constexpr (!std::is_trivially_destructible_v<T>)
-            destructors_.push_back({object, [](void* p) { static_cast<T*>(p)->~T(); }});
+            Register({object, [](void* p) { static_cast<T*>(p)->~T(); }});
         return object;
     }
 
@@ -51,7 +54,7 @@ public:
         for (std::size_t i = 0; i < items.size(); ++i) {
             ::new (first + i) T(items[i]);
             if constexpr (!std::is_trivially_destructible_v<T>)
-                destructors_.push_back({first + i, [](void* p) { static_cast<T*>(p)->~T(); }});
+                Register({first + i, [](void* p) { static_cast<T*>(p)->~T(); }});
         }
         return std::span<const T>(first, items.size());
     }
@@ -62,6 +65,19 @@ public:
     template <class T>
     std::span<const T> NewArray(std::initializer_list<T> items) {
         return NewArray(std::span<const T>(items.begin(), items.size()));
+    }
+
+    /// Room for `count` elements of a type that needs no destructor, value-
+    /// initialised; the caller fills it. Zero gives an empty span.
+    template <class T>
+    std::span<T> AllocateArray(std::size_t count) {
+        static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_default_constructible_v<T>);
+        if (count == 0)
+            return {};
+        T* first = static_cast<T*>(Allocate(sizeof(T) * count, alignof(T)));
+        for (std::size_t i = 0; i < count; ++i)
+            ::new (first + i) T();
+        return std::span<T>(first, count);
     }
 
     /// Copies a text into the arena; the view lives as long as the arena.
@@ -98,9 +114,25 @@ private:
         void* object;
         void (*destroy)(void*);
     };
+    /// Registrations go to fixed chunks rather than one growing array: a large
+    /// tree registers millions, and regrowing would copy them all and map and
+    /// unmap ever larger regions (page faults that every parsing thread shares).
+    struct DestructorChunk {
+        static constexpr std::size_t Capacity = 1024;
+        Destructor Entries[Capacity];
+    };
+
+    void Register(Destructor destructor) {
+        if (lastChunkUsed_ == DestructorChunk::Capacity) {
+            destructors_.push_back(std::make_unique_for_overwrite<DestructorChunk>());
+            lastChunkUsed_ = 0;
+        }
+        destructors_.back()->Entries[lastChunkUsed_++] = destructor;
+    }
 
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::vector<Destructor> destructors_;
+    std::vector<std::unique_ptr<DestructorChunk>> destructors_;
+    std::size_t lastChunkUsed_ = DestructorChunk::Capacity;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;
     std::size_t allocated_ = 0;

@@ -1,0 +1,145 @@
+// The token provider's value cells: one stored copy per distinct text, owned
+// by the arena (or the provider), and no values asked for trivia.
+#include "parser/LexerTokenProvider.h"
+#include "parser/CompliantLexer.h"
+#include "syntax/Tokens.h"
+#include "syntax/ast/NodeArena.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvale::php::syntax::testing {
+namespace {
+
+using LF = LanguageFeatures;
+
+constexpr int32_t Code(Tokens token) {
+    return static_cast<int32_t>(token);
+}
+
+struct Value {
+    int32_t Token;
+    std::u16string_view Text; // the token's source text
+    const std::u16string* First;
+    const std::u16string* Second;
+};
+
+/// Every token of `source` with a string value.
+std::vector<Value> StringValues(LexerTokenProvider& provider) {
+    std::vector<Value> values;
+    for (int32_t token; (token = provider.GetNextToken()) != 0;) {
+        SemanticValueType cell = provider.TokenValue();
+        if (cell.Object() && cell.References().Flags == 0 &&
+            cell.Long() != LexerTokenProvider::StringLiteralValueKind &&
+            (token == Code(Tokens::T_VARIABLE) || token == Code(Tokens::T_STRING) ||
+             token == Code(Tokens::T_ENCAPSED_AND_WHITESPACE) || token == Code(Tokens::T_CONSTANT_ENCAPSED_STRING))) {
+            auto [first, second] = cell.Strings();
+            values.push_back({token, provider.TokenTextMemory(), first, second});
+        }
+    }
+    return values;
+}
+
+TEST(LexerTokenProviderTest, EqualTextsShareOneStoredStringThatOutlivesTheProvider) {
+    const std::u16string source = u"<?php $abcdefghij = foo($abcdefghij, $b) . \"x $b yyyyyyyyyy\" . foo(\"x \");\n"
+                                  u"$b = 'yyyyyyyyyy' . FOO;";
+    ast::NodeArena arena;
+    std::vector<Value> values;
+    {
+        LexerTokenProvider provider(source, LF::PhpLevel82, nullptr, nullptr, &arena);
+        values = StringValues(provider);
+    } // the stored strings belong to the arena, not to the provider
+
+    std::map<std::u16string, const std::u16string*> seen;
+    int repeats = 0;
+    for (const Value& v : values) {
+        ASSERT_NE(v.First, nullptr);
+        auto [it, added] = seen.emplace(*v.First, v.First);
+        if (!added) {
+            EXPECT_EQ(it->second, v.First) << "a second copy of the text";
+            ++repeats;
+        }
+        if (v.Token == Code(Tokens::T_VARIABLE)) {
+            EXPECT_EQ(u"$" + *v.First, v.Text);
+        } else if (v.Token == Code(Tokens::T_STRING)) {
+            EXPECT_EQ(*v.First, v.Text);
+        }
+    }
+    // $abcdefghij, $b, foo and "x " each come back at least once.
+    EXPECT_GE(repeats, 5);
+    EXPECT_EQ(seen.count(u"FOO"), 1u); // names differing in case stay apart
+    EXPECT_EQ(seen.count(u"foo"), 1u);
+
+    // A string piece carries its value and its raw text: the same text here.
+    bool piece = false;
+    for (const Value& v : values)
+        if (v.Token == Code(Tokens::T_ENCAPSED_AND_WHITESPACE) && *v.First == u" yyyyyyyyyy") {
+            ASSERT_NE(v.Second, nullptr);
+            EXPECT_EQ(v.Second, v.First);
+            piece = true;
+        }
+    EXPECT_TRUE(piece);
+}
+
+TEST(LexerTokenProviderTest, ManyDistinctNamesKeepTheirTextsWithoutAnArena) {
+    // Enough names to grow the provider's table several times over.
+    std::u16string source = u"<?php ";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3000; ++i) {
+            std::string name = "$name" + std::to_string(i) + "_padding;";
+            source.append(name.begin(), name.end());
+        }
+    LexerTokenProvider provider(source, LF::PhpLevel82);
+    std::vector<Value> values = StringValues(provider);
+    ASSERT_EQ(values.size(), 6000u);
+    for (std::size_t i = 0; i < 3000; ++i) {
+        std::string expected = "name" + std::to_string(i) + "_padding";
+        ASSERT_EQ(*values[i].First, std::u16string(expected.begin(), expected.end()));
+        EXPECT_EQ(values[i + 3000].First, values[i].First) << expected;
+    }
+}
+
+/// Passes a provider through and counts the values asked for per token.
+class CountingProvider final : public ITokenProvider<SemanticValueType, Span> {
+public:
+    explicit CountingProvider(LexerTokenProvider& inner) : inner_(inner) {}
+    int32_t GetNextToken() override { return token_ = inner_.GetNextToken(); }
+    SemanticValueType TokenValue() const override {
+        ++asked[token_];
+        return inner_.TokenValue();
+    }
+    Span TokenPosition() const override { return inner_.TokenPosition(); }
+    std::u16string_view TokenTextMemory() const override { return inner_.TokenTextMemory(); }
+    PHPDocBlock* CurrentDocBlock() const override { return inner_.CurrentDocBlock(); }
+    void ReportError(const std::vector<std::string>* expected) override { inner_.ReportError(expected); }
+
+    mutable std::map<int32_t, int> asked;
+
+private:
+    LexerTokenProvider& inner_;
+    int32_t token_ = 0;
+};
+
+TEST(LexerTokenProviderTest, TheAdapterAsksNoValueOfTrivia) {
+    const std::u16string source = u"<?php /* c */ // d\n /** e */ return $a\\b; namespace\\f($x);";
+    LexerTokenProvider lexer(source, LF::PhpLevel82);
+    CountingProvider counting(lexer);
+    CompliantLexer adapter(counting, LF::PhpLevel82);
+    std::vector<std::u16string> variables;
+    for (int32_t token; (token = adapter.GetNextToken()) != 0;)
+        if (token == Code(Tokens::T_VARIABLE))
+            variables.push_back(*adapter.TokenValue().String());
+    EXPECT_EQ(variables, (std::vector<std::u16string>{u"a", u"x"}));
+    for (Tokens trivia : {Tokens::T_OPEN_TAG, Tokens::T_WHITESPACE, Tokens::T_COMMENT, Tokens::T_DOC_COMMENT})
+        EXPECT_EQ(counting.asked.count(Code(trivia)), 0u) << Code(trivia);
+    // Tokens read ahead past a keyword still carry their values.
+    EXPECT_EQ(counting.asked[Code(Tokens::T_VARIABLE)], 2);
+    EXPECT_EQ(counting.asked[Code(Tokens::T_NS_SEPARATOR)], 2);
+}
+
+} // namespace
+} // namespace quorvale::php::syntax::testing
