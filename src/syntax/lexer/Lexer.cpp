@@ -112,11 +112,26 @@ constexpr SimpleRules Simple = [] {
 /// (`NoTransition` for none) and its end in `lastEnd`. A state that stays in
 /// itself is followed in a tight loop: only the character's class needs
 /// loading, so runs of blanks, names, comment and string bodies go fast.
+/// `knownAt` and `knownClass` hold the class of one character already looked
+/// at (the one that ended the previous scan), and on return the one that
+/// ended this scan, so the next token starts without loading it again.
 inline uint32_t Scan(const char16_t* text, int32_t length, int32_t look, uint32_t state, uint32_t lastState,
-                     int32_t& lastEnd) noexcept {
+                     int32_t& lastEnd, int32_t& knownAt, uint32_t& knownClass) noexcept {
     const uint16_t* const next = tables::Next;
     const char16_t* p = text + look;
     const char16_t* const end = text + length;
+    if (p != end && look == knownAt) {
+        const uint32_t n = next[state + knownClass];
+        if (n == NoTransition)
+            return lastState;
+        ++p;
+        if (n != state)
+            state = n;
+        if (IsAccepting(state)) {
+            lastState = state;
+            lastEnd = static_cast<int32_t>(p - text);
+        }
+    }
     for (;;) {
         if (p == end) [[unlikely]] {
             // the end-of-input symbol consumes nothing
@@ -129,9 +144,13 @@ inline uint32_t Scan(const char16_t* text, int32_t length, int32_t look, uint32_
             }
             return lastState;
         }
-        uint32_t n = next[state + ClassOf(*p)];
-        if (n == NoTransition)
+        const uint32_t c = ClassOf(*p);
+        uint32_t n = next[state + c];
+        if (n == NoTransition) {
+            knownAt = static_cast<int32_t>(p - text);
+            knownClass = c;
             return lastState;
+        }
         ++p;
         if (n == state) {
             while (p != end && next[state + ClassOf(*p)] == state)
@@ -273,6 +292,7 @@ void Lexer::Initialize(std::u16string_view source, LexicalStates initialState, i
         ResolvePendingName(); // it points into the old input
     input_ = source;
     chunkStart_ = tokenStart_ = tokenEnd_ = lookahead_ = 0;
+    knownAt_ = -1;
     expanding_ = false;
     atLineStart_ = true;
     state_ = initialState;
@@ -319,7 +339,7 @@ const LexerStateStack& Lexer::SharedStack() const {
                 atLineStart_ = false; // the empty line-start match would only clear the flag
             }
         }
-        lastState = Scan(text, length, lookahead_, state, lastState, lastEnd);
+        lastState = Scan(text, length, lookahead_, state, lastState, lastEnd, knownAt_, knownClass_);
         const int32_t lastRule = lastState == NoTransition ? -1 : RuleOf(lastState);
         tokenEnd_ = lastEnd;
         if (lastRule < 0) [[unlikely]] {

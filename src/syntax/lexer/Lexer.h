@@ -219,6 +219,9 @@ private:
     int32_t tokenStart_ = 0;
     int32_t tokenEnd_ = 0;
     int32_t lookahead_ = 0;
+    // the class of the character at `knownAt_`, which ended the last scan
+    int32_t knownAt_ = -1;
+    uint32_t knownClass_ = 0;
     LexicalStates state_;
     LanguageFeatures features_;
     int32_t charOffset_;
