@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace quorvale::php::syntax {
 
@@ -43,6 +45,26 @@ constexpr LanguageFeatures& operator|=(LanguageFeatures& a, LanguageFeatures b) 
 }
 constexpr LanguageFeatures& operator&=(LanguageFeatures& a, LanguageFeatures b) noexcept {
     return a = a & b;
+}
+
+/// The level of a version written "X.Y" (5.4 to 8.5), as the tools take it on
+/// their command lines; none for any other text.
+constexpr std::optional<LanguageFeatures> LanguageLevelOf(std::string_view version) noexcept {
+    struct Level {
+        std::string_view Name;
+        LanguageFeatures Value;
+    };
+    constexpr Level levels[] = {{"5.4", LanguageFeatures::PhpLevel54}, {"5.5", LanguageFeatures::PhpLevel55},
+                                {"5.6", LanguageFeatures::PhpLevel56}, {"7.0", LanguageFeatures::PhpLevel70},
+                                {"7.1", LanguageFeatures::PhpLevel71}, {"7.2", LanguageFeatures::PhpLevel72},
+                                {"7.3", LanguageFeatures::PhpLevel73}, {"7.4", LanguageFeatures::PhpLevel74},
+                                {"8.0", LanguageFeatures::PhpLevel80}, {"8.1", LanguageFeatures::PhpLevel81},
+                                {"8.2", LanguageFeatures::PhpLevel82}, {"8.3", LanguageFeatures::PhpLevel83},
+                                {"8.4", LanguageFeatures::PhpLevel84}, {"8.5", LanguageFeatures::PhpLevel85}};
+    for (const Level& level : levels)
+        if (level.Name == version)
+            return level.Value;
+    return std::nullopt;
 }
 
 } // namespace quorvale::php::syntax

@@ -38,22 +38,10 @@ namespace {
 constexpr const char* Usage = "usage: php-parsecheck [--level X.Y] [--jobs N] (FILE... | --list FILE)\n";
 
 bool ParseLevel(const std::string& level, LanguageFeatures& features) {
-    static const struct {
-        const char* Name;
-        LanguageFeatures Value;
-    } levels[] = {{"5.4", LanguageFeatures::PhpLevel54}, {"5.5", LanguageFeatures::PhpLevel55},
-                  {"5.6", LanguageFeatures::PhpLevel56}, {"7.0", LanguageFeatures::PhpLevel70},
-                  {"7.1", LanguageFeatures::PhpLevel71}, {"7.2", LanguageFeatures::PhpLevel72},
-                  {"7.3", LanguageFeatures::PhpLevel73}, {"7.4", LanguageFeatures::PhpLevel74},
-                  {"8.0", LanguageFeatures::PhpLevel80}, {"8.1", LanguageFeatures::PhpLevel81},
-                  {"8.2", LanguageFeatures::PhpLevel82}, {"8.3", LanguageFeatures::PhpLevel83},
-                  {"8.4", LanguageFeatures::PhpLevel84}, {"8.5", LanguageFeatures::PhpLevel85}};
-    for (const auto& l : levels)
-        if (level == l.Name) {
-            features = l.Value;
-            return true;
-        }
-    return false;
+    std::optional<LanguageFeatures> found = LanguageLevelOf(level);
+    if (found)
+        features = *found;
+    return found.has_value();
 }
 
 /// Keeps the first report of an error or a fatal error; warnings and notes do
