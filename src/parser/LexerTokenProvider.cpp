@@ -10,7 +10,7 @@ namespace quorvale::php::syntax {
 LexerTokenProvider::LexerTokenProvider(std::u16string_view source, LanguageFeatures features, IErrorSink<Span>* errors,
                                        ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory,
                                        ast::NodeArena* strings, int32_t positionShift, LexicalStates initialState)
-    : errors_(errors), docBlockFactory_(docBlockFactory), strings_(strings), tokenStrings_(strings, &ownStrings_),
+    : errors_(errors), docBlockFactory_(docBlockFactory), tokenStrings_(strings, &ownStrings_),
       lexer_(
           source, {}, errors, features,
           [this](Span span, text::SharedString text) -> LexerDocBlock {

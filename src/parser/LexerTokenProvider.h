@@ -97,7 +97,6 @@ private:
 
     IErrorSink<Span>* errors_;
     ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory_;
-    ast::NodeArena* strings_;
     std::vector<std::shared_ptr<PHPDocBlock>> docBlocks_;
     PHPDocBlock* currentDocBlock_ = nullptr;
     mutable std::deque<std::u16string> ownStrings_;

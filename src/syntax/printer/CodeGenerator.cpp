@@ -226,7 +226,7 @@ void CodeGenerator::VisitTypeDeclHeader(TypeDecl& x, const CallSignature* anonym
     }
 }
 
-void CodeGenerator::VisitTypeDecl(TypeDecl& x, const CallSignature* anonymousArguments) {
+void CodeGenerator::WriteTypeDecl(TypeDecl& x, const CallSignature* anonymousArguments) {
     VisitTypeDeclHeader(x, anonymousArguments);
     WriteToken(Tokens::T_LBRACE);
     for (TypeMemberDecl* member : x.Members())
@@ -570,10 +570,10 @@ void CodeGenerator::VisitEchoStmt(EchoStmt& x) {
 // Declarations.
 
 void CodeGenerator::VisitNamedTypeDecl(NamedTypeDecl& x) {
-    VisitTypeDecl(x, nullptr);
+    WriteTypeDecl(x, nullptr);
 }
 void CodeGenerator::VisitAnonymousTypeDecl(AnonymousTypeDecl& x) {
-    VisitTypeDecl(x, nullptr);
+    WriteTypeDecl(x, nullptr);
 }
 
 void CodeGenerator::VisitFunctionDecl(FunctionDecl& x) {
@@ -1010,7 +1010,7 @@ void CodeGenerator::VisitNewEx(NewEx& x) {
     WriteToken(Tokens::T_NEW);
     if (auto* anonymous = dynamic_cast<AnonymousTypeRef*>(x.ClassNameRef())) {
         if (anonymous->Declaration())
-            VisitTypeDecl(*anonymous->Declaration(), &x.CallSignature());
+            WriteTypeDecl(*anonymous->Declaration(), &x.CallSignature());
         return;
     }
     VisitElement(x.ClassNameRef());

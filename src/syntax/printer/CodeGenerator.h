@@ -149,7 +149,7 @@ protected:
                           ast::TypeRef* returnType, PhpMemberAttributes attributes,
                           std::span<ast::FormalParam* const> useVariables);
     void VisitTypeDeclHeader(ast::TypeDecl& x, const ast::CallSignature* anonymousArguments);
-    void VisitTypeDecl(ast::TypeDecl& x, const ast::CallSignature* anonymousArguments);
+    void WriteTypeDecl(ast::TypeDecl& x, const ast::CallSignature* anonymousArguments);
     void VisitUse(const ast::UseBase* use, const QualifiedName* prefix, bool writeKind);
     void VisitInterpolated(ast::Expression* enclosed, char16_t quote);
     void WriteInitializer(ast::Expression* value);
