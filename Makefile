@@ -5,6 +5,10 @@ JOBS      ?= $(shell nproc)
 BUILD     ?= build
 CMAKE_GEN := -G Ninja
 CTEST     := ctest --output-on-failure --no-tests=error -j $(JOBS)
+# DROP_BUILDS=1 removes each sanitiser and fuzz build once its tests passed, so
+# a machine with little disk holds only one of them at a time (CI sets it).
+DROP_BUILDS ?=
+drop = $(if $(DROP_BUILDS),rm -rf $(1),@true)
 
 .PHONY: all deps configure build run test test-unit test-asan test-tsan test-fuzz clean format
 
@@ -35,16 +39,19 @@ test-asan: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) -L '^(unit|concurrency)$$'
+	$(call drop,build-asan)
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -L concurrency
+	$(call drop,build-tsan)
 
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 	cd build-fuzz && $(CTEST) -L fuzz
+	$(call drop,build-fuzz)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -2,6 +2,18 @@
 
 set(QV_WARNINGS -Wall -Wextra)
 
+# Debug information is most of a build's size on disk. The sanitiser and fuzz
+# builds need only line tables for their reports (a quarter of the size); the
+# regular build keeps full information, compressed (about half the size; gdb
+# and addr2line read it as is).
+if(QV_FUZZ OR NOT QV_SANITIZE STREQUAL "")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+else()
+    add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gz>)
+    add_link_options($<$<CONFIG:RelWithDebInfo,Debug>:-gz>)
+endif()
+
 if(QV_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     # g++ 12 reports uninitialised reads inside std::variant moves once the
