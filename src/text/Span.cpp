@@ -6,23 +6,8 @@
 
 namespace quorvale::php::syntax {
 
-Span::Span(int32_t start, int32_t length) : start_(start), length_(length) {
-    if (start < 0)
-        throw ArgumentOutOfRangeException("start");
-    if (length < 0)
-        throw ArgumentOutOfRangeException("length");
-}
-
-Span Span::FromBounds(int32_t start, int32_t end) {
-    // Widen so that an extreme pair cannot overflow before the check.
-    int64_t length = int64_t(end) - int64_t(start);
-    if (length < 0 || length > INT32_MAX)
-        throw ArgumentOutOfRangeException("length");
-    return Span(start, static_cast<int32_t>(length));
-}
-
-Span Span::Combine(Span first, Span second) {
-    return FromBounds(first.Start(), second.End());
+void Span::ThrowOutOfRange(const char* parameter) {
+    throw ArgumentOutOfRangeException(parameter);
 }
 
 bool Span::OverlapsWith(Span other) const noexcept {

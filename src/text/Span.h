@@ -13,16 +13,26 @@ public:
     /// The empty span at offset 0.
     constexpr Span() noexcept = default;
     /// Fails with an out-of-range argument error naming "start" or "length".
-    Span(int32_t start, int32_t length);
+    /// Inline: the parser makes one for nearly every token and node.
+    Span(int32_t start, int32_t length) : start_(start), length_(length) {
+        if ((start | length) < 0) [[unlikely]]
+            ThrowOutOfRange(start < 0 ? "start" : "length");
+    }
 
     /// The only span with a negative length; stands for "no span".
     static constexpr Span Invalid() noexcept { return Span(0, -1, Unchecked{}); }
 
     /// A span from bounds; end < start fails naming "length".
-    static Span FromBounds(int32_t start, int32_t end);
+    static Span FromBounds(int32_t start, int32_t end) {
+        // Widen so that an extreme pair cannot overflow before the check.
+        int64_t length = int64_t(end) - int64_t(start);
+        if (length < 0 || length > INT32_MAX) [[unlikely]]
+            ThrowOutOfRange("length");
+        return Span(start, static_cast<int32_t>(length)); // checks the start
+    }
     /// From the start of `first` to the end of `second`, without ordering them:
     /// a second span ending before the first starts fails naming "length".
-    static Span Combine(Span first, Span second);
+    static Span Combine(Span first, Span second) { return FromBounds(first.Start(), second.End()); }
 
     constexpr int32_t Start() const noexcept { return start_; }
     constexpr int32_t Length() const noexcept { return length_; }
@@ -46,6 +56,7 @@ public:
 
 private:
     struct Unchecked {};
+    [[noreturn]] static void ThrowOutOfRange(const char* parameter);
     constexpr Span(int32_t start, int32_t length, Unchecked) noexcept : start_(start), length_(length) {}
 
     int32_t start_ = 0;

@@ -62,11 +62,18 @@ void AppendUtf8ToUtf16(std::u16string& out, std::string_view s) {
     out.reserve(out.size() + s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        // Fast path over runs of ASCII.
-        auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
+        // Source text is mostly ASCII: widen whole runs at once, in a loop the
+        // compiler vectorises, instead of appending unit by unit.
+        std::size_t run = i;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80)
+            ++run;
+        if (run > i) {
+            std::size_t at = out.size();
+            out.resize(at + (run - i));
+            char16_t* to = out.data() + at;
+            for (std::size_t k = i; k < run; ++k)
+                *to++ = static_cast<unsigned char>(s[k]);
+            i = run;
             continue;
         }
         int32_t cp = DecodeOne(s, i);

@@ -15,6 +15,13 @@ TEST(UtfTest, RoundTripsAllPlanes) {
     EXPECT_EQ(Utf16ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
 }
 
+TEST(UtfTest, AppendingKeepsWhatIsThereAndWidensAsciiRuns) {
+    std::u16string out = u"\u00e9<";
+    std::string ascii(1000, 'x');
+    AppendUtf8ToUtf16(out, ascii + "\xE2\x82\xAC" + ascii + "\x80");
+    EXPECT_EQ(out, u"\u00e9<" + std::u16string(1000, u'x') + u"\u20ac" + std::u16string(1000, u'x') + u"\uFFFD");
+}
+
 TEST(UtfTest, MalformedUtf8BecomesReplacement) {
     struct Case {
         const char* name;
