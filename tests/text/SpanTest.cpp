@@ -21,6 +21,8 @@ TEST(SpanTest, ConstructionChecksNameTheParameter) {
     EXPECT_EQ(ParamOf([] { Span(-1, 0); }), "start");
     EXPECT_EQ(ParamOf([] { Span(0, -1); }), "length");
     EXPECT_EQ(ParamOf([] { Span::FromBounds(5, 4); }), "length");
+    EXPECT_EQ(ParamOf([] { Span::FromBounds(-1, 4); }), "start");
+    EXPECT_EQ(ParamOf([] { Span(-1, -1); }), "start");
     EXPECT_EQ(Span::FromBounds(3, 7), Span(3, 4));
 }
 

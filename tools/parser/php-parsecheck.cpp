@@ -113,7 +113,18 @@ std::string ReadFile(const std::string& path, std::string& bytes) {
     if (!in)
         return std::strerror(errno != 0 ? errno : ENOENT);
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // One sized read: a character-by-character copy costs a tenth of a parse.
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size >= 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            in.read(bytes.data(), size);
+            bytes.resize(static_cast<std::size_t>(in.gcount()));
+        } else {
+            in.clear();
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
     } catch (const std::exception& e) {
         return e.what();
     }
