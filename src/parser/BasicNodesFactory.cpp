@@ -29,9 +29,9 @@ Span BasicNodesFactory::BlockSpan(Span span, NodeList statements) {
 void BasicNodesFactory::CheckVarUse(LangElement* element) const {
     if (!element)
         return;
-    if (auto* encapsed = dynamic_cast<ast::EncapsedExpression*>(element))
+    if (auto* encapsed = NodeCast<ast::EncapsedExpression>(element))
         element = encapsed->Expression();
-    if (!element || dynamic_cast<VariableUse*>(element))
+    if (!element || NodeCast<VariableUse>(element))
         return;
     if (IErrorSink<Span>* sink = CheckingErrorSink())
         sink->Error(element->Span(), FatalErrors::check_varuse_fault, {});

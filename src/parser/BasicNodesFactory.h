@@ -4,8 +4,8 @@
 #include "parser/INodesFactory.h"
 #include "syntax/IErrorSink.h"
 #include "syntax/ast/NodeArena.h"
+#include "syntax/ast/NodeCast.h"
 
-#include <atomic>
 #include <cstdint>
 #include <typeinfo>
 #include <vector>
@@ -187,23 +187,15 @@ protected:
     static std::optional<ast::PrimitiveTypeRef::PrimitiveType> IsPHP8PrimitiveTypeName(ast::TypeRef* type);
 
     /// The node as a T: null passes, a node of another class is an
-    /// invalid-cast error (`std::bad_cast`).
-    ///
-    /// The checked cast walks the class hierarchy, and the factory asks the
-    /// same few questions over and over (is this node an expression?), so the
-    /// classes that passed are remembered per T and answered from the memo;
-    /// a class not remembered (or pushed out) takes the checked cast again.
+    /// invalid-cast error (`std::bad_cast`). The checked cast is answered from
+    /// the per-class memo (`ast::NodeCast`).
     template <class T>
     static T* As(ast::LangElement* element) {
         if (!element)
             return nullptr;
-        const std::type_info* type = &typeid(*element);
-        if (PassedCasts<T>::Contains(type))
-            return static_cast<T*>(element);
-        auto* typed = dynamic_cast<T*>(element);
+        T* typed = ast::NodeCast<T>(element);
         if (!typed)
             throw std::bad_cast();
-        PassedCasts<T>::Add(type);
         return typed;
     }
     /// The list as an arena array of T (empty for none).
@@ -225,46 +217,6 @@ protected:
     void SetTypeParameters(ast::AstNode& node, NodeList typeParameters) const;
 
 private:
-    /// The classes known to convert to T, in a small open-addressed set. A
-    /// slot is written once, from empty, so after the first files every
-    /// parsing thread only reads it; a class that finds no free slot simply
-    /// keeps taking the checked cast. A type_info pointer names exactly one
-    /// class, so a hit is always right.
-    template <class T>
-    struct PassedCasts {
-        static constexpr std::size_t Size = 128;
-        static constexpr std::size_t Probes = 4;
-        static inline std::atomic<const std::type_info*> Slots[Size]{};
-
-        static std::size_t Home(const std::type_info* type) noexcept {
-            auto bits = reinterpret_cast<std::uintptr_t>(type);
-            return (bits >> 3 ^ bits >> 10) % Size;
-        }
-        static bool Contains(const std::type_info* type) noexcept {
-            for (std::size_t i = 0, at = Home(type); i < Probes; ++i, at = (at + 1) % Size) {
-                const std::type_info* held = Slots[at].load(std::memory_order_relaxed);
-                if (held == type)
-                    return true;
-                if (!held)
-                    return false;
-            }
-            return false;
-        }
-        static void Add(const std::type_info* type) noexcept {
-            // Only an empty slot is ever written: a failed exchange would still
-            // take the cache line from every other parsing thread.
-            for (std::size_t i = 0, at = Home(type); i < Probes; ++i, at = (at + 1) % Size) {
-                const std::type_info* expected = Slots[at].load(std::memory_order_relaxed);
-                if (expected == type)
-                    return;
-                if (!expected && Slots[at].compare_exchange_strong(expected, type, std::memory_order_relaxed))
-                    return;
-                if (expected == type)
-                    return;
-            }
-        }
-    };
-
     CodeSourceUnit* sourceUnit_;
     ast::NodeArena* arena_;
 };

@@ -64,11 +64,11 @@ LangElement* BasicNodesFactory::DeclList(Span span, PhpMemberAttributes attribut
     if (declarations.empty())
         throw ArgumentOutOfRangeException("index");
     LangElement* first = declarations.front();
-    if (dynamic_cast<ast::FieldDecl*>(first))
+    if (NodeCast<ast::FieldDecl>(first))
         return New<FieldDeclList>(span, attributes, ToArray<ast::FieldDecl>(declarations), type);
-    if (dynamic_cast<ClassConstantDecl*>(first))
+    if (NodeCast<ClassConstantDecl>(first))
         return New<ConstDeclList>(span, attributes, ToArray<ClassConstantDecl>(declarations), type);
-    if (dynamic_cast<GlobalConstantDecl*>(first))
+    if (NodeCast<GlobalConstantDecl>(first))
         return New<GlobalConstDeclList>(span, ToArray<GlobalConstantDecl>(declarations));
     throw ArgumentException("declarations", "a declaration list holds fields or constants");
 }

@@ -6,7 +6,56 @@
 #include "syntax/EmptyErrorSink.h"
 #include "text/Exceptions.h"
 
+#include <memory>
+#include <vector>
+
 namespace quorvale::php::syntax {
+
+namespace {
+
+/// A parser borrowed from this thread's idle ones for one parse. Making a
+/// parser and freeing its list stores costs more than a small file's parse,
+/// so each thread keeps the few it used; a parse nested inside another (a
+/// factory that parses) borrows a second one rather than sharing the first.
+class ParserLease {
+public:
+    ParserLease() {
+        auto& idle = Idle();
+        if (idle.empty()) {
+            parser_ = std::make_unique<Parser>();
+        } else {
+            parser_ = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    ~ParserLease() {
+        parser_->Release();
+        auto& idle = Idle();
+        if (idle.size() < MaxIdle)
+            idle.push_back(std::move(parser_));
+    }
+    ParserLease(const ParserLease&) = delete;
+    ParserLease& operator=(const ParserLease&) = delete;
+
+    Parser& operator*() const noexcept { return *parser_; }
+    Parser* operator->() const noexcept { return parser_.get(); }
+
+private:
+    static constexpr std::size_t MaxIdle = 4;
+    static std::vector<std::unique_ptr<Parser>>& Idle() {
+        // Room for all from the start: giving a parser back never allocates.
+        thread_local std::vector<std::unique_ptr<Parser>> idle = [] {
+            std::vector<std::unique_ptr<Parser>> parsers;
+            parsers.reserve(MaxIdle);
+            return parsers;
+        }();
+        return idle;
+    }
+
+    std::unique_ptr<Parser> parser_;
+};
+
+} // namespace
 
 CodeSourceUnit::CodeSourceUnit(std::u16string code, std::u16string filePath, LanguageFeatures features,
                                LexicalStates initialState, int32_t positionShift)
@@ -48,10 +97,11 @@ void CodeSourceUnit::Parse(INodesFactory* factory, IErrorSink<Span>* errors) {
         errors = &dropped;
     // Strings of token values are interned into the arena, so the nodes may keep them.
     LexerTokenProvider provider(code_, features_, errors, factory, arena_.get(), positionShift_, initialState_);
-    Parser parser;
-    ast::LangElement* root = parser.Parse(&provider, factory, features_, errors, arena_.get());
+    // Declared after the provider: the parser lets go of it before it ends.
+    ParserLease parser;
+    ast::LangElement* root = parser->Parse(&provider, factory, features_, errors, arena_.get());
     // The tree and the unit refer to the parse's naming contexts; keep them.
-    for (auto& context : parser.TakeNamingContexts())
+    for (auto& context : parser->TakeNamingContexts())
         namingContexts_.push_back(std::move(context));
     if (root && !dynamic_cast<ast::GlobalCode*>(root))
         throw std::bad_cast();

@@ -45,22 +45,9 @@ constexpr std::array<bool, MaxToken + 1> KeywordTokens = BuildKeywordTokens();
 } // namespace
 
 CompliantLexer::TokenSnapshot CompliantLexer::TokenSnapshot::Of(int32_t token, const Provider& provider) {
-    // Trivia never reach the grammar, so their values are never read: asking
-    // the provider for one would only copy white space and comments.
-    SemanticValueType value = IsTrivia(token) ? SemanticValueType() : provider.TokenValue();
-    return TokenSnapshot{token, provider.TokenPosition(), provider.TokenTextMemory(), value};
-}
-
-bool CompliantLexer::IsTrivia(int32_t token) noexcept {
-    switch (static_cast<Tokens>(token)) {
-    case Tokens::T_WHITESPACE:
-    case Tokens::T_COMMENT:
-    case Tokens::T_OPEN_TAG:
-    case Tokens::T_DOC_COMMENT:
-        return true;
-    default:
-        return false;
-    }
+    TokenSnapshot snapshot;
+    snapshot.Read(token, provider);
+    return snapshot;
 }
 
 CompliantLexer::CompliantLexer(Provider& provider, LanguageFeatures features)
@@ -68,18 +55,6 @@ CompliantLexer::CompliantLexer(Provider& provider, LanguageFeatures features)
 
 bool CompliantLexer::IsKeywordToken(int32_t token) noexcept {
     return token >= 0 && token <= MaxToken && KeywordTokens[static_cast<std::size_t>(token)];
-}
-
-bool CompliantLexer::MoveNext() {
-    previous_ = current_;
-    if (lookahead_) {
-        current_ = *lookahead_;
-        lookahead_.reset();
-    } else {
-        int32_t token = provider_->GetNextToken();
-        current_ = TokenSnapshot::Of(token, *provider_);
-    }
-    return current_.Token != 0;
 }
 
 CompliantLexer::TokenSnapshot CompliantLexer::GetLookaheadToken() {
@@ -113,10 +88,9 @@ int32_t CompliantLexer::GetNextToken() {
         case Tokens::T_DOC_COMMENT: {
             // A provider without a doc-block factory hands out no block; the
             // comment is then dropped like any other.
-            if (PHPDocBlock* block = provider_->CurrentDocBlock()) {
-                const TokenSnapshot& before = previous_ ? *previous_ : TokenSnapshot{};
-                pendingDocBlock_ = docBlocks_.Append(block, static_cast<Tokens>(before.Token), before.Position.Start());
-            }
+            if (PHPDocBlock* block = provider_->CurrentDocBlock())
+                pendingDocBlock_ =
+                    docBlocks_.Append(block, static_cast<Tokens>(previousToken_), previousPosition_.Start());
             continue;
         }
         case Tokens::T_OPEN_TAG_WITH_ECHO:
@@ -151,7 +125,7 @@ int32_t CompliantLexer::GetNextToken() {
         }
 
         if (fromSource && AtLeast(LanguageFeatures::PhpLevel80) && IsKeywordToken(t)) {
-            bool afterSeparator = previous_ && previous_->Token == Code(Tokens::T_NS_SEPARATOR);
+            bool afterSeparator = previousToken_ == Code(Tokens::T_NS_SEPARATOR);
             if (afterSeparator) {
                 t = Code(Tokens::T_STRING);
             } else if (t != Code(Tokens::T_NAMESPACE)) {

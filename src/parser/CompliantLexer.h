@@ -5,6 +5,7 @@
 #include "syntax/DocCommentContainer.h"
 #include "syntax/LanguageFeatures.h"
 #include "syntax/SemanticValueType.h"
+#include "syntax/Tokens.h"
 #include "text/Span.h"
 
 #include <cstdint>
@@ -33,6 +34,18 @@ public:
         SemanticValueType Value;
 
         static TokenSnapshot Of(int32_t token, const Provider& provider);
+        /// `Of`, written over this snapshot.
+        void Read(int32_t token, const Provider& provider) {
+            Token = token;
+            // Trivia never reach the grammar, so their values are never read:
+            // asking the provider for one would only copy white space and comments.
+            if (IsTrivia(token)) {
+                provider.CurrentToken(Position, Text, nullptr);
+                Value = SemanticValueType();
+            } else {
+                provider.CurrentToken(Position, Text, &Value);
+            }
+        }
     };
 
     /// `provider` must outlive the adapter.
@@ -43,6 +56,7 @@ public:
     Span TokenPosition() const override { return current_.Position; }
     std::u16string_view TokenTextMemory() const override { return current_.Text; }
     PHPDocBlock* CurrentDocBlock() const override { return docBlocks_.LastDocBlock(); }
+    const Name* StoredName(const std::u16string* text) const override { return provider_->StoredName(text); }
     /// Passes the expected tokens on to the provider unchanged, naming the
     /// token handed out last: after a look past a keyword the provider is
     /// one token further and would otherwise report the wrong token.
@@ -57,7 +71,17 @@ public:
     std::u16string_view TokenTextSpan() const noexcept { return current_.Text; }
 
     /// Advances the raw stream by one token; false when the new current token is 0.
-    bool MoveNext();
+    bool MoveNext() {
+        previousToken_ = current_.Token;
+        previousPosition_ = current_.Position;
+        if (lookahead_) {
+            current_ = *lookahead_;
+            lookahead_.reset();
+        } else {
+            current_.Read(provider_->GetNextToken(), *provider_);
+        }
+        return current_.Token != 0;
+    }
     /// The raw token after the current one (read from the provider once).
     /// Fails with an invalid-operation error when there is no current token.
     TokenSnapshot GetLookaheadToken();
@@ -70,7 +94,17 @@ public:
     /// The semi-reserved words: keywords that may stand as names.
     static bool IsKeywordToken(int32_t token) noexcept;
     /// The tokens the adapter drops: white space, comments, doc comments and the open tag.
-    static bool IsTrivia(int32_t token) noexcept;
+    static bool IsTrivia(int32_t token) noexcept {
+        switch (token) {
+        case static_cast<int32_t>(Tokens::T_WHITESPACE):
+        case static_cast<int32_t>(Tokens::T_COMMENT):
+        case static_cast<int32_t>(Tokens::T_OPEN_TAG):
+        case static_cast<int32_t>(Tokens::T_DOC_COMMENT):
+            return true;
+        default:
+            return false;
+        }
+    }
 
 private:
     bool AtLeast(LanguageFeatures level) const noexcept { return (features_ & level) == level; }
@@ -80,7 +114,10 @@ private:
     PHPDocBlock* pendingDocBlock_ = nullptr;
     LanguageFeatures features_;
     int32_t attributeDepth_ = 0;
-    std::optional<TokenSnapshot> previous_;
+    // Of the raw token before the current one only its code and position are
+    // ever asked for; 0 before the first token.
+    int32_t previousToken_ = 0;
+    Span previousPosition_;
     std::optional<TokenSnapshot> lookahead_;
     TokenSnapshot current_;
 };

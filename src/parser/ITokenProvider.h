@@ -8,6 +8,7 @@
 
 namespace quorvale::php::syntax {
 
+class Name;
 class PHPDocBlock;
 
 /// Adapters implement the interface they read, so they stack.
@@ -23,8 +24,23 @@ public:
     virtual TPosition TokenPosition() const = 0;
     /// The current token's characters, a view of the source (no copy).
     virtual std::u16string_view TokenTextMemory() const = 0;
+    /// The current token's position, text and (when `value` is given) value
+    /// at once: one call per token for adapters that read every token.
+    virtual void CurrentToken(TPosition& position, std::u16string_view& text, TValue* value) const {
+        position = TokenPosition();
+        text = TokenTextMemory();
+        if (value)
+            *value = TokenValue();
+    }
     /// The doc block made for the doc comment read last; null before the first.
     virtual PHPDocBlock* CurrentDocBlock() const = 0;
+    /// The name of a text that a value cell of this provider points at, when
+    /// the provider keeps one for it (so that names of the same text share
+    /// their storage and hash); null otherwise, and then the caller makes one.
+    virtual const Name* StoredName(const std::u16string* text) const {
+        (void)text;
+        return nullptr;
+    }
     /// Reports a syntax error at the current token. `expected` lists the
     /// display names of the tokens the parser could have taken; it is null
     /// when the parser's state had no table of them.

@@ -2,7 +2,11 @@
 
 #include "syntax/FatalErrors.h"
 #include "syntax/Strings.h"
+#include "text/StringInterns.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <variant>
 
 namespace quorvale::php::syntax {
@@ -10,7 +14,7 @@ namespace quorvale::php::syntax {
 LexerTokenProvider::LexerTokenProvider(std::u16string_view source, LanguageFeatures features, IErrorSink<Span>* errors,
                                        ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory,
                                        ast::NodeArena* strings, int32_t positionShift, LexicalStates initialState)
-    : errors_(errors), docBlockFactory_(docBlockFactory), tokenStrings_(strings, &ownStrings_),
+    : errors_(errors), docBlockFactory_(docBlockFactory), tokenStrings_(strings, source.size()),
       lexer_(
           source, {}, errors, features,
           [this](Span span, text::SharedString text) -> LexerDocBlock {
@@ -27,73 +31,156 @@ LexerTokenProvider::LexerTokenProvider(std::u16string_view source, LanguageFeatu
 
 namespace {
 
-/// FNV-1a over the code units; never 0, which marks a free slot's hash.
+/// A multiplicative hash over four code units at a time; never 0, which
+/// marks a free slot's hash.
 uint32_t TextHash(std::u16string_view text) noexcept {
-    uint32_t hash = 2166136261u;
-    for (char16_t c : text)
-        hash = (hash ^ c) * 16777619u;
-    return hash | 1u;
+    constexpr uint64_t Multiplier = 0xff51afd7ed558ccdull;
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ text.size();
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        hash = (hash ^ word) * Multiplier;
+        hash ^= hash >> 32;
+    }
+    if (i < text.size()) {
+        uint64_t word = 0;
+        for (unsigned shift = 0; i < text.size(); ++i, shift += 16)
+            word |= static_cast<uint64_t>(text[i]) << shift;
+        hash = (hash ^ word) * Multiplier;
+        hash ^= hash >> 32;
+    }
+    return static_cast<uint32_t>(hash) | 1u;
 }
+
+bool SameText(const std::u16string& stored, std::u16string_view text) noexcept {
+    return stored.size() == text.size() && std::memcmp(stored.data(), text.data(), text.size() * sizeof(char16_t)) == 0;
+}
+
+std::size_t PowerOfTwoAtLeast(std::size_t n) noexcept {
+    std::size_t size = 1;
+    while (size < n)
+        size *= 2;
+    return size;
+}
+
+// Real code has about one distinct token text per 60 characters; the first
+// block and the slots are sized for that, the slots at most half full.
+constexpr std::size_t CharactersPerText = 64;
+constexpr std::size_t MinimumBlock = 64;
 
 } // namespace
 
+LexerTokenProvider::TokenStrings::TokenStrings(ast::NodeArena* arena, std::size_t sourceLength) {
+    if (arena) {
+        store_ = arena->New<Store>();
+    } else {
+        ownStore_ = std::make_unique<Store>();
+        store_ = ownStore_.get();
+    }
+    const std::size_t expected = std::max(MinimumBlock, sourceLength / CharactersPerText);
+    store_->Blocks.emplace_back().reserve(expected);
+    slots_.assign(PowerOfTwoAtLeast(expected * 2), Slot{});
+}
+
 LexerTokenProvider::TokenStrings::Entry& LexerTokenProvider::TokenStrings::Find(std::u16string_view text) {
-    if (last_ && *last_->Text == text)
-        return *last_;
-    if ((entries_.size() + 1) * 4 > slots_.size() * 3)
+    if ((count_ + 1) * 4 > slots_.size() * 3)
         Grow();
     const uint32_t hash = TextHash(text);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
-        if (slot.Index == 0) {
-            const std::u16string* stored = arena_ ? arena_->New<std::u16string>(text) : &own_->emplace_back(text);
-            entries_.push_back(Entry{{}, stored});
-            slot = Slot{hash, static_cast<uint32_t>(entries_.size())};
-            return *(last_ = &entries_.back());
+        if (slot.Hash == 0) {
+            Entry& entry = Add(text);
+            slot = Slot{hash, &entry};
+            ++count_;
+            return *(last_ = &entry);
         }
-        if (slot.Hash == hash) {
-            Entry& entry = entries_[slot.Index - 1];
-            if (*entry.Text == text)
-                return *(last_ = &entry);
-        }
+        if (slot.Hash == hash && SameText(slot.Target->Text, text))
+            return *(last_ = slot.Target);
     }
+}
+
+LexerTokenProvider::TokenStrings::Entry& LexerTokenProvider::TokenStrings::Add(std::u16string_view text) {
+    std::vector<Entry>* block = &store_->Blocks.back();
+    if (block->size() == block->capacity()) {
+        const std::size_t capacity = block->capacity() * 2;
+        block = &store_->Blocks.emplace_back();
+        block->reserve(capacity);
+    }
+    return block->emplace_back(text);
 }
 
 void LexerTokenProvider::TokenStrings::Grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    slots_.assign(old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.Index == 0)
+        if (slot.Hash == 0)
             continue;
         std::size_t i = slot.Hash & mask;
-        while (slots_[i].Index != 0)
+        while (slots_[i].Hash != 0)
             i = (i + 1) & mask;
         slots_[i] = slot;
     }
 }
 
+const Name& LexerTokenProvider::TokenStrings::EnsureName(Entry& entry) {
+    if (entry.TextName.Value().IsNull())
+        entry.TextName = Name(StringInterns::WithIntern(entry.Text));
+    return entry.TextName;
+}
+
 text::SharedString LexerTokenProvider::TokenStrings::GetOrAdd(std::u16string_view text) {
     if (text.empty())
         return text::SharedString::EmptyString();
-    Entry& entry = Find(text);
-    if (entry.Shared.IsNull())
-        entry.Shared = text::SharedString::Make(text);
-    return entry.Shared;
+    return EnsureName(Find(text)).Value();
 }
 
 const std::u16string* LexerTokenProvider::TokenStrings::Stored(const text::SharedString& text) {
     // The lexer's names come straight from GetOrAdd: the same storage.
-    if (last_ && !text.IsNull() && last_->Shared.IsSameInstance(text))
-        return last_->Text;
-    return Find(text.View()).Text;
+    if (last_ && !text.IsNull() && last_->TextName.Value().IsSameInstance(text))
+        return &last_->Text;
+    return &Find(text.View()).Text;
+}
+
+const Name* LexerTokenProvider::TokenStrings::NameOf(const std::u16string* text) {
+    // A stored copy lies inside one of the few blocks; the newest are the largest.
+    const auto* address = reinterpret_cast<const char*>(text);
+    for (auto block = store_->Blocks.rbegin(); block != store_->Blocks.rend(); ++block) {
+        if (block->empty())
+            continue;
+        const auto* first = reinterpret_cast<const char*>(block->data());
+        const auto* end = reinterpret_cast<const char*>(block->data() + block->size());
+        if (std::less<const char*>()(address, first) || !std::less<const char*>()(address, end))
+            continue;
+        Entry& entry = (*block)[static_cast<std::size_t>(address - first) / sizeof(Entry)];
+        return &entry.Text == text ? &EnsureName(entry) : nullptr;
+    }
+    return nullptr;
 }
 
 SemanticValueType LexerTokenProvider::TokenValue() const {
-    const LexerTokenValue& value = lexer_.TokenValue();
     SemanticValueType cell;
-    cell.SetLong(value.Scalar);
+    cell.SetLong(lexer_.TokenScalar());
+    if (lexer_.HasPendingValue()) {
+        // Most values are a piece of the source (a name, a variable, a plain
+        // literal): the cell takes the stored copy of that text directly, and
+        // the lexer never makes a string of its own for it.
+        std::u16string_view text = lexer_.PendingValueText();
+        // A token without a value of its own hands out the last one again.
+        if (!lastPendingStored_ || text.data() != lastPendingText_.data() || text.size() != lastPendingText_.size()) {
+            lastPendingText_ = text;
+            lastPendingStored_ = tokenStrings_.Stored(text);
+        }
+        const std::u16string* stored = lastPendingStored_;
+        if (lexer_.PendingValueFillsBoth() && !text.empty())
+            cell.SetStrings(stored, stored);
+        else
+            cell.SetObject(stored);
+        return cell;
+    }
+    const LexerTokenValue& value = lexer_.TokenValue();
     std::visit(
         [&](const auto& reference) {
             using R = std::decay_t<decltype(reference)>;
@@ -104,10 +191,10 @@ SemanticValueType LexerTokenProvider::TokenValue() const {
                 else
                     cell.SetObject(first);
             } else if constexpr (std::is_same_v<R, std::shared_ptr<const HereDocTokenValue>>) {
-                keptValues_.push_back(reference);
+                Keep(reference);
                 cell.SetObject(reference.get());
             } else if constexpr (std::is_same_v<R, std::shared_ptr<const ast::IStringLiteralValue>>) {
-                keptValues_.push_back(reference);
+                Keep(reference);
                 cell.SetObject(reference.get());
                 cell.SetLong(StringLiteralValueKind);
             }

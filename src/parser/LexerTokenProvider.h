@@ -6,6 +6,7 @@
 #include "syntax/IErrorSink.h"
 #include "syntax/LanguageFeatures.h"
 #include "syntax/LexicalStates.h"
+#include "syntax/Name.h"
 #include "syntax/PHPDocBlock.h"
 #include "syntax/SemanticValueType.h"
 #include "syntax/ast/IStringLiteralValue.h"
@@ -15,7 +16,6 @@
 #include "text/SharedString.h"
 #include "text/Span.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +52,12 @@ public:
     SemanticValueType TokenValue() const override;
     Span TokenPosition() const override { return lexer_.TokenPosition(); }
     std::u16string_view TokenTextMemory() const override { return lexer_.TokenTextView(); }
+    void CurrentToken(Span& position, std::u16string_view& text, SemanticValueType* value) const override {
+        position = lexer_.TokenPosition();
+        text = lexer_.TokenTextView();
+        if (value)
+            *value = TokenValue();
+    }
     PHPDocBlock* CurrentDocBlock() const override { return currentDocBlock_; }
     /// Reports the syntax error ("unexpected token '...'") at the current token.
     void ReportError(const std::vector<std::string>* expected) override;
@@ -62,46 +68,76 @@ public:
     /// `MaxQuotedTokenLength` characters (never half a surrogate pair), then "...".
     static std::u16string QuotedTokenText(std::u16string_view text);
 
+    /// The name of a text that one of this provider's value cells points at,
+    /// shared by every name of that text; null for any other text.
+    const Name* StoredName(const std::u16string* text) const override { return tokenStrings_.NameOf(text); }
+
     Lexer& GetLexer() noexcept { return lexer_; }
 
 private:
     /// The texts of one parse: the lexer's string table, and the stored copy
-    /// that value cells point at, made once per distinct text.
+    /// that value cells point at, made once per distinct text. The `Name` of
+    /// a text (its shared string and case-insensitive hash) is made once too,
+    /// on first use, and serves both the lexer's strings and the parser's names.
     class TokenStrings final : public IStringTable {
     public:
-        TokenStrings(ast::NodeArena* arena, std::deque<std::u16string>* own) : arena_(arena), own_(own) {}
+        /// The table is sized for `sourceLength` characters of source, so that
+        /// most parses never grow it.
+        TokenStrings(ast::NodeArena* arena, std::size_t sourceLength);
         text::SharedString GetOrAdd(std::u16string_view text) override;
         /// The stored copy equal to `text`.
+        const std::u16string* Stored(std::u16string_view text) { return &Find(text).Text; }
         const std::u16string* Stored(const text::SharedString& text);
+        /// The name of a stored copy; null for a text stored anywhere else.
+        const Name* NameOf(const std::u16string* text);
 
     private:
         struct Entry {
-            text::SharedString Shared; // made on the first GetOrAdd of the text
-            const std::u16string* Text;
+            explicit Entry(std::u16string_view text) : Text(text) {}
+            std::u16string Text;
+            Name TextName; // made on first use
         };
         struct Slot {
-            uint32_t Hash = 0;
-            uint32_t Index = 0; // into entries_, plus one; 0 is a free slot
+            uint32_t Hash = 0; // 0 marks a free slot
+            Entry* Target = nullptr;
+        };
+        /// The entries, in blocks that never move (each is filled up to its
+        /// capacity, never beyond). With an arena the arena owns them, so the
+        /// nodes may keep the texts for as long as the tree lives.
+        struct Store {
+            std::vector<std::vector<Entry>> Blocks;
         };
         Entry& Find(std::u16string_view text);
+        Entry& Add(std::u16string_view text);
         void Grow();
+        static const Name& EnsureName(Entry& entry);
 
-        ast::NodeArena* arena_;
-        std::deque<std::u16string>* own_;
+        std::unique_ptr<Store> ownStore_;
+        Store* store_;
         std::vector<Slot> slots_;
-        std::deque<Entry> entries_;
+        std::size_t count_ = 0;
         Entry* last_ = nullptr; // the entry found or made last
     };
 
     const std::u16string* Intern(const text::SharedString& text) const { return tokenStrings_.Stored(text); }
+    /// Keeps a value object alive for the parse; the tokens after a value
+    /// without one of their own hand the same object out again.
+    void Keep(const std::shared_ptr<const void>& value) const {
+        if (keptValues_.empty() || keptValues_.back() != value)
+            keptValues_.push_back(value);
+    }
 
     IErrorSink<Span>* errors_;
     ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory_;
     std::vector<std::shared_ptr<PHPDocBlock>> docBlocks_;
     PHPDocBlock* currentDocBlock_ = nullptr;
-    mutable std::deque<std::u16string> ownStrings_;
     mutable std::vector<std::shared_ptr<const void>> keptValues_;
     mutable TokenStrings tokenStrings_;
+    // The source text of the last pending value and its stored copy; the
+    // source stays as it is for the provider's life, so an equal view is the
+    // same text.
+    mutable std::u16string_view lastPendingText_;
+    mutable const std::u16string* lastPendingStored_ = nullptr;
     Lexer lexer_;
 };
 

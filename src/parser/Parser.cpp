@@ -8,7 +8,8 @@
 
 namespace quorvale::php::syntax {
 
-Parser::Parser() : ShiftReduceParser(&NonterminalNameTable(), &StateTable(), &RuleTable(), Span::Invalid()) {}
+Parser::Parser()
+    : ShiftReduceParser(&NonterminalNameTable(), &StateTable(), &RuleTable(), &RuleShapeTable(), Span::Invalid()) {}
 
 ast::LangElement* Parser::Parse(TokenProvider* lexer, LanguageFeatures language, IErrorSink<Span>* errors) {
     return Parse(lexer, nullptr, language, errors);
@@ -77,6 +78,16 @@ void Parser::Clear() {
     ResetState();
 }
 
+void Parser::Release() {
+    Initialize();
+    ResetState();
+    adapter_.reset();
+    ownArena_.reset();
+    errors_ = &emptySink_;
+    factory_ = nullptr;
+    arena_ = nullptr;
+}
+
 std::span<const Parser::PrimitiveTypeLevel> Parser::PrimitiveTypeLevels() {
     using P = PrimitiveType;
     using Q = QualifiedName;
@@ -112,14 +123,6 @@ std::string Parser::TerminalToString(int32_t token) const {
     if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
         return CharToString(static_cast<char16_t>(token));
     return name;
-}
-
-Span Parser::CombinePositions(const Span& first, const Span& last) const {
-    if (last.Length() < 0)
-        return first;
-    if (first.Length() < 0)
-        return last;
-    return Span(first.Start(), last.Start() + last.Length() - first.Start());
 }
 
 } // namespace quorvale::php::syntax

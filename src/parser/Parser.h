@@ -15,6 +15,7 @@
 #include "syntax/ast/TypeRefs.h"
 #include "text/Span.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@
 
 namespace quorvale::php::syntax {
 
-class Parser : public ShiftReduceParser<SemanticValueType, Span> {
+class Parser final : public ShiftReduceParser<SemanticValueType, Span> {
 public:
     using PrimitiveType = ast::PrimitiveTypeRef::PrimitiveType;
     using PrimitiveTypeMap = std::unordered_map<QualifiedName, PrimitiveType>;
@@ -106,11 +107,17 @@ public:
 
     /// Makes the object ready for another parse.
     void Clear();
+    /// Lets go of everything the last parse referred to (token source,
+    /// factory, sink, arena) and of its per-parse data, but keeps the list
+    /// stores and the primitive type names: a parser waiting for its next
+    /// parse holds nothing of another's.
+    void Release();
 
     /// The grammar's tables, built once per process on first use and shared
     /// read-only by every parser.
     static const std::vector<State>& StateTable();
     static const std::vector<Rule>& RuleTable();
+    static const std::vector<RuleShape>& RuleShapeTable();
     static const std::vector<std::string>& NonterminalNameTable();
     /// The seven level tables of primitive type names, oldest level first.
     static std::span<const PrimitiveTypeLevel> PrimitiveTypeLevels();
@@ -123,7 +130,14 @@ public:
     /// The token's name in `Tokens`, or the character form of a code without one.
     std::string TerminalToString(int32_t token) const override;
     /// From `first`'s start to `last`'s end; an invalid position gives the other.
-    Span CombinePositions(const Span& first, const Span& last) const override;
+    /// Here rather than out of line: the engine calls it on most reductions.
+    Span CombinePositions(const Span& first, const Span& last) const override {
+        if (last.Length() < 0)
+            return first;
+        if (first.Length() < 0)
+            return last;
+        return Span(first.Start(), last.Start() + last.Length() - first.Start());
+    }
 
     CompliantLexer* TokenAdapter() const noexcept { return adapter_.get(); }
     LanguageFeatures Features() const noexcept { return features_; }
@@ -150,6 +164,13 @@ private:
     /// comes back on every path; `ResetLists` makes all of them free again.
     template <class T>
     std::vector<T>* NewList(ListStore<T>& lent, ListStore<T>& free);
+    /// Makes the lent lists free again. A parser lives on across parses, so
+    /// the free store is bounded: lists beyond the bound, or grown large by
+    /// one big file, are dropped instead of kept.
+    template <class T>
+    static void GiveBack(ListStore<T>& lent, ListStore<T>& free);
+    static constexpr std::size_t MaxFreeLists = 1024;
+    static constexpr std::size_t MaxFreeListCapacity = 64;
     void ResetLists();
     std::vector<ast::LangElement*>* NewNodeList() { return NewList(nodeLists_, freeNodeLists_); }
     std::vector<const std::u16string*>* NewStringList() { return NewList(stringLists_, freeStringLists_); }
@@ -181,10 +202,31 @@ private:
     /// The source text of the token at `at` while it is still the adapter's
     /// current one; empty otherwise.
     std::u16string_view LiteralText(Span at) const;
+    /// The groups of actions in the order they are tried; `Unknown` until a
+    /// rule's first reduction, `None` for a rule no group knows.
+    enum class ActionGroup : uint8_t {
+        Unknown,
+        Structure,
+        Statement,
+        Function,
+        ClassDeclaration,
+        ClassMember,
+        TraitUse,
+        Variable,
+        Expression,
+        None
+    };
+    /// Runs the rule's action of the group; false when the group does not know the rule.
+    bool DoGroupAction(ActionGroup group, int32_t rule);
+    /// A rule's first reduction: tries the groups in order, runs the first
+    /// that knows the rule and notes it. Out of line, so that the common path
+    /// of `DoAction` stays small.
+    [[gnu::noinline]] void LearnGroupAndDoAction(int32_t rule);
+    /// Each rule's group as learnt so far, shared by every parser of the process.
+    static std::atomic<uint8_t>* RuleGroupTable();
     bool DoStructureAction(int32_t rule);
     bool DoStatementAction(int32_t rule);
     bool DoFunctionAction(int32_t rule);
-    bool DoClassAction(int32_t rule);
     bool DoVariableAction(int32_t rule);
     bool DoExpressionAction(int32_t rule);
 
@@ -195,6 +237,7 @@ private:
 #include "parser/ParserStatementMembers.inc"
 #include "parser/ParserVariableMembers.inc"
 
+    std::atomic<uint8_t>* ruleGroups_ = RuleGroupTable();
     INodesFactory* factory_ = nullptr;
     std::vector<std::unique_ptr<NamingContext>> namingContexts_;
     std::vector<NamingContext*> namingStack_;
@@ -247,10 +290,16 @@ inline std::vector<T>* Parser::Lists<T>::New() {
 }
 
 template <class T>
+inline void Parser::GiveBack(ListStore<T>& lent, ListStore<T>& free) {
+    for (auto& list : lent)
+        if (free.size() < MaxFreeLists && list->capacity() <= MaxFreeListCapacity)
+            free.push_back(std::move(list));
+    lent.clear();
+}
+
+template <class T>
 inline void Parser::Lists<T>::Reset() {
-    for (auto& list : Lent)
-        Free.push_back(std::move(list));
-    Lent.clear();
+    GiveBack(Lent, Free);
 }
 
 } // namespace quorvale::php::syntax

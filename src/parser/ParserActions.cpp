@@ -82,12 +82,8 @@ void Parser::ResetLists() {
     contextAliasLists_.Reset();
     // The parser owns every list it lent; all of them are free again, whatever
     // path the parse took.
-    for (auto& list : nodeLists_)
-        freeNodeLists_.push_back(std::move(list));
-    nodeLists_.clear();
-    for (auto& list : stringLists_)
-        freeStringLists_.push_back(std::move(list));
-    stringLists_.clear();
+    GiveBack(nodeLists_, freeNodeLists_);
+    GiveBack(stringLists_, freeStringLists_);
 }
 
 ast::NodeArena& Parser::Arena() {
@@ -228,14 +224,25 @@ const std::u16string* Parser::Intern(std::u16string_view text) {
     return &strings_.emplace_back(text);
 }
 
+namespace {
+/// The token provider's name of a token text where it keeps one (no copy, the
+/// hash made once per text), else a new name of the text.
+Name PartName(const CompliantLexer* adapter, const std::u16string* part) {
+    if (adapter)
+        if (const Name* stored = adapter->StoredName(part))
+            return *stored;
+    return Name(std::u16string_view(*part));
+}
+} // namespace
+
 QualifiedName Parser::NameFromParts(const std::vector<const std::u16string*>& parts, bool fullyQualified) const {
     if (parts.empty())
         return QualifiedName(Name::EmptyBaseName(), std::vector<Name>(), fullyQualified);
     std::vector<Name> names;
     names.reserve(parts.size() - 1);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        names.emplace_back(std::u16string_view(*parts[i]));
-    return QualifiedName(Name(std::u16string_view(*parts.back())), std::move(names), fullyQualified);
+        names.push_back(PartName(adapter_.get(), parts[i]));
+    return QualifiedName(PartName(adapter_.get(), parts.back()), std::move(names), fullyQualified);
 }
 
 // Dispatch.
@@ -253,13 +260,58 @@ void Parser::DoAction(int32_t rule) {
     }
     if (!factory_)
         return;
-    // Each group of rules has its own function; the first that knows the rule runs it.
-    if (DoStructureAction(rule) || DoStatementAction(rule) || DoFunctionAction(rule) || DoClassAction(rule) ||
-        DoVariableAction(rule))
-        return;
-    DoExpressionAction(rule);
+    // Each group of rules has its own function, and which group knows a rule
+    // is fixed by the groups' switches. The first reduction of a rule tries
+    // them in order and the first that knows the rule runs it; the table then
+    // sends every later reduction, on any thread, straight to that group.
+    auto group = static_cast<ActionGroup>(ruleGroups_[static_cast<std::size_t>(rule)].load(std::memory_order_relaxed));
+    if (group == ActionGroup::Unknown) [[unlikely]]
+        LearnGroupAndDoAction(rule);
+    else if (group != ActionGroup::None)
+        DoGroupAction(group, rule);
     // Rules without an action keep the engine's default value: $1 for one
     // symbol, the empty value otherwise.
+}
+
+void Parser::LearnGroupAndDoAction(int32_t rule) {
+    auto group = ActionGroup::None;
+    for (auto g = static_cast<uint8_t>(ActionGroup::Structure); g < static_cast<uint8_t>(ActionGroup::None); ++g)
+        if (DoGroupAction(static_cast<ActionGroup>(g), rule)) {
+            group = static_cast<ActionGroup>(g);
+            break;
+        }
+    ruleGroups_[static_cast<std::size_t>(rule)].store(static_cast<uint8_t>(group), std::memory_order_relaxed);
+}
+
+bool Parser::DoGroupAction(ActionGroup group, int32_t rule) {
+    switch (group) {
+    case ActionGroup::Structure:
+        return DoStructureAction(rule);
+    case ActionGroup::Statement:
+        return DoStatementAction(rule);
+    case ActionGroup::Function:
+        return DoFunctionAction(rule);
+    case ActionGroup::ClassDeclaration:
+        return DoClassDeclarationAction(rule);
+    case ActionGroup::ClassMember:
+        return DoClassMemberAction(rule);
+    case ActionGroup::TraitUse:
+        return DoTraitUseAction(rule);
+    case ActionGroup::Variable:
+        return DoVariableAction(rule);
+    case ActionGroup::Expression:
+        return DoExpressionAction(rule);
+    case ActionGroup::Unknown:
+    case ActionGroup::None:
+        break;
+    }
+    return false;
+}
+
+std::atomic<uint8_t>* Parser::RuleGroupTable() {
+    static const std::unique_ptr<std::atomic<uint8_t>[]> groups =
+        std::make_unique<std::atomic<uint8_t>[]>(RuleTable().size());
+    return groups.get();
 }
 
 std::u16string_view Parser::LiteralText(Span at) const {

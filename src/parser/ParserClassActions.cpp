@@ -133,10 +133,6 @@ std::u16string_view Parser::TextOf(const SemanticValueType& value) {
 
 // Actions.
 
-bool Parser::DoClassAction(int32_t rule) {
-    return DoClassDeclarationAction(rule) || DoClassMemberAction(rule) || DoTraitUseAction(rule);
-}
-
 bool Parser::DoClassDeclarationAction(int32_t rule) {
     // A heading: each span present widens it, nested from the right as the pairwise form combines.
     auto heading = [](Span first, Span second, Span third, Span fourth, Span fifth) {

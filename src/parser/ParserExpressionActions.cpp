@@ -7,6 +7,7 @@
 #include "syntax/Warnings.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
+#include "syntax/ast/NodeCast.h"
 #include "text/Exceptions.h"
 
 #include <typeinfo>
@@ -30,7 +31,7 @@ constexpr O Casts[] = {O::Int64Cast,  O::DoubleCast, O::StringCast, O::ArrayCast
 } // namespace
 
 ast::LangElement* Parser::CreateIncDec(Span span, ast::LangElement* operand, bool increment, bool postfix) {
-    if (dynamic_cast<ast::VariableUse*>(operand))
+    if (ast::NodeCast<ast::VariableUse>(operand))
         return factory_->IncrementDecrement(span, operand, increment, postfix);
     if (operand)
         errors_->Error(operand->Span(), FatalErrors::check_varuse_fault, {});

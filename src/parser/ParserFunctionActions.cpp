@@ -3,6 +3,7 @@
 
 #include "syntax/Errors.h"
 #include "syntax/ast/Declarations.h"
+#include "syntax/ast/NodeCast.h"
 
 namespace quorvale::php::syntax {
 
@@ -35,7 +36,7 @@ bool Parser::DoFunctionAction(int32_t rule) {
         const int32_t n = rule == 368 ? 3 : 1;
         const auto& variable = Symbol(1, n);
         ast::Expression* initializer =
-            rule == 368 ? dynamic_cast<ast::Expression*>(Symbol(3, 3).Value.Node()) : nullptr;
+            rule == 368 ? ast::NodeCast<ast::Expression>(Symbol(3, 3).Value.Node()) : nullptr;
         const std::u16string* name = variable.Value.String();
         Span span = variable.Position;
         currentValue_ = SemanticValueType();

@@ -117,7 +117,8 @@ TranslatedQualifiedName Parser::TranslateQNRFunction(const QualifiedNameRef& nam
 TranslatedQualifiedName Parser::TranslateQNRConstant(const QualifiedNameRef& name) const {
     const QualifiedName& written = name.QualifiedName();
     if (written.IsSimpleName() &&
-        (written.Name() == Name(u"null") || written.Name() == Name(u"true") || written.Name() == Name(u"false"))) {
+        (written.Name() == QualifiedName::Null().Name() || written.Name() == QualifiedName::True().Name() ||
+         written.Name() == QualifiedName::False().Name())) {
         QualifiedName full = written.WithFullyQualified(true);
         return TranslatedQualifiedName(QualifiedNameRef(name.Span(), full), full, std::nullopt);
     }

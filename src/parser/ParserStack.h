@@ -1,4 +1,5 @@
-// The value stack of the shift-reduce engine: values stored inline, one entry per grammar symbol.
+// The stack of the shift-reduce engine: one entry per grammar symbol, with its value stored inline and the state the
+// automaton reached on it.
 #pragma once
 
 #include <cstdint>
@@ -14,18 +15,25 @@ public:
         TValue Value{};
         TPosition Position{};
         bool HasPosition = false;
+        /// The automaton's state after this symbol. Keeping it here rather
+        /// than on a stack of its own makes a step one push and one count.
+        int32_t State = 0;
     };
 
     explicit ParserStack(int32_t capacity = 4) : Items(static_cast<std::size_t>(capacity < 1 ? 1 : capacity)) {}
 
     /// Appends an entry; the array doubles when full.
-    void Push(const TValue& value, const TPosition& position, bool hasPosition) {
-        if (static_cast<std::size_t>(Count) == Items.size())
+    void Push(const TValue& value, const TPosition& position, bool hasPosition, int32_t state = 0) {
+        if (static_cast<std::size_t>(Count) == Items.size()) [[unlikely]]
             Items.resize(Items.size() * 2);
-        Item& item = Items[static_cast<std::size_t>(Count++)];
-        item.Value = value;
-        item.Position = position;
-        item.HasPosition = hasPosition;
+        Set(Items[static_cast<std::size_t>(Count++)], value, position, hasPosition, state);
+    }
+
+    /// Replaces the top `n` entries (at least one) by one entry: the stack
+    /// shrinks, so it never grows here.
+    void ReplaceTop(int32_t n, const TValue& value, const TPosition& position, bool hasPosition, int32_t state) {
+        PopMany(n - 1);
+        Set(Items[static_cast<std::size_t>(Count - 1)], value, position, hasPosition, state);
     }
 
     /// Removes the top entry and clears its value.
@@ -50,6 +58,14 @@ public:
     // Read and written directly by the engine and the semantic actions.
     std::vector<Item> Items;
     int32_t Count = 0;
+
+private:
+    static void Set(Item& item, const TValue& value, const TPosition& position, bool hasPosition, int32_t state) {
+        item.Value = value;
+        item.Position = position;
+        item.HasPosition = hasPosition;
+        item.State = state;
+    }
 };
 
 } // namespace quorvale::php::syntax

@@ -44,6 +44,11 @@ const std::vector<Rule>& Parser::RuleTable() {
     return rules;
 }
 
+const std::vector<RuleShape>& Parser::RuleShapeTable() {
+    static const std::vector<RuleShape> shapes = RuleShape::Of(RuleTable());
+    return shapes;
+}
+
 const std::vector<std::string>& Parser::NonterminalNameTable() {
     static const std::vector<std::string> names(std::begin(tables::NonterminalNames),
                                                 std::end(tables::NonterminalNames));

@@ -5,6 +5,7 @@
 #include "syntax/PhpStringBuilder.h"
 #include "syntax/VariableName.h"
 #include "syntax/ast/Literals.h"
+#include "syntax/ast/NodeCast.h"
 #include "syntax/lexer/HereDocTokenValue.h"
 #include "text/Exceptions.h"
 
@@ -43,7 +44,7 @@ const std::u16string* Parser::MemberNameTextOf(const SemanticValueType& cell) {
 }
 
 ast::Expression* Parser::VerifyMemberOf(ast::LangElement* object) {
-    auto* expression = dynamic_cast<ast::Expression*>(object);
+    auto* expression = ast::NodeCast<ast::Expression>(object);
     if (object && !expression)
         throw std::bad_cast();
     return expression;

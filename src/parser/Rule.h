@@ -21,4 +21,19 @@ private:
     std::vector<int32_t> rhs_;
 };
 
+/// All a reduction needs of a rule: its left side and its length. A flat
+/// table of these stays in cache where the rules themselves would not.
+struct RuleShape {
+    int32_t Lhs;
+    int32_t Length;
+
+    static std::vector<RuleShape> Of(const std::vector<Rule>& rules) {
+        std::vector<RuleShape> shapes;
+        shapes.reserve(rules.size());
+        for (const Rule& rule : rules)
+            shapes.push_back({rule.Lhs(), static_cast<int32_t>(rule.Rhs().size())});
+        return shapes;
+    }
+};
+
 } // namespace quorvale::php::syntax

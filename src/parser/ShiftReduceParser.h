@@ -32,13 +32,13 @@ public:
     bool Parse() {
         // A parser used again without being cleared would otherwise start on
         // top of the previous parse's states.
-        if (!stateStack_.empty())
+        if (valueStack_.Count > 0)
             ResetStacks();
         nextToken_ = 0;
-        stateStack_.push_back(currentState_);
-        valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_);
+        valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
+        const State* states = states_->data();
         for (;;) {
-            const State& state = (*states_)[static_cast<std::size_t>(currentState_)];
+            const State& state = states[currentState_];
             int32_t action = state.DefaultAction();
             if (state.HasActionTable()) {
                 if (nextToken_ == 0)
@@ -90,15 +90,21 @@ protected:
     /// Fails with an invalid-operation error when a table is missing.
     ShiftReduceParser(const std::vector<std::string>* nonterminalNames, const std::vector<State>* states,
                       const std::vector<Rule>* rules, TPosition invalidPosition)
-        : valueStack_(4), nonterminalNames_(nonterminalNames), states_(states), rules_(rules),
+        : ShiftReduceParser(nonterminalNames, states, rules, nullptr, invalidPosition) {}
+    /// The same with the rules' shapes (`RuleShape::Of(*rules)`) made once and
+    /// shared, so that making a parser copies nothing; without them the
+    /// parser makes its own.
+    ShiftReduceParser(const std::vector<std::string>* nonterminalNames, const std::vector<State>* states,
+                      const std::vector<Rule>* rules, const std::vector<RuleShape>* ruleShapes,
+                      TPosition invalidPosition)
+        : valueStack_(4), nonterminalNames_(nonterminalNames), states_(states), rules_(rules), ruleShapes_(ruleShapes),
           invalidPosition_(invalidPosition) {
         if (!nonterminalNames_ || !states_ || !rules_)
             throw InvalidOperationException("");
-        // Reductions read only each rule's left side and length: a small flat
-        // copy stays in cache where the rules themselves would not.
-        ruleShapes_.reserve(rules_->size());
-        for (const Rule& rule : *rules_)
-            ruleShapes_.push_back({rule.Lhs(), static_cast<int32_t>(rule.Rhs().size())});
+        if (!ruleShapes_) {
+            ownRuleShapes_ = RuleShape::Of(*rules_);
+            ruleShapes_ = &ownRuleShapes_;
+        }
         Initialize();
     }
 
@@ -109,13 +115,13 @@ protected:
 
     void Shift(int32_t state) {
         currentState_ = state;
-        valueStack_.Push(tokenProvider_->TokenValue(), tokenProvider_->TokenPosition(), true);
-        stateStack_.push_back(state);
+        valueStack_.Push(tokenProvider_->TokenValue(), tokenProvider_->TokenPosition(), true, state);
         nextToken_ = 0;
     }
 
-    void Reduce(int32_t ruleNumber) {
-        const RuleShape rule = ruleShapes_[static_cast<std::size_t>(ruleNumber)];
+    // Inlined into the engine loop, its one caller: most steps are reductions.
+    [[gnu::always_inline]] void Reduce(int32_t ruleNumber) {
+        const RuleShape rule = (*ruleShapes_)[static_cast<std::size_t>(ruleNumber)];
         const int32_t n = rule.Length;
         if (n == 0) {
             currentValue_ = TValue{};
@@ -128,15 +134,16 @@ protected:
             currentHasPosition_ = top.HasPosition;
         } else {
             currentValue_ = TValue{};
-            int32_t first = n - 1; // depth below the top of the rule's first symbol
-            while (first >= 0 && !valueStack_.FromTop(first).HasPosition)
-                --first;
-            if (first > 0) {
-                int32_t last = 0;
-                while (!valueStack_.FromTop(last).HasPosition)
-                    ++last;
-                currentPosition_ =
-                    CombinePositions(valueStack_.FromTop(first).Position, valueStack_.FromTop(last).Position);
+            // The rule's symbols, the first deepest.
+            const typename Stack::Item* symbols = &valueStack_.FromTop(n - 1);
+            int32_t first = 0;
+            while (first < n && !symbols[first].HasPosition)
+                ++first;
+            if (first < n - 1) {
+                int32_t last = n - 1;
+                while (!symbols[last].HasPosition)
+                    --last;
+                currentPosition_ = CombinePositions(symbols[first].Position, symbols[last].Position);
                 currentHasPosition_ = true;
             } else {
                 // No symbol has a position, or only the last one does.
@@ -145,15 +152,15 @@ protected:
             }
         }
         DoAction(ruleNumber);
-        // The rule's symbols leave both stacks and its result takes their place.
-        stateStack_.resize(stateStack_.size() - static_cast<std::size_t>(n));
-        valueStack_.PopMany(n);
-        currentState_ = stateStack_.back();
-        int32_t target = (*states_)[static_cast<std::size_t>(currentState_)].Goto(rule.Lhs);
-        if (target >= 0)
-            currentState_ = target;
-        stateStack_.push_back(currentState_);
-        valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_);
+        // The rule's symbols leave the stack and its result takes their place,
+        // in the state the goto table gives from the state below them.
+        const int32_t below = valueStack_.FromTop(n).State;
+        const int32_t target = (*states_)[static_cast<std::size_t>(below)].Goto(rule.Lhs);
+        currentState_ = target >= 0 ? target : below;
+        if (n == 0)
+            valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
+        else
+            valueStack_.ReplaceTop(n, currentValue_, currentPosition_, currentHasPosition_, currentState_);
     }
 
     void ReportError() {
@@ -185,8 +192,7 @@ protected:
     const std::vector<Rule>& Rules() const noexcept { return *rules_; }
 
     TokenProvider* tokenProvider_ = nullptr;
-    Stack valueStack_;
-    std::vector<int32_t> stateStack_;
+    Stack valueStack_; // with the state stack in its entries
     TValue currentValue_{};
     TPosition currentPosition_{};
     bool currentHasPosition_ = false;
@@ -199,21 +205,16 @@ private:
         currentPosition_ = invalidPosition_;
         currentHasPosition_ = false;
         currentState_ = 0;
-        stateStack_.clear();
         while (valueStack_.Count > 0)
             valueStack_.Pop();
     }
 
-    struct RuleShape {
-        int32_t Lhs;
-        int32_t Length;
-    };
-
     const std::vector<std::string>* nonterminalNames_;
     const std::vector<State>* states_;
     const std::vector<Rule>* rules_;
+    const std::vector<RuleShape>* ruleShapes_;
     TPosition invalidPosition_;
-    std::vector<RuleShape> ruleShapes_;
+    std::vector<RuleShape> ownRuleShapes_; // empty when the shapes are shared
     int32_t errorToken_ = 257;
     int32_t endOfFileToken_ = 0;
 };

@@ -102,8 +102,12 @@ int32_t Name::HashIgnoringCase(std::u16string_view text) noexcept {
     // FNV-1a over the upper-case forms, so that texts equal ignoring case
     // hash alike.
     uint32_t hash = 2166136261u;
-    for (char16_t c : text)
-        hash = (hash ^ text::ToUpperSimple(c)) * 16777619u;
+    for (char16_t c : text) {
+        // Names are nearly always ASCII, whose only case mapping is a-z.
+        const char16_t upper =
+            c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c) : text::ToUpperSimple(c);
+        hash = (hash ^ upper) * 16777619u;
+    }
     return static_cast<int32_t>(hash);
 }
 

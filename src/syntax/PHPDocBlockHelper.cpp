@@ -1,11 +1,41 @@
 #include "syntax/PHPDocBlockHelper.h"
 
+#include "syntax/PHPDocBlock.h"
+
+#include <typeinfo>
+
 namespace quorvale::php::syntax {
+
+namespace {
+
+/// The block as the syntax model's own doc block when it is exactly one, which
+/// it nearly always is: a type check that needs no walk of the class hierarchy
+/// (the class is final). Null for any other class, which takes the checked
+/// casts.
+template <class Base>
+PHPDocBlock* AsOwnDocBlock(Base* value) noexcept {
+    return value && &typeid(*value) == &typeid(PHPDocBlock) ? static_cast<PHPDocBlock*>(value) : nullptr;
+}
+
+} // namespace
+
+php::ast::docblock::IDocBlock* PHPDocBlockHelper::GetPHPDoc(const ast::AstNode* element) {
+    if (!element)
+        return nullptr;
+    if (PHPDocBlock* own = AsOwnDocBlock(element->SinglePropertyValue()))
+        return own;
+    return element->GetPropertyOfType<php::ast::docblock::IDocBlock>();
+}
 
 void PHPDocBlockHelper::SetPHPDocNoLock(ast::LangElement& element, php::ast::docblock::IDocBlock* block) {
     if (!block) {
         if (auto* old = dynamic_cast<PropertyObject*>(GetPHPDoc(&element)))
             element.RemoveProperty(typeid(*old));
+        return;
+    }
+    if (PHPDocBlock* own = AsOwnDocBlock(block)) {
+        element.SetProperty(typeid(PHPDocBlock), own);
+        own->SetContainingElement(&element);
         return;
     }
     auto* value = dynamic_cast<PropertyObject*>(block);

@@ -39,7 +39,12 @@ public:
     PropertyCollection() noexcept = default;
     PropertyCollection(const PropertyCollection&) = delete;
     PropertyCollection& operator=(const PropertyCollection&) = delete;
-    ~PropertyCollection() { Clear(); }
+    /// Only the list and table forms own memory; the other two (nearly every
+    /// node of a tree) cost no call.
+    ~PropertyCollection() {
+        if (word_.load(std::memory_order_relaxed) & TagMask)
+            Clear();
+    }
 
     void SetProperty(std::type_index key, PropertyObject* value);
     bool TryGetProperty(std::type_index key, PropertyObject*& value) const;

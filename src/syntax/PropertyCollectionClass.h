@@ -66,6 +66,8 @@ public:
         return properties_.RemoveProperty(key);
     }
 
+    /// The value of the single form, null in any other form; never locks.
+    PropertyObject* SinglePropertyValue() const noexcept { return properties_.SingleValue(); }
     /// True only in the single form with a value that is a T; never walks or locks.
     template <class T>
     bool TryGetPropertyOfTypeFast(T*& value) const {

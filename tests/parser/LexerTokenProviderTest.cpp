@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +103,49 @@ TEST(LexerTokenProviderTest, ManyDistinctNamesKeepTheirTextsWithoutAnArena) {
         ASSERT_EQ(*values[i].First, std::u16string(expected.begin(), expected.end()));
         EXPECT_EQ(values[i + 3000].First, values[i].First) << expected;
     }
+}
+
+TEST(LexerTokenProviderTest, StoredTextsGiveOneSharedNamePerText) {
+    // More distinct names than the first block of stored texts holds, each
+    // written twice and once more in another letter case.
+    std::u16string source = u"<?php ";
+    for (const char* form : {"Name%d_x;", "Name%d_x;", "NAME%d_X;"})
+        for (int i = 0; i < 2000; ++i) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, form, i);
+            source.append(buffer, buffer + std::strlen(buffer));
+        }
+    ast::NodeArena arena;
+    std::vector<Name> names;
+    {
+        LexerTokenProvider provider(source, LF::PhpLevel82, nullptr, nullptr, &arena);
+        CompliantLexer adapter(provider, LF::PhpLevel82);
+        for (int32_t token; (token = adapter.GetNextToken()) != 0;) {
+            if (token != Code(Tokens::T_STRING))
+                continue;
+            const std::u16string* text = adapter.TokenValue().String();
+            ASSERT_NE(text, nullptr);
+            const Name* name = adapter.StoredName(text);
+            ASSERT_NE(name, nullptr) << std::string(text->begin(), text->end());
+            EXPECT_EQ(name->View(), *text);
+            EXPECT_EQ(name->GetHashCode(), Name::HashIgnoringCase(*text));
+            names.push_back(*name);
+        }
+        // Texts the provider did not store have no name of its own, even when equal.
+        const std::u16string elsewhere = u"Name1_x";
+        EXPECT_EQ(adapter.StoredName(&elsewhere), nullptr);
+        EXPECT_EQ(provider.StoredName(nullptr), nullptr);
+    }
+    ASSERT_EQ(names.size(), 6000u);
+    for (std::size_t i = 0; i < 2000; ++i) {
+        // The second writing shares the first one's storage; the other
+        // letter case has its own text but is the same name.
+        EXPECT_TRUE(names[i].Value().IsSameInstance(names[i + 2000].Value())) << i;
+        EXPECT_FALSE(names[i].Value().IsSameInstance(names[i + 4000].Value())) << i;
+        EXPECT_EQ(names[i], names[i + 4000]);
+    }
+    // The names keep their texts after the provider is gone.
+    EXPECT_EQ(names[1999].View(), u"Name1999_x");
 }
 
 /// Passes a provider through and counts the values asked for per token.

@@ -216,4 +216,42 @@ TEST(DocBlockTest, SearchesAndReleaseOutsideTheList) {
     EXPECT_EQ(PHPDocBlockHelper::GetPHPDoc(function), nullptr);
 }
 
+/// A doc block of another class than the syntax model's own, as a derived
+/// factory may make.
+class ForeignDocBlock final : public PropertyObject, public php::ast::docblock::IDocBlock {
+public:
+    bool HasSummary(std::u16string&) const override { return false; }
+    const php::ast::docblock::IDocEntry* GetEntries() const override { return nullptr; }
+};
+
+/// Another value a node's bag may hold next to its doc block.
+class OtherProperty final : public PropertyObject {};
+
+TEST(DocBlockTest, HelperStoresFindsAndRemovesEveryKindOfBlock) {
+    TreeFixture f;
+    PHPDocBlock own(Span(0, 8), u"/** x */");
+    ForeignDocBlock foreign;
+    OtherProperty other;
+    struct Case {
+        php::ast::docblock::IDocBlock* block;
+        bool withOtherProperty;
+        bool becomesParent;
+    };
+    for (const Case& c :
+         {Case{&own, false, true}, Case{&own, true, true}, Case{&foreign, false, false}, Case{&foreign, true, false}}) {
+        ExpressionStmt* node = f.S("s");
+        if (c.withOtherProperty)
+            node->SetProperty(&other);
+        PHPDocBlockHelper::SetPHPDocNoLock(*node, c.block);
+        EXPECT_EQ(PHPDocBlockHelper::GetPHPDoc(node), c.block);
+        if (c.becomesParent) {
+            EXPECT_EQ(own.ContainingElement(), node);
+        }
+        PHPDocBlockHelper::SetPHPDocNoLock(*node, nullptr);
+        EXPECT_EQ(PHPDocBlockHelper::GetPHPDoc(node), nullptr);
+        EXPECT_EQ(node->GetProperty<OtherProperty>(), c.withOtherProperty ? &other : nullptr);
+    }
+    EXPECT_EQ(PHPDocBlockHelper::GetPHPDoc(nullptr), nullptr);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "syntax/VariableNameRef.h"
 #include "text/Exceptions.h"
 #include "text/StringInterns.h"
+#include "text/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,23 @@ TEST(NamesTest, NameComparesIgnoringCase) {
     EXPECT_EQ(stored->View(), u"__tostring");
     EXPECT_EQ(Name::SpecialMethodNames::Find(Name(u"__construct"))->View(), u"__construct");
     EXPECT_EQ(Name::SpecialMethodNames::Find(Name(u"__foo")), nullptr);
+}
+
+TEST(NamesTest, HashFoldsEveryCodeUnitByItsSimpleUpperCase) {
+    // The hash has a shortcut for ASCII; every code unit must hash exactly as
+    // the FNV-1a of its simple upper-case form, ASCII or not, alone and after
+    // other text.
+    auto reference = [](std::u16string_view text) {
+        uint32_t hash = 2166136261u;
+        for (char16_t c : text)
+            hash = (hash ^ quorvale::text::ToUpperSimple(c)) * 16777619u;
+        return static_cast<int32_t>(hash);
+    };
+    for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+        const char16_t unit = static_cast<char16_t>(c);
+        const std::u16string text{u'x', u'Y', unit};
+        ASSERT_EQ(Name::HashIgnoringCase(text), reference(text)) << "U+" << std::hex << c;
+    }
 }
 
 TEST(NamesTest, VariableNamesAreCaseSensitive) {

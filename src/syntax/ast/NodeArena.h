@@ -14,7 +14,7 @@
 
 namespace quorvale::php::syntax::ast {
 
-/// Nodes are allocated by bumping a pointer through large blocks and are freed
+/// Nodes are allocated by bumping a pointer through blocks and are freed
 /// all at once with the arena. Objects that need a destructor (a node holding a
 /// shared name, a property bag that grew a list) are registered and destroyed
 /// in reverse order of creation; trivially destructible objects cost nothing.
@@ -27,11 +27,13 @@ public:
     NodeArena(const NodeArena&) = delete;
     NodeArena& operator=(const NodeArena&) = delete;
     ~NodeArena() {
-        for (auto chunk = destructors_.rbegin(); chunk != destructors_.rend(); ++chunk) {
-            const std::size_t count = chunk == destructors_.rbegin() ? lastChunkUsed_ : DestructorChunk::Capacity;
+        std::size_t count = lastChunkUsed_;
+        for (DestructorChunk* chunk = lastChunk_; chunk; chunk = chunk->Previous, count = DestructorChunk::Capacity)
             for (std::size_t i = count; i-- > 0;)
-                (*chunk)->Entries[i].destroy((*chunk)->Entries[i].object);
-        }
+                chunk->Entries[i].destroy(chunk->Entries[i].object);
+        for (Block& block : blocks_)
+            if (block.SizeClass < SizeClasses)
+                BlockCache::Give(block.SizeClass, std::move(block.Memory));
     }
 
     /// Makes a T in the arena; the arena owns it.
@@ -89,25 +91,101 @@ public:
         return std::u16string_view(chars, text.size());
     }
 
-    /// Bytes handed out so far, block slack not counted.
+    /// Bytes handed out so far; block slack and the arena's own registrations
+    /// are not counted.
     std::size_t BytesAllocated() const noexcept { return allocated_; }
 
 private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
+    /// Regular blocks double from 8 KiB to 64 KiB, so that the tree of a small
+    /// file (most of them) holds little more memory than it uses, and a large
+    /// one soon takes big steps.
+    static constexpr std::size_t SmallestBlock = 8 * 1024;
+    static constexpr uint8_t SizeClasses = 4;
+    static constexpr std::size_t BlockSize(uint8_t sizeClass) noexcept { return SmallestBlock << sizeClass; }
+    /// The size class of a block made for one large request.
+    static constexpr uint8_t Dedicated = SizeClasses;
+
+    struct Block {
+        std::unique_ptr<std::byte[]> Memory;
+        uint8_t SizeClass;
+    };
+
+    /// Regular blocks that freed arenas left to their thread, for the next tree
+    /// built there. Handing a 64 KiB block back to malloc makes it consolidate
+    /// every small free chunk of the heap, which cost more than filling the
+    /// block; a thread that parses file after file instead reuses the same few
+    /// blocks. The cache is bounded, so an idle thread keeps at most
+    /// `Capacity` blocks of each size (about 1.2 MiB).
+    class BlockCache {
+    public:
+        static std::unique_ptr<std::byte[]> Take(uint8_t sizeClass) {
+            Stock* stock = Local();
+            if (!stock || stock->Count[sizeClass] == 0)
+                return std::make_unique_for_overwrite<std::byte[]>(BlockSize(sizeClass));
+            return std::move(stock->Blocks[sizeClass][--stock->Count[sizeClass]]);
+        }
+        static void Give(uint8_t sizeClass, std::unique_ptr<std::byte[]> block) noexcept {
+            Stock* stock = Local();
+            if (stock && stock->Count[sizeClass] < Capacity[sizeClass])
+                stock->Blocks[sizeClass][stock->Count[sizeClass]++] = std::move(block);
+        }
+
+    private:
+        /// A tree takes one block of each smaller size and any number of the
+        /// largest.
+        static constexpr std::size_t Capacity[SizeClasses] = {4, 4, 4, 16};
+        struct Stock {
+            std::unique_ptr<std::byte[]> Blocks[SizeClasses][Capacity[SizeClasses - 1]];
+            std::size_t Count[SizeClasses] = {};
+            ~Stock() { Gone() = true; }
+        };
+        /// Set once the thread's stock is destroyed: an arena freed later in
+        /// the thread's exit (a tree held by a static) frees its blocks itself.
+        /// A plain flag, so it outlives the stock.
+        static bool& Gone() noexcept {
+            thread_local bool gone = false;
+            return gone;
+        }
+        static Stock* Local() noexcept {
+            if (Gone())
+                return nullptr;
+            thread_local Stock stock;
+            return &stock;
+        }
+    };
 
     void* Allocate(std::size_t size, std::size_t align) {
-        std::size_t offset = (used_ + align - 1) & ~(align - 1);
-        if (blocks_.empty() || offset + size > capacity_) {
-            std::size_t capacity = size + align > BlockSize ? size + align : BlockSize;
-            blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(capacity));
-            capacity_ = capacity;
-            used_ = 0;
-            auto base = reinterpret_cast<std::uintptr_t>(blocks_.back().get());
-            offset = ((base + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1)) - base;
-        }
-        used_ = offset + size;
         allocated_ += size;
-        return blocks_.back().get() + offset;
+        return Carve(size, align);
+    }
+    /// Room in the current block (or a new one), not counted as handed out.
+    void* Carve(std::size_t size, std::size_t align) {
+        std::size_t offset = (used_ + align - 1) & ~(align - 1);
+        if (!current_ || offset + size > capacity_) [[unlikely]]
+            return CarveFromNewBlock(size, align);
+        used_ = offset + size;
+        return current_ + offset;
+    }
+    /// Out of line, so that the common path above inlines into every creator.
+    [[gnu::noinline]] void* CarveFromNewBlock(std::size_t size, std::size_t align) {
+        // The next regular size, or a larger one that holds the request; a
+        // request larger than every regular block gets a block of its own.
+        uint8_t sizeClass = nextSizeClass_;
+        while (sizeClass < SizeClasses && size + align > BlockSize(sizeClass))
+            ++sizeClass;
+        if (sizeClass == Dedicated) {
+            blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(size + align), Dedicated});
+            capacity_ = size + align;
+        } else {
+            blocks_.push_back({BlockCache::Take(sizeClass), sizeClass});
+            capacity_ = BlockSize(sizeClass);
+            nextSizeClass_ = static_cast<uint8_t>(sizeClass + 1 < SizeClasses ? sizeClass + 1 : sizeClass);
+        }
+        current_ = blocks_.back().Memory.get();
+        auto base = reinterpret_cast<std::uintptr_t>(current_);
+        std::size_t offset = ((base + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1)) - base;
+        used_ = offset + size;
+        return current_ + offset;
     }
 
     struct Destructor {
@@ -117,21 +195,31 @@ private:
     /// Registrations go to fixed chunks rather than one growing array: a large
     /// tree registers millions, and regrowing would copy them all and map and
     /// unmap ever larger regions (page faults that every parsing thread shares).
+    /// The chunks live in the arena's own blocks, chained newest first, so
+    /// they cost no allocation of their own and go with the blocks.
     struct DestructorChunk {
-        static constexpr std::size_t Capacity = 1024;
+        static constexpr std::size_t Capacity = 127;
+        DestructorChunk* Previous;
         Destructor Entries[Capacity];
     };
+    static_assert(std::is_trivially_destructible_v<DestructorChunk>);
 
     void Register(Destructor destructor) {
-        if (lastChunkUsed_ == DestructorChunk::Capacity) {
-            destructors_.push_back(std::make_unique_for_overwrite<DestructorChunk>());
-            lastChunkUsed_ = 0;
-        }
-        destructors_.back()->Entries[lastChunkUsed_++] = destructor;
+        if (lastChunkUsed_ == DestructorChunk::Capacity) [[unlikely]]
+            AddDestructorChunk();
+        lastChunk_->Entries[lastChunkUsed_++] = destructor;
+    }
+    [[gnu::noinline]] void AddDestructorChunk() {
+        auto* chunk = ::new (Carve(sizeof(DestructorChunk), alignof(DestructorChunk))) DestructorChunk;
+        chunk->Previous = lastChunk_;
+        lastChunk_ = chunk;
+        lastChunkUsed_ = 0;
     }
 
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::vector<std::unique_ptr<DestructorChunk>> destructors_;
+    std::vector<Block> blocks_;
+    std::byte* current_ = nullptr;
+    uint8_t nextSizeClass_ = 0;
+    DestructorChunk* lastChunk_ = nullptr;
     std::size_t lastChunkUsed_ = DestructorChunk::Capacity;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;

@@ -45,18 +45,18 @@ constexpr int32_t EndOfInputClass = tables::CharClasses[EndOfInputSymbol];
 
 static_assert(tables::StateCount * tables::ClassCount < tables::NoTransition, "row offsets must fit 16 bits");
 
-/// The classes of the ASCII characters, and at 128 the class of everything
-/// above ASCII, which scans as a letter.
+/// The class of every code unit: the ASCII characters have their own, and
+/// everything above ASCII scans as a letter. A full table keeps the scanning
+/// loop at one load per character; only its first lines are ever hot.
 constexpr auto ScanClasses = [] {
-    std::array<uint8_t, 129> classes{};
-    for (int32_t c = 0; c < 128; ++c)
-        classes[static_cast<size_t>(c)] = tables::CharClasses[c];
-    classes[128] = tables::CharClasses[u'a'];
+    std::array<uint8_t, 0x10000> classes{};
+    for (int32_t c = 0; c < 0x10000; ++c)
+        classes[static_cast<size_t>(c)] = tables::CharClasses[c < 128 ? c : u'a'];
     return classes;
 }();
 
 inline uint32_t ClassOf(char16_t c) noexcept {
-    return ScanClasses[std::min<uint32_t>(c, 128)];
+    return ScanClasses[c];
 }
 inline bool IsAccepting(uint32_t offset) noexcept {
     return offset >= tables::AcceptingOffset;
@@ -424,21 +424,25 @@ Tokens Lexer::NextToken() {
     return ReadToken();
 }
 
-Tokens Lexer::GetNextToken() {
-    if (!cachedText_.IsNull())
-        cachedText_ = {};
-    token_ = ReadToken();
-    UpdateTokenPosition();
-    return token_;
-}
-
-void Lexer::UpdateTokenPosition() noexcept {
+[[gnu::always_inline]] inline void Lexer::AdvancePosition() noexcept {
     const int32_t length = tokenEnd_ - chunkStart_;
     if (charOffset_ < 0) [[unlikely]]
         tokenPosition_ = Span(charOffset_, length); // the checking constructor rejects it
     else
         tokenPosition_ = UncheckedSpan(charOffset_, length);
     charOffset_ += length;
+}
+
+Tokens Lexer::GetNextToken() {
+    if (!cachedText_.IsNull())
+        cachedText_ = {};
+    token_ = ReadToken();
+    AdvancePosition();
+    return token_;
+}
+
+void Lexer::UpdateTokenPosition() noexcept {
+    AdvancePosition();
 }
 
 void Lexer::PutBack(int32_t count) noexcept {

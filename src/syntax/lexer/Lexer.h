@@ -89,13 +89,27 @@ public:
             ResolvePendingName();
         return value_;
     }
+    /// True while the current value's references are still to be made from a
+    /// source text: a reader that keeps texts of its own (the parser's token
+    /// provider) takes `PendingValueText` instead of the value's strings. The
+    /// scalar (`TokenScalar`) is set either way.
+    bool HasPendingValue() const noexcept { return pendingNameEnd_ >= 0; }
+    /// The text both references, or only the first, would be made from.
+    std::u16string_view PendingValueText() const noexcept {
+        // Set from the bounds of a token of the current input.
+        return std::u16string_view(input_.data() + pendingNameStart_,
+                                   static_cast<size_t>(pendingNameEnd_ - pendingNameStart_));
+    }
+    bool PendingValueFillsBoth() const noexcept { return pendingKind_ == PendingValue::Both; }
+    int64_t TokenScalar() const noexcept { return value_.Scalar; }
     Span TokenPosition() const noexcept { return tokenPosition_; }
     Tokens Token() const noexcept { return token_; }
     /// The token's text, interned; computed once per token.
     const text::SharedString& TokenText();
     /// The raw text of the current token, without copying.
     std::u16string_view TokenTextView() const noexcept {
-        return input_.substr(static_cast<size_t>(chunkStart_), static_cast<size_t>(tokenEnd_ - chunkStart_));
+        // The token always lies inside the input: no bounds check.
+        return std::u16string_view(input_.data() + chunkStart_, static_cast<size_t>(tokenEnd_ - chunkStart_));
     }
     Span CurrentTokenSpan() const noexcept { return Span(charOffset_, tokenEnd_ - chunkStart_); }
     LexicalStates CurrentLexicalState() const noexcept { return state_; }
@@ -115,6 +129,8 @@ public:
 
 private:
     Tokens ReadToken();
+    /// `UpdateTokenPosition`, inlined into the token loop.
+    void AdvancePosition() noexcept;
     // accept actions: true when a token is ready in token_
     bool RunAction(int32_t rule);
     void More() noexcept {
@@ -140,9 +156,7 @@ private:
         }
     }
     bool IsStackEmpty() const noexcept { return pushed_.empty() && stack_.IsEmpty(); }
-    bool IsHaltInsideBraces() const noexcept {
-        return static_cast<int32_t>(pushed_.size()) + stack_.Count() > 1;
-    }
+    bool IsHaltInsideBraces() const noexcept { return static_cast<int32_t>(pushed_.size()) + stack_.Count() > 1; }
     /// The whole stack as a shared list.
     const LexerStateStack& SharedStack() const;
     bool Return(Tokens token) noexcept {
