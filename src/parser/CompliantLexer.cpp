@@ -1,5 +1,6 @@
 #include "parser/CompliantLexer.h"
 
+#include "parser/LexerTokenProvider.h"
 #include "syntax/PHPDocBlock.h"
 #include "syntax/Tokens.h"
 #include "text/Exceptions.h"
@@ -51,7 +52,30 @@ CompliantLexer::TokenSnapshot CompliantLexer::TokenSnapshot::Of(int32_t token, c
 }
 
 CompliantLexer::CompliantLexer(Provider& provider, LanguageFeatures features)
-    : provider_(&provider), features_(features) {}
+    : provider_(&provider), lexerProvider_(dynamic_cast<LexerTokenProvider*>(&provider)), features_(features) {}
+
+[[gnu::always_inline]] inline void CompliantLexer::ReadNext(TokenSnapshot& snapshot) {
+    if (lexerProvider_)
+        snapshot.Read(lexerProvider_->GetNextToken(), *lexerProvider_);
+    else
+        snapshot.Read(provider_->GetNextToken(), *provider_);
+}
+
+[[gnu::always_inline]] inline bool CompliantLexer::Advance() {
+    previousToken_ = current_.Token;
+    previousPosition_ = current_.Position;
+    if (lookahead_) {
+        current_ = *lookahead_;
+        lookahead_.reset();
+    } else {
+        ReadNext(current_);
+    }
+    return current_.Token != 0;
+}
+
+bool CompliantLexer::MoveNext() {
+    return Advance();
+}
 
 bool CompliantLexer::IsKeywordToken(int32_t token) noexcept {
     return token >= 0 && token <= MaxToken && KeywordTokens[static_cast<std::size_t>(token)];
@@ -60,10 +84,8 @@ bool CompliantLexer::IsKeywordToken(int32_t token) noexcept {
 CompliantLexer::TokenSnapshot CompliantLexer::GetLookaheadToken() {
     if (current_.Token == 0)
         throw InvalidOperationException();
-    if (!lookahead_) {
-        int32_t token = provider_->GetNextToken();
-        lookahead_ = TokenSnapshot::Of(token, *provider_);
-    }
+    if (!lookahead_)
+        ReadNext(lookahead_.emplace());
     return *lookahead_;
 }
 
@@ -74,7 +96,7 @@ void CompliantLexer::UpdateDocCommentExtent(Span position) {
 
 int32_t CompliantLexer::GetNextToken() {
     for (;;) {
-        if (!MoveNext())
+        if (!Advance())
             return 0;
         int32_t t = current_.Token;
         bool fromSource = true;

@@ -14,6 +14,8 @@
 
 namespace quorvale::php::syntax {
 
+class LexerTokenProvider;
+
 /// Fits the raw token stream to what the grammar expects at one language
 /// level: drops white space, comments and the open tag, collects doc comments,
 /// turns the echo open tag into `T_ECHO` and the close tag into ";", demotes
@@ -34,8 +36,10 @@ public:
         SemanticValueType Value;
 
         static TokenSnapshot Of(int32_t token, const Provider& provider);
-        /// `Of`, written over this snapshot.
-        void Read(int32_t token, const Provider& provider) {
+        /// `Of`, written over this snapshot. Given the concrete provider
+        /// type, the calls are direct.
+        template <class TProvider>
+        void Read(int32_t token, const TProvider& provider) {
             Token = token;
             // Trivia never reach the grammar, so their values are never read:
             // asking the provider for one would only copy white space and comments.
@@ -71,17 +75,7 @@ public:
     std::u16string_view TokenTextSpan() const noexcept { return current_.Text; }
 
     /// Advances the raw stream by one token; false when the new current token is 0.
-    bool MoveNext() {
-        previousToken_ = current_.Token;
-        previousPosition_ = current_.Position;
-        if (lookahead_) {
-            current_ = *lookahead_;
-            lookahead_.reset();
-        } else {
-            current_.Read(provider_->GetNextToken(), *provider_);
-        }
-        return current_.Token != 0;
-    }
+    bool MoveNext();
     /// The raw token after the current one (read from the provider once).
     /// Fails with an invalid-operation error when there is no current token.
     TokenSnapshot GetLookaheadToken();
@@ -107,9 +101,16 @@ public:
     }
 
 private:
+    /// `MoveNext`, inlined into the token loop.
+    bool Advance();
+    /// Reads the provider's next token into `snapshot`.
+    void ReadNext(TokenSnapshot& snapshot);
     bool AtLeast(LanguageFeatures level) const noexcept { return (features_ & level) == level; }
 
     Provider* provider_;
+    // The provider when it is the lexer's own: the token loop then calls it
+    // directly, two virtual calls fewer per token.
+    LexerTokenProvider* lexerProvider_;
     DocCommentContainer docBlocks_;
     PHPDocBlock* pendingDocBlock_ = nullptr;
     LanguageFeatures features_;

@@ -53,8 +53,37 @@ uint32_t TextHash(std::u16string_view text) noexcept {
     return static_cast<uint32_t>(hash) | 1u;
 }
 
+/// Inline for the short texts of names and keywords: a call to memcmp costs
+/// more than the comparison itself.
 bool SameText(const std::u16string& stored, std::u16string_view text) noexcept {
-    return stored.size() == text.size() && std::memcmp(stored.data(), text.data(), text.size() * sizeof(char16_t)) == 0;
+    const std::size_t n = text.size();
+    if (stored.size() != n)
+        return false;
+    const char16_t* a = stored.data();
+    const char16_t* b = text.data();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+/// The slot of the recent-text cache for a text: its length and its first
+/// and last characters tell most names and keywords apart.
+std::size_t RecentSlot(std::u16string_view text) noexcept {
+    const std::size_t n = text.size();
+    const uint32_t key = static_cast<uint32_t>(n) * 0x9e3779b1u ^ (static_cast<uint32_t>(text[0]) << 5) ^
+                         (static_cast<uint32_t>(text[n - 1]) * 0x85ebca6bu);
+    return (key ^ (key >> 13)) & (LexerTokenProvider::RecentTextSlots - 1);
 }
 
 std::size_t PowerOfTwoAtLeast(std::size_t n) noexcept {
@@ -84,21 +113,37 @@ LexerTokenProvider::TokenStrings::TokenStrings(ast::NodeArena* arena, std::size_
 }
 
 LexerTokenProvider::TokenStrings::Entry& LexerTokenProvider::TokenStrings::Find(std::u16string_view text) {
-    if ((count_ + 1) * 4 > slots_.size() * 3)
-        Grow();
     const uint32_t hash = TextHash(text);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (slot.Hash == 0) {
-            Entry& entry = Add(text);
-            slot = Slot{hash, &entry};
-            ++count_;
-            return *(last_ = &entry);
+    for (;;) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.Hash == hash) {
+                if (SameText(slot.Target->Text, text))
+                    return *(last_ = slot.Target);
+            } else if (slot.Hash == 0) {
+                // Only a new text can fill the table: it grows (and the text
+                // is probed again) before it would be more than 3/4 full.
+                if ((count_ + 1) * 4 > slots_.size() * 3)
+                    break;
+                Entry& entry = Add(text);
+                slot = Slot{hash, &entry};
+                ++count_;
+                return *(last_ = &entry);
+            }
         }
-        if (slot.Hash == hash && SameText(slot.Target->Text, text))
-            return *(last_ = slot.Target);
+        Grow();
     }
+}
+
+const std::u16string* LexerTokenProvider::TokenStrings::StoredRecent(std::u16string_view text) {
+    if (text.empty())
+        return Stored(text);
+    Entry*& recent = recent_[RecentSlot(text)];
+    if (recent && SameText(recent->Text, text))
+        return &(last_ = recent)->Text;
+    recent = &Find(text);
+    return &recent->Text;
 }
 
 LexerTokenProvider::TokenStrings::Entry& LexerTokenProvider::TokenStrings::Add(std::u16string_view text) {
@@ -171,7 +216,7 @@ SemanticValueType LexerTokenProvider::TokenValue() const {
         // A token without a value of its own hands out the last one again.
         if (!lastPendingStored_ || text.data() != lastPendingText_.data() || text.size() != lastPendingText_.size()) {
             lastPendingText_ = text;
-            lastPendingStored_ = tokenStrings_.Stored(text);
+            lastPendingStored_ = tokenStrings_.StoredRecent(text);
         }
         const std::u16string* stored = lastPendingStored_;
         if (lexer_.PendingValueFillsBoth() && !text.empty())

@@ -16,6 +16,7 @@
 #include "text/SharedString.h"
 #include "text/Span.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ public:
     /// The scalar of a cell whose reference is a string-literal value (a
     /// string with raw bytes) rather than a plain string.
     static constexpr int64_t StringLiteralValueKind = 1;
+    /// Slots of the cache of recently stored texts (a power of two).
+    static constexpr std::size_t RecentTextSlots = 256;
 
     /// `source` must outlive the provider. Without a doc-block factory every
     /// doc block is a `PHPDocBlock` the provider keeps; with one the factory
@@ -88,6 +91,10 @@ private:
         /// The stored copy equal to `text`.
         const std::u16string* Stored(std::u16string_view text) { return &Find(text).Text; }
         const std::u16string* Stored(const text::SharedString& text);
+        /// `Stored`, first through a small cache of recent texts: keywords
+        /// and the names of a function repeat within a few lines, and a hit
+        /// costs one comparison instead of a hash and a probe.
+        const std::u16string* StoredRecent(std::u16string_view text);
         /// The name of a stored copy; null for a text stored anywhere else.
         const Name* NameOf(const std::u16string* text);
 
@@ -117,6 +124,7 @@ private:
         std::vector<Slot> slots_;
         std::size_t count_ = 0;
         Entry* last_ = nullptr; // the entry found or made last
+        std::array<Entry*, RecentTextSlots> recent_{};
     };
 
     const std::u16string* Intern(const text::SharedString& text) const { return tokenStrings_.Stored(text); }

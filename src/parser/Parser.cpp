@@ -9,7 +9,8 @@
 namespace quorvale::php::syntax {
 
 Parser::Parser()
-    : ShiftReduceParser(&NonterminalNameTable(), &StateTable(), &RuleTable(), &RuleShapeTable(), Span::Invalid()) {}
+    : ShiftReduceParser(&NonterminalNameTable(), &StateTable(), &RuleTable(), &RuleShapeTable(), Span::Invalid(),
+                        &PackedTable()) {}
 
 ast::LangElement* Parser::Parse(TokenProvider* lexer, LanguageFeatures language, IErrorSink<Span>* errors) {
     return Parse(lexer, nullptr, language, errors);

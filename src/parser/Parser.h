@@ -118,6 +118,8 @@ public:
     static const std::vector<State>& StateTable();
     static const std::vector<Rule>& RuleTable();
     static const std::vector<RuleShape>& RuleShapeTable();
+    /// The states' lookups in the engine's packed form.
+    static const PackedTables& PackedTable();
     static const std::vector<std::string>& NonterminalNameTable();
     /// The seven level tables of primitive type names, oldest level first.
     static std::span<const PrimitiveTypeLevel> PrimitiveTypeLevels();
@@ -180,6 +182,9 @@ private:
     NodeList Nodes(const SemanticValueType& value) const;
     const std::u16string* Intern(std::u16string_view text);
     QualifiedName NameFromParts(const std::vector<const std::u16string*>& parts, bool fullyQualified) const;
+    /// The variable name of a token text, sharing the provider's stored name
+    /// where it keeps one; null reads as the empty name.
+    VariableName VariableNameOf(const std::u16string* text) const;
     ast::NodeArena& Arena();
     /// From the first's start to the second's end; an invalid span gives the other.
     static Span CombineSpans(Span first, Span second);

@@ -6,6 +6,7 @@
 #include "syntax/VariableName.h"
 #include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Literals.h"
+#include "syntax/ast/NodeCast.h"
 #include "syntax/lexer/HereDocTokenValue.h"
 #include "text/Exceptions.h"
 
@@ -22,14 +23,19 @@ constexpr int32_t ExitScopeRule = 497;
 void Parser::MergeDocComments(Span span, std::vector<ast::LangElement*>& statements) {
     if (!adapter_ || adapter_->DocBlocks().Count() == 0)
         return;
+    // Most blocks hold no pending doc comment: then the merge would change
+    // nothing, and the typed copy of the list is not worth making.
+    if (!span.IsValid() ||
+        adapter_->DocBlocks().FindFirstIn(span) >= static_cast<int32_t>(adapter_->DocBlocks().Count()))
+        return;
     std::vector<ast::Statement*> typed;
     typed.reserve(statements.size());
     for (ast::LangElement* statement : statements)
-        if (auto* s = dynamic_cast<ast::Statement*>(statement))
+        if (auto* s = ast::NodeCast<ast::Statement>(statement))
             typed.push_back(s);
     std::size_t before = typed.size();
     adapter_->DocBlocks().Merge(span, typed, [this](Span at, PHPDocBlock* block) {
-        return dynamic_cast<ast::Statement*>(factory_->PHPDoc(at, block));
+        return ast::NodeCast<ast::Statement>(factory_->PHPDoc(at, block));
     });
     if (typed.size() != before)
         statements.assign(typed.begin(), typed.end());
@@ -48,7 +54,7 @@ ast::LangElement* Parser::FinalizeAttributes(ast::LangElement* node, std::vector
     std::vector<ast::AttributeGroup*> typed;
     typed.reserve(groups->size());
     for (ast::LangElement* group : *groups)
-        if (auto* g = dynamic_cast<ast::AttributeGroup*>(group))
+        if (auto* g = ast::NodeCast<ast::AttributeGroup>(group))
             typed.push_back(g);
     // The list itself stays with the parser, which frees all its lists at the end of the parse.
     ast::AstExtensions::SetAttributes(Arena(), *node, Arena().NewArray(std::span<ast::AttributeGroup* const>(typed)));
@@ -68,7 +74,7 @@ const QualifiedNameRef* Parser::KeepName(Span span, QualifiedName name) {
 
 ast::LangElement* Parser::AdjustNullSafeOperator(ast::LangElement* node, int32_t operatorToken) {
     if (operatorToken == static_cast<int32_t>(Tokens::T_NULLSAFE_OBJECT_OPERATOR))
-        if (auto* use = dynamic_cast<ast::VarLikeConstructUse*>(node))
+        if (auto* use = ast::NodeCast<ast::VarLikeConstructUse>(node))
             ast::VarLikeConstructUse::NullSafeOperationFlag::SetFlag(*use, true);
     return node;
 }
@@ -104,8 +110,8 @@ Span Parser::CombineSpans(Span first, Span second) {
 
 ast::ConditionalStmt* Parser::NewClause(Span span, ast::LangElement* condition, Span conditionSpan,
                                         ast::LangElement* body) {
-    auto* expression = dynamic_cast<ast::Expression*>(condition);
-    auto* statement = dynamic_cast<ast::Statement*>(body);
+    auto* expression = ast::NodeCast<ast::Expression>(condition);
+    auto* statement = ast::NodeCast<ast::Statement>(body);
     if ((condition && !expression) || (body && !statement))
         throw std::bad_cast();
     return Arena().New<ast::ConditionalStmt>(span, expression, conditionSpan, statement);
@@ -243,6 +249,15 @@ QualifiedName Parser::NameFromParts(const std::vector<const std::u16string*>& pa
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         names.push_back(PartName(adapter_.get(), parts[i]));
     return QualifiedName(PartName(adapter_.get(), parts.back()), std::move(names), fullyQualified);
+}
+
+VariableName Parser::VariableNameOf(const std::u16string* text) const {
+    if (!text)
+        return VariableName(std::u16string_view());
+    if (adapter_)
+        if (const Name* stored = adapter_->StoredName(text))
+            return VariableName(*stored);
+    return VariableName(std::u16string_view(*text));
 }
 
 // Dispatch.

@@ -142,7 +142,7 @@ bool Parser::DoClosureAction(int32_t rule) {
     case 507: { // ampersand T_VARIABLE
         const int32_t n = rule == 506 ? 1 : 2;
         const std::u16string* text = Symbol(n, n).Value.String();
-        VariableNameRef name(Symbol(n, n).Position, VariableName(text ? std::u16string_view(*text) : u""));
+        VariableNameRef name(Symbol(n, n).Position, VariableNameOf(text));
         ast::LangElement* parameter =
             factory_->Parameter(currentPosition_, name, nullptr, rule == 507 ? ast::FormalParam::IsByRef : 0, nullptr,
                                 PhpMemberAttributes{}, std::nullopt);

@@ -257,7 +257,7 @@ bool Parser::DoFunctionAction(int32_t rule) {
         return true;
     case 311: { // identifier : expr (a named argument)
         const std::u16string* text = Symbol(1, 3).Value.String();
-        VariableNameRef name(Symbol(1, 3).Position, VariableName(text ? std::u16string_view(*text) : u""));
+        VariableNameRef name(Symbol(1, 3).Position, VariableNameOf(text));
         currentValue_ = SemanticValueType();
         currentValue_.SetParam(factory_->ActualParameter(currentPosition_, Symbol(3, 3).Value.Node(), 0, name));
         return true;

@@ -2,6 +2,7 @@
 #include "parser/Parser.h"
 
 #include "syntax/FatalErrors.h"
+#include "syntax/ast/NodeCast.h"
 #include "text/Exceptions.h"
 
 namespace quorvale::php::syntax {
@@ -52,7 +53,7 @@ void Parser::AssignStatements(std::vector<ast::LangElement*>& statements) {
     bool braceless = false;
     bool braced = false;
     for (std::size_t i = 0; i < statements.size(); ++i) {
-        auto* ns = dynamic_cast<ast::NamespaceDecl*>(statements[i]);
+        auto* ns = ast::NodeCast<ast::NamespaceDecl>(statements[i]);
         if (!ns)
             continue;
         if (!ns->IsUnbracketed()) {
@@ -60,7 +61,7 @@ void Parser::AssignStatements(std::vector<ast::LangElement*>& statements) {
         } else {
             braceless = true;
             std::size_t j = i + 1;
-            while (j < statements.size() && !dynamic_cast<ast::NamespaceDecl*>(statements[j]))
+            while (j < statements.size() && !ast::NodeCast<ast::NamespaceDecl>(statements[j]))
                 ++j;
             if (j == i + 1) {
                 ns->SetBody(static_cast<ast::BlockStmt*>(EmptyNamespaceBody(ns->Span())));
@@ -72,7 +73,7 @@ void Parser::AssignStatements(std::vector<ast::LangElement*>& statements) {
                 Span first = moved.front()->Span();
                 Span last = moved.back()->Span();
                 Span body = CombinePositions(first, last);
-                ns->SetBody(dynamic_cast<ast::BlockStmt*>(factory_->SimpleBlock(body, moved)));
+                ns->SetBody(ast::NodeCast<ast::BlockStmt>(factory_->SimpleBlock(body, moved)));
             }
         }
         if (braceless && braced) {

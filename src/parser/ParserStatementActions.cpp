@@ -446,7 +446,7 @@ bool Parser::DoStatementAction(int32_t rule) {
     case 174: { // optional_variable: T_VARIABLE
         const std::u16string* name = Symbol(1, 1).Value.String();
         currentValue_.SetObject(factory_->Variable(
-            Symbol(1, 1).Position, VariableName(name ? std::u16string_view(*name) : u""), nullptr, true));
+            Symbol(1, 1).Position, VariableNameOf(name), nullptr, true));
         return true;
     }
     case 175:   // catch_name_list: name

@@ -49,6 +49,11 @@ const std::vector<RuleShape>& Parser::RuleShapeTable() {
     return shapes;
 }
 
+const PackedTables& Parser::PackedTable() {
+    static const PackedTables packed(StateTable(), NonterminalNameTable().size());
+    return packed;
+}
+
 const std::vector<std::string>& Parser::NonterminalNameTable() {
     static const std::vector<std::string> names(std::begin(tables::NonterminalNames),
                                                 std::end(tables::NonterminalNames));

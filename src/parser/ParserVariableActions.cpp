@@ -388,7 +388,7 @@ bool Parser::DoVariableAction(int32_t rule) {
         return true;
     case 573: // simple_variable: T_VARIABLE
         currentValue_.SetObject(factory_->Variable(
-            currentPosition_, VariableName(StringView(Symbol(1, 1).Value.String())), NoObject, true));
+            currentPosition_, VariableNameOf(Symbol(1, 1).Value.String()), NoObject, true));
         return true;
     case 574: { // $ { expr }
         ast::LangElement* name = factory_->EncapsedExpression(
@@ -458,17 +458,17 @@ bool Parser::DoVariableAction(int32_t rule) {
     case 605: // encaps_var: T_VARIABLE
     case 614: // encaps_var_offset: T_VARIABLE
         currentValue_.SetObject(factory_->Variable(
-            currentPosition_, VariableName(StringView(Symbol(1, 1).Value.String())), NoObject, true));
+            currentPosition_, VariableNameOf(Symbol(1, 1).Value.String()), NoObject, true));
         return true;
     case 606: { // T_VARIABLE [ encaps_var_offset ]
         ast::LangElement* variable = factory_->Variable(
-            Symbol(1, 4).Position, VariableName(StringView(Symbol(1, 4).Value.String())), NoObject, true);
+            Symbol(1, 4).Position, VariableNameOf(Symbol(1, 4).Value.String()), NoObject, true);
         currentValue_.SetObject(factory_->ArrayItem(currentPosition_, false, variable, Symbol(3, 4).Value.Node()));
         return true;
     }
     case 607: { // T_VARIABLE object_operator T_STRING
         ast::LangElement* variable = factory_->Variable(
-            Symbol(1, 3).Position, VariableName(StringView(Symbol(1, 3).Value.String())), NoObject, true);
+            Symbol(1, 3).Position, VariableNameOf(Symbol(1, 3).Value.String()), NoObject, true);
         currentValue_.SetObject(
             AdjustNullSafeOperator(CreateProperty(currentPosition_, variable, StringView(Symbol(3, 3).Value.String())),
                                    Symbol(2, 3).Value.Kind()));
@@ -482,13 +482,13 @@ bool Parser::DoVariableAction(int32_t rule) {
     case 609: // ${ T_STRING_VARNAME }
         currentValue_.SetObject(factory_->EncapsedExpression(
             currentPosition_,
-            factory_->Variable(Symbol(2, 3).Position, VariableName(StringView(Symbol(2, 3).Value.String())), NoObject,
+            factory_->Variable(Symbol(2, 3).Position, VariableNameOf(Symbol(2, 3).Value.String()), NoObject,
                                false),
             Tokens::T_DOLLAR_OPEN_CURLY_BRACES));
         return true;
     case 610: { // ${ T_STRING_VARNAME [ expr ] }
         ast::LangElement* variable = factory_->Variable(
-            Symbol(2, 6).Position, VariableName(StringView(Symbol(2, 6).Value.String())), NoObject, false);
+            Symbol(2, 6).Position, VariableNameOf(Symbol(2, 6).Value.String()), NoObject, false);
         ast::LangElement* item = factory_->ArrayItem(CombineSpans(Symbol(2, 6).Position, Symbol(5, 6).Position), false,
                                                      variable, Symbol(4, 6).Value.Node());
         currentValue_.SetObject(

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "parser/ITokenProvider.h"
+#include "parser/PackedTables.h"
 #include "parser/ParserStack.h"
 #include "parser/Rule.h"
 #include "parser/State.h"
@@ -9,6 +10,7 @@
 #include "text/Utf.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,14 +38,14 @@ public:
             ResetStacks();
         nextToken_ = 0;
         valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
-        const State* states = states_->data();
+        const PackedTables& tables = *packedTables_;
         for (;;) {
-            const State& state = states[currentState_];
-            int32_t action = state.DefaultAction();
-            if (state.HasActionTable()) {
+            const PackedTables::StateRow& row = tables.Row(currentState_);
+            int32_t action = row.DefaultAction;
+            if (PackedTables::HasActionTable(row)) {
                 if (nextToken_ == 0)
                     nextToken_ = tokenProvider_->GetNextToken();
-                action = state.Action(nextToken_);
+                action = tables.Action(row, nextToken_);
             }
             if (action > 0) {
                 Shift(action);
@@ -91,19 +93,24 @@ protected:
     ShiftReduceParser(const std::vector<std::string>* nonterminalNames, const std::vector<State>* states,
                       const std::vector<Rule>* rules, TPosition invalidPosition)
         : ShiftReduceParser(nonterminalNames, states, rules, nullptr, invalidPosition) {}
-    /// The same with the rules' shapes (`RuleShape::Of(*rules)`) made once and
-    /// shared, so that making a parser copies nothing; without them the
-    /// parser makes its own.
+    /// The same with the rules' shapes (`RuleShape::Of(*rules)`) and the
+    /// packed tables of the states (`PackedTables(*states, nonterminalNames->size())`)
+    /// made once and shared, so that making a parser copies nothing; without
+    /// them the parser makes its own.
     ShiftReduceParser(const std::vector<std::string>* nonterminalNames, const std::vector<State>* states,
                       const std::vector<Rule>* rules, const std::vector<RuleShape>* ruleShapes,
-                      TPosition invalidPosition)
+                      TPosition invalidPosition, const PackedTables* packedTables = nullptr)
         : valueStack_(4), nonterminalNames_(nonterminalNames), states_(states), rules_(rules), ruleShapes_(ruleShapes),
-          invalidPosition_(invalidPosition) {
+          packedTables_(packedTables), invalidPosition_(invalidPosition) {
         if (!nonterminalNames_ || !states_ || !rules_)
             throw InvalidOperationException("");
         if (!ruleShapes_) {
             ownRuleShapes_ = RuleShape::Of(*rules_);
             ruleShapes_ = &ownRuleShapes_;
+        }
+        if (!packedTables_) {
+            ownPackedTables_ = std::make_unique<PackedTables>(*states_, nonterminalNames_->size());
+            packedTables_ = ownPackedTables_.get();
         }
         Initialize();
     }
@@ -155,7 +162,7 @@ protected:
         // The rule's symbols leave the stack and its result takes their place,
         // in the state the goto table gives from the state below them.
         const int32_t below = valueStack_.FromTop(n).State;
-        const int32_t target = (*states_)[static_cast<std::size_t>(below)].Goto(rule.Lhs);
+        const int32_t target = packedTables_->Goto(below, rule.Lhs);
         currentState_ = target >= 0 ? target : below;
         if (n == 0)
             valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
@@ -213,8 +220,10 @@ private:
     const std::vector<State>* states_;
     const std::vector<Rule>* rules_;
     const std::vector<RuleShape>* ruleShapes_;
+    const PackedTables* packedTables_; // the engine's lookups; the states serve syntax errors
     TPosition invalidPosition_;
-    std::vector<RuleShape> ownRuleShapes_; // empty when the shapes are shared
+    std::vector<RuleShape> ownRuleShapes_;          // empty when the shapes are shared
+    std::unique_ptr<PackedTables> ownPackedTables_; // null when the tables are shared
     int32_t errorToken_ = 257;
     int32_t endOfFileToken_ = 0;
 };

@@ -69,7 +69,8 @@ private:
 
     static const std::vector<int32_t>& NoTokens() noexcept;
 
-    // The engine reads a state on every step: the record fits one cache line.
+    // The engine steps through `PackedTables`, built from these records; a
+    // state itself is read for the expected tokens of a syntax error.
     int32_t number_;
     int32_t defaultAction_ = 0;
     Table actions_;

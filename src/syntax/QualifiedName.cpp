@@ -80,16 +80,16 @@ bool IsAttributeName(const QualifiedName& name, const Name& withSuffix, const Na
 } // namespace
 
 QualifiedName::QualifiedName(syntax::Name name)
-    : namespaces_(Name::EmptyNames()), isFullyQualifiedName_(false), name_(std::move(name)) {}
+    : namespaces_(Name::EmptyNames()), name_(std::move(name)), isFullyQualifiedName_(false) {}
 
 QualifiedName::QualifiedName(syntax::Name name, NameArray namespaces, bool isFullyQualifiedName)
-    : namespaces_(std::move(namespaces)), isFullyQualifiedName_(isFullyQualifiedName), name_(std::move(name)) {
+    : namespaces_(std::move(namespaces)), name_(std::move(name)), isFullyQualifiedName_(isFullyQualifiedName) {
     if (!namespaces_)
         throw ArgumentNullException("namespaces");
 }
 
 QualifiedName::QualifiedName(syntax::Name name, std::vector<syntax::Name> namespaces, bool isFullyQualifiedName)
-    : namespaces_(ToArray(std::move(namespaces))), isFullyQualifiedName_(isFullyQualifiedName), name_(std::move(name)) {
+    : namespaces_(ToArray(std::move(namespaces))), name_(std::move(name)), isFullyQualifiedName_(isFullyQualifiedName) {
 }
 
 QualifiedName::QualifiedName(std::span<const std::u16string_view> names, bool hasBaseName, bool isFullyQualifiedName)

@@ -112,8 +112,10 @@ public:
 
 private:
     NameArray namespaces_;
+    // The flag sits in the base name's tail padding: a name is then 32 bytes
+    // instead of 40, and trees hold many of them.
+    [[no_unique_address]] syntax::Name name_;
     bool isFullyQualifiedName_ = false;
-    syntax::Name name_;
 };
 
 } // namespace quorvale::php::syntax

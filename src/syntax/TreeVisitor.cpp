@@ -10,6 +10,8 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
 
+#include <typeinfo>
+
 namespace quorvale::php::syntax {
 
 using namespace ast;
@@ -63,7 +65,15 @@ void TreeVisitor::VisitAttributes(LangElement& element) {
 }
 
 void TreeVisitor::VisitDocBlock(LangElement& element) {
-    VisitElement(dynamic_cast<LangElement*>(PHPDocBlockHelper::GetPHPDoc(&element)));
+    php::ast::docblock::IDocBlock* block = PHPDocBlockHelper::GetPHPDoc(&element);
+    if (!block)
+        return;
+    // The block is nearly always the syntax model's own (a final class), which
+    // needs no cross-cast.
+    if (typeid(*block) == typeid(PHPDocBlock))
+        VisitElement(static_cast<PHPDocBlock*>(block));
+    else
+        VisitElement(dynamic_cast<LangElement*>(block));
 }
 
 void TreeVisitor::VisitGlobalCode(GlobalCode& x) {

@@ -1,6 +1,7 @@
 // A PHP variable name without its "$".
 #pragma once
 
+#include "syntax/Name.h"
 #include "text/SharedString.h"
 
 #include <cstddef>
@@ -17,6 +18,9 @@ public:
     explicit VariableName(text::SharedString value) noexcept : value_(std::move(value)) {}
     /// Copies the text; common literals are shared instead.
     explicit VariableName(std::u16string_view value);
+    /// The same text as `name`, sharing its storage: a token provider's
+    /// stored name gives every use of a variable one string and no copy.
+    explicit VariableName(const Name& name) noexcept : value_(name.Value()) {}
 
     const text::SharedString& Value() const noexcept { return value_; }
     std::u16string_view View() const noexcept { return value_.View(); }

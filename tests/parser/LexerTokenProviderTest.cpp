@@ -3,6 +3,7 @@
 #include "parser/LexerTokenProvider.h"
 #include "parser/CompliantLexer.h"
 #include "syntax/Tokens.h"
+#include "syntax/VariableName.h"
 #include "syntax/ast/NodeArena.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,31 @@ TEST(LexerTokenProviderTest, StoredTextsGiveOneSharedNamePerText) {
     }
     // The names keep their texts after the provider is gone.
     EXPECT_EQ(names[1999].View(), u"Name1999_x");
+}
+
+TEST(LexerTokenProviderTest, VariablesFromStoredNamesShareOneStringPerExactText) {
+    const std::u16string source = u"<?php $abcdefghijk = $ABCDEFGHIJK . $this . \"{$abcdefghijk}\"; $abcdefghijk++;";
+    std::vector<VariableName> variables;
+    LexerTokenProvider provider(source, LF::PhpLevel82);
+    CompliantLexer adapter(provider, LF::PhpLevel82);
+    for (int32_t token; (token = adapter.GetNextToken()) != 0;) {
+        if (token != Code(Tokens::T_VARIABLE))
+            continue;
+        const std::u16string* text = adapter.TokenValue().String();
+        ASSERT_NE(text, nullptr);
+        const Name* name = adapter.StoredName(text);
+        ASSERT_NE(name, nullptr);
+        variables.emplace_back(*name);
+        // The same variable as one made from a copy of the text.
+        EXPECT_EQ(variables.back(), VariableName(std::u16string_view(*text)));
+    }
+    ASSERT_EQ(variables.size(), 5u);
+    EXPECT_TRUE(variables[0].Value().IsSameInstance(variables[3].Value()));
+    EXPECT_TRUE(variables[0].Value().IsSameInstance(variables[4].Value()));
+    // Variable names are case-sensitive: the other letter case is another variable.
+    EXPECT_FALSE(variables[0] == variables[1]);
+    EXPECT_EQ(variables[1].View(), u"ABCDEFGHIJK");
+    EXPECT_TRUE(variables[2] == VariableName::ThisVariableName());
 }
 
 /// Passes a provider through and counts the values asked for per token.

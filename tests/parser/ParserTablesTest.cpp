@@ -1,5 +1,6 @@
 // The shape of the generated tables and of their state records.
 #include "parser/LexerTokenProvider.h"
+#include "parser/PackedTables.h"
 #include "parser/Parser.h"
 #include "parser/State.h"
 #include "syntax/Tokens.h"
@@ -101,6 +102,72 @@ TEST(ParserTablesTest, StateLookupsAtTheEdgesOfTheirKeys) {
     State emptyTable(3, std::span<const int32_t>{});
     EXPECT_TRUE(emptyTable.HasActionTable());
     EXPECT_EQ(emptyTable.Action(0), 0);
+}
+
+TEST(ParserTablesTest, PackedLookupsAgreeWithTheStates) {
+    const auto& states = Parser::StateTable();
+    const PackedTables& packed = Parser::PackedTable();
+    const int32_t nonterminals = static_cast<int32_t>(Parser::NonterminalNameTable().size());
+    // Every token code the lexer has, and codes beyond any table.
+    std::vector<int32_t> tokens = {-1, 402, 403, 1000, 65535, INT32_MIN, INT32_MAX};
+    for (int32_t t = 0; t <= 401; ++t)
+        tokens.push_back(t);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const State& s = states[i];
+        const auto number = static_cast<int32_t>(i);
+        const PackedTables::StateRow& row = packed.Row(number);
+        ASSERT_EQ(PackedTables::HasActionTable(row), s.HasActionTable()) << i;
+        if (!s.HasActionTable()) {
+            EXPECT_EQ(row.DefaultAction, s.DefaultAction()) << i;
+        }
+        for (int32_t token : tokens)
+            ASSERT_EQ(packed.Action(number, token), s.Action(token)) << "state " << i << ", token " << token;
+        for (int32_t nt = -1; nt > -nonterminals; --nt) {
+            // Where the state has no goto, the packed form gives the nonterminal's default.
+            if (s.Goto(nt) != -1) {
+                ASSERT_EQ(packed.Goto(number, nt), s.Goto(nt)) << "state " << i << ", nonterminal " << nt;
+            }
+        }
+    }
+    EXPECT_EQ(packed.Goto(0, 0), -1);
+    EXPECT_EQ(packed.Goto(0, -nonterminals), -1);
+    // The point of the packed form: a small fraction of the states' own rows.
+    EXPECT_LT(packed.ByteSize(), 80u * 1024);
+}
+
+TEST(ParserTablesTest, PackedTablesOfHandMadeStates) {
+    // A default reduction shared by most lookaheads, an explicit error entry,
+    // a shift-only state, a default-only state, and gotos with one exception.
+    const int32_t reducing[] = {59, -4, 41, -4, 44, -4, 40, 2, 300, 0};
+    const int32_t shifting[] = {40, 3, 301, 1};
+    const int32_t gotos0[] = {-1, 2, -2, 3};
+    const int32_t gotos1[] = {-1, 2};
+    const int32_t gotos3[] = {-1, 1};
+    std::vector<State> states;
+    states.emplace_back(0, reducing, gotos0);
+    states.emplace_back(1, shifting, gotos1);
+    states.emplace_back(2, -5);
+    states.emplace_back(3, -6, gotos3);
+    const PackedTables packed(states, 3);
+    for (int32_t s = 0; s < 4; ++s) {
+        for (int32_t token = -1; token <= 310; ++token)
+            EXPECT_EQ(packed.Action(s, token), states[static_cast<std::size_t>(s)].Action(token)) << s << " " << token;
+    }
+    EXPECT_EQ(packed.Row(2).DefaultAction, -5);
+    EXPECT_FALSE(PackedTables::HasActionTable(packed.Row(3)));
+    EXPECT_EQ(packed.Goto(0, -1), 2);
+    EXPECT_EQ(packed.Goto(1, -1), 2);
+    EXPECT_EQ(packed.Goto(3, -1), 1);
+    EXPECT_EQ(packed.Goto(0, -2), 3);
+
+    const int32_t negativeToken[] = {-3, 1};
+    std::vector<State> bad;
+    bad.emplace_back(0, negativeToken);
+    EXPECT_THROW(PackedTables(bad, 1), ArgumentException);
+    const int32_t wideAction[] = {5, 40000};
+    bad.clear();
+    bad.emplace_back(0, wideAction);
+    EXPECT_THROW(PackedTables(bad, 1), ArgumentException);
 }
 
 } // namespace

@@ -149,6 +149,11 @@ TEST(LexerTest, TokenSequences) {
                                        "T_WHITESPACE(\n)"},
         {u"<?php <<<EOT\n$x\nEOT;", "T_OPEN_TAG(<?php ) T_START_HEREDOC(<<<EOT\n) T_VARIABLE($x) "
                                     "T_END_HEREDOC(\nEOT) T_SEMI(;)"},
+        // a closing label after "\r\n", after text and after an interpolation
+        {u"<?php <<<EOT\r\n  a\r\n  EOT;", "T_OPEN_TAG(<?php ) T_START_HEREDOC(<<<EOT\r\n) "
+                                           "T_ENCAPSED_AND_WHITESPACE(  a\r\n  ) T_END_HEREDOC(EOT) T_SEMI(;)"},
+        {u"<?php <<<EOT\r\n$x\r\nEOT;", "T_OPEN_TAG(<?php ) T_START_HEREDOC(<<<EOT\r\n) T_VARIABLE($x) "
+                                        "T_END_HEREDOC(\r\nEOT) T_SEMI(;)"},
         {u"<?php <<<'N'\n$a\\n\nN;", "T_OPEN_TAG(<?php ) T_START_HEREDOC(<<<'N'\n) T_ENCAPSED_AND_WHITESPACE($a\\n\n) "
                                      "T_END_HEREDOC(N) T_SEMI(;)"},
         // Only spaces and tabs indent a closing label.

@@ -161,6 +161,16 @@ TEST(NamesTest, QualifiedNameEqualityHashAndText) {
     EXPECT_EQ(withBase.ToString(), u"A\\B\\C");
     EXPECT_EQ(Parts(namespaceOnly), (std::vector<std::u16string>{u"A", u"B", u"C"}));
     EXPECT_EQ(namespaceOnly.Name().View(), u"");
+    // The flag shares storage with the base name's padding: setting or
+    // replacing the base name must leave it as it was.
+    EXPECT_FALSE(withBase.IsFullyQualifiedName());
+    EXPECT_TRUE(namespaceOnly.IsFullyQualifiedName());
+    QualifiedName assigned = QualifiedName::Parse(u"Other", false);
+    assigned = namespaceOnly;
+    EXPECT_TRUE(assigned.IsFullyQualifiedName());
+    assigned = std::move(withBase);
+    EXPECT_FALSE(assigned.IsFullyQualifiedName());
+    EXPECT_EQ(assigned.ToString(), u"A\\B\\C");
 
     EXPECT_THROW(QualifiedName(Name(u"x"), QualifiedName::NameArray(), false), ArgumentNullException);
     QualifiedName fq = a.WithFullyQualified(true);

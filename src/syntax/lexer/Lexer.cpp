@@ -294,7 +294,7 @@ void Lexer::Initialize(std::u16string_view source, LexicalStates initialState, i
     chunkStart_ = tokenStart_ = tokenEnd_ = lookahead_ = 0;
     knownAt_ = -1;
     expanding_ = false;
-    atLineStart_ = true;
+    lineStart_ = LineStart::Yes;
     state_ = initialState;
     charOffset_ = positionShift;
     cachedText_ = {};
@@ -331,12 +331,13 @@ const LexerStateStack& Lexer::SharedStack() const {
         uint32_t state = tables::StartOffsets[lexicalState];
         uint32_t lastState = NoTransition;
         int32_t lastEnd = lookahead_;
-        if (atLineStart_) {
-            if (tables::HasAnchoredRules[lexicalState]) {
+        if (lineStart_ != LineStart::No) {
+            if (tables::HasAnchoredRules[lexicalState] &&
+                (lineStart_ == LineStart::Yes || IsLineBreak(text[lookahead_ - 1]))) {
                 state = tables::Next[state + LineStartClass];
                 lastState = state; // the empty line-start match
             } else {
-                atLineStart_ = false; // the empty line-start match would only clear the flag
+                lineStart_ = LineStart::No; // the empty line-start match would only clear the flag
             }
         }
         lastState = Scan(text, length, lookahead_, state, lastState, lastEnd, knownAt_, knownClass_);
@@ -348,11 +349,11 @@ const LexerStateStack& Lexer::SharedStack() const {
             if (tokenStart_ >= length)
                 return Tokens::END;
             tokenEnd_ = lookahead_ = tokenStart_ + 1;
-            atLineStart_ = IsLineBreak(text[tokenStart_]);
+            lineStart_ = LineStart::AfterBreak;
             return Tokens::T_ERROR;
         }
         lookahead_ = lastEnd;
-        atLineStart_ = lastEnd > tokenStart_ && IsLineBreak(text[lastEnd - 1]);
+        lineStart_ = lastEnd > tokenStart_ ? LineStart::AfterBreak : LineStart::No;
         // Most tokens only name themselves: no dispatch, the value's name is
         // chosen without branches.
         const SimpleRule simple = Simple.Kind[static_cast<size_t>(lastRule)];
@@ -448,7 +449,7 @@ void Lexer::UpdateTokenPosition() noexcept {
 void Lexer::PutBack(int32_t count) noexcept {
     tokenEnd_ -= count;
     lookahead_ = tokenEnd_;
-    atLineStart_ = tokenEnd_ > tokenStart_ && IsLineBreak(input_[static_cast<size_t>(tokenEnd_ - 1)]);
+    lineStart_ = tokenEnd_ > tokenStart_ ? LineStart::AfterBreak : LineStart::No;
 }
 
 const text::SharedString& Lexer::TokenText() {
@@ -918,7 +919,7 @@ bool Lexer::ClosingLabel(bool escapes) {
         --bodyEnd;
     auto indentation = Text(tokenStart_, labelStart);
     tokenEnd_ = lookahead_ = labelStart;
-    atLineStart_ = false;
+    lineStart_ = LineStart::No;
     auto body = Text(bodyStart, bodyEnd);
     hereDoc_ = HereDocTokenValue::WithIndentation(hereDoc_, indentation);
     if (body.empty()) {

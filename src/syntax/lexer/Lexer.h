@@ -240,7 +240,16 @@ private:
     LanguageFeatures features_;
     int32_t charOffset_;
     bool expanding_ = false;
-    bool atLineStart_ = false;
+    /// Whether the next token starts a line. Only two lexical states have
+    /// rules anchored there, so a match only notes whether it was empty and
+    /// the character before the next token is looked at when one of them
+    /// asks.
+    enum class LineStart : uint8_t {
+        No,
+        AfterBreak, ///< when the character before `lookahead_` ends a line
+        Yes,
+    };
+    LineStart lineStart_ = LineStart::No;
 };
 
 } // namespace quorvale::php::syntax
