@@ -85,7 +85,7 @@ CompliantLexer::TokenSnapshot CompliantLexer::GetLookaheadToken() {
     if (current_.Token == 0)
         throw InvalidOperationException();
     if (!lookahead_)
-        ReadNext(lookahead_.emplace());
+        ReadNext(lookahead_.emplace(TokenSnapshot{}));
     return *lookahead_;
 }
 
