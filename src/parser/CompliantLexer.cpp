@@ -45,12 +45,6 @@ constexpr std::array<bool, MaxToken + 1> KeywordTokens = BuildKeywordTokens();
 
 } // namespace
 
-CompliantLexer::TokenSnapshot CompliantLexer::TokenSnapshot::Of(int32_t token, const Provider& provider) {
-    TokenSnapshot snapshot;
-    snapshot.Read(token, provider);
-    return snapshot;
-}
-
 CompliantLexer::CompliantLexer(Provider& provider, LanguageFeatures features)
     : provider_(&provider), lexerProvider_(dynamic_cast<LexerTokenProvider*>(&provider)), features_(features) {}
 

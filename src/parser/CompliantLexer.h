@@ -35,8 +35,7 @@ public:
         std::u16string_view Text;
         SemanticValueType Value;
 
-        static TokenSnapshot Of(int32_t token, const Provider& provider);
-        /// `Of`, written over this snapshot. Given the concrete provider
+        /// Takes the provider's current token. Given the concrete provider
         /// type, the calls are direct.
         template <class TProvider>
         void Read(int32_t token, const TProvider& provider) {
