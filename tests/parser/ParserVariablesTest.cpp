@@ -126,6 +126,11 @@ TEST(ParserVariablesTest, InterpolatedPartsEqualPhpValues) {
         {R"({$a[1]}|{$a['k']}|{$a[01]}|{ $b}|$b->1)", u"[1]|['k']|[1]|{ <b>}|<b>->1"},
         {R"(a $ b $1 {$b}c)", u"a $ b $1 <b>c"},
         {R"(\u{2028}x\u{85})", u"\u2028x\u0085"},
+        // A "b" alone between an interpolation and the closing quote is text,
+        // not the prefix of a binary string.
+        {R"({$b}b)", u"<b>b"},
+        {R"(x$a[0]B)", u"x[0]B"},
+        {R"(${b}b)", u"<b>b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inside);

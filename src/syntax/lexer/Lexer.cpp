@@ -937,7 +937,10 @@ bool Lexer::ClosingLabel(bool escapes) {
 bool Lexer::DoubleQuotesStep(int32_t putBack) {
     auto text = TokenTextView();
     size_t p = (text[0] == u'b' || text[0] == u'B') && text.size() > 1 ? 1 : 0;
-    bool opened = text[p] == u'"';
+    // An opening quote has text after it (at least the closing quote): a
+    // "b" alone before the closing quote is the tail after an interpolation,
+    // not a binary prefix.
+    bool opened = text[p] == u'"' && text.size() > p + 1;
     if (putBack == 1 && text.size() > 1 && opened && text.back() == u'"') {
         state_ = LexicalStates::ST_IN_SCRIPTING;
         SetConstantStringValue(u'"');
