@@ -43,62 +43,144 @@ constexpr std::array<bool, MaxToken + 1> BuildKeywordTokens() {
 
 constexpr std::array<bool, MaxToken + 1> KeywordTokens = BuildKeywordTokens();
 
+/// What the token loop does with a raw token, as bits: most tokens have none
+/// and go to the grammar after a single table lookup.
+enum TokenKind : uint8_t {
+    Ordinary = 0,
+    Layout = 1,  ///< white space or a comment: grows the pending doc comment
+    Special = 2, ///< rewritten, dropped or counted by the loop's switch
+    Keyword = 4, ///< a semi-reserved word (see `IsKeywordToken`)
+};
+
+constexpr std::array<uint8_t, MaxToken + 1> BuildTokenKinds() {
+    using T = Tokens;
+    std::array<uint8_t, MaxToken + 1> kinds{};
+    for (std::size_t t = 0; t <= MaxToken; ++t)
+        kinds[t] = KeywordTokens[t] ? Keyword : Ordinary;
+    kinds[static_cast<std::size_t>(Code(T::T_WHITESPACE))] |= Layout;
+    kinds[static_cast<std::size_t>(Code(T::T_COMMENT))] |= Layout;
+    for (T t : {T::T_OPEN_TAG, T::T_DOC_COMMENT, T::T_OPEN_TAG_WITH_ECHO, T::T_CLOSE_TAG, T::T_FN, T::T_MATCH,
+                T::T_ENUM, T::T_READONLY, T::T_PROPERTY_C, T::T_ATTRIBUTE})
+        kinds[static_cast<std::size_t>(Code(t))] |= Special;
+    return kinds;
+}
+
+constexpr std::array<uint8_t, MaxToken + 1> TokenKinds = BuildTokenKinds();
+
 } // namespace
 
 CompliantLexer::CompliantLexer(Provider& provider, LanguageFeatures features)
-    : provider_(&provider), lexerProvider_(dynamic_cast<LexerTokenProvider*>(&provider)), features_(features) {}
+    : provider_(&provider), lexerProvider_(dynamic_cast<LexerTokenProvider*>(&provider)), features_(features),
+      // Below PHP 8.0 a keyword is never read as a name part.
+      kindMask_(AtLeast(LanguageFeatures::PhpLevel80) ? 0xFF : static_cast<uint8_t>(~Keyword)) {}
 
-[[gnu::always_inline]] inline void CompliantLexer::ReadNext(TokenSnapshot& snapshot) {
-    if (lexerProvider_)
-        snapshot.Read(lexerProvider_->GetNextToken(), *lexerProvider_);
-    else
-        snapshot.Read(provider_->GetNextToken(), *provider_);
+template <class TProvider>
+[[gnu::always_inline]] inline void CompliantLexer::Read(TProvider& provider, RawToken& token) {
+    token.Token = provider.GetNextToken();
+    token.Position = provider.TokenPosition();
 }
 
-[[gnu::always_inline]] inline bool CompliantLexer::Advance() {
+void CompliantLexer::ReadNext(RawToken& token) {
+    if (lexerProvider_)
+        Read(*lexerProvider_, token);
+    else
+        Read(*provider_, token);
+}
+
+template <class TProvider>
+[[gnu::always_inline]] inline bool CompliantLexer::Advance(TProvider& provider) {
     previousToken_ = current_.Token;
     previousPosition_ = current_.Position;
-    if (lookahead_) {
-        current_ = *lookahead_;
-        lookahead_.reset();
+    if (hasLookahead_) {
+        // The provider already sits at this token.
+        current_ = lookahead_;
+        hasLookahead_ = false;
+        kept_ = false;
     } else {
-        ReadNext(current_);
+        Read(provider, current_);
     }
     return current_.Token != 0;
 }
 
 bool CompliantLexer::MoveNext() {
-    return Advance();
+    return lexerProvider_ ? Advance(*lexerProvider_) : Advance(*provider_);
 }
 
 bool CompliantLexer::IsKeywordToken(int32_t token) noexcept {
     return token >= 0 && token <= MaxToken && KeywordTokens[static_cast<std::size_t>(token)];
 }
 
-CompliantLexer::TokenSnapshot CompliantLexer::GetLookaheadToken() {
-    if (current_.Token == 0)
-        throw InvalidOperationException();
-    if (!lookahead_)
-        ReadNext(lookahead_.emplace(TokenSnapshot{}));
-    return *lookahead_;
+SemanticValueType CompliantLexer::TokenValue() const {
+    if (kept_)
+        return keptValue_;
+    return lexerProvider_ ? lexerProvider_->TokenValue() : provider_->TokenValue();
 }
 
-void CompliantLexer::UpdateDocCommentExtent(Span position) {
+std::u16string_view CompliantLexer::CurrentText() const {
+    if (kept_)
+        return keptText_;
+    return lexerProvider_ ? lexerProvider_->TokenTextMemory() : provider_->TokenTextMemory();
+}
+
+void CompliantLexer::KeepCurrent() {
+    keptText_ = CurrentText();
+    // Trivia never reach the grammar, so their values are never read:
+    // asking the provider for one would only copy white space and comments.
+    keptValue_ = IsTrivia(current_.Token) ? SemanticValueType() : TokenValue();
+    kept_ = true;
+}
+
+int32_t CompliantLexer::LookaheadCode() {
+    if (current_.Token == 0)
+        throw InvalidOperationException();
+    if (!hasLookahead_) {
+        KeepCurrent();
+        ReadNext(lookahead_);
+        hasLookahead_ = true;
+    }
+    return lookahead_.Token;
+}
+
+CompliantLexer::TokenSnapshot CompliantLexer::GetLookaheadToken() {
+    LookaheadCode();
+    TokenSnapshot snapshot{lookahead_.Token, lookahead_.Position, {}, {}};
+    if (lexerProvider_) {
+        snapshot.Text = lexerProvider_->TokenTextMemory();
+        if (!IsTrivia(snapshot.Token))
+            snapshot.Value = lexerProvider_->TokenValue();
+    } else {
+        snapshot.Text = provider_->TokenTextMemory();
+        if (!IsTrivia(snapshot.Token))
+            snapshot.Value = provider_->TokenValue();
+    }
+    return snapshot;
+}
+
+[[gnu::always_inline]] inline void CompliantLexer::GrowDocComment(Span position) {
     if (pendingDocBlock_ && pendingDocBlock_->Extent().End() == position.Start())
         pendingDocBlock_->SetExtent(Span::FromBounds(pendingDocBlock_->Extent().Start(), position.End()));
 }
 
-int32_t CompliantLexer::GetNextToken() {
+void CompliantLexer::UpdateDocCommentExtent(Span position) {
+    GrowDocComment(position);
+}
+
+template <class TProvider>
+[[gnu::always_inline]] inline int32_t CompliantLexer::NextToken(TProvider& provider) {
     for (;;) {
-        if (!Advance())
+        if (!Advance(provider))
             return 0;
         int32_t t = current_.Token;
+        const uint8_t kind =
+            static_cast<uint32_t>(t) <= MaxToken ? TokenKinds[static_cast<std::size_t>(t)] & kindMask_ : Ordinary;
+        if (kind == Ordinary && attributeDepth_ == 0)
+            return t;
+        if (kind == Layout) {
+            GrowDocComment(current_.Position);
+            continue;
+        }
         bool fromSource = true;
         switch (static_cast<Tokens>(t)) {
-        case Tokens::T_WHITESPACE:
-        case Tokens::T_COMMENT:
-            UpdateDocCommentExtent(current_.Position);
-            continue;
         case Tokens::T_OPEN_TAG:
             continue;
         case Tokens::T_DOC_COMMENT: {
@@ -148,13 +230,13 @@ int32_t CompliantLexer::GetNextToken() {
                 // "namespace\X" is a name relative to the current namespace
                 // and keeps its keyword; only a namespace written after a
                 // separator is an ordinary name part.
-                if (GetLookaheadToken().Token == Code(Tokens::T_NS_SEPARATOR))
+                if (LookaheadCode() == Code(Tokens::T_NS_SEPARATOR))
                     t = Code(Tokens::T_STRING);
             }
         }
 
         if (attributeDepth_ > 0) {
-            UpdateDocCommentExtent(current_.Position);
+            GrowDocComment(current_.Position);
             if (t == Code(Tokens::T_LBRACKET))
                 ++attributeDepth_;
             else if (t == Code(Tokens::T_RBRACKET))
@@ -162,6 +244,10 @@ int32_t CompliantLexer::GetNextToken() {
         }
         return t;
     }
+}
+
+int32_t CompliantLexer::GetNextToken() {
+    return lexerProvider_ ? NextToken(*lexerProvider_) : NextToken(*provider_);
 }
 
 } // namespace quorvale::php::syntax

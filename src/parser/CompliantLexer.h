@@ -9,7 +9,6 @@
 #include "text/Span.h"
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace quorvale::php::syntax {
@@ -34,50 +33,39 @@ public:
         Span Position;
         std::u16string_view Text;
         SemanticValueType Value;
-
-        /// Takes the provider's current token. Given the concrete provider
-        /// type, the calls are direct.
-        template <class TProvider>
-        void Read(int32_t token, const TProvider& provider) {
-            Token = token;
-            // Trivia never reach the grammar, so their values are never read:
-            // asking the provider for one would only copy white space and comments.
-            if (IsTrivia(token)) {
-                provider.CurrentToken(Position, Text, nullptr);
-                Value = SemanticValueType();
-            } else {
-                provider.CurrentToken(Position, Text, &Value);
-            }
-        }
     };
 
     /// `provider` must outlive the adapter.
     CompliantLexer(Provider& provider, LanguageFeatures features);
 
     int32_t GetNextToken() override;
-    SemanticValueType TokenValue() const override { return current_.Value; }
+    /// Taken from the provider when asked for, unless the adapter has read
+    /// past the token (then it kept the value before moving on).
+    SemanticValueType TokenValue() const override;
     Span TokenPosition() const override { return current_.Position; }
-    std::u16string_view TokenTextMemory() const override { return current_.Text; }
+    std::u16string_view TokenTextMemory() const override { return CurrentText(); }
     PHPDocBlock* CurrentDocBlock() const override { return docBlocks_.LastDocBlock(); }
     const Name* StoredName(const std::u16string* text) const override { return provider_->StoredName(text); }
     /// Passes the expected tokens on to the provider unchanged, naming the
     /// token handed out last: after a look past a keyword the provider is
     /// one token further and would otherwise report the wrong token.
     void ReportError(const std::vector<std::string>* expected) override {
-        provider_->ReportErrorAt(expected, current_.Position, current_.Text);
+        provider_->ReportErrorAt(expected, current_.Position, CurrentText());
     }
     void ReportErrorAt(const std::vector<std::string>* expected, Span position, std::u16string_view text) override {
         provider_->ReportErrorAt(expected, position, text);
     }
 
     /// The source characters of the token handed out last.
-    std::u16string_view TokenTextSpan() const noexcept { return current_.Text; }
+    std::u16string_view TokenTextSpan() const { return CurrentText(); }
 
     /// Advances the raw stream by one token; false when the new current token is 0.
     bool MoveNext();
     /// The raw token after the current one (read from the provider once).
     /// Fails with an invalid-operation error when there is no current token.
     TokenSnapshot GetLookaheadToken();
+    /// The code of that token, without asking for its value.
+    int32_t LookaheadCode();
     /// Grows the pending doc comment over a token that starts where it ends.
     void UpdateDocCommentExtent(Span position);
 
@@ -100,10 +88,31 @@ public:
     }
 
 private:
+    /// The code and position of a raw token. Its text and value stay with the
+    /// provider while it sits at that token; the adapter copies them only
+    /// before it reads past it (`KeepCurrent`).
+    struct RawToken {
+        int32_t Token = 0;
+        Span Position;
+    };
+
+    // The token loop is made once for the lexer's own provider (direct
+    // calls) and once for any other.
+    template <class TProvider>
+    int32_t NextToken(TProvider& provider);
     /// `MoveNext`, inlined into the token loop.
-    bool Advance();
-    /// Reads the provider's next token into `snapshot`.
-    void ReadNext(TokenSnapshot& snapshot);
+    template <class TProvider>
+    bool Advance(TProvider& provider);
+    /// Reads the provider's next token (code and position) into `token`.
+    template <class TProvider>
+    static void Read(TProvider& provider, RawToken& token);
+    void ReadNext(RawToken& token);
+    /// Copies the current token's text and value out of the provider before
+    /// the adapter moves it on to the look-ahead token.
+    void KeepCurrent();
+    std::u16string_view CurrentText() const;
+    /// `UpdateDocCommentExtent`, inlined into the token loop.
+    void GrowDocComment(Span position);
     bool AtLeast(LanguageFeatures level) const noexcept { return (features_ & level) == level; }
 
     Provider* provider_;
@@ -113,13 +122,22 @@ private:
     DocCommentContainer docBlocks_;
     PHPDocBlock* pendingDocBlock_ = nullptr;
     LanguageFeatures features_;
+    // Clears the keyword bit of the token kinds at levels where keywords are
+    // never names.
+    uint8_t kindMask_;
     int32_t attributeDepth_ = 0;
     // Of the raw token before the current one only its code and position are
     // ever asked for; 0 before the first token.
     int32_t previousToken_ = 0;
     Span previousPosition_;
-    std::optional<TokenSnapshot> lookahead_;
-    TokenSnapshot current_;
+    RawToken current_;
+    bool hasLookahead_ = false;
+    // Whether `keptText_` and `keptValue_` hold the current token's text and
+    // value: exactly while the provider sits at the look-ahead token.
+    bool kept_ = false;
+    RawToken lookahead_;
+    std::u16string_view keptText_;
+    SemanticValueType keptValue_;
 };
 
 } // namespace quorvale::php::syntax

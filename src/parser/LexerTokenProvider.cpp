@@ -55,7 +55,7 @@ uint32_t TextHash(std::u16string_view text) noexcept {
 
 /// Inline for the short texts of names and keywords: a call to memcmp costs
 /// more than the comparison itself.
-bool SameText(const std::u16string& stored, std::u16string_view text) noexcept {
+[[gnu::always_inline]] inline bool SameText(const std::u16string& stored, std::u16string_view text) noexcept {
     const std::size_t n = text.size();
     if (stored.size() != n)
         return false;
@@ -205,26 +205,9 @@ const Name* LexerTokenProvider::TokenStrings::NameOf(const std::u16string* text)
     return nullptr;
 }
 
-SemanticValueType LexerTokenProvider::TokenValue() const {
+SemanticValueType LexerTokenProvider::ObjectTokenValue() const {
     SemanticValueType cell;
     cell.SetLong(lexer_.TokenScalar());
-    if (lexer_.HasPendingValue()) {
-        // Most values are a piece of the source (a name, a variable, a plain
-        // literal): the cell takes the stored copy of that text directly, and
-        // the lexer never makes a string of its own for it.
-        std::u16string_view text = lexer_.PendingValueText();
-        // A token without a value of its own hands out the last one again.
-        if (!lastPendingStored_ || text.data() != lastPendingText_.data() || text.size() != lastPendingText_.size()) {
-            lastPendingText_ = text;
-            lastPendingStored_ = tokenStrings_.StoredRecent(text);
-        }
-        const std::u16string* stored = lastPendingStored_;
-        if (lexer_.PendingValueFillsBoth() && !text.empty())
-            cell.SetStrings(stored, stored);
-        else
-            cell.SetObject(stored);
-        return cell;
-    }
     const LexerTokenValue& value = lexer_.TokenValue();
     std::visit(
         [&](const auto& reference) {

@@ -52,7 +52,26 @@ public:
 
     int32_t GetNextToken() override { return static_cast<int32_t>(lexer_.GetNextToken()); }
     /// The current token's value converted into a cell.
-    SemanticValueType TokenValue() const override;
+    SemanticValueType TokenValue() const override {
+        if (!lexer_.HasPendingValue())
+            return ObjectTokenValue();
+        // Most values are a piece of the source (a name, a variable, a plain
+        // literal): the cell takes the stored copy of that text directly, and
+        // the lexer never makes a string of its own for it.
+        const std::u16string_view text = lexer_.PendingValueText();
+        // A token without a value of its own hands out the last one again.
+        if (!lastPendingStored_ || text.data() != lastPendingText_.data() || text.size() != lastPendingText_.size()) {
+            lastPendingText_ = text;
+            lastPendingStored_ = tokenStrings_.StoredRecent(text);
+        }
+        SemanticValueType cell;
+        cell.SetLong(lexer_.TokenScalar());
+        if (lexer_.PendingValueFillsBoth() && !text.empty())
+            cell.SetStrings(lastPendingStored_, lastPendingStored_);
+        else
+            cell.SetObject(lastPendingStored_);
+        return cell;
+    }
     Span TokenPosition() const override { return lexer_.TokenPosition(); }
     std::u16string_view TokenTextMemory() const override { return lexer_.TokenTextView(); }
     void CurrentToken(Span& position, std::u16string_view& text, SemanticValueType* value) const override {
@@ -127,6 +146,9 @@ private:
         std::array<Entry*, RecentTextSlots> recent_{};
     };
 
+    /// `TokenValue` of a value the lexer made itself (escaped strings,
+    /// heredocs, literals with raw bytes) or of one without references.
+    SemanticValueType ObjectTokenValue() const;
     const std::u16string* Intern(const text::SharedString& text) const { return tokenStrings_.Stored(text); }
     /// Keeps a value object alive for the parse; the tokens after a value
     /// without one of their own hand the same object out again.

@@ -207,9 +207,37 @@ TEST(LexerTokenProviderTest, TheAdapterAsksNoValueOfTrivia) {
     EXPECT_EQ(variables, (std::vector<std::u16string>{u"a", u"x"}));
     for (Tokens trivia : {Tokens::T_OPEN_TAG, Tokens::T_WHITESPACE, Tokens::T_COMMENT, Tokens::T_DOC_COMMENT})
         EXPECT_EQ(counting.asked.count(Code(trivia)), 0u) << Code(trivia);
-    // Tokens read ahead past a keyword still carry their values.
-    EXPECT_EQ(counting.asked[Code(Tokens::T_VARIABLE)], 2);
-    EXPECT_EQ(counting.asked[Code(Tokens::T_NS_SEPARATOR)], 2);
+    // Values are asked for only when read, once each, and for the keyword
+    // the adapter reads past (looking for a separator after it).
+    EXPECT_EQ(counting.asked, (std::map<int32_t, int>{{Code(Tokens::T_VARIABLE), 2}, {Code(Tokens::T_RETURN), 1}}));
+}
+
+TEST(LexerTokenProviderTest, TokensReadPastKeepTheirValues) {
+    // At 8.0 the adapter reads past "list", "class" and "return" to look for
+    // a separator: the keyword's value is taken before the provider moves on
+    // (after "return" comes a token with a value of its own), the look-ahead
+    // token's when it is handed out.
+    const std::u16string source = u"<?php Foo\\list\\Bar::class; list($a) = $b; return$c;";
+    LexerTokenProvider lexer(source, LF::PhpLevel82);
+    CountingProvider counting(lexer);
+    CompliantLexer adapter(counting, LF::PhpLevel82);
+    std::vector<std::u16string> texts;
+    int handedOut = 0;
+    for (int32_t token; (token = adapter.GetNextToken()) != 0;) {
+        ++handedOut;
+        SemanticValueType cell = adapter.TokenValue();
+        if (token == Code(Tokens::T_STRING) || token == Code(Tokens::T_VARIABLE) || token == Code(Tokens::T_LIST) ||
+            token == Code(Tokens::T_CLASS) || token == Code(Tokens::T_RETURN)) {
+            ASSERT_NE(cell.String(), nullptr);
+            texts.push_back(*cell.String());
+        }
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::u16string>{u"Foo", u"list", u"Bar", u"class", u"list", u"a", u"b", u"return", u"c"}));
+    int asked = 0;
+    for (const auto& [token, count] : counting.asked)
+        asked += count;
+    EXPECT_EQ(asked, handedOut);
 }
 
 } // namespace
