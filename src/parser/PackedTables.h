@@ -72,9 +72,17 @@ public:
         const uint32_t index = static_cast<uint32_t>(-static_cast<int64_t>(nonterminal));
         if (index >= gotoRows_.size())
             return -1;
-        const GotoRow& row = gotoRows_[index];
+        return KnownGoto(state, nonterminal);
+    }
+    /// The same for a nonterminal the tables know (`HasNonterminal`): the
+    /// engine checks its rules' left sides once, not on every reduction.
+    int32_t KnownGoto(int32_t state, int32_t nonterminal) const noexcept {
+        const GotoRow& row = gotoRows_[static_cast<std::size_t>(-static_cast<int64_t>(nonterminal))];
         const Slot slot = gotoSlots_[static_cast<std::size_t>(row.Base) + static_cast<std::size_t>(state)];
         return slot.Check == static_cast<uint32_t>(state) ? slot.Value : row.DefaultTarget;
+    }
+    bool HasNonterminal(int32_t nonterminal) const noexcept {
+        return nonterminal <= 0 && static_cast<uint64_t>(-static_cast<int64_t>(nonterminal)) < gotoRows_.size();
     }
 
     /// The bytes of the packed arrays.

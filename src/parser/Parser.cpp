@@ -10,7 +10,7 @@ namespace quorvale::php::syntax {
 
 Parser::Parser()
     : ShiftReduceParser(&NonterminalNameTable(), &StateTable(), &RuleTable(), &RuleShapeTable(), Span::Invalid(),
-                        &PackedTable()) {}
+                        &PackedTable(), ActionlessRuleTable()) {}
 
 ast::LangElement* Parser::Parse(TokenProvider* lexer, LanguageFeatures language, IErrorSink<Span>* errors) {
     return Parse(lexer, nullptr, language, errors);

@@ -182,6 +182,10 @@ private:
     NodeList Nodes(const SemanticValueType& value) const;
     const std::u16string* Intern(std::u16string_view text);
     QualifiedName NameFromParts(const std::vector<const std::u16string*>& parts, bool fullyQualified) const;
+    /// The name of a token text, sharing the provider's stored name where it
+    /// keeps one (no copy, the hash made once per text); null reads as the
+    /// empty name.
+    Name NameOf(const std::u16string* text) const;
     /// The variable name of a token text, sharing the provider's stored name
     /// where it keeps one; null reads as the empty name.
     VariableName VariableNameOf(const std::u16string* text) const;
@@ -229,6 +233,9 @@ private:
     [[gnu::noinline]] void LearnGroupAndDoAction(int32_t rule);
     /// Each rule's group as learnt so far, shared by every parser of the process.
     static std::atomic<uint8_t>* RuleGroupTable();
+    /// The engine's marks of the rules learnt to have no action (group
+    /// `None`), shared the same way: their reductions skip `DoAction`.
+    static std::atomic<uint8_t>* ActionlessRuleTable();
     bool DoStructureAction(int32_t rule);
     bool DoStatementAction(int32_t rule);
     bool DoFunctionAction(int32_t rule);

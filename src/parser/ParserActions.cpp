@@ -230,16 +230,14 @@ const std::u16string* Parser::Intern(std::u16string_view text) {
     return &strings_.emplace_back(text);
 }
 
-namespace {
-/// The token provider's name of a token text where it keeps one (no copy, the
-/// hash made once per text), else a new name of the text.
-Name PartName(const CompliantLexer* adapter, const std::u16string* part) {
-    if (adapter)
-        if (const Name* stored = adapter->StoredName(part))
+Name Parser::NameOf(const std::u16string* text) const {
+    if (!text)
+        return Name(std::u16string_view());
+    if (adapter_)
+        if (const Name* stored = adapter_->StoredName(text))
             return *stored;
-    return Name(std::u16string_view(*part));
+    return Name(std::u16string_view(*text));
 }
-} // namespace
 
 QualifiedName Parser::NameFromParts(const std::vector<const std::u16string*>& parts, bool fullyQualified) const {
     if (parts.empty())
@@ -247,8 +245,8 @@ QualifiedName Parser::NameFromParts(const std::vector<const std::u16string*>& pa
     std::vector<Name> names;
     names.reserve(parts.size() - 1);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        names.push_back(PartName(adapter_.get(), parts[i]));
-    return QualifiedName(PartName(adapter_.get(), parts.back()), std::move(names), fullyQualified);
+        names.push_back(NameOf(parts[i]));
+    return QualifiedName(NameOf(parts.back()), std::move(names), fullyQualified);
 }
 
 VariableName Parser::VariableNameOf(const std::u16string* text) const {
@@ -262,43 +260,8 @@ VariableName Parser::VariableNameOf(const std::u16string* text) const {
 
 // Dispatch.
 
-void Parser::DoAction(int32_t rule) {
-    switch (rule) {
-    case EnterScopeRule:
-        ++scope_;
-        return;
-    case ExitScopeRule:
-        --scope_;
-        return;
-    default:
-        break;
-    }
-    if (!factory_)
-        return;
-    // Each group of rules has its own function, and which group knows a rule
-    // is fixed by the groups' switches. The first reduction of a rule tries
-    // them in order and the first that knows the rule runs it; the table then
-    // sends every later reduction, on any thread, straight to that group.
-    auto group = static_cast<ActionGroup>(ruleGroups_[static_cast<std::size_t>(rule)].load(std::memory_order_relaxed));
-    if (group == ActionGroup::Unknown) [[unlikely]]
-        LearnGroupAndDoAction(rule);
-    else if (group != ActionGroup::None)
-        DoGroupAction(group, rule);
-    // Rules without an action keep the engine's default value: $1 for one
-    // symbol, the empty value otherwise.
-}
-
-void Parser::LearnGroupAndDoAction(int32_t rule) {
-    auto group = ActionGroup::None;
-    for (auto g = static_cast<uint8_t>(ActionGroup::Structure); g < static_cast<uint8_t>(ActionGroup::None); ++g)
-        if (DoGroupAction(static_cast<ActionGroup>(g), rule)) {
-            group = static_cast<ActionGroup>(g);
-            break;
-        }
-    ruleGroups_[static_cast<std::size_t>(rule)].store(static_cast<uint8_t>(group), std::memory_order_relaxed);
-}
-
-bool Parser::DoGroupAction(ActionGroup group, int32_t rule) {
+// Inlined into `DoAction`: one call from the engine to the group's function.
+[[gnu::always_inline]] inline bool Parser::DoGroupAction(ActionGroup group, int32_t rule) {
     switch (group) {
     case ActionGroup::Structure:
         return DoStructureAction(rule);
@@ -323,10 +286,55 @@ bool Parser::DoGroupAction(ActionGroup group, int32_t rule) {
     return false;
 }
 
+void Parser::DoAction(int32_t rule) {
+    switch (rule) {
+    case EnterScopeRule:
+        ++scope_;
+        return;
+    case ExitScopeRule:
+        --scope_;
+        return;
+    default:
+        break;
+    }
+    if (!factory_)
+        return;
+    // Each group of rules has its own function, and which group knows a rule
+    // is fixed by the groups' switches. The first reduction of a rule tries
+    // them in order and the first that knows the rule runs it; the table then
+    // sends every later reduction, on any thread, straight to that group.
+    auto group = static_cast<ActionGroup>(ruleGroups_[static_cast<std::size_t>(rule)].load(std::memory_order_relaxed));
+    if (group == ActionGroup::Unknown) [[unlikely]]
+        LearnGroupAndDoAction(rule);
+    else if (group != ActionGroup::None)
+        DoGroupAction(group, rule);
+    // Rules without an action keep the engine's default value: $1 for one
+    // symbol, the empty value otherwise. Once learnt, the engine no longer
+    // calls for them (`ActionlessRuleTable`).
+}
+
+void Parser::LearnGroupAndDoAction(int32_t rule) {
+    auto group = ActionGroup::None;
+    for (auto g = static_cast<uint8_t>(ActionGroup::Structure); g < static_cast<uint8_t>(ActionGroup::None); ++g)
+        if (DoGroupAction(static_cast<ActionGroup>(g), rule)) {
+            group = static_cast<ActionGroup>(g);
+            break;
+        }
+    ruleGroups_[static_cast<std::size_t>(rule)].store(static_cast<uint8_t>(group), std::memory_order_relaxed);
+    if (group == ActionGroup::None)
+        ActionlessRuleTable()[static_cast<std::size_t>(rule)].store(1, std::memory_order_relaxed);
+}
+
 std::atomic<uint8_t>* Parser::RuleGroupTable() {
     static const std::unique_ptr<std::atomic<uint8_t>[]> groups =
         std::make_unique<std::atomic<uint8_t>[]>(RuleTable().size());
     return groups.get();
+}
+
+std::atomic<uint8_t>* Parser::ActionlessRuleTable() {
+    static const std::unique_ptr<std::atomic<uint8_t>[]> marks =
+        std::make_unique<std::atomic<uint8_t>[]>(RuleTable().size());
+    return marks.get();
 }
 
 std::u16string_view Parser::LiteralText(Span at) const {

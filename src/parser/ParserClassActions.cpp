@@ -168,8 +168,8 @@ bool Parser::DoClassDeclarationAction(int32_t rule) {
         std::vector<ast::TypeRef*> interfaces = FinalizeNamedTypeRefArray(TypeRefListOf(Symbol(6, 12).Value));
         ast::LangElement* declaration =
             factory_->Type(CombineSpans(at(1), at(2), at(11)), heading(at(1), at(2), at(3), at(4), at(6)),
-                           isConditional(), ModifiersOf(Symbol(1, 12).Value), Name(TextOf(Symbol(3, 12).Value)), at(3),
-                           {}, base, interfaces, Nodes(Symbol(10, 12).Value), CombineSpans(at(9), at(11)));
+                           isConditional(), ModifiersOf(Symbol(1, 12).Value), NameOf(Symbol(3, 12).Value.String()),
+                           at(3), {}, base, interfaces, Nodes(Symbol(10, 12).Value), CombineSpans(at(9), at(11)));
         SetDoc(declaration);
         PopClassContext();
         currentValue_.SetObject(declaration);
@@ -179,7 +179,7 @@ bool Parser::DoClassDeclarationAction(int32_t rule) {
         auto at = [this](int32_t k) { return Symbol(k, 9).Position; };
         ast::LangElement* declaration =
             factory_->Type(currentPosition_, CombineSpans(at(1), at(2)), isConditional(), PhpMemberAttributes::Trait,
-                           Name(TextOf(Symbol(2, 9).Value)), at(2), {}, nullptr, {}, Nodes(Symbol(7, 9).Value),
+                           NameOf(Symbol(2, 9).Value.String()), at(2), {}, nullptr, {}, Nodes(Symbol(7, 9).Value),
                            CombineSpans(at(6), at(8)));
         SetDoc(declaration);
         PopClassContext();
@@ -191,7 +191,7 @@ bool Parser::DoClassDeclarationAction(int32_t rule) {
         std::vector<ast::TypeRef*> extended = FinalizeNamedTypeRefArray(TypeRefListOf(Symbol(4, 10).Value));
         ast::LangElement* declaration =
             factory_->Type(currentPosition_, CombineSpans(at(1), at(2), at(4)), isConditional(),
-                           PhpMemberAttributes::Interface, Name(TextOf(Symbol(2, 10).Value)), at(2), {}, nullptr,
+                           PhpMemberAttributes::Interface, NameOf(Symbol(2, 10).Value.String()), at(2), {}, nullptr,
                            extended, Nodes(Symbol(8, 10).Value), CombineSpans(at(7), at(9)));
         SetDoc(declaration);
         PopClassContext();
@@ -204,7 +204,7 @@ bool Parser::DoClassDeclarationAction(int32_t rule) {
         std::vector<ast::TypeRef*> interfaces = FinalizeNamedTypeRefArray(TypeRefListOf(Symbol(6, 12).Value));
         ast::LangElement* declaration =
             factory_->Type(currentPosition_, heading(at(1), at(2), at(3), at(4), at(6)), isConditional(),
-                           PhpMemberAttributes::Enum, Name(TextOf(Symbol(2, 12).Value)), at(2), {}, base, interfaces,
+                           PhpMemberAttributes::Enum, NameOf(Symbol(2, 12).Value.String()), at(2), {}, base, interfaces,
                            Nodes(Symbol(10, 12).Value), CombineSpans(at(9), at(11)));
         SetDoc(declaration);
         SetEnumBackingType(declaration, Symbol(3, 12).Value.Node());
@@ -492,8 +492,8 @@ bool Parser::DoClassMemberAction(int32_t rule) {
             parameters = Nodes(Symbol(5, 8).Value);
         ast::LangElement* hook =
             factory_->PropertyHook(currentPosition_, Symbol(2, 8).Value.Long() == 1, ModifiersOf(Symbol(1, 8).Value),
-                                   Name(TextOf(Symbol(3, 8).Value)), Symbol(3, 8).Position, parameters, parametersSpan,
-                                   Symbol(7, 8).Value.Node());
+                                   NameOf(Symbol(3, 8).Value.String()), Symbol(3, 8).Position, parameters,
+                                   parametersSpan, Symbol(7, 8).Value.Node());
         SetDoc(hook);
         currentValue_ = SemanticValueType();
         currentValue_.SetObject(hook);

@@ -54,8 +54,8 @@ bool Parser::DoFunctionAction(int32_t rule) {
                                                NodeListOf(Symbol(12, n).Value));
         ast::LangElement* function =
             factory_->Function(currentPosition_, isConditional(), Symbol(2, n).Value.Long() == 1, PhpMemberAttributes{},
-                               Symbol(8, n).Value.TypeReference(), Name(name ? std::u16string_view(*name) : u""),
-                               Symbol(3, n).Position, NodeList(), parameters ? NodeList(*parameters) : NodeList(),
+                               Symbol(8, n).Value.TypeReference(), NameOf(name), Symbol(3, n).Position, NodeList(),
+                               parameters ? NodeList(*parameters) : NodeList(),
                                CombineSpans(Symbol(5, n).Position, Symbol(7, n).Position), body);
         SetDoc(function);
         currentValue_.SetObject(function);

@@ -136,11 +136,17 @@ TranslatedQualifiedName Parser::TranslateFallbackQualifiedName(const QualifiedNa
         if (found != context->Aliases()->end())
             return TranslatedQualifiedName(QualifiedNameRef(name.Span(), found->second), written, std::nullopt);
     }
-    QualifiedName translated = written;
-    if (!written.IsSimpleName())
+    if (!written.IsSimpleName()) {
+        // Every translation of a name with namespaces is fully qualified.
+        QualifiedName translated = written;
         TryTranslateAlias(written, translated);
-    if (translated.IsFullyQualifiedName() || !translated.IsSimpleName() || IsInGlobalNamespace())
-        return TranslatedQualifiedName(QualifiedNameRef(name.Span(), translated.WithFullyQualified(true)), written,
+        if (!translated.IsFullyQualifiedName())
+            translated = translated.WithFullyQualified(true);
+        return TranslatedQualifiedName(QualifiedNameRef(name.Span(), std::move(translated)), written, std::nullopt);
+    }
+    // A simple name that no alias names is itself, unchanged: no copy of it.
+    if (IsInGlobalNamespace())
+        return TranslatedQualifiedName(QualifiedNameRef(name.Span(), written.WithFullyQualified(true)), written,
                                        std::nullopt);
     // A simple name inside a namespace: the namespaced name first, the global one as fallback.
     const QualifiedName& ns = *context->CurrentNamespace();

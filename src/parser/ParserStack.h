@@ -20,12 +20,16 @@ public:
         int32_t State = 0;
     };
 
-    explicit ParserStack(int32_t capacity = 4) : Items(static_cast<std::size_t>(capacity < 1 ? 1 : capacity)) {}
+    explicit ParserStack(int32_t capacity = 4)
+        : Items(static_cast<std::size_t>(capacity < 1 ? 1 : capacity)), size_(Items.size()) {}
 
     /// Appends an entry; the array doubles when full.
     void Push(const TValue& value, const TPosition& position, bool hasPosition, int32_t state = 0) {
-        if (static_cast<std::size_t>(Count) == Items.size()) [[unlikely]]
+        // The size is kept apart: the vector's own is a division of its bounds.
+        if (static_cast<std::size_t>(Count) == size_) [[unlikely]] {
             Items.resize(Items.size() * 2);
+            size_ = Items.size();
+        }
         Set(Items[static_cast<std::size_t>(Count++)], value, position, hasPosition, state);
     }
 
@@ -60,6 +64,8 @@ public:
     int32_t Count = 0;
 
 private:
+    std::size_t size_; // Items.size()
+
     static void Set(Item& item, const TValue& value, const TPosition& position, bool hasPosition, int32_t state) {
         item.Value = value;
         item.Position = position;

@@ -50,14 +50,14 @@ ast::Expression* Parser::VerifyMemberOf(ast::LangElement* object) {
     return expression;
 }
 
-ast::LangElement* Parser::CreateProperty(Span span, ast::LangElement* target, std::u16string_view name) {
+ast::LangElement* Parser::CreateProperty(Span span, ast::LangElement* target, const std::u16string* name) {
     ast::Expression* object = VerifyMemberOf(target);
-    return factory_->Variable(span, VariableName(name), object, object == nullptr);
+    return factory_->Variable(span, VariableNameOf(name), object, object == nullptr);
 }
 
 ast::LangElement* Parser::CreateProperty(Span span, ast::LangElement* target, const SemanticValueType& name) {
     if (name.Kind() == MemberNameTextKind)
-        return CreateProperty(span, target, StringView(name.String()));
+        return CreateProperty(span, target, name.String());
     return factory_->Variable(span, name.Node(), static_cast<ast::LangElement*>(VerifyMemberOf(target)));
 }
 
@@ -84,7 +84,7 @@ ast::TypeRef* Parser::TypeReferenceOf(Span span, ast::LangElement* node) {
 ast::LangElement* Parser::CreateStaticCall(Span span, ast::TypeRef* type, const SemanticValueType& name, Span nameSpan,
                                            const ast::CallSignature& signature) {
     if (const std::u16string* text = MemberNameTextOf(name))
-        return factory_->Call(span, Name(std::u16string_view(*text)), nameSpan, signature, type);
+        return factory_->Call(span, NameOf(text), nameSpan, signature, type);
     return factory_->Call(span, name.Node(), signature, type);
 }
 
@@ -157,7 +157,7 @@ bool Parser::DoVariableAction(int32_t rule) {
             FinalizeCallSignature(Symbol(4, 4).Position, Symbol(4, 4).Value.Get<std::vector<ast::ActualParam>>());
         ast::LangElement* call;
         if (const std::u16string* text = MemberNameTextOf(name)) {
-            QualifiedName simple{Name(std::u16string_view(*text))};
+            QualifiedName simple{NameOf(text)};
             call = factory_->Call(currentPosition_, TranslatedQualifiedName(simple, Symbol(3, 4).Position), signature,
                                   static_cast<ast::LangElement*>(object));
         } else {
@@ -351,8 +351,8 @@ bool Parser::DoVariableAction(int32_t rule) {
     case 547: { // variable_class_name :: identifier
         ast::TypeRef* type = rule == 546 ? Symbol(1, 3).Value.TypeReference()
                                          : TypeReferenceOf(Symbol(1, 3).Position, Symbol(1, 3).Value.Node());
-        currentValue_.SetObject(factory_->ClassConstUse(
-            currentPosition_, type, Name(StringView(Symbol(3, 3).Value.String())), Symbol(3, 3).Position));
+        currentValue_.SetObject(factory_->ClassConstUse(currentPosition_, type, NameOf(Symbol(3, 3).Value.String()),
+                                                        Symbol(3, 3).Position));
         return true;
     }
     case 548:   // class_name :: { expr }
@@ -387,8 +387,8 @@ bool Parser::DoVariableAction(int32_t rule) {
                                    Symbol(2, 3).Value.Kind()));
         return true;
     case 573: // simple_variable: T_VARIABLE
-        currentValue_.SetObject(factory_->Variable(
-            currentPosition_, VariableNameOf(Symbol(1, 1).Value.String()), NoObject, true));
+        currentValue_.SetObject(
+            factory_->Variable(currentPosition_, VariableNameOf(Symbol(1, 1).Value.String()), NoObject, true));
         return true;
     case 574: { // $ { expr }
         ast::LangElement* name = factory_->EncapsedExpression(
@@ -457,21 +457,20 @@ bool Parser::DoVariableAction(int32_t rule) {
     }
     case 605: // encaps_var: T_VARIABLE
     case 614: // encaps_var_offset: T_VARIABLE
-        currentValue_.SetObject(factory_->Variable(
-            currentPosition_, VariableNameOf(Symbol(1, 1).Value.String()), NoObject, true));
+        currentValue_.SetObject(
+            factory_->Variable(currentPosition_, VariableNameOf(Symbol(1, 1).Value.String()), NoObject, true));
         return true;
     case 606: { // T_VARIABLE [ encaps_var_offset ]
-        ast::LangElement* variable = factory_->Variable(
-            Symbol(1, 4).Position, VariableNameOf(Symbol(1, 4).Value.String()), NoObject, true);
+        ast::LangElement* variable =
+            factory_->Variable(Symbol(1, 4).Position, VariableNameOf(Symbol(1, 4).Value.String()), NoObject, true);
         currentValue_.SetObject(factory_->ArrayItem(currentPosition_, false, variable, Symbol(3, 4).Value.Node()));
         return true;
     }
     case 607: { // T_VARIABLE object_operator T_STRING
-        ast::LangElement* variable = factory_->Variable(
-            Symbol(1, 3).Position, VariableNameOf(Symbol(1, 3).Value.String()), NoObject, true);
-        currentValue_.SetObject(
-            AdjustNullSafeOperator(CreateProperty(currentPosition_, variable, StringView(Symbol(3, 3).Value.String())),
-                                   Symbol(2, 3).Value.Kind()));
+        ast::LangElement* variable =
+            factory_->Variable(Symbol(1, 3).Position, VariableNameOf(Symbol(1, 3).Value.String()), NoObject, true);
+        currentValue_.SetObject(AdjustNullSafeOperator(
+            CreateProperty(currentPosition_, variable, Symbol(3, 3).Value.String()), Symbol(2, 3).Value.Kind()));
         return true;
     }
     case 608: // ${ expr }
@@ -482,13 +481,12 @@ bool Parser::DoVariableAction(int32_t rule) {
     case 609: // ${ T_STRING_VARNAME }
         currentValue_.SetObject(factory_->EncapsedExpression(
             currentPosition_,
-            factory_->Variable(Symbol(2, 3).Position, VariableNameOf(Symbol(2, 3).Value.String()), NoObject,
-                               false),
+            factory_->Variable(Symbol(2, 3).Position, VariableNameOf(Symbol(2, 3).Value.String()), NoObject, false),
             Tokens::T_DOLLAR_OPEN_CURLY_BRACES));
         return true;
     case 610: { // ${ T_STRING_VARNAME [ expr ] }
-        ast::LangElement* variable = factory_->Variable(
-            Symbol(2, 6).Position, VariableNameOf(Symbol(2, 6).Value.String()), NoObject, false);
+        ast::LangElement* variable =
+            factory_->Variable(Symbol(2, 6).Position, VariableNameOf(Symbol(2, 6).Value.String()), NoObject, false);
         ast::LangElement* item = factory_->ArrayItem(CombineSpans(Symbol(2, 6).Position, Symbol(5, 6).Position), false,
                                                      variable, Symbol(4, 6).Value.Node());
         currentValue_.SetObject(

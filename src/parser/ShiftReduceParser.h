@@ -9,6 +9,7 @@
 #include "text/Exceptions.h"
 #include "text/Utf.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,7 +39,11 @@ public:
             ResetStacks();
         nextToken_ = 0;
         valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
+        // The tables in locals: an action is an opaque call, after which
+        // members read through `this` would be loaded again.
         const PackedTables& tables = *packedTables_;
+        const RuleShape* shapes = ruleShapes_->data();
+        const std::atomic<uint8_t>* actionless = actionlessRules_;
         for (;;) {
             const PackedTables::StateRow& row = tables.Row(currentState_);
             int32_t action = row.DefaultAction;
@@ -50,7 +55,17 @@ public:
             if (action > 0) {
                 Shift(action);
             } else if (action < 0) {
-                Reduce(-action);
+                const int32_t ruleNumber = -action;
+                const RuleShape rule = shapes[ruleNumber];
+                const bool hasAction = actionless[ruleNumber].load(std::memory_order_relaxed) == 0;
+                if (!hasAction && rule.Length == 1) {
+                    // A unit rule without an action passes its symbol on as
+                    // it is: only the state changes.
+                    typename Stack::Item& top = valueStack_.FromTop(0);
+                    currentState_ = top.State = GotoFrom(tables, valueStack_.FromTop(1).State, rule.Lhs);
+                } else {
+                    Reduce(tables, ruleNumber, rule, hasAction);
+                }
                 if (action == -1)
                     return true;
             } else {
@@ -96,12 +111,16 @@ protected:
     /// The same with the rules' shapes (`RuleShape::Of(*rules)`) and the
     /// packed tables of the states (`PackedTables(*states, nonterminalNames->size())`)
     /// made once and shared, so that making a parser copies nothing; without
-    /// them the parser makes its own.
+    /// them the parser makes its own. `actionlessRules` (one entry per rule)
+    /// marks the rules whose action the derived parser knows to do nothing:
+    /// the engine then keeps its default value and position without calling
+    /// `DoAction`. Without it every reduction calls `DoAction`.
     ShiftReduceParser(const std::vector<std::string>* nonterminalNames, const std::vector<State>* states,
                       const std::vector<Rule>* rules, const std::vector<RuleShape>* ruleShapes,
-                      TPosition invalidPosition, const PackedTables* packedTables = nullptr)
+                      TPosition invalidPosition, const PackedTables* packedTables = nullptr,
+                      const std::atomic<uint8_t>* actionlessRules = nullptr)
         : valueStack_(4), nonterminalNames_(nonterminalNames), states_(states), rules_(rules), ruleShapes_(ruleShapes),
-          packedTables_(packedTables), invalidPosition_(invalidPosition) {
+          packedTables_(packedTables), actionlessRules_(actionlessRules), invalidPosition_(invalidPosition) {
         if (!nonterminalNames_ || !states_ || !rules_)
             throw InvalidOperationException("");
         if (!ruleShapes_) {
@@ -111,6 +130,13 @@ protected:
         if (!packedTables_) {
             ownPackedTables_ = std::make_unique<PackedTables>(*states_, nonterminalNames_->size());
             packedTables_ = ownPackedTables_.get();
+        }
+        for (const RuleShape& shape : *ruleShapes_)
+            if (!packedTables_->HasNonterminal(shape.Lhs))
+                throw ArgumentException("rules", "A rule's left side is no nonterminal of the tables.");
+        if (!actionlessRules_) {
+            ownActionlessRules_ = std::make_unique<std::atomic<uint8_t>[]>(rules_->size());
+            actionlessRules_ = ownActionlessRules_.get();
         }
         Initialize();
     }
@@ -127,8 +153,7 @@ protected:
     }
 
     // Inlined into the engine loop, its one caller: most steps are reductions.
-    [[gnu::always_inline]] void Reduce(int32_t ruleNumber) {
-        const RuleShape rule = (*ruleShapes_)[static_cast<std::size_t>(ruleNumber)];
+    [[gnu::always_inline]] void Reduce(const PackedTables& tables, int32_t ruleNumber, RuleShape rule, bool hasAction) {
         const int32_t n = rule.Length;
         if (n == 0) {
             currentValue_ = TValue{};
@@ -158,16 +183,20 @@ protected:
                 currentHasPosition_ = false;
             }
         }
-        DoAction(ruleNumber);
+        if (hasAction)
+            DoAction(ruleNumber);
         // The rule's symbols leave the stack and its result takes their place,
         // in the state the goto table gives from the state below them.
-        const int32_t below = valueStack_.FromTop(n).State;
-        const int32_t target = packedTables_->Goto(below, rule.Lhs);
-        currentState_ = target >= 0 ? target : below;
+        currentState_ = GotoFrom(tables, valueStack_.FromTop(n).State, rule.Lhs);
         if (n == 0)
             valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
         else
             valueStack_.ReplaceTop(n, currentValue_, currentPosition_, currentHasPosition_, currentState_);
+    }
+
+    static int32_t GotoFrom(const PackedTables& tables, int32_t below, int32_t lhs) noexcept {
+        const int32_t target = tables.KnownGoto(below, lhs); // every left side was checked
+        return target >= 0 ? target : below;
     }
 
     void ReportError() {
@@ -221,9 +250,11 @@ private:
     const std::vector<Rule>* rules_;
     const std::vector<RuleShape>* ruleShapes_;
     const PackedTables* packedTables_; // the engine's lookups; the states serve syntax errors
+    const std::atomic<uint8_t>* actionlessRules_;
     TPosition invalidPosition_;
-    std::vector<RuleShape> ownRuleShapes_;          // empty when the shapes are shared
-    std::unique_ptr<PackedTables> ownPackedTables_; // null when the tables are shared
+    std::vector<RuleShape> ownRuleShapes_;                       // empty when the shapes are shared
+    std::unique_ptr<PackedTables> ownPackedTables_;              // null when the tables are shared
+    std::unique_ptr<std::atomic<uint8_t>[]> ownActionlessRules_; // all clear; null when the marks are shared
     int32_t errorToken_ = 257;
     int32_t endOfFileToken_ = 0;
 };

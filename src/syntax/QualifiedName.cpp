@@ -227,12 +227,21 @@ bool operator==(const QualifiedName& a, const QualifiedName& b) noexcept {
 bool QualifiedName::IsPrimitiveTypeName() const noexcept {
     if (!IsSimpleName())
         return false;
-    for (Constant c :
-         {Constant::Int, Constant::Float, Constant::String, Constant::Bool, Constant::Array, Constant::Callable,
-          Constant::Void, Constant::Iterable, Constant::Object, Constant::Mixed, Constant::Never}) {
-        if (name_ == ConstantName(c).name_)
+    // Asked for most written type and class names: the names are looked up
+    // once, and a name whose hash matches none of them is no primitive.
+    static const std::array<const syntax::Name*, 11> primitives = [] {
+        std::array<const syntax::Name*, 11> result{};
+        const Constant which[] = {Constant::Int,    Constant::Float,    Constant::String, Constant::Bool,
+                                  Constant::Array,  Constant::Callable, Constant::Void,   Constant::Iterable,
+                                  Constant::Object, Constant::Mixed,    Constant::Never};
+        for (std::size_t i = 0; i < result.size(); ++i)
+            result[i] = &ConstantName(which[i]).name_;
+        return result;
+    }();
+    const int32_t hash = name_.GetHashCode();
+    for (const syntax::Name* primitive : primitives)
+        if (primitive->GetHashCode() == hash && name_ == *primitive)
             return true;
-    }
     return false;
 }
 

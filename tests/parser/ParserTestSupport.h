@@ -10,6 +10,8 @@
 #include "syntax/LanguageFeatures.h"
 #include "text/Span.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,8 +33,10 @@ template <class TValue>
 class TableRecognizer : public ShiftReduceParser<TValue, Span> {
 public:
     using Base = ShiftReduceParser<TValue, Span>;
-    TableRecognizer()
-        : Base(&Parser::NonterminalNameTable(), &Parser::StateTable(), &Parser::RuleTable(), Span::Invalid()) {}
+    /// `actionlessRules` as the engine takes it: the rules whose action it skips.
+    explicit TableRecognizer(const std::atomic<uint8_t>* actionlessRules = nullptr)
+        : Base(&Parser::NonterminalNameTable(), &Parser::StateTable(), &Parser::RuleTable(), nullptr, Span::Invalid(),
+               nullptr, actionlessRules) {}
 
     bool Run(typename Base::TokenProvider& provider) {
         this->tokenProvider_ = &provider;
@@ -53,6 +57,7 @@ private:
 /// a rule's value its symbols' values, bracketed when more than one is non-empty.
 class TreeRecognizer : public TableRecognizer<std::string> {
 public:
+    using TableRecognizer::TableRecognizer;
     std::vector<Reduction> Reductions;
 
 protected:

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace quorvale::php::syntax::testing {
 namespace {
 
@@ -109,6 +112,61 @@ TEST(ShiftReduceParserTest, ReuseWithoutClearStartsAfresh) {
         parser.Reductions.clear();
         EXPECT_TRUE(parser.Run(tokens)) << "parse " << i;
         EXPECT_EQ(parser.Reductions.front().Rule, 2);
+    }
+}
+
+/// Per rule of the PHP tables, whether it has at most `markUpTo` symbols.
+struct RuleMarks {
+    explicit RuleMarks(int32_t markUpTo) : Marks(std::make_unique<std::atomic<uint8_t>[]>(Parser::RuleTable().size())) {
+        const std::vector<Rule>& rules = Parser::RuleTable();
+        for (std::size_t i = 0; i < rules.size(); ++i)
+            Marks[i].store(static_cast<int32_t>(rules[i].Rhs().size()) <= markUpTo ? 1 : 0);
+    }
+    std::unique_ptr<std::atomic<uint8_t>[]> Marks;
+};
+
+/// The recognizer's text actions over the PHP tables, with the rules of up
+/// to `markUpTo` symbols marked as having no action: the engine keeps its
+/// default value and position for them without calling `DoAction`. The marks
+/// come first, so they exist before the engine takes them.
+class MarkedRecognizer final : private RuleMarks, public TreeRecognizer {
+public:
+    explicit MarkedRecognizer(int32_t markUpTo) : RuleMarks(markUpTo), TreeRecognizer(Marks.get()) {}
+};
+
+TEST(ShiftReduceParserTest, RulesMarkedWithoutActionKeepTheDefaultValueAndPosition) {
+    // Empty and unit rules pass on what the text actions would make of them
+    // (the empty text, the one symbol's text and position), so skipping them
+    // must leave every other reduction as it was.
+    const std::string source = "<?php namespace A;\n"
+                               "function f(int $a = 1, ...$b): ?int { static $c; return $a + $b[0] * -$c; }\n"
+                               "class C extends B implements I { const K = [1, 'x' => 2]; public ?int $p = null;\n"
+                               "  function m() { return $this->p ?? self::K['x']; } }\n"
+                               "if ($x) { echo \"a{$y}b\"; } elseif ($z) {} else {}\n"
+                               "if ($x): elseif ($z): else: endif;\n"
+                               "foreach ($l as $k => [$u, $v]) { f(...$l); new C(); }";
+    for (int32_t markUpTo : {0, 1}) {
+        ParseOutcome all = ParsePhp(source, LanguageFeatures::PhpLevel82);
+        ASSERT_TRUE(all.Accepted);
+
+        std::u16string text = text::Utf8ToUtf16(source);
+        LexerTokenProvider lexer(text, LanguageFeatures::PhpLevel82);
+        CompliantLexer adapter(lexer, LanguageFeatures::PhpLevel82);
+        TextValueProvider provider(adapter);
+        MarkedRecognizer marked(markUpTo);
+        ASSERT_TRUE(marked.Run(provider)) << markUpTo;
+
+        std::vector<Reduction> expected;
+        for (const Reduction& r : all.Reductions)
+            if (static_cast<int32_t>(r.Children.size()) > markUpTo)
+                expected.push_back(r);
+        ASSERT_EQ(marked.Reductions.size(), expected.size()) << markUpTo;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(marked.Reductions[i].Rule, expected[i].Rule) << i;
+            EXPECT_EQ(marked.Reductions[i].Children, expected[i].Children) << i;
+            EXPECT_EQ(marked.Reductions[i].Position, expected[i].Position) << i;
+            EXPECT_EQ(marked.Reductions[i].HasPosition, expected[i].HasPosition) << i;
+        }
     }
 }
 
