@@ -8,6 +8,8 @@
 #include "syntax/ast/Literals.h"
 #include "text/Exceptions.h"
 
+#include <cassert>
+
 namespace quorvale::php::syntax {
 
 using namespace ast;
@@ -72,7 +74,12 @@ LangElement* BasicNodesFactory::GlobalCode(Span span, NodeList statements, Namin
         throw ArgumentNullException("context");
     sourceUnit_->SetNaming(context);
     auto* root = New<ast::GlobalCode>(span, ToArray<Statement>(statements), sourceUnit_);
-    UpdateParentHelper::UpdateParents(root);
+    // This factory's creators link every child when they make its parent. A
+    // derived one may make nodes its own way, so its tree is walked instead.
+    if (typeid(*this) != typeid(BasicNodesFactory))
+        UpdateParentHelper::UpdateParents(root);
+    else
+        assert(!UpdateParentHelper::FindMisplacedParent(root));
     return root;
 }
 
@@ -93,7 +100,8 @@ LangElement* BasicNodesFactory::Declare(Span span, NodeList declarations, LangEl
 }
 
 LangElement* BasicNodesFactory::Use(Span span, std::span<UseBase* const> uses, AliasKind kind) {
-    return New<UseStatement>(span, arena_->NewArray(uses), kind);
+    // The traversal does not enter a use statement: its clauses keep no parent.
+    return arena_->New<UseStatement>(span, arena_->NewArray(uses), kind);
 }
 
 LangElement* BasicNodesFactory::TraitUse(Span span, TypeRefList traits, LangElement* adaptationBlock) {
@@ -103,7 +111,13 @@ LangElement* BasicNodesFactory::TraitUse(Span span, TypeRefList traits, LangElem
 }
 LangElement* BasicNodesFactory::TraitAdaptationPrecedence(Span span, TraitsUse::TraitMethodRef method,
                                                           TypeRefList excluded) {
-    return New<TraitsUse::TraitAdaptationPrecedence>(span, std::move(method), ToArray<TypeRef>(excluded));
+    // The traversal enters only the method's trait, not the excluded ones,
+    // whose parts therefore keep no parent.
+    for (TypeRef* type : excluded)
+        UpdateParentHelper::ClearParents(type);
+    TypeRef* trait = method.Trait;
+    return Linked(
+        arena_->New<TraitsUse::TraitAdaptationPrecedence>(span, std::move(method), ToArray<TypeRef>(excluded)), trait);
 }
 
 LangElement* BasicNodesFactory::Global(Span span, NodeList variables) {
@@ -206,7 +220,12 @@ LangElement* BasicNodesFactory::If(ConditionalStmt* first) {
         span = LangElement::Between(first->Span().IsValid() ? first->Span().Start() : -1,
                                     last->Span().IsValid() ? last->Span().End() : -1);
     }
-    return New<IfStmt>(span, first);
+    // The traversal enters the branches in place: their conditions and bodies
+    // belong to the `if` itself, and the branches keep no parent.
+    auto* statement = arena_->New<IfStmt>(span, first);
+    for (ConditionalStmt* branch = first; branch; branch = branch->Next())
+        Linked(statement, branch->Condition(), branch->Statement());
+    return statement;
 }
 
 LangElement* BasicNodesFactory::Switch(Span span, LangElement* value, Span valueSpan, NodeList items,
@@ -274,6 +293,11 @@ LangElement* BasicNodesFactory::StringEncapsedExpression(Span span, LangElement*
 }
 LangElement* BasicNodesFactory::HeredocExpression(Span span, LangElement* expression, Tokens quote,
                                                   const HereDocTokenValue& heredoc) {
+    // Removing the indentation replaced parts of a concatenation in place.
+    if (expression && typeid(*expression) == typeid(ConcatEx)) {
+        auto* concat = static_cast<ConcatEx*>(expression);
+        Link(concat, concat->Expressions());
+    }
     std::u16string_view label = arena_->CopyString(heredoc.Label().View());
     if (quote == Tokens::T_SINGLE_QUOTES)
         return New<NowDocExpression>(span, As<Expression>(expression), label);
@@ -314,7 +338,9 @@ LangElement* BasicNodesFactory::Literal(Span span, double value, std::u16string_
 }
 
 LangElement* BasicNodesFactory::BinaryOperation(Span span, Tokens operation, LangElement* left, LangElement* right) {
-    return BinaryEx::Create(*arena_, span, operation, As<Expression>(left), As<Expression>(right));
+    auto* leftOperand = As<Expression>(left);
+    auto* rightOperand = As<Expression>(right);
+    return Linked(BinaryEx::Create(*arena_, span, operation, leftOperand, rightOperand), leftOperand, rightOperand);
 }
 LangElement* BasicNodesFactory::UnaryOperation(Span span, Operations operation, LangElement* operand) {
     return New<UnaryEx>(span, operation, As<Expression>(operand));
@@ -341,7 +367,8 @@ LangElement* BasicNodesFactory::Variable(Span span, VariableName name, LangEleme
     if (span.Length() < length)
         throw ArgumentException("start", "the span is shorter than the variable's name");
     Span nameSpan(span.End() - length, length);
-    return DirectVarUse::Create(*arena_, nameSpan, std::move(name), As<Expression>(object));
+    auto* instance = As<Expression>(object);
+    return Linked(DirectVarUse::Create(*arena_, nameSpan, std::move(name), instance), instance);
 }
 LangElement* BasicNodesFactory::Variable(Span span, TypeRef* type, VariableName name) {
     auto length = static_cast<int32_t>(name.View().size());
@@ -414,7 +441,8 @@ LangElement* BasicNodesFactory::ClassConstUse(Span span, TypeRef* type, LangElem
 
 LangElement* BasicNodesFactory::Call(Span span, const TranslatedQualifiedName& name, const CallSignature& signature,
                                      LangElement* object) {
-    return DirectFcnCall::Create(*arena_, span, name, signature, As<Expression>(object));
+    auto* instance = As<Expression>(object);
+    return Linked(DirectFcnCall::Create(*arena_, span, name, signature, instance), signature, instance);
 }
 LangElement* BasicNodesFactory::Call(Span span, LangElement* nameExpression, const CallSignature& signature,
                                      LangElement* object) {
@@ -444,7 +472,7 @@ ActualParam BasicNodesFactory::ActualParameter(Span span, LangElement* expressio
 
 LangElement* BasicNodesFactory::NewArray(Span span, std::span<const ast::ArrayItem> items, bool keyword) {
     auto kept = IsAllNull(items) ? std::span<const ast::ArrayItem>() : arena_->NewArray(items);
-    return ArrayEx::CreateArray(*arena_, span, kept, !keyword);
+    return Linked(ArrayEx::CreateArray(*arena_, span, kept, !keyword), kept);
 }
 LangElement* BasicNodesFactory::ArrayItem(Span span, bool braces, LangElement* array, LangElement* index) {
     if (braces)
@@ -477,7 +505,7 @@ LangElement* BasicNodesFactory::InstanceOf(Span span, LangElement* expression, T
 }
 LangElement* BasicNodesFactory::List(Span span, std::span<const ast::ArrayItem> items, bool keyword) {
     auto kept = IsAllNull(items) ? std::span<const ast::ArrayItem>() : arena_->NewArray(items);
-    return ArrayEx::CreateList(*arena_, span, kept, !keyword);
+    return Linked(ArrayEx::CreateList(*arena_, span, kept, !keyword), kept);
 }
 LangElement* BasicNodesFactory::Shell(Span span, LangElement* command) {
     return New<ShellEx>(span, As<Expression>(command));

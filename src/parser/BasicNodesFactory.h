@@ -3,10 +3,13 @@
 
 #include "parser/INodesFactory.h"
 #include "syntax/IErrorSink.h"
+#include "syntax/ast/Declarations.h"
 #include "syntax/ast/NodeArena.h"
 #include "syntax/ast/NodeCast.h"
 
 #include <cstdint>
+#include <span>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -208,15 +211,81 @@ protected:
             typed[i] = As<T>(items[i]);
         return typed;
     }
+    /// A node made in the arena, with the children it is given linked to it
+    /// (see `Link`). Anything else is made as it is.
     template <class T, class... Args>
     T* New(Args&&... args) const {
-        return arena_->New<T>(std::forward<Args>(args)...);
+        T* node = arena_->New<T>(std::forward<Args>(args)...);
+        // The arguments are read after the constructor took them: only
+        // pointers and spans are read, which a move leaves as they were.
+        if constexpr (std::is_base_of_v<ast::LangElement, T>)
+            (Link(node, args), ...);
+        return node;
+    }
+    /// Makes `parent` the containing element of the children a creator's
+    /// argument holds: a node, a list of nodes, the arguments of a call, the
+    /// items of an array, the target of a foreach variable or the trait of a
+    /// method reference. Other arguments hold no children.
+    ///
+    /// Every node's parent is set here, when its parent is made, instead of by
+    /// a walk of the finished tree; the creators that make a node whose
+    /// traversal visits other children than its arguments (an `if` chain, a
+    /// `use` list, hooks of a plain parameter) link them themselves. The
+    /// result equals `UpdateParentHelper::UpdateParents` on the finished tree.
+    template <class A>
+    static void Link(ast::LangElement* parent, const A& argument) noexcept {
+        using D = std::remove_cvref_t<A>;
+        if constexpr (std::is_pointer_v<D>) {
+            using P = std::remove_cv_t<std::remove_pointer_t<D>>;
+            if constexpr (std::is_base_of_v<ast::LangElement, P>) {
+                if (argument)
+                    argument->SetContainingElement(parent);
+            } else if constexpr (std::is_same_v<P, ast::ForeachVar>) {
+                if (argument)
+                    Link(parent, argument->Target());
+            } else if constexpr (std::is_same_v<P, ast::TraitsUse::TraitMethodRef>) {
+                if (argument)
+                    Link(parent, argument->Trait);
+            }
+        } else if constexpr (IsNodeSpan<D>::value) {
+            for (auto* child : argument)
+                Link(parent, child);
+        } else if constexpr (std::is_same_v<D, std::span<const ast::ActualParam>>) {
+            for (const ast::ActualParam& parameter : argument)
+                Link(parent, parameter.Expression());
+        } else if constexpr (std::is_same_v<D, ast::CallSignature>) {
+            Link(parent, argument.Parameters());
+        } else if constexpr (std::is_same_v<D, std::span<const ast::ArrayItem>>) {
+            for (const ast::ArrayItem& item : argument)
+                if (!item.IsEmpty()) {
+                    Link(parent, item.Index());
+                    Link(parent, item.Value());
+                }
+        } else if constexpr (std::is_same_v<D, ast::TraitsUse::TraitMethodRef>) {
+            Link(parent, argument.Trait);
+        }
+    }
+    /// The children of a creator's result that the traversal reaches through
+    /// its arguments; for creators that make the node by a helper.
+    template <class T, class... Children>
+    static T* Linked(T* node, const Children&... children) noexcept {
+        (Link(node, children), ...);
+        return node;
     }
     /// The parser makes no type parameters; a derived factory may pass some,
     /// and only then does the declaration get a type signature.
     void SetTypeParameters(ast::AstNode& node, NodeList typeParameters) const;
 
 private:
+    template <class S>
+    struct IsNodeSpan : std::false_type {};
+    template <class E, std::size_t N>
+    struct IsNodeSpan<std::span<E*, N>> : std::bool_constant<std::is_base_of_v<ast::LangElement, std::remove_cv_t<E>>> {
+    };
+    template <class E, std::size_t N>
+    struct IsNodeSpan<std::span<E* const, N>>
+        : std::bool_constant<std::is_base_of_v<ast::LangElement, std::remove_cv_t<E>>> {};
+
     CodeSourceUnit* sourceUnit_;
     ast::NodeArena* arena_;
 };

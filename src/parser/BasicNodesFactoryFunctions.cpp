@@ -1,6 +1,7 @@
 // The node creators of functions, closures and parameters.
 #include "parser/BasicNodesFactory.h"
 
+#include "parser/UpdateParentHelper.h"
 #include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
@@ -49,7 +50,15 @@ LangElement* BasicNodesFactory::Parameter(Span span, const VariableNameRef& name
         return New<FormalParam>(span, name.Name());
     FormalParamEx::HooksProperty* hooksProperty =
         hookArray.empty() ? nullptr : New<FormalParamEx::HooksProperty>(hookArray);
-    return New<FormalParamEx>(span, name, type, flags, initialValue, attributes, hooksProperty);
+    auto* parameter = New<FormalParamEx>(span, name, type, flags, initialValue, attributes, hooksProperty);
+    // The traversal enters the hooks of a promoted parameter only; the parts of
+    // other hooks keep no parent.
+    if (parameter->IsConstructorProperty())
+        Link(parameter, hookArray);
+    else
+        for (PropertyHookDecl* hook : hookArray)
+            UpdateParentHelper::ClearParents(hook);
+    return parameter;
 }
 
 } // namespace quorvale::php::syntax

@@ -5,6 +5,8 @@
 #include "text/TextUtils.h"
 #include "text/doccomments/ObjectPoolsExtensions.h"
 
+#include <algorithm>
+
 namespace quorvale::php::syntax {
 
 namespace {
@@ -22,10 +24,14 @@ std::u16string_view TrimEnd(std::u16string_view text) noexcept {
 } // namespace
 
 PHPDocBlock::PHPDocBlock(syntax::Span span, std::u16string_view text)
-    : LangElementEntireSpan(span), extent_(span), text_(std::make_unique<std::u16string>(text).release()) {}
+    : LangElementEntireSpan(span), extent_(span),
+      text_(std::make_unique_for_overwrite<char16_t[]>(text.size()).release()),
+      textLength_(static_cast<uint32_t>(text.size())) {
+    std::copy(text.begin(), text.end(), text_.load(std::memory_order_relaxed));
+}
 
 PHPDocBlock::~PHPDocBlock() {
-    std::unique_ptr<std::u16string>(text_.load(std::memory_order_acquire)).reset();
+    std::unique_ptr<char16_t[]>(text_.load(std::memory_order_acquire)).reset();
     std::unique_ptr<const Parsed>(parsed_.load(std::memory_order_acquire)).reset();
 }
 
@@ -35,10 +41,10 @@ void PHPDocBlock::EnsureParsed() const {
     // One thread parses; the others wait for it instead of parsing the same
     // text again, so the text can be released the moment the result is out.
     std::call_once(once_, [this] {
-        std::unique_ptr<std::u16string> text(text_.load(std::memory_order_acquire));
+        std::unique_ptr<char16_t[]> text(text_.load(std::memory_order_acquire));
         if (!text)
             return;
-        std::unique_ptr<Parsed> parsed = ParseNoLock(*text, Span().Start());
+        std::unique_ptr<Parsed> parsed = ParseNoLock(std::u16string_view(text.get(), textLength_), Span().Start());
         if (parsed) {
             // Entries and summary are published together, with one exchange.
             const Parsed* previous = parsed_.exchange(parsed.release(), std::memory_order_acq_rel);

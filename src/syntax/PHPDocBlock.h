@@ -8,6 +8,7 @@
 #include "syntax/ast/NodeArena.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,9 +63,13 @@ private:
     const Parsed* Load() const noexcept { return parsed_.load(std::memory_order_acquire); }
 
     syntax::Span extent_;
-    mutable std::atomic<std::u16string*> text_;
+    // The text in one allocation of its own (not a string object holding a
+    // second one); freed once parsed.
+    mutable std::atomic<char16_t*> text_;
     mutable std::atomic<const Parsed*> parsed_{nullptr};
     mutable std::once_flag once_;
+    // Beside the flag, in what would be padding; spans are 32-bit.
+    const uint32_t textLength_;
 };
 
 /// The default doc-block factory: a new unparsed `PHPDocBlock` in the tree's arena.

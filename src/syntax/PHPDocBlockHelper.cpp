@@ -34,7 +34,7 @@ void PHPDocBlockHelper::SetPHPDocNoLock(ast::LangElement& element, php::ast::doc
         return;
     }
     if (PHPDocBlock* own = AsOwnDocBlock(block)) {
-        element.SetProperty(typeid(PHPDocBlock), own);
+        element.SetPropertyNoLock(typeid(PHPDocBlock), own);
         own->SetContainingElement(&element);
         return;
     }

@@ -31,6 +31,9 @@ public:
         std::lock_guard guard(Mutex());
         properties_.SetProperty(key, value);
     }
+    /// `SetProperty` without the lock, for an object no other thread can see
+    /// yet (a node of a tree being built).
+    void SetPropertyNoLock(std::type_index key, PropertyObject* value) { properties_.SetProperty(key, value); }
     PropertyObject* GetProperty(std::type_index key) const override {
         PropertyObject* value = nullptr;
         TryGetProperty(key, value);

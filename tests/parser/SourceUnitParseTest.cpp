@@ -6,6 +6,9 @@
 #include "parser/CodeSourceUnit.h"
 #include "parser/LexerTokenProvider.h"
 #include "parser/Parser.h"
+#include "parser/UpdateParentHelper.h"
+#include "syntax/TreeVisitor.h"
+#include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/Statements.h"
@@ -16,6 +19,8 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace quorvale::php::syntax {
 namespace {
@@ -197,6 +202,75 @@ TEST(SourceUnitParseTest, ParentsOfADeepTreeAreSetWithoutRecursion) {
         ++depth;
     }
     EXPECT_EQ(depth, 200000);
+}
+
+/// Every element the traversal reaches below the root, with the parent it has.
+class ParentRecorder final : public TreeVisitor {
+public:
+    std::vector<std::pair<ast::LangElement*, ast::LangElement*>> Seen;
+    void VisitElement(ast::LangElement* element) override {
+        if (!element)
+            return;
+        Seen.emplace_back(element, element->ContainingElement());
+        TreeVisitor::VisitElement(element);
+    }
+};
+
+TEST(SourceUnitParseTest, ParentsLinkedWhileBuildingEqualAWalkOfTheTree) {
+    // Forms whose creators link other children than their arguments, or whose
+    // parts the actions re-use or replace after they were made.
+    const char16_t* codes[] = {
+        u"<?php if ($a) echo 1; elseif ($b) { f(); } else { $c = [1, 'k' => &$d, ...$e]; }",
+        u"<?php if ($a): ?>x<?php elseif ($b): g(x: 1, ...$r); else: endif;",
+        u"<?php $s = <<<EOT\n    a $b\n      c {$d->e}\n    EOT;\n$t = <<<'N'\n  raw\n  N;",
+        u"<?php namespace A; use B\\C as D, E; function f() {} namespace G; const H = 1;",
+        u"<?php namespace A { use function B\\{c, d}; } namespace { echo \\A\\X::Y; }",
+        (u"<?php class K extends L implements M { use T1, T2 { T1::m insteadof T2, \\N\\T3; T2::m as protected n; }\n"
+         u"  /** doc */ #[Attr(1)] public int $p = 2, $q; const C = 3;\n"
+         u"  public function __construct(#[A] private readonly ?int $x = null, public array $y { get => 1; }) {}\n"
+         u"  function m(int|string ...$v): static { return new static(...$v); } }"),
+        u"<?php enum E: string { case A = 'a'; } $o = new class(1) extends B { public $z; };",
+        u"<?php foreach ($a as $k => list($x, [$y, , $z])) { continue; } foreach ($b as &$v);",
+        u"<?php $f = function ($a) use (&$b): int { yield $a => $b; }; $g = fn($x) => $x?->y->z[0] + A::$s + $x::C;",
+        u"<?php switch ($a) { case 1: case 2: break; default: echo 3; }",
+        u"<?php $m = match ($b) { 1, 2 => 'x', default => 'y' };",
+        u"<?php try { throw new E; } catch (A|B $e) { } finally { } global $g; static $s = 1; declare(ticks=1);",
+        u"<?php /** stray */ ?>html<?= $x ?><?php echo `ls $d`, \"a{$b[1]}c\"; unset($a[0]); isset($b->c);",
+    };
+    for (const char16_t* code : codes) {
+        SCOPED_TRACE(text::Utf16ToUtf8(code));
+        RecordingSink sink;
+        auto unit = ParseText(code, &sink);
+        ASSERT_NE(unit->Ast(), nullptr);
+        EXPECT_TRUE(sink.Errors.empty());
+        ParentRecorder built;
+        built.VisitElement(unit->Ast());
+        UpdateParentHelper::UpdateParents(unit->Ast());
+        ASSERT_GT(built.Seen.size(), 5u);
+        for (auto [element, parent] : built.Seen)
+            EXPECT_EQ(element->ContainingElement(), parent) << typeid(*element).name();
+    }
+}
+
+TEST(SourceUnitParseTest, PartsTheTraversalSkipsKeepNoParent) {
+    // The excluded trait is named through an alias, so its node wraps the name
+    // as written: two nodes that the traversal never enters.
+    auto unit = ParseText(u"<?php use X\\T2; class K { use T1, T2 { T1::m insteadof T2; } }");
+    ASSERT_NE(unit->Ast(), nullptr);
+    auto* type = As<ast::NamedTypeDecl>(unit->Ast()->Statements()[1]);
+    ASSERT_NE(type, nullptr);
+    auto* traits = As<ast::TraitsUse>(type->Members()[0]);
+    ASSERT_NE(traits, nullptr);
+    auto* precedence = As<ast::TraitsUse::TraitAdaptationPrecedence>(traits->TraitAdaptationBlock()->Adaptations()[0]);
+    ASSERT_NE(precedence, nullptr);
+    EXPECT_EQ(precedence->TraitMethod().Trait->ContainingElement(), precedence);
+    ASSERT_EQ(precedence->InsteadOf().size(), 1u);
+    ast::TypeRef* excluded = precedence->InsteadOf()[0];
+    EXPECT_EQ(excluded->ContainingElement(), nullptr);
+    auto* translated = As<ast::TranslatedTypeRef>(excluded);
+    ASSERT_NE(translated, nullptr);
+    ASSERT_NE(translated->AsWritten(), nullptr);
+    EXPECT_EQ(translated->AsWritten()->ContainingElement(), nullptr);
 }
 
 TEST(SourceUnitParseTest, ParserIsReusableAfterAFailedParse) {
@@ -633,9 +707,7 @@ TEST(ExpressionActionsTest, OperatorsAssignmentsAndIncrements) {
 } // namespace quorvale::php::syntax
 
 namespace quorvale::php::syntax {
-namespace {
-
-} // namespace
+namespace {} // namespace
 } // namespace quorvale::php::syntax
 
 namespace quorvale::php::syntax {

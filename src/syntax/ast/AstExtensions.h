@@ -22,7 +22,8 @@ struct AstExtensions {
 
     /// Empty when none are stored.
     static NodeArray<AttributeGroup> GetAttributes(const AstNode& node);
-    /// Stores a non-empty list (in `arena`), otherwise removes the entry.
+    /// Stores a non-empty list (in `arena`), otherwise removes the entry; a
+    /// language element becomes the groups' containing element.
     static void SetAttributes(NodeArena& arena, AstNode& node, NodeArray<AttributeGroup> groups);
     /// Stores the type (in `arena`), or removes the entry for null.
     static void SetEnumBackingType(NodeArena& arena, TypeDecl& typeDecl, TypeRef* type);

@@ -289,6 +289,12 @@ void AstExtensions::SetAttributes(NodeArena& arena, AstNode& node, NodeArray<Att
         node.RemoveProperty<AttributeGroups>();
     else
         node.SetProperty(arena.New<AttributeGroups>(groups));
+    // The groups belong to the element they are set on, as a walk of the
+    // tree would link them.
+    if (auto* element = dynamic_cast<LangElement*>(&node))
+        for (AttributeGroup* group : groups)
+            if (group)
+                group->SetContainingElement(element);
 }
 void AstExtensions::SetEnumBackingType(NodeArena& arena, TypeDecl& typeDecl, TypeRef* type) {
     if (type)

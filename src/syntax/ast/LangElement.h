@@ -35,7 +35,8 @@ public:
 
     /// Null for the root and until parent links are set.
     LangElement* ContainingElement() const noexcept { return containingElement_.load(std::memory_order_acquire); }
-    /// Set once after parsing (or by the doc-comment attach while the tree is built).
+    /// Set while the tree is built: by the factory when it makes the parent,
+    /// and by the doc-comment attach.
     void SetContainingElement(LangElement* element) noexcept {
         containingElement_.store(element, std::memory_order_release);
     }

@@ -13,6 +13,12 @@ void GlobalCode::VisitMe(TreeVisitor& visitor) {
     visitor.VisitGlobalCode(*this);
 }
 
+void NamespaceDecl::SetBody(BlockStmt* body) noexcept {
+    body_ = body;
+    if (body)
+        body->SetContainingElement(this);
+}
+
 NamespaceDecl::NamespaceDecl(syntax::Span span, QualifiedNameRef name, const NamingContext* naming)
     : Statement(span), name_(std::move(name)), naming_(naming), isUnbracketed_(true) {}
 NamespaceDecl::NamespaceDecl(syntax::Span span, QualifiedNameRef name, BlockStmt* body, const NamingContext* naming)

@@ -52,7 +52,8 @@ public:
     NamespaceDecl(syntax::Span span, QualifiedNameRef name, BlockStmt* body, const NamingContext* naming);
     const NamingContext* Naming() const noexcept { return naming_; }
     BlockStmt* Body() const noexcept { return body_; }
-    void SetBody(BlockStmt* body) noexcept { body_ = body; }
+    /// Also makes this declaration the body's containing element.
+    void SetBody(BlockStmt* body) noexcept;
     bool IsUnbracketed() const noexcept { return isUnbracketed_; }
     const QualifiedNameRef& QualifiedName() const noexcept { return name_; }
     void VisitMe(TreeVisitor& visitor) override;
