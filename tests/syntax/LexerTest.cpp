@@ -419,3 +419,57 @@ TEST(LexerTest, LargeInputsLexInLinearTime) {
     double manyBraces = seconds([&] { EXPECT_EQ(count(braces(100000)), 200001u); });
     EXPECT_LT(manyBraces, 20 * fewBraces + 0.5);
 }
+
+// Most tokens take a short way through `GetNextToken`, the rest (and every
+// `NextToken`) the full one; either way, and any mix of the two, must read the
+// same tokens, positions, values and states. The inputs end tokens at the end
+// of the input, back up after a longer attempt, and cross heredoc lines.
+TEST(LexerTest, ShortAndFullWaysReadTheSameTokens) {
+    const char16_t* inputs[] = {
+        u"<?php $a->b?->c['x'] = 1e3 + 1e + 0x1F + 1. + .5 + 07_7 ( int )( $x ) (int\n) ?>t<?= $y",
+        u"<?php\nfunction f(int ...$a): ?A\\B { return \"v $a[0] {$b->c} ${d}\" . 'q\\'' . `e $f`; }\n",
+        u"<?php /** doc */ /* c */ // l\n# h\n#[A] class C { public(set) int $p; } __halt_compiler(); x",
+        u"<?php <<<EOT\n  a $x\n  b\n  EOT . <<<'N'\nn\nN;\n$z <= $y ** 2 <=> 3 ?? 4 ?\?= 5 |> f(...);\n",
+        u"x<?php 1.e",
+        u"<?php $",
+        u"<?php (",
+    };
+    using Read = Tokens (*)(Lexer&, int32_t);
+    const Read shortWay = [](Lexer& lexer, int32_t) {
+        Tokens t = lexer.GetNextToken();
+        lexer.TokenText(); // a cached text must not change the next token
+        return t;
+    };
+    const Read fullWay = [](Lexer& lexer, int32_t) {
+        Tokens t = lexer.NextToken();
+        lexer.UpdateTokenPosition();
+        return t;
+    };
+    const Read mixed = [](Lexer& lexer, int32_t i) {
+        if (i % 3 != 1)
+            return lexer.GetNextToken();
+        Tokens t = lexer.NextToken();
+        lexer.UpdateTokenPosition();
+        return t;
+    };
+    const auto lex = [](std::u16string_view input, Read read) {
+        Lexer lexer(input, {}, nullptr, LanguageFeatures::PhpLevel85);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < 200; ++i) {
+            Tokens t = read(lexer, i);
+            const auto& v = lexer.TokenValue();
+            out.push_back(Name(t) + " " + std::to_string(lexer.TokenPosition().Start()) + "+" +
+                          std::to_string(lexer.TokenPosition().Length()) + " " + U8(lexer.TokenTextView()) + " " +
+                          std::to_string(v.Scalar) + " " + U8(v.String().View()) + " " + U8(v.Object2.View()) + " " +
+                          std::to_string(static_cast<int32_t>(lexer.CurrentLexicalState())));
+            if (t == Tokens::END)
+                break;
+        }
+        return out;
+    };
+    for (const char16_t* input : inputs) {
+        const auto expected = lex(input, fullWay);
+        EXPECT_EQ(lex(input, shortWay), expected) << U8(input);
+        EXPECT_EQ(lex(input, mixed), expected) << U8(input);
+    }
+}

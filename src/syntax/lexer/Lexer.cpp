@@ -165,6 +165,29 @@ inline uint32_t Scan(const char16_t* text, int32_t length, int32_t look, uint32_
     }
 }
 
+/// Follows the automaton from `state` at `p` (`c` the class of `*p`) until it
+/// stops, and returns where when that is the longest match: a stop in an
+/// accepting state after at least one character, before the end of the
+/// input. Otherwise null: the match has to back up, is empty, or may go on
+/// with the end-of-input symbol, all of which `Scan` handles. On success
+/// `state` is the accepting state and `c` the class of the character that
+/// stopped it.
+inline const char16_t* ScanToStop(const char16_t* p, const char16_t* const end, uint32_t& state, uint32_t& c) noexcept {
+    const uint16_t* const next = tables::Next;
+    uint32_t n = next[state + c];
+    if (n == NoTransition)
+        return nullptr;
+    for (;;) {
+        state = n;
+        if (++p == end) [[unlikely]]
+            return nullptr;
+        c = ClassOf(*p);
+        n = next[state + c];
+        if (n == NoTransition)
+            return IsAccepting(state) ? p : nullptr;
+    }
+}
+
 /// A span from a start and a length already known to be valid (neither is
 /// negative), without the checking constructor's call.
 Span UncheckedSpan(int32_t start, int32_t length) noexcept {
@@ -317,40 +340,47 @@ const LexerStateStack& Lexer::SharedStack() const {
 
 // ---------------------------------------------------------------- engine
 
-// Both ways of reading a token get the scanning loop inlined.
-[[gnu::always_inline]] inline Tokens Lexer::ReadToken() {
+Tokens Lexer::ReadToken() {
     if (static_cast<uint32_t>(state_) >= static_cast<uint32_t>(LexicalStateCount))
         throw IndexOutOfRangeException();
     tokenStart_ = chunkStart_ = lookahead_;
     tokenEnd_ = lookahead_;
     expanding_ = false;
+    return ContinueToken(-1, 0);
+}
+
+Tokens Lexer::ContinueToken(int32_t lastRule, int32_t lastEnd) {
     const char16_t* text = input_.data();
     const int32_t length = static_cast<int32_t>(input_.size());
-    for (;;) {
-        const int32_t lexicalState = static_cast<int32_t>(state_);
-        uint32_t state = tables::StartOffsets[lexicalState];
-        uint32_t lastState = NoTransition;
-        int32_t lastEnd = lookahead_;
-        if (lineStart_ != LineStart::No) {
-            if (tables::HasAnchoredRules[lexicalState] &&
-                (lineStart_ == LineStart::Yes || IsLineBreak(text[lookahead_ - 1]))) {
-                state = tables::Next[state + LineStartClass];
-                lastState = state; // the empty line-start match
-            } else {
-                lineStart_ = LineStart::No; // the empty line-start match would only clear the flag
+    // A rule already matched (by the fast path of `GetNextToken`) enters the
+    // loop at its action.
+    for (bool matched = lastRule >= 0;; matched = false) {
+        if (!matched) {
+            const int32_t lexicalState = static_cast<int32_t>(state_);
+            uint32_t state = tables::StartOffsets[lexicalState];
+            uint32_t lastState = NoTransition;
+            lastEnd = lookahead_;
+            if (lineStart_ != LineStart::No) {
+                if (tables::HasAnchoredRules[lexicalState] &&
+                    (lineStart_ == LineStart::Yes || IsLineBreak(text[lookahead_ - 1]))) {
+                    state = tables::Next[state + LineStartClass];
+                    lastState = state; // the empty line-start match
+                } else {
+                    lineStart_ = LineStart::No; // the empty line-start match would only clear the flag
+                }
             }
-        }
-        lastState = Scan(text, length, lookahead_, state, lastState, lastEnd, knownAt_, knownClass_);
-        const int32_t lastRule = lastState == NoTransition ? -1 : RuleOf(lastState);
-        tokenEnd_ = lastEnd;
-        if (lastRule < 0) [[unlikely]] {
-            // Every state has a rule for each character and for the end of
-            // input, so this is a safety net: never stall.
-            if (tokenStart_ >= length)
-                return Tokens::END;
-            tokenEnd_ = lookahead_ = tokenStart_ + 1;
-            lineStart_ = LineStart::AfterBreak;
-            return Tokens::T_ERROR;
+            lastState = Scan(text, length, lookahead_, state, lastState, lastEnd, knownAt_, knownClass_);
+            lastRule = lastState == NoTransition ? -1 : RuleOf(lastState);
+            tokenEnd_ = lastEnd;
+            if (lastRule < 0) [[unlikely]] {
+                // Every state has a rule for each character and for the end of
+                // input, so this is a safety net: never stall.
+                if (tokenStart_ >= length)
+                    return Tokens::END;
+                tokenEnd_ = lookahead_ = tokenStart_ + 1;
+                lineStart_ = LineStart::AfterBreak;
+                return Tokens::T_ERROR;
+            }
         }
         lookahead_ = lastEnd;
         lineStart_ = lastEnd > tokenStart_ ? LineStart::AfterBreak : LineStart::No;
@@ -434,9 +464,59 @@ Tokens Lexer::NextToken() {
     charOffset_ += length;
 }
 
+void Lexer::ClearCachedText() noexcept {
+    cachedText_ = {};
+}
+
+// Most tokens are one match of a rule that only names its token, outside the
+// two lexical states with rules anchored at a line start. They are read here
+// with few registers live and without the accept bookkeeping of `Scan`: the
+// scan follows the automaton until it stops, and a stop in an accepting state
+// after at least one character is the longest match. Anything else (a stop
+// that has to back up, the end of the input, an action with more to do) goes
+// the full way, from the start of the token or from the matched rule; nothing
+// is written before that choice is made.
 Tokens Lexer::GetNextToken() {
-    if (!cachedText_.IsNull())
-        cachedText_ = {};
+    if (!cachedText_.IsNull()) [[unlikely]]
+        ClearCachedText();
+    const uint32_t lexicalState = static_cast<uint32_t>(state_);
+    if (lexicalState < static_cast<uint32_t>(LexicalStateCount) &&
+        (!tables::HasAnchoredRules[lexicalState] || lineStart_ == LineStart::No)) [[likely]] {
+        const char16_t* const text = input_.data();
+        const char16_t* const end = text + input_.size();
+        const int32_t look = lookahead_;
+        const char16_t* p = text + look;
+        if (p != end) [[likely]] {
+            uint32_t state = tables::StartOffsets[lexicalState];
+            uint32_t c = look == knownAt_ ? knownClass_ : ClassOf(*p);
+            p = ScanToStop(p, end, state, c);
+            if (p) [[likely]] {
+                const int32_t lastEnd = static_cast<int32_t>(p - text);
+                const int32_t lastRule = RuleOf(state);
+                knownAt_ = lastEnd;
+                knownClass_ = c;
+                tokenStart_ = chunkStart_ = look;
+                tokenEnd_ = lookahead_ = lastEnd;
+                expanding_ = false;
+                lineStart_ = LineStart::AfterBreak;
+                const SimpleRule simple = Simple.Kind[static_cast<size_t>(lastRule)];
+                if (simple < SimpleRule::None) [[likely]] {
+                    const int32_t code = Simple.Token[static_cast<size_t>(lastRule)];
+                    if (simple >= SimpleRule::Name) {
+                        const int32_t nameStart = look + (simple == SimpleRule::Variable);
+                        SetPendingName(nameStart, lastEnd);
+                        if (simple == SimpleRule::Keyword)
+                            value_.SetKind(code);
+                    }
+                    token_ = static_cast<Tokens>(simple == SimpleRule::Char ? text[look] : code);
+                } else {
+                    token_ = ContinueToken(lastRule, lastEnd);
+                }
+                AdvancePosition();
+                return token_;
+            }
+        }
+    }
     token_ = ReadToken();
     AdvancePosition();
     return token_;

@@ -128,7 +128,12 @@ public:
     void RestoreCompressedState(const CompressedState& state);
 
 private:
-    Tokens ReadToken();
+    /// The full way of reading a token, kept out of line so that the fast
+    /// path of `GetNextToken` stays small.
+    [[gnu::noinline]] Tokens ReadToken();
+    /// Goes on from a matched rule (-1: none yet) that ends at `lastEnd`.
+    [[gnu::noinline]] Tokens ContinueToken(int32_t lastRule, int32_t lastEnd);
+    [[gnu::noinline]] void ClearCachedText() noexcept;
     /// `UpdateTokenPosition`, inlined into the token loop.
     void AdvancePosition() noexcept;
     // accept actions: true when a token is ready in token_
