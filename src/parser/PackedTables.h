@@ -51,9 +51,15 @@ public:
     /// Every base is at least 0 and the slots run on past the last base by
     /// the keys' width, so a lookup needs no bounds check; a code without
     /// actions reads as a terminal that no row and no set has.
-    int32_t Action(const StateRow& row, int32_t token) const noexcept {
-        const uint32_t terminal =
-            static_cast<uint32_t>(token) < codeCount_ ? terminalIndex_[static_cast<std::size_t>(token)] : noTerminal_;
+    int32_t Action(const StateRow& row, int32_t token) const noexcept { return ActionOn(row, TerminalOf(token)); }
+    /// The dense index of a token code: the engine maps each look-ahead once,
+    /// however many states then read it.
+    uint32_t TerminalOf(int32_t token) const noexcept {
+        return static_cast<uint32_t>(token) < codeCount_ ? terminalIndex_[static_cast<std::size_t>(token)]
+                                                         : noTerminal_;
+    }
+    /// `Action` on a token's index (`TerminalOf`).
+    int32_t ActionOn(const StateRow& row, uint32_t terminal) const noexcept {
         const Slot slot = actionSlots_[static_cast<std::size_t>(row.Base) + terminal];
         if (slot.Check == terminal)
             return slot.Value;
@@ -77,7 +83,21 @@ public:
     /// The same for a nonterminal the tables know (`HasNonterminal`): the
     /// engine checks its rules' left sides once, not on every reduction.
     int32_t KnownGoto(int32_t state, int32_t nonterminal) const noexcept {
-        const GotoRow& row = gotoRows_[static_cast<std::size_t>(-static_cast<int64_t>(nonterminal))];
+        return GotoIn(GotoRowOf(nonterminal), state);
+    }
+
+    /// A nonterminal's gotos: where its pairs start and its most common target.
+    struct GotoRow {
+        int32_t Base;
+        int32_t DefaultTarget;
+    };
+    /// The gotos of a nonterminal the tables know (`HasNonterminal`); the
+    /// engine looks them up once per rule rather than on every reduction.
+    const GotoRow& GotoRowOf(int32_t nonterminal) const noexcept {
+        return gotoRows_[static_cast<std::size_t>(-static_cast<int64_t>(nonterminal))];
+    }
+    /// `KnownGoto` from the nonterminal's gotos.
+    int32_t GotoIn(const GotoRow& row, int32_t state) const noexcept {
         const Slot slot = gotoSlots_[static_cast<std::size_t>(row.Base) + static_cast<std::size_t>(state)];
         return slot.Check == static_cast<uint32_t>(state) ? slot.Value : row.DefaultTarget;
     }
@@ -95,11 +115,7 @@ private:
         int16_t Value;
     };
     static constexpr uint16_t FreeSlot = UINT16_MAX; // the check of an unused slot: no terminal or state
-    struct GotoRow {
-        int32_t Base;
-        int32_t DefaultTarget;
-    };
-    static constexpr uint32_t SetWords = 4; // 256 terminals at most, with the one for codes without actions
+    static constexpr uint32_t SetWords = 4;          // 256 terminals at most, with the one for codes without actions
 
     /// Lays rows with keys below `keyCount` over `slots`; returns each row's
     /// base (rows without entries share one where nothing is found).

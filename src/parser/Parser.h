@@ -26,7 +26,11 @@
 
 namespace quorvale::php::syntax {
 
-class Parser final : public ShiftReduceParser<SemanticValueType, Span> {
+// The engine knows the adapter's and the parser's types: its calls to them
+// are direct.
+class Parser final : public ShiftReduceParser<SemanticValueType, Span, CompliantLexer, Parser> {
+    friend class ShiftReduceParser<SemanticValueType, Span, CompliantLexer, Parser>;
+
 public:
     using PrimitiveType = ast::PrimitiveTypeRef::PrimitiveType;
     using PrimitiveTypeMap = std::unordered_map<QualifiedName, PrimitiveType>;
@@ -212,7 +216,8 @@ private:
     /// current one; empty otherwise.
     std::u16string_view LiteralText(Span at) const;
     /// The groups of actions in the order they are tried; `Unknown` until a
-    /// rule's first reduction, `None` for a rule no group knows.
+    /// rule's first reduction, `None` for a rule no group knows. `Scope`, the
+    /// two scope markers, is set from the start and never tried.
     enum class ActionGroup : uint8_t {
         Unknown,
         Structure,
@@ -223,7 +228,8 @@ private:
         TraitUse,
         Variable,
         Expression,
-        None
+        None,
+        Scope
     };
     /// Runs the rule's action of the group; false when the group does not know the rule.
     bool DoGroupAction(ActionGroup group, int32_t rule);

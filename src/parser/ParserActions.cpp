@@ -281,29 +281,27 @@ VariableName Parser::VariableNameOf(const std::u16string* text) const {
         return DoExpressionAction(rule);
     case ActionGroup::Unknown:
     case ActionGroup::None:
+    case ActionGroup::Scope:
         break;
     }
     return false;
 }
 
 void Parser::DoAction(int32_t rule) {
-    switch (rule) {
-    case EnterScopeRule:
-        ++scope_;
-        return;
-    case ExitScopeRule:
-        --scope_;
-        return;
-    default:
-        break;
-    }
-    if (!factory_)
-        return;
     // Each group of rules has its own function, and which group knows a rule
     // is fixed by the groups' switches. The first reduction of a rule tries
     // them in order and the first that knows the rule runs it; the table then
-    // sends every later reduction, on any thread, straight to that group.
-    auto group = static_cast<ActionGroup>(ruleGroups_[static_cast<std::size_t>(rule)].load(std::memory_order_relaxed));
+    // sends every later reduction, on any thread, straight to that group. The
+    // scope markers have their group from the start: they count without a
+    // factory too, and the one table read serves them as well.
+    const auto group =
+        static_cast<ActionGroup>(ruleGroups_[static_cast<std::size_t>(rule)].load(std::memory_order_relaxed));
+    if (group == ActionGroup::Scope) {
+        scope_ += rule == EnterScopeRule ? 1 : -1;
+        return;
+    }
+    if (!factory_)
+        return;
     if (group == ActionGroup::Unknown) [[unlikely]]
         LearnGroupAndDoAction(rule);
     else if (group != ActionGroup::None)
@@ -326,8 +324,13 @@ void Parser::LearnGroupAndDoAction(int32_t rule) {
 }
 
 std::atomic<uint8_t>* Parser::RuleGroupTable() {
-    static const std::unique_ptr<std::atomic<uint8_t>[]> groups =
-        std::make_unique<std::atomic<uint8_t>[]>(RuleTable().size());
+    static const std::unique_ptr<std::atomic<uint8_t>[]> groups = [] {
+        auto table = std::make_unique<std::atomic<uint8_t>[]>(RuleTable().size());
+        for (int32_t rule : {EnterScopeRule, ExitScopeRule})
+            table[static_cast<std::size_t>(rule)].store(static_cast<uint8_t>(ActionGroup::Scope),
+                                                        std::memory_order_relaxed);
+        return table;
+    }();
     return groups.get();
 }
 

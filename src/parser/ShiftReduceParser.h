@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quorvale::php::syntax {
@@ -21,11 +22,25 @@ namespace quorvale::php::syntax {
 /// engine only prepares each rule's default value and position. There is no
 /// error recovery: the first syntax error is reported through the token
 /// provider and ends the parse.
-template <class TValue, class TPosition>
+///
+/// `TProvider` is the token provider's type: a final adapter class given here
+/// is called directly, not through the interface. `TDerived`, when given, is
+/// the derived parser (final), whose action and position rule are then
+/// called directly too.
+template <class TValue, class TPosition, class TProvider = ITokenProvider<TValue, TPosition>, class TDerived = void>
 class ShiftReduceParser {
+    /// What a reduction needs of its rule, with the gotos of its left side
+    /// looked up once (every left side was checked against the tables).
+    struct RuleStep {
+        int32_t GotoBase;
+        int16_t GotoDefault;
+        int16_t Length;
+    };
+
 public:
     using TokenProvider = ITokenProvider<TValue, TPosition>;
     using Stack = ParserStack<TValue, TPosition>;
+    using Item = typename Stack::Item;
 
     virtual ~ShiftReduceParser() = default;
     ShiftReduceParser(const ShiftReduceParser&) = delete;
@@ -39,39 +54,72 @@ public:
             ResetStacks();
         nextToken_ = 0;
         valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
-        // The tables in locals: an action is an opaque call, after which
-        // members read through `this` would be loaded again.
+        // The tables, the stack's base and count, the state and the look-ahead
+        // live in locals: the provider's calls and the actions are opaque, and
+        // members read through `this` would be loaded again after each. The
+        // count goes back to the stack before an action (which reads its
+        // symbols there) and everything on the way out.
         const PackedTables& tables = *packedTables_;
-        const RuleShape* shapes = ruleShapes_->data();
+        const RuleStep* steps = ruleSteps_.data();
         const std::atomic<uint8_t>* actionless = actionlessRules_;
-        for (;;) {
-            const PackedTables::StateRow& row = tables.Row(currentState_);
-            int32_t action = row.DefaultAction;
-            if (PackedTables::HasActionTable(row)) {
-                if (nextToken_ == 0)
-                    nextToken_ = tokenProvider_->GetNextToken();
-                action = tables.Action(row, nextToken_);
-            }
-            if (action > 0) {
-                Shift(action);
-            } else if (action < 0) {
-                const int32_t ruleNumber = -action;
-                const RuleShape rule = shapes[ruleNumber];
-                const bool hasAction = actionless[ruleNumber].load(std::memory_order_relaxed) == 0;
-                if (!hasAction && rule.Length == 1) {
-                    // A unit rule without an action passes its symbol on as
-                    // it is: only the state changes.
-                    typename Stack::Item& top = valueStack_.FromTop(0);
-                    currentState_ = top.State = GotoFrom(tables, valueStack_.FromTop(1).State, rule.Lhs);
-                } else {
-                    Reduce(tables, ruleNumber, rule, hasAction);
+        TProvider* const provider = tokenProvider_;
+        Item* items = valueStack_.Items.data();
+        int32_t count = valueStack_.Count;
+        int32_t state = currentState_;
+        int32_t token = 0;
+        uint32_t terminal = 0; // the look-ahead's index in the tables
+        const auto leave = [&] {
+            valueStack_.Count = count;
+            currentState_ = state;
+            nextToken_ = token;
+        };
+        try {
+            for (;;) {
+                const PackedTables::StateRow& row = tables.Row(state);
+                int32_t action = row.DefaultAction;
+                if (PackedTables::HasActionTable(row)) {
+                    if (token == 0) {
+                        token = provider->GetNextToken();
+                        terminal = tables.TerminalOf(token);
+                    }
+                    action = tables.ActionOn(row, terminal);
                 }
-                if (action == -1)
-                    return true;
-            } else {
-                ReportError();
-                return false;
+                if (action > 0) {
+                    if (static_cast<std::size_t>(count) == valueStack_.Capacity()) [[unlikely]] {
+                        valueStack_.Count = count;
+                        valueStack_.Grow();
+                        items = valueStack_.Items.data();
+                    }
+                    Item& item = items[count++];
+                    item.Value = provider->TokenValue();
+                    item.Position = provider->TokenPosition();
+                    item.HasPosition = true;
+                    item.State = state = action;
+                    token = 0;
+                } else if (action < 0) {
+                    const int32_t ruleNumber = -action;
+                    const RuleStep rule = steps[ruleNumber];
+                    const bool hasAction = actionless[ruleNumber].load(std::memory_order_relaxed) == 0;
+                    if (!hasAction && rule.Length == 1) {
+                        // A unit rule without an action passes its symbol on as
+                        // it is: only the state changes.
+                        state = items[count - 1].State = GotoFrom(tables, rule, items[count - 2].State);
+                    } else {
+                        Reduce(tables, ruleNumber, rule, hasAction, items, count, state);
+                    }
+                    if (action == -1) {
+                        leave();
+                        return true;
+                    }
+                } else {
+                    leave();
+                    ReportError();
+                    return false;
+                }
             }
+        } catch (...) {
+            leave();
+            throw;
         }
     }
 
@@ -131,9 +179,16 @@ protected:
             ownPackedTables_ = std::make_unique<PackedTables>(*states_, nonterminalNames_->size());
             packedTables_ = ownPackedTables_.get();
         }
-        for (const RuleShape& shape : *ruleShapes_)
+        ruleSteps_.reserve(ruleShapes_->size());
+        for (const RuleShape& shape : *ruleShapes_) {
             if (!packedTables_->HasNonterminal(shape.Lhs))
                 throw ArgumentException("rules", "A rule's left side is no nonterminal of the tables.");
+            const PackedTables::GotoRow& gotos = packedTables_->GotoRowOf(shape.Lhs);
+            if (gotos.DefaultTarget < INT16_MIN || gotos.DefaultTarget > INT16_MAX || shape.Length > INT16_MAX)
+                throw ArgumentException("rules", "A rule does not fit the engine's steps.");
+            ruleSteps_.push_back(
+                {gotos.Base, static_cast<int16_t>(gotos.DefaultTarget), static_cast<int16_t>(shape.Length)});
+        }
         if (!actionlessRules_) {
             ownActionlessRules_ = std::make_unique<std::atomic<uint8_t>[]>(rules_->size());
             actionlessRules_ = ownActionlessRules_.get();
@@ -146,28 +201,25 @@ protected:
         ResetStacks();
     }
 
-    void Shift(int32_t state) {
-        currentState_ = state;
-        valueStack_.Push(tokenProvider_->TokenValue(), tokenProvider_->TokenPosition(), true, state);
-        nextToken_ = 0;
-    }
-
     // Inlined into the engine loop, its one caller: most steps are reductions.
-    [[gnu::always_inline]] void Reduce(const PackedTables& tables, int32_t ruleNumber, RuleShape rule, bool hasAction) {
+    // `items`, `count` and `state` are the loop's copies of the stack's base,
+    // its count and the current state.
+    [[gnu::always_inline]] void Reduce(const PackedTables& tables, int32_t ruleNumber, RuleStep rule, bool hasAction,
+                                       Item*& items, int32_t& count, int32_t& state) {
         const int32_t n = rule.Length;
         if (n == 0) {
             currentValue_ = TValue{};
             currentPosition_ = invalidPosition_;
             currentHasPosition_ = false;
         } else if (n == 1) {
-            const auto& top = valueStack_.FromTop(0);
+            const Item& top = items[count - 1];
             currentValue_ = top.Value;
             currentPosition_ = top.Position;
             currentHasPosition_ = top.HasPosition;
         } else {
             currentValue_ = TValue{};
             // The rule's symbols, the first deepest.
-            const typename Stack::Item* symbols = &valueStack_.FromTop(n - 1);
+            const Item* symbols = items + (count - n);
             int32_t first = 0;
             while (first < n && !symbols[first].HasPosition)
                 ++first;
@@ -175,7 +227,7 @@ protected:
                 int32_t last = n - 1;
                 while (!symbols[last].HasPosition)
                     --last;
-                currentPosition_ = CombinePositions(symbols[first].Position, symbols[last].Position);
+                currentPosition_ = Combine(symbols[first].Position, symbols[last].Position);
                 currentHasPosition_ = true;
             } else {
                 // No symbol has a position, or only the last one does.
@@ -183,19 +235,45 @@ protected:
                 currentHasPosition_ = false;
             }
         }
-        if (hasAction)
-            DoAction(ruleNumber);
+        if (hasAction) {
+            valueStack_.Count = count;
+            CallAction(ruleNumber);
+            items = valueStack_.Items.data(); // no action pushes, but the base is cheap to read again
+        }
         // The rule's symbols leave the stack and its result takes their place,
         // in the state the goto table gives from the state below them.
-        currentState_ = GotoFrom(tables, valueStack_.FromTop(n).State, rule.Lhs);
-        if (n == 0)
-            valueStack_.Push(currentValue_, currentPosition_, currentHasPosition_, currentState_);
-        else
-            valueStack_.ReplaceTop(n, currentValue_, currentPosition_, currentHasPosition_, currentState_);
+        state = GotoFrom(tables, rule, items[count - 1 - n].State);
+        if (n == 0) {
+            if (static_cast<std::size_t>(count) == valueStack_.Capacity()) [[unlikely]] {
+                valueStack_.Count = count;
+                valueStack_.Grow();
+                items = valueStack_.Items.data();
+            }
+            ++count;
+        } else {
+            Stack::ClearValues(items + (count - n + 1), n - 1);
+            count -= n - 1;
+        }
+        Stack::Set(items[count - 1], currentValue_, currentPosition_, currentHasPosition_, state);
     }
 
-    static int32_t GotoFrom(const PackedTables& tables, int32_t below, int32_t lhs) noexcept {
-        const int32_t target = tables.KnownGoto(below, lhs); // every left side was checked
+    // With the derived parser's type known the action and the position rule
+    // are direct calls (the derived class is final), the latter inlined.
+    void CallAction(int32_t rule) {
+        if constexpr (std::is_void_v<TDerived>)
+            DoAction(rule);
+        else
+            static_cast<TDerived*>(this)->TDerived::DoAction(rule);
+    }
+    TPosition Combine(const TPosition& first, const TPosition& last) const {
+        if constexpr (std::is_void_v<TDerived>)
+            return CombinePositions(first, last);
+        else
+            return static_cast<const TDerived*>(this)->TDerived::CombinePositions(first, last);
+    }
+
+    static int32_t GotoFrom(const PackedTables& tables, RuleStep rule, int32_t below) noexcept {
+        const int32_t target = tables.GotoIn({rule.GotoBase, rule.GotoDefault}, below);
         return target >= 0 ? target : below;
     }
 
@@ -227,7 +305,7 @@ protected:
     const std::vector<State>& States() const noexcept { return *states_; }
     const std::vector<Rule>& Rules() const noexcept { return *rules_; }
 
-    TokenProvider* tokenProvider_ = nullptr;
+    TProvider* tokenProvider_ = nullptr;
     Stack valueStack_; // with the state stack in its entries
     TValue currentValue_{};
     TPosition currentPosition_{};
@@ -253,6 +331,7 @@ private:
     const std::atomic<uint8_t>* actionlessRules_;
     TPosition invalidPosition_;
     std::vector<RuleShape> ownRuleShapes_;                       // empty when the shapes are shared
+    std::vector<RuleStep> ruleSteps_;                            // by rule number
     std::unique_ptr<PackedTables> ownPackedTables_;              // null when the tables are shared
     std::unique_ptr<std::atomic<uint8_t>[]> ownActionlessRules_; // all clear; null when the marks are shared
     int32_t errorToken_ = 257;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 namespace quorvale::php::syntax::testing {
 namespace {
@@ -24,7 +25,8 @@ public:
     explicit HandTokens(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
     int32_t GetNextToken() override {
-        ++Reads;
+        if (++Reads == ThrowAtRead)
+            throw std::runtime_error("read failed");
         if (next_ >= tokens_.size()) {
             current_ = Token{Tokens::END, "", Span(0, 0)};
             return 0;
@@ -45,6 +47,7 @@ public:
     }
 
     int32_t Reads = 0;
+    int32_t ThrowAtRead = 0; // the read that fails, when not 0
     int32_t ErrorReports = 0;
     bool ExpectedGiven = false;
     std::vector<std::string> Expected;
@@ -112,6 +115,32 @@ TEST(ShiftReduceParserTest, ReuseWithoutClearStartsAfresh) {
         parser.Reductions.clear();
         EXPECT_TRUE(parser.Run(tokens)) << "parse " << i;
         EXPECT_EQ(parser.Reductions.front().Rule, 2);
+    }
+}
+
+TEST(ShiftReduceParserTest, AParseThrownOutOfLeavesTheParserReusable) {
+    // The provider fails with symbols on the stack, in the middle of an
+    // expression; the next parse on the same parser reduces as a fresh one.
+    const std::vector<HandTokens::Token> statement{{Tokens::T_VARIABLE, "$a", Span(0, 2)},
+                                                   {Tokens::T_EQ, "=", Span(3, 1)},
+                                                   {Tokens::T_VARIABLE, "$b", Span(5, 2)},
+                                                   {Tokens::T_SEMI, ";", Span(7, 1)}};
+    TreeRecognizer parser;
+    HandTokens failing(statement);
+    failing.ThrowAtRead = 4;
+    EXPECT_THROW(parser.Run(failing), std::runtime_error);
+
+    HandTokens tokens(statement);
+    parser.Reductions.clear();
+    ASSERT_TRUE(parser.Run(tokens));
+    TreeRecognizer fresh;
+    HandTokens again(statement);
+    ASSERT_TRUE(fresh.Run(again));
+    ASSERT_EQ(parser.Reductions.size(), fresh.Reductions.size());
+    for (std::size_t i = 0; i < fresh.Reductions.size(); ++i) {
+        EXPECT_EQ(parser.Reductions[i].Rule, fresh.Reductions[i].Rule) << i;
+        EXPECT_EQ(parser.Reductions[i].Children, fresh.Reductions[i].Children) << i;
+        EXPECT_EQ(parser.Reductions[i].Position, fresh.Reductions[i].Position) << i;
     }
 }
 
