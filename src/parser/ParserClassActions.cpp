@@ -465,7 +465,7 @@ bool Parser::DoClassMemberAction(int32_t rule) {
     }
 
     case 372: { // property: variable_init_optional backup_doc_comment
-        VariableNameValue variable = Symbol(1, 2).Value.GetVariableName();
+        VariableNameValue variable = VariableNameValueOf(Symbol(1, 2).Value);
         ast::LangElement* field = factory_->FieldDecl(currentPosition_, variable.Name().Name(), variable.Initializer());
         SetMemberDoc(field);
         currentValue_ = SemanticValueType();
@@ -474,7 +474,7 @@ bool Parser::DoClassMemberAction(int32_t rule) {
     }
     case 373: { // hooked_property: variable_modifiers optional_type_without_static variable_init_optional
                 // backup_doc_comment { property_hook_list }
-        VariableNameValue variable = Symbol(3, 7).Value.GetVariableName();
+        VariableNameValue variable = VariableNameValueOf(Symbol(3, 7).Value);
         ast::LangElement* property = factory_->PropertyDecl(currentPosition_, ModifiersOf(Symbol(1, 7).Value),
                                                             Symbol(2, 7).Value.TypeReference(), variable.Name(),
                                                             Nodes(Symbol(6, 7).Value), variable.Initializer());

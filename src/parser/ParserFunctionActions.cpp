@@ -14,6 +14,10 @@ int64_t ModifierCell(int64_t modifiers) {
 }
 } // namespace
 
+VariableNameValue Parser::VariableNameValueOf(const SemanticValueType& value) const {
+    return value.GetVariableName(VariableNameOf(value.VariableNameText()));
+}
+
 std::vector<ast::TypeRef*>* Parser::AddToTypeList(std::vector<ast::TypeRef*>* list, ast::TypeRef* type) {
     if (!list)
         list = typeRefLists_.New();
@@ -143,7 +147,7 @@ bool Parser::DoFunctionAction(int32_t rule) {
         // The hooks are not part of the parameter's own span.
         Span span = CombineSpans(Symbol(1, n).Position, Symbol(2, n).Position,
                                  CombineSpans(Symbol(3, n).Position, Symbol(4, n).Position, Symbol(5, n).Position));
-        VariableNameValue variable = Symbol(5, n).Value.GetVariableName();
+        VariableNameValue variable = VariableNameValueOf(Symbol(5, n).Value);
         std::vector<ast::LangElement*>* hooks = NodeListOf(Symbol(6, n).Value);
         const auto flags = static_cast<uint8_t>((Symbol(3, n).Value.Long() | Symbol(4, n).Value.Long()) &
                                                 (ast::FormalParam::IsByRef | ast::FormalParam::IsVariadic));
@@ -274,7 +278,7 @@ bool Parser::DoFunctionAction(int32_t rule) {
 
     // Static variables (the global list is built with the statements' lists).
     case 321: { // static_var: variable_init_optional
-        VariableNameValue variable = Symbol(1, 1).Value.GetVariableName();
+        VariableNameValue variable = VariableNameValueOf(Symbol(1, 1).Value);
         currentValue_ = SemanticValueType();
         currentValue_.SetObject(
             factory_->StaticVarDecl(currentPosition_, variable.Name().Name(), variable.Initializer()));

@@ -100,9 +100,12 @@ void SemanticValueType::SetVariableName(syntax::Span span, const std::u16string*
 
 VariableNameValue SemanticValueType::GetVariableName() const {
     const std::u16string* name = Get<const std::u16string>();
+    return GetVariableName(VariableName(name ? std::u16string_view(*name) : u""));
+}
+
+VariableNameValue SemanticValueType::GetVariableName(VariableName name) const {
     syntax::Span span = UnpackSpan(scalar_);
-    return VariableNameValue(span.IsValid() ? span : syntax::Span(0, 0), name ? std::u16string_view(*name) : u"",
-                             GetSecond<ast::Expression>());
+    return VariableNameValue(span.IsValid() ? span : syntax::Span(0, 0), std::move(name), GetSecond<ast::Expression>());
 }
 
 } // namespace quorvale::php::syntax

@@ -170,6 +170,13 @@ public:
     void SetVariableName(syntax::Span span, const std::u16string* name, ast::Expression* initializer) noexcept;
     /// A value rebuilt from the parts on every read.
     VariableNameValue GetVariableName() const;
+    /// The stored name text (null for none).
+    const std::u16string* VariableNameText() const {
+        return Get<const std::u16string>();
+    }
+    /// The value with `name` for the stored text: a reader that already holds
+    /// a shared name of that text (the token provider's) saves the copy.
+    VariableNameValue GetVariableName(VariableName name) const;
 
     const ReferenceTypes& References() const noexcept {
         return refs_;

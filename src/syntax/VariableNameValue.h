@@ -15,7 +15,9 @@ public:
     VariableNameValue() = default;
     /// Only the start of `span` (the variable token, "$" included) is kept.
     VariableNameValue(syntax::Span span, std::u16string_view name, ast::Expression* initializer)
-        : initializer_(initializer), name_(span, VariableName(name)) {}
+        : VariableNameValue(span, VariableName(name), initializer) {}
+    VariableNameValue(syntax::Span span, VariableName name, ast::Expression* initializer)
+        : initializer_(initializer), name_(span, std::move(name)) {}
 
     ast::Expression* Initializer() const noexcept { return initializer_; }
     const VariableNameRef& Name() const noexcept { return name_; }

@@ -11,6 +11,7 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
+#include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
 
 #include "text/Utf.h"
@@ -247,8 +248,15 @@ TEST(SourceUnitParseTest, ParentsLinkedWhileBuildingEqualAWalkOfTheTree) {
         built.VisitElement(unit->Ast());
         UpdateParentHelper::UpdateParents(unit->Ast());
         ASSERT_GT(built.Seen.size(), 5u);
-        for (auto [element, parent] : built.Seen)
+        for (auto [element, parent] : built.Seen) {
             EXPECT_EQ(element->ContainingElement(), parent) << typeid(*element).name();
+            // The kind checks the factory makes of its children answer as the
+            // checked cast for every class a parse makes.
+            EXPECT_EQ(ast::NodeCast<ast::Expression>(element), dynamic_cast<ast::Expression*>(element))
+                << typeid(*element).name();
+            EXPECT_EQ(ast::NodeCast<ast::Statement>(element), dynamic_cast<ast::Statement*>(element))
+                << typeid(*element).name();
+        }
     }
 }
 

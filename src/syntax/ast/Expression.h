@@ -15,6 +15,9 @@ public:
 
     virtual ast::Operations Operation() const = 0;
 
+    using LangElement::AsExpression;
+    Expression* AsExpression() noexcept final { return this; }
+
     /// The type mask flow analysis infers for the expression (0 until then);
     /// the tree never reads it.
     uint64_t TypeRefMask() const noexcept { return typeRefMask_.load(std::memory_order_relaxed); }

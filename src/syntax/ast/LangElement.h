@@ -14,6 +14,8 @@ class SourceUnit;
 
 namespace quorvale::php::syntax::ast {
 
+class Expression;
+class Statement;
 class TypeDecl;
 
 /// A child list: a span into the tree's arena (empty for none).
@@ -45,6 +47,14 @@ public:
     virtual const TypeDecl* ContainingType() const;
     /// The source unit of the nearest file root at or above this element, or null.
     virtual const SourceUnit* ContainingSourceUnit() const;
+
+    /// This element as an expression (a statement), or null when it is none:
+    /// the answer of `dynamic_cast` for one virtual call. The factory asks it
+    /// of nearly every child it is given.
+    virtual Expression* AsExpression() noexcept { return nullptr; }
+    const Expression* AsExpression() const noexcept { return const_cast<LangElement*>(this)->AsExpression(); }
+    virtual Statement* AsStatement() noexcept { return nullptr; }
+    const Statement* AsStatement() const noexcept { return const_cast<LangElement*>(this)->AsStatement(); }
 
     syntax::Span Span() const override = 0;
     virtual void SetSpan(syntax::Span span) = 0;

@@ -77,14 +77,21 @@ private:
 };
 
 /// The element as a T, or null when it is none (or null): `dynamic_cast`
-/// answered from the memo.
+/// answered from the memo, or for expressions and statements, the most
+/// asked, by the element itself.
 template <class T>
 T* NodeCast(LangElement* element) {
-    return NodeCastMemo<std::remove_const_t<T>>::Cast(element);
+    if constexpr (std::is_same_v<std::remove_const_t<T>, Expression>)
+        return element ? element->AsExpression() : nullptr;
+    else if constexpr (std::is_same_v<std::remove_const_t<T>, Statement>)
+        return element ? element->AsStatement() : nullptr;
+    else
+        return NodeCastMemo<std::remove_const_t<T>>::Cast(element);
 }
 template <class T>
 const T* NodeCast(const LangElement* element) {
-    return NodeCastMemo<std::remove_const_t<T>>::Cast(element);
+    // A cast only reads the element's type.
+    return NodeCast<std::remove_const_t<T>>(const_cast<LangElement*>(element));
 }
 
 } // namespace quorvale::php::syntax::ast

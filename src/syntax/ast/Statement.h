@@ -8,6 +8,9 @@ namespace quorvale::php::syntax::ast {
 class Statement : public LangElementEntireSpan {
 public:
     using LangElementEntireSpan::LangElementEntireSpan;
+
+    using LangElement::AsStatement;
+    Statement* AsStatement() noexcept final { return this; }
 };
 
 } // namespace quorvale::php::syntax::ast
