@@ -8,7 +8,7 @@
 #include "syntax/ast/Literals.h"
 #include "text/Exceptions.h"
 
-#include <cassert>
+#include <cstdlib>
 
 namespace quorvale::php::syntax {
 
@@ -76,10 +76,15 @@ LangElement* BasicNodesFactory::GlobalCode(Span span, NodeList statements, Namin
     auto* root = New<ast::GlobalCode>(span, ToArray<Statement>(statements), sourceUnit_);
     // This factory's creators link every child when they make its parent. A
     // derived one may make nodes its own way, so its tree is walked instead.
-    if (typeid(*this) != typeid(BasicNodesFactory))
+    if (typeid(*this) != typeid(BasicNodesFactory)) {
         UpdateParentHelper::UpdateParents(root);
-    else
-        assert(!UpdateParentHelper::FindMisplacedParent(root));
+    } else {
+#if QV_CHECKED
+        // Checked builds (debug, sanitisers) compare every parent with the walk.
+        if (UpdateParentHelper::FindMisplacedParent(root))
+            std::abort();
+#endif
+    }
     return root;
 }
 
