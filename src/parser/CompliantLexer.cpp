@@ -143,26 +143,11 @@ int32_t CompliantLexer::LookaheadCode() {
 
 CompliantLexer::TokenSnapshot CompliantLexer::GetLookaheadToken() {
     LookaheadCode();
-    TokenSnapshot snapshot{lookahead_.Token, lookahead_.Position, {}, {}};
-    if (lexerProvider_) {
-        snapshot.Text = lexerProvider_->TokenTextMemory();
-        if (!IsTrivia(snapshot.Token))
-            snapshot.Value = lexerProvider_->TokenValue();
-    } else {
-        snapshot.Text = provider_->TokenTextMemory();
-        if (!IsTrivia(snapshot.Token))
-            snapshot.Value = provider_->TokenValue();
-    }
+    // The provider now sits at the look-ahead token.
+    TokenSnapshot snapshot{lookahead_.Token, lookahead_.Position, provider_->TokenTextMemory(), {}};
+    if (!IsTrivia(snapshot.Token))
+        snapshot.Value = provider_->TokenValue();
     return snapshot;
-}
-
-[[gnu::always_inline]] inline void CompliantLexer::GrowDocComment(Span position) {
-    if (pendingDocBlock_ && pendingDocBlock_->Extent().End() == position.Start())
-        pendingDocBlock_->SetExtent(Span::FromBounds(pendingDocBlock_->Extent().Start(), position.End()));
-}
-
-void CompliantLexer::UpdateDocCommentExtent(Span position) {
-    GrowDocComment(position);
 }
 
 template <class TProvider>
@@ -176,7 +161,7 @@ template <class TProvider>
         if (kind == Ordinary && attributeDepth_ == 0)
             return t;
         if (kind == Layout) {
-            GrowDocComment(current_.Position);
+            UpdateDocCommentExtent(current_.Position);
             continue;
         }
         bool fromSource = true;
@@ -236,7 +221,7 @@ template <class TProvider>
         }
 
         if (attributeDepth_ > 0) {
-            GrowDocComment(current_.Position);
+            UpdateDocCommentExtent(current_.Position);
             if (t == Code(Tokens::T_LBRACKET))
                 ++attributeDepth_;
             else if (t == Code(Tokens::T_RBRACKET))

@@ -67,7 +67,11 @@ public:
     /// The code of that token, without asking for its value.
     int32_t LookaheadCode();
     /// Grows the pending doc comment over a token that starts where it ends.
-    void UpdateDocCommentExtent(Span position);
+    /// Inline: the token loop calls it for every white space and comment.
+    void UpdateDocCommentExtent(Span position) {
+        if (pendingDocBlock_ && pendingDocBlock_->Extent().End() == position.Start())
+            pendingDocBlock_->SetExtent(Span::FromBounds(pendingDocBlock_->Extent().Start(), position.End()));
+    }
 
     DocCommentContainer& DocBlocks() noexcept { return docBlocks_; }
     const DocCommentContainer& DocBlocks() const noexcept { return docBlocks_; }
@@ -111,8 +115,6 @@ private:
     /// the adapter moves it on to the look-ahead token.
     void KeepCurrent();
     std::u16string_view CurrentText() const;
-    /// `UpdateDocCommentExtent`, inlined into the token loop.
-    void GrowDocComment(Span position);
     bool AtLeast(LanguageFeatures level) const noexcept { return (features_ & level) == level; }
 
     Provider* provider_;

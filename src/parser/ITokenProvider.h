@@ -24,14 +24,6 @@ public:
     virtual TPosition TokenPosition() const = 0;
     /// The current token's characters, a view of the source (no copy).
     virtual std::u16string_view TokenTextMemory() const = 0;
-    /// The current token's position, text and (when `value` is given) value
-    /// at once: one call per token for adapters that read every token.
-    virtual void CurrentToken(TPosition& position, std::u16string_view& text, TValue* value) const {
-        position = TokenPosition();
-        text = TokenTextMemory();
-        if (value)
-            *value = TokenValue();
-    }
     /// The doc block made for the doc comment read last; null before the first.
     virtual PHPDocBlock* CurrentDocBlock() const = 0;
     /// The name of a text that a value cell of this provider points at, when

@@ -74,12 +74,6 @@ public:
     }
     Span TokenPosition() const override { return lexer_.TokenPosition(); }
     std::u16string_view TokenTextMemory() const override { return lexer_.TokenTextView(); }
-    void CurrentToken(Span& position, std::u16string_view& text, SemanticValueType* value) const override {
-        position = lexer_.TokenPosition();
-        text = lexer_.TokenTextView();
-        if (value)
-            *value = TokenValue();
-    }
     PHPDocBlock* CurrentDocBlock() const override { return currentDocBlock_; }
     /// Reports the syntax error ("unexpected token '...'") at the current token.
     void ReportError(const std::vector<std::string>* expected) override;

@@ -78,11 +78,6 @@ public:
         const uint32_t index = static_cast<uint32_t>(-static_cast<int64_t>(nonterminal));
         if (index >= gotoRows_.size())
             return -1;
-        return KnownGoto(state, nonterminal);
-    }
-    /// The same for a nonterminal the tables know (`HasNonterminal`): the
-    /// engine checks its rules' left sides once, not on every reduction.
-    int32_t KnownGoto(int32_t state, int32_t nonterminal) const noexcept {
         return GotoIn(GotoRowOf(nonterminal), state);
     }
 
@@ -96,7 +91,7 @@ public:
     const GotoRow& GotoRowOf(int32_t nonterminal) const noexcept {
         return gotoRows_[static_cast<std::size_t>(-static_cast<int64_t>(nonterminal))];
     }
-    /// `KnownGoto` from the nonterminal's gotos.
+    /// `Goto` from the nonterminal's gotos.
     int32_t GotoIn(const GotoRow& row, int32_t state) const noexcept {
         const Slot slot = gotoSlots_[static_cast<std::size_t>(row.Base) + static_cast<std::size_t>(state)];
         return slot.Check == static_cast<uint32_t>(state) ? slot.Value : row.DefaultTarget;

@@ -39,27 +39,8 @@ public:
     }
     std::size_t Capacity() const noexcept { return size_; }
 
-    /// Replaces the top `n` entries (at least one) by one entry: the stack
-    /// shrinks, so it never grows here.
-    void ReplaceTop(int32_t n, const TValue& value, const TPosition& position, bool hasPosition, int32_t state) {
-        PopMany(n - 1);
-        Set(Items[static_cast<std::size_t>(Count - 1)], value, position, hasPosition, state);
-    }
-
     /// Removes the top entry and clears its value.
     void Pop() { Items[static_cast<std::size_t>(--Count)].Value = TValue{}; }
-
-    /// Removes the top `n` entries. A value that holds nothing of its own is
-    /// left as it is (it is overwritten before it is read again); any other is
-    /// cleared, so the stack keeps nothing alive.
-    void PopMany(int32_t n) {
-        if constexpr (std::is_trivially_destructible_v<TValue>) {
-            Count -= n;
-        } else {
-            for (int32_t i = 0; i < n; ++i)
-                Pop();
-        }
-    }
 
     /// The entry `depth` places below the top (0 = top).
     Item& FromTop(int32_t depth) { return Items[static_cast<std::size_t>(Count - 1 - depth)]; }
@@ -74,7 +55,8 @@ public:
     }
 
     /// Clears the values of `n` entries from `first` on, unless a value holds
-    /// nothing of its own (as `PopMany`).
+    /// nothing of its own (it is overwritten before it is read again), so the
+    /// stack keeps nothing alive.
     static void ClearValues(Item* first, int32_t n) {
         if constexpr (!std::is_trivially_destructible_v<TValue>)
             for (int32_t i = 0; i < n; ++i)

@@ -85,11 +85,7 @@ public:
                     action = tables.ActionOn(row, terminal);
                 }
                 if (action > 0) {
-                    if (static_cast<std::size_t>(count) == valueStack_.Capacity()) [[unlikely]] {
-                        valueStack_.Count = count;
-                        valueStack_.Grow();
-                        items = valueStack_.Items.data();
-                    }
+                    MakeRoom(items, count);
                     Item& item = items[count++];
                     item.Value = provider->TokenValue();
                     item.Position = provider->TokenPosition();
@@ -244,17 +240,23 @@ protected:
         // in the state the goto table gives from the state below them.
         state = GotoFrom(tables, rule, items[count - 1 - n].State);
         if (n == 0) {
-            if (static_cast<std::size_t>(count) == valueStack_.Capacity()) [[unlikely]] {
-                valueStack_.Count = count;
-                valueStack_.Grow();
-                items = valueStack_.Items.data();
-            }
+            MakeRoom(items, count);
             ++count;
         } else {
             Stack::ClearValues(items + (count - n + 1), n - 1);
             count -= n - 1;
         }
         Stack::Set(items[count - 1], currentValue_, currentPosition_, currentHasPosition_, state);
+    }
+
+    // Grows the stack when the loop's copy of the count has reached its
+    // capacity, and gives the loop the new base.
+    [[gnu::always_inline]] void MakeRoom(Item*& items, int32_t count) {
+        if (static_cast<std::size_t>(count) == valueStack_.Capacity()) [[unlikely]] {
+            valueStack_.Count = count;
+            valueStack_.Grow();
+            items = valueStack_.Items.data();
+        }
     }
 
     // With the derived parser's type known the action and the position rule
