@@ -1,12 +1,18 @@
 'use strict';
-// Through the real client: didOpen to publishDiagnostics for the ten largest
-// corpus files, the last keystroke of a typing session to its publish, and
-// the server's peak memory with 100 open documents.
+// Through the real client, on the ten largest corpus files: didOpen to
+// publishDiagnostics, and the last keystroke of a typing burst to its publish
+// (the pause after typing included), each as median and 95th percentile over
+// QV_BENCH_TRIALS trials (20 by default); then the server's peak memory with
+// 100 open documents.
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/serverBench.js
+// Goals: didOpen -> publish <= 50 ms for a file of 2,000 lines; last
+// keystroke -> publish <= 300 ms.
 const fs = require('node:fs');
 const path = require('node:path');
-const { LspSession, sleep } = require('../../tests/e2e/lspSession');
+const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
+
+const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
 
 function memory(pid) {
     const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
@@ -14,45 +20,60 @@ function memory(pid) {
     return { peakMiB: field('VmHWM') / 1024, rssMiB: field('VmRSS') / 1024 };
 }
 
-// A syntax error at the end, so that every file gets a publish.
-const BROKEN = '\n<?php $qvBench = ;\n';
-
-async function openToPublish(session, files) {
-    const rows = [];
-    for (const [index, { file, size }] of files.entries()) {
-        const uri = `file:///bench/open/${index}/${path.basename(file)}`;
-        const text = fs.readFileSync(file, 'utf8') + BROKEN;
-        const from = session.notifications.length;
-        const start = process.hrtime.bigint();
-        session.open(uri, text);
-        await session.waitForDiagnostics(uri, () => true, 120000, from);
-        rows.push({ file, bytes: size, ms: Number(process.hrtime.bigint() - start) / 1e6 });
-    }
-    return rows;
+function percentile(values, p) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 
-async function typingToPublish(session, file) {
-    const uri = 'file:///bench/typing/' + path.basename(file);
-    const text = fs.readFileSync(file, 'utf8');
+const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
+const lineCount = (text) => text.split('\n').length;
+
+// A syntax error at the end, so that every open gets a publish.
+const BROKEN = '\n<?php $qvBench = ;\n';
+
+// Each trial opens the file under a new URI, waits for its publish and closes it.
+async function openToPublish(session, index, text) {
+    const times = [];
+    for (let trial = 0; trial < TRIALS; ++trial) {
+        const uri = `file:///bench/open/${index}/${trial}.php`;
+        const from = session.notifications.length;
+        const start = process.hrtime.bigint();
+        session.open(uri, text + BROKEN);
+        await session.waitForDiagnostics(uri, () => true, 120000, from);
+        times.push(ms(start));
+        session.notify(rpc.DidCloseTextDocumentNotification.type, { textDocument: { uri } });
+    }
+    return times;
+}
+
+// Typing right after the opening tag, 30 ms between keys: a burst that types
+// a broken statement, then one that deletes it key by key, alternately, so
+// that each burst changes the file's diagnostics and is published.
+async function keystrokeToPublish(session, index, text) {
+    const tag = text.indexOf('<?php');
+    const uri = `file:///bench/typing/${index}.php`;
     session.open(uri, text);
     await session.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri } });
-    // Typed at the end of the file, in a PHP block of its own.
-    let current = text + '\n<?php\n';
+    const at = tag + '<?php'.length;
+    const line = text.slice(0, at).split('\n').length - 1;
+    const character = at - (text.lastIndexOf('\n', at - 1) + 1);
+    const typed = ' $qvTyped = 1 +;';
     let version = 2;
-    session.change(uri, version++, [{ text: current }]);
-    for (const ch of '$qvTyped = strlen(1) + ') {
-        const before = current;
-        const line = before.split('\n').length - 1;
-        const character = before.length - (before.lastIndexOf('\n') + 1);
-        const at = { line, character };
-        session.change(uri, version++, [{ range: { start: at, end: at }, text: ch }]);
-        current += ch;
-        await sleep(30); // a fast typist
+    const times = [];
+    for (let trial = 0; trial < TRIALS; ++trial) {
+        const breaking = trial % 2 === 0;
+        for (let k = 0; k < typed.length; ++k) {
+            const position = { line, character: character + (breaking ? k : typed.length - k - 1) };
+            const end = breaking ? position : { line, character: position.character + 1 };
+            session.change(uri, version++, [{ range: { start: position, end }, text: breaking ? typed[k] : '' }]);
+            if (k + 1 < typed.length) await sleep(30);
+        }
+        const from = session.notifications.length;
+        const start = process.hrtime.bigint();
+        await session.waitForDiagnostics(uri, (p) => (p.diagnostics.length > 0) === breaking, 60000, from);
+        times.push(ms(start));
     }
-    const from = session.notifications.length;
-    const start = process.hrtime.bigint();
-    await session.waitForDiagnostics(uri, () => true, 60000, from);
-    return Number(process.hrtime.bigint() - start) / 1e6;
+    return times;
 }
 
 (async () => {
@@ -64,13 +85,25 @@ async function typingToPublish(session, file) {
     const session = new LspSession();
     try {
         await session.initialize({ 'php.version': '8.2' });
-        const largest = all.slice(0, 10);
-        console.log('didOpen -> publishDiagnostics, ten largest corpus files:');
-        for (const row of await openToPublish(session, largest))
-            console.log(`  ${row.ms.toFixed(0).padStart(7)} ms  ${(row.bytes / 1024).toFixed(0).padStart(6)} KiB  ${row.file}`);
-        // A typical source file: the median of the corpus by size.
-        const typical = all[Math.floor(all.length / 2)].file;
-        console.log(`last keystroke -> publish (${typical}): ${(await typingToPublish(session, typical)).toFixed(0)} ms`);
+        const largest = all.filter((f) => fs.readFileSync(f.file, 'utf8').includes('<?php')).slice(0, 10);
+        console.log(`ten largest corpus files, ${TRIALS} trials each (ms):`);
+        console.log('  didOpen->publish p50     p95 | keystroke->publish p50     p95 |  lines    KiB  file');
+        const opens = [];
+        const keys = [];
+        for (const [index, { file, size }] of largest.entries()) {
+            const text = fs.readFileSync(file, 'utf8');
+            const open = await openToPublish(session, index, text);
+            const key = await keystrokeToPublish(session, index, text);
+            opens.push(...open);
+            keys.push(...key);
+            const f = (v) => v.toFixed(1).padStart(7);
+            console.log(`  ${' '.repeat(13)}${f(percentile(open, 50))} ${f(percentile(open, 95))} | ` +
+                `${' '.repeat(15)}${f(percentile(key, 50))} ${f(percentile(key, 95))} | ` +
+                `${String(lineCount(text)).padStart(6)} ${(size / 1024).toFixed(0).padStart(6)}  ${file}`);
+        }
+        console.log(`all trials: didOpen -> publish p50 ${percentile(opens, 50).toFixed(1)} ms, ` +
+            `p95 ${percentile(opens, 95).toFixed(1)} ms; last keystroke -> publish p50 ` +
+            `${percentile(keys, 50).toFixed(1)} ms, p95 ${percentile(keys, 95).toFixed(1)} ms`);
         await session.shutdown();
     } finally {
         session.dispose();

@@ -1,8 +1,8 @@
 #include "app/PhysicalFileSystem.h"
 
-#include "app/PathUtils.h"
 #include "jsonrpc/ClientUri.h"
 #include "text/Utf.h"
+#include "types/PathUtils.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -40,8 +40,8 @@ int32_t PhysicalFileSystem::ReadDirectory(std::vector<FileSystemEntry>& entries,
     for (const fs::path& child : folders) {
         std::u16string childPath = text::Utf8ToUtf16(child.string());
         std::u16string target;
-        entries.push_back(
-            FileSystemEntry{PathUtils::TryResolveLinkTarget(childPath, target) ? target : childPath, false});
+        entries.push_back(FileSystemEntry{
+            controlflow::PathUtils::TryResolveLinkTarget(childPath, target) ? target : childPath, false});
     }
     return static_cast<int32_t>(entries.size() - before);
 }

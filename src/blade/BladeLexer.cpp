@@ -11,21 +11,6 @@ using syntax::Span;
 
 namespace {
 
-bool IsLetter(char16_t c) noexcept {
-    if (c < 128)
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    switch (u_charType(c)) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsTagBoundary(std::u16string_view text, int32_t position) noexcept {
     if (position >= static_cast<int32_t>(text.size()))
         return true;
@@ -92,10 +77,10 @@ bool BladeLexer::TryConsumeTag(std::u16string_view text, int32_t& position, Span
     const auto length = static_cast<int32_t>(text.size());
     const int32_t start = position;
     if (start < 0 || start + 1 >= length || text[static_cast<size_t>(start)] != u'@' ||
-        !IsLetter(text[static_cast<size_t>(start + 1)]))
+        !::quorvale::text::IsLetter(text[static_cast<size_t>(start + 1)]))
         return false;
     int32_t nameEnd = start + 1;
-    while (nameEnd < length && IsLetter(text[static_cast<size_t>(nameEnd)]))
+    while (nameEnd < length && ::quorvale::text::IsLetter(text[static_cast<size_t>(nameEnd)]))
         ++nameEnd;
     int32_t afterSpaces = nameEnd;
     while (afterSpaces < length &&
@@ -123,7 +108,7 @@ bool BladeLexer::TryConsumeAttribute(std::u16string_view text, int32_t& position
         text[static_cast<size_t>(start)] != u':' || text[static_cast<size_t>(start + 1)] == u':')
         return false;
     int32_t nameEnd = start + 1;
-    while (nameEnd < length && IsLetter(text[static_cast<size_t>(nameEnd)]))
+    while (nameEnd < length && ::quorvale::text::IsLetter(text[static_cast<size_t>(nameEnd)]))
         ++nameEnd;
     if (nameEnd == start + 1)
         return false;

@@ -2,9 +2,10 @@
 
 #include "jsonrpc/EndOfStreamException.h"
 #include "jsonrpc/InvalidDataException.h"
-#include "jsonrpc/JsonException.h"
+#include "jsonrpc/InvalidMessageException.h"
 #include "jsonrpc/JsonSerializer.h"
 #include "jsonrpc/OperationCanceledException.h"
+#include "jsonrpc/RpcErrorCodes.h"
 #include "text/Exceptions.h"
 
 #include <algorithm>
@@ -72,6 +73,25 @@ int64_t ParseLength(std::string_view value) {
     return static_cast<int64_t>(magnitude);
 }
 
+// A body that did not decode into a request: invalid JSON anywhere in its
+// first value is a parse error, valid JSON that is no request object (an
+// array, a string, a number, members of the wrong kind) an invalid request.
+InvalidMessageException NotARequest(std::string_view body, const JsonReader& failed) {
+    JsonReader whole(body, GeneratedSerializerOptions::Reader);
+    if (!whole.Read() || !whole.Skip() || whole.HasError())
+        return InvalidMessageException(RpcErrorCodes::ParseError, whole.HasError()
+                                                                      ? whole.ErrorMessage()
+                                                                      : std::string("The JSON value is not complete."));
+    return InvalidMessageException(RpcErrorCodes::InvalidRequest,
+                                   failed.HasError() ? failed.ErrorMessage()
+                                                     : std::string("The message is not a JSON object."));
+}
+
+const RawJson& NullId() {
+    static const RawJson id = *RawJson::Parse("null");
+    return id;
+}
+
 } // namespace
 
 MessageStreamReader::MessageStreamReader(IInputStream* inputStream, CommonMessageWriter& writer, bool startReadLoop)
@@ -93,6 +113,17 @@ void MessageStreamReader::ReadLoop(std::stop_token stop) {
     while (!IsDisposed()) {
         try {
             Enqueue(ReadRequest());
+        } catch (const InvalidMessageException& failure) {
+            // The frame was read whole, so the channel is intact: the body
+            // is answered as JSON-RPC answers it and reading goes on.
+            try {
+                writer_.WriteErrorResponse(NullId(), failure.Code(),
+                                           failure.Code() == RpcErrorCodes::ParseError ? u"Parse error"
+                                                                                       : u"Invalid Request");
+                Log(failure);
+            } catch (...) {
+                // Best effort, as for any report of the loop.
+            }
         } catch (const OperationCanceledException&) {
             Dispose();
         } catch (const EndOfStreamException&) {
@@ -188,13 +219,15 @@ std::optional<RpcRequest> MessageStreamReader::ReadRequest() {
     std::string_view body = ReadBytes(length);
     JsonReader reader(body, GeneratedSerializerOptions::Reader);
     if (!reader.Read())
-        throw JsonException(reader.HasError() ? reader.ErrorMessage()
-                                              : std::string("The input does not contain any JSON tokens."));
+        throw InvalidMessageException(RpcErrorCodes::ParseError,
+                                      reader.HasError() ? reader.ErrorMessage()
+                                                        : std::string("The input does not contain any JSON tokens."));
     if (reader.TokenType() == JsonTokenType::Null)
         return std::nullopt;
     RpcRequest request;
-    if (!JsonSerializer<GeneratedSerializerOptions>::Read(reader, request))
-        throw JsonException(reader.HasError() ? reader.ErrorMessage() : std::string("The JSON value is not complete."));
+    if (reader.TokenType() != JsonTokenType::StartObject ||
+        !JsonSerializer<GeneratedSerializerOptions>::Read(reader, request))
+        throw NotARequest(body, reader);
     return request;
 }
 

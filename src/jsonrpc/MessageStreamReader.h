@@ -1,8 +1,10 @@
 // Cuts a byte stream (standard input) into framed messages by their
 // "Content-Length" header, decodes each into an RpcRequest and queues it.
 // The read loop runs on its own thread from construction until the input
-// ends or a message cannot be read; a failure is reported once and closes
-// the reader.
+// ends or a frame cannot be read; a failure is reported once and closes the
+// reader. A whole frame whose body is no request (invalid JSON, or JSON that
+// is not a request object) is answered with an error response and reported,
+// and reading goes on.
 #pragma once
 
 #include "jsonrpc/CommonMessageReader.h"
@@ -33,7 +35,8 @@ public:
     /// the stop request).
     ~MessageStreamReader() override;
 
-    /// One framed message; empty for a body that is the JSON null.
+    /// One framed message; empty for a body that is the JSON null. A body
+    /// that is no request fails with InvalidMessageException.
     std::optional<RpcRequest> ReadRequest();
     /// The last "Content-Length" of the header, or -1.
     int64_t ReadHeader();

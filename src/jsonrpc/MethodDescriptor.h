@@ -10,6 +10,7 @@
 #include "jsonrpc/JsonException.h"
 #include "jsonrpc/JsonSerializer.h"
 #include "jsonrpc/OperationCanceledException.h"
+#include "jsonrpc/RpcErrorCodes.h"
 #include "jsonrpc/RpcRequest.h"
 #include "jsonrpc/TelemetryParams.h"
 #include "jsonrpc/ThreadPool.h"
@@ -20,13 +21,6 @@
 #include <string>
 
 namespace quorvale::languageserver::jsonrpc {
-
-/// JSON-RPC error codes the dispatcher answers with.
-struct RpcErrorCodes {
-    static constexpr int32_t MethodNotFound = -32601;
-    static constexpr int32_t InvalidParams = -32602;
-    static constexpr int32_t RequestFailed = -32800;
-};
 
 using MethodHandler = std::function<void(const RpcRequest& request, std::stop_token token)>;
 

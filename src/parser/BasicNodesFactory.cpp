@@ -75,8 +75,9 @@ LangElement* BasicNodesFactory::GlobalCode(Span span, NodeList statements, Namin
     sourceUnit_->SetNaming(context);
     auto* root = New<ast::GlobalCode>(span, ToArray<Statement>(statements), sourceUnit_);
     // This factory's creators link every child when they make its parent. A
-    // derived one may make nodes its own way, so its tree is walked instead.
-    if (typeid(*this) != typeid(BasicNodesFactory)) {
+    // derived one may make nodes its own way, so its tree is walked instead,
+    // unless it makes every node through these creators.
+    if (typeid(*this) != typeid(BasicNodesFactory) && !LinksEveryParent()) {
         UpdateParentHelper::UpdateParents(root);
     } else {
 #if QV_CHECKED

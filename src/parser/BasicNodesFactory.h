@@ -180,6 +180,10 @@ public:
     PHPDocBlock* CreateDocBlock(Span span, std::u16string_view text) override;
 
 protected:
+    /// Whether a derived factory makes every node through this factory's
+    /// creators (or links what it makes itself), so that the root needs no
+    /// walk to set the parents.
+    virtual bool LinksEveryParent() const noexcept { return false; }
     /// A given valid span as is; otherwise from the first statement's start to
     /// the last one's end (invalid when there are none).
     static Span BlockSpan(Span span, NodeList statements);

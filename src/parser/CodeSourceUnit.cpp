@@ -89,7 +89,7 @@ std::unique_ptr<CodeSourceUnit> CodeSourceUnit::ParseCode(std::u16string code, s
     return unit;
 }
 
-void CodeSourceUnit::Parse(INodesFactory* factory, IErrorSink<Span>* errors) {
+void CodeSourceUnit::Parse(INodesFactory* factory, IErrorSink<Span>* errors, ITokenObserver* observer) {
     if (!factory)
         throw ArgumentNullException("factory");
     EmptyErrorSink<Span> dropped;
@@ -97,6 +97,7 @@ void CodeSourceUnit::Parse(INodesFactory* factory, IErrorSink<Span>* errors) {
         errors = &dropped;
     // Strings of token values are interned into the arena, so the nodes may keep them.
     LexerTokenProvider provider(code_, features_, errors, factory, arena_.get(), positionShift_, initialState_);
+    provider.SetTokenObserver(observer);
     // Declared after the provider: the parser lets go of it before it ends.
     ParserLease parser;
     ast::LangElement* root = parser->Parse(&provider, factory, features_, errors, arena_.get());

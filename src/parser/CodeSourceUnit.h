@@ -17,6 +17,7 @@
 namespace quorvale::php::syntax {
 
 class INodesFactory;
+class ITokenObserver;
 
 /// Owns the text, the arena of its tree and the tree's root. Node spans are
 /// positions in the file: the text's first character is at `PositionShift`.
@@ -32,8 +33,9 @@ public:
               IErrorSink<Span>* errors = nullptr, LanguageFeatures features = LanguageFeatures::PhpLevel82,
               LexicalStates initialState = LexicalStates::INITIAL, int32_t positionShift = 0);
 
-    /// Parses the code again (replacing the root); a syntax error leaves no root.
-    void Parse(INodesFactory* factory, IErrorSink<Span>* errors);
+    /// Parses the code again (replacing the root); a syntax error leaves no
+    /// root. The observer, when given, sees the raw comment and tag tokens.
+    void Parse(INodesFactory* factory, IErrorSink<Span>* errors, ITokenObserver* observer = nullptr);
 
     std::u16string_view FilePath() const override { return filePath_; }
     std::u16string_view Code() const noexcept { return code_; }

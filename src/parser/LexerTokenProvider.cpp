@@ -249,6 +249,12 @@ void LexerTokenProvider::ReportError(const std::vector<std::string>* expected) {
 void LexerTokenProvider::ReportErrorAt(const std::vector<std::string>*, Span position, std::u16string_view text) {
     if (!errors_)
         return;
+    // The end of the input has no text to quote; an adapter that read ahead
+    // may report an earlier token while the lexer is already at the end.
+    if (lexer_.Token() == Tokens::END && position == lexer_.TokenPosition()) {
+        errors_->Error(position, FatalErrors::syntax_error, {Strings::unexpected_end_of_file()});
+        return;
+    }
     std::u16string quoted = QuotedTokenText(text);
     std::u16string_view argument = quoted;
     std::u16string message = Strings::Format(Strings::unexpected_token(), std::span(&argument, 1));

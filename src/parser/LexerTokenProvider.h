@@ -1,6 +1,7 @@
 // The lexer as a token provider of the parser, with the doc blocks it made.
 #pragma once
 
+#include "parser/ITokenObserver.h"
 #include "parser/ITokenProvider.h"
 #include "syntax/IDocBlockFactory.h"
 #include "syntax/IErrorSink.h"
@@ -9,6 +10,7 @@
 #include "syntax/Name.h"
 #include "syntax/PHPDocBlock.h"
 #include "syntax/SemanticValueType.h"
+#include "syntax/Tokens.h"
 #include "syntax/ast/IStringLiteralValue.h"
 #include "syntax/ast/NodeArena.h"
 #include "syntax/lexer/Lexer.h"
@@ -50,7 +52,29 @@ public:
                        ast::NodeArena* strings = nullptr, int32_t positionShift = 0,
                        LexicalStates initialState = LexicalStates::INITIAL);
 
-    int32_t GetNextToken() override { return static_cast<int32_t>(lexer_.GetNextToken()); }
+    /// Installs the observer (null removes it); it must outlive its use.
+    void SetTokenObserver(ITokenObserver* observer) noexcept { observer_ = observer; }
+
+    int32_t GetNextToken() override {
+        const auto token = static_cast<int32_t>(lexer_.GetNextToken());
+        if (observer_ && IsObserved(token)) [[unlikely]]
+            observer_->OnToken(token, lexer_.TokenPosition(), lexer_.TokenTextView(), currentDocBlock_);
+        return token;
+    }
+    /// The tokens an observer is told of.
+    static constexpr bool IsObserved(int32_t token) noexcept {
+        switch (token) {
+        case 0:
+        case static_cast<int32_t>(Tokens::T_OPEN_TAG):
+        case static_cast<int32_t>(Tokens::T_OPEN_TAG_WITH_ECHO):
+        case static_cast<int32_t>(Tokens::T_CLOSE_TAG):
+        case static_cast<int32_t>(Tokens::T_COMMENT):
+        case static_cast<int32_t>(Tokens::T_DOC_COMMENT):
+            return true;
+        default:
+            return false;
+        }
+    }
     /// The current token's value converted into a cell.
     SemanticValueType TokenValue() const override {
         if (!lexer_.HasPendingValue())
@@ -152,6 +176,7 @@ private:
     }
 
     IErrorSink<Span>* errors_;
+    ITokenObserver* observer_ = nullptr;
     ::quorvale::php::ast::docblock::IDocBlockFactory<PHPDocBlock>* docBlockFactory_;
     std::vector<std::shared_ptr<PHPDocBlock>> docBlocks_;
     PHPDocBlock* currentDocBlock_ = nullptr;

@@ -110,6 +110,16 @@ ast::LangElement* Parser::NumericStringOffset(Span span, const SemanticValueType
     return factory_->Literal(span, number.Long(), source);
 }
 
+ast::LangElement* Parser::NegativeNumericStringOffset(Span span, const SemanticValueType& number, Span digits) {
+    // PHP negates a key that is an integer and puts the sign in front of one
+    // that is text; -0 is no integer key of its own, so it stays the text "-0".
+    const std::u16string* text = number.String();
+    if (!text && number.Long() != 0)
+        return factory_->Literal(span, -number.Long(), std::u16string(u"-") += LiteralText(digits));
+    std::u16string key = text ? u"-" + *text : std::u16string(u"-0");
+    return factory_->Literal(span, ast::LiteralValue(std::u16string_view(key)), key);
+}
+
 const ast::IStringLiteralValue* Parser::KeepStringValue(const ast::IStringLiteralValue* value) {
     // The token provider keeps a string value only while it parses; a node
     // that refers to one needs a copy owned by the tree.
@@ -506,6 +516,13 @@ bool Parser::DoVariableAction(int32_t rule) {
     }
     case 613: { // encaps_var_offset: T_NUM_STRING
         ast::LangElement* offset = NumericStringOffset(currentPosition_, Symbol(1, 1).Value);
+        currentValue_ = SemanticValueType();
+        currentValue_.SetObject(offset);
+        return true;
+    }
+    case 625: { // encaps_var_offset: - T_NUM_STRING
+        ast::LangElement* offset =
+            NegativeNumericStringOffset(currentPosition_, Symbol(2, 2).Value, Symbol(2, 2).Position);
         currentValue_ = SemanticValueType();
         currentValue_.SetObject(offset);
         return true;

@@ -1,6 +1,8 @@
 // Flags of a pattern check: the modifiers, leading settings and inline options.
 #pragma once
 
+#include "text/EnumFlags.h"
+
 #include <cstdint>
 
 namespace ferntide::library::regularexpressions {
@@ -37,26 +39,12 @@ enum class RegexOptions : std::int32_t {
     PCRE_BSR_ANYCRLF = 0x800000,
     PCRE_BSR_UNICODE = 0x1000000,
 };
+QV_ENUM_FLAGS(RegexOptions)
 
 /// The newline convention is one 3-bit field, the \R convention a 2-bit one.
 inline constexpr std::int32_t NewlineMask = 0x700000;
 inline constexpr std::int32_t BsrMask = 0x1800000;
 
-constexpr RegexOptions operator|(RegexOptions a, RegexOptions b) {
-    return static_cast<RegexOptions>(static_cast<std::int32_t>(a) | static_cast<std::int32_t>(b));
-}
-constexpr RegexOptions operator&(RegexOptions a, RegexOptions b) {
-    return static_cast<RegexOptions>(static_cast<std::int32_t>(a) & static_cast<std::int32_t>(b));
-}
-constexpr RegexOptions operator~(RegexOptions a) {
-    return static_cast<RegexOptions>(~static_cast<std::int32_t>(a));
-}
-constexpr RegexOptions& operator|=(RegexOptions& a, RegexOptions b) {
-    return a = a | b;
-}
-constexpr RegexOptions& operator&=(RegexOptions& a, RegexOptions b) {
-    return a = a & b;
-}
 constexpr bool HasFlag(RegexOptions options, RegexOptions flag) {
     return (static_cast<std::int32_t>(options) & static_cast<std::int32_t>(flag)) != 0;
 }

@@ -2,6 +2,8 @@
 // carry them.
 #pragma once
 
+#include "text/EnumFlags.h"
+
 #include <cstdint>
 
 namespace quorvale::languageserver::protocol {
@@ -35,5 +37,6 @@ enum class NodeKind : int32_t {
     Field = 514,
     ClassConstant = 544,
 };
+QV_ENUM_FLAGS(NodeKind)
 
 } // namespace quorvale::languageserver::protocol

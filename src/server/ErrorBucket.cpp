@@ -1,12 +1,24 @@
 #include "server/ErrorBucket.h"
 
+#include <algorithm>
+
 namespace quorvale::php::languageserver {
 
 using quorvale::php::controlflow::analysis::errors::CommonError;
 
-void ErrorBucket::DirtySet::Add(const std::u16string& path) {
-    if (Members.emplace(path, true).second)
+void ErrorBucket::DirtySet::Add(const std::u16string& path, uint64_t sequence) {
+    auto [member, added] = Members.try_emplace(path, sequence);
+    if (added)
         Order.push_back(path);
+    else
+        member->second = sequence;
+}
+
+void ErrorBucket::MarkChanged(DirtySet& set, const std::u16string& path, FileErrors* entry) {
+    uint64_t sequence = ++sequence_;
+    if (entry)
+        entry->Sequence = sequence;
+    set.Add(path, sequence);
 }
 
 bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind,
@@ -30,7 +42,7 @@ bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind
     bool empty = errors->empty();
     stored.Errors = empty ? ErrorsSnapshot::EmptyList() : std::move(errors);
     stored.Unit = empty ? nullptr : std::move(unit);
-    (priority ? priorityDirty_ : dirty_).Add(path);
+    MarkChanged(priority ? priorityDirty_ : dirty_, path, &entry->second);
     if (entry->second.IsEmpty())
         errors_.erase(entry);
     return true;
@@ -59,7 +71,7 @@ void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
     if (stored.Errors->empty())
         return;
     stored.Errors = ErrorsSnapshot::EmptyList();
-    dirty_.Add(entry->first);
+    MarkChanged(dirty_, entry->first, &entry->second);
     if (entry->second.IsEmpty())
         errors_.erase(entry);
 }
@@ -71,13 +83,14 @@ void ErrorBucket::NodeRemoved(std::u16string_view path) {
         return;
     std::u16string key = entry->first;
     errors_.erase(entry);
-    dirty_.Add(key);
+    MarkChanged(dirty_, key, nullptr);
 }
 
 void ErrorBucket::AllDirty() {
     std::lock_guard lock(lock_);
-    for (const auto& [path, _] : errors_)
-        dirty_.Add(path);
+    // A new number each, so that the lists are sent again.
+    for (auto& [path, errors] : errors_)
+        MarkChanged(dirty_, path, &errors);
 }
 
 std::vector<FileErrors> ErrorBucket::GetDirtyErrors(int maximum, bool priority) {
@@ -85,22 +98,45 @@ std::vector<FileErrors> ErrorBucket::GetDirtyErrors(int maximum, bool priority) 
     if (maximum < 1)
         return result;
     std::lock_guard lock(lock_);
-    DirtySet& source = priority || !priorityDirty_.Empty() ? priorityDirty_ : dirty_;
+    bool fromPriority = priority || !priorityDirty_.Empty();
+    DirtySet& source = fromPriority ? priorityDirty_ : dirty_;
+    const DirtySet& other = fromPriority ? dirty_ : priorityDirty_;
     std::size_t taken = 0;
     for (; taken < source.Order.size() && result.size() < static_cast<std::size_t>(maximum); ++taken) {
         const std::u16string& path = source.Order[taken];
-        source.Members.erase(path);
+        auto member = source.Members.find(path);
+        uint64_t sequence = member->second;
+        source.Members.erase(member);
         auto entry = errors_.find(path);
         if (entry != errors_.end()) {
             result.push_back(entry->second);
         } else {
+            // The file's last change may be marked in the other set.
+            if (auto later = other.Members.find(path); later != other.Members.end())
+                sequence = std::max(sequence, later->second);
             FileErrors none;
             none.Path = path;
+            none.Sequence = sequence;
             result.push_back(std::move(none));
         }
     }
     source.Order.erase(source.Order.begin(), source.Order.begin() + static_cast<std::ptrdiff_t>(taken));
     return result;
+}
+
+bool ErrorBucket::SendInOrder(const FileErrors& file, const std::function<void()>& send) {
+    std::lock_guard lock(sendLock_);
+    auto [last, first] = sent_.try_emplace(file.Path, 0);
+    if (!first && file.Sequence <= last->second)
+        return false;
+    send();
+    last->second = file.Sequence;
+    return true;
+}
+
+bool ErrorBucket::HasPriorityChanges() const {
+    std::lock_guard lock(lock_);
+    return !priorityDirty_.Empty();
 }
 
 std::vector<FileErrors> ErrorBucket::AllErrors() const {

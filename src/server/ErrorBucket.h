@@ -2,7 +2,9 @@
 // diagnostics changed since they were last published. Producers on any
 // thread replace a kind of a file as a whole; the server's steps drain the
 // changed files. Files open in the editor have a set of their own, drained
-// first.
+// first. Every change is numbered, and publishing goes through SendInOrder,
+// so of two drains that took the same file one after the other the older
+// lists are never sent after the newer ones.
 #pragma once
 
 #include "server/FileErrors.h"
@@ -42,6 +44,12 @@ public:
     /// `priority` is asked or that set is not empty, else out of the other
     /// set. A file that another thread took first is not taken again.
     std::vector<FileErrors> GetDirtyErrors(int maximum, bool priority);
+    /// Runs `send` (which writes the file's notification) unless lists of
+    /// the file taken later than `file` have been sent already; the test and
+    /// the send are one step under the bucket's send lock. False when skipped.
+    bool SendInOrder(const FileErrors& file, const std::function<void()>& send);
+    /// Whether files open in the editor wait to be published.
+    bool HasPriorityChanges() const;
     /// Every file that has diagnostics now (the changed sets stay as they are).
     std::vector<FileErrors> AllErrors() const;
     /// The diagnostics held for one file (four empty kinds when none).
@@ -56,18 +64,30 @@ public:
 private:
     void RemoveKind(std::u16string_view path, int kind);
 
-    // A set of paths that hands them out oldest change first.
+    // A set of paths that hands them out oldest change first, each with the
+    // sequence number of its last change (which a file without an entry
+    // keeps nowhere else).
     struct DirtySet {
         std::vector<std::u16string> Order;
-        std::unordered_map<std::u16string, bool> Members;
-        void Add(const std::u16string& path);
+        std::unordered_map<std::u16string, uint64_t> Members;
+        void Add(const std::u16string& path, uint64_t sequence);
         bool Empty() const noexcept { return Members.empty(); }
     };
+
+    /// Numbers a change of the file (its entry, when it has one, keeps the
+    /// number) and marks it in `set`.
+    void MarkChanged(DirtySet& set, const std::u16string& path, FileErrors* entry);
 
     mutable std::mutex lock_;
     std::unordered_map<std::u16string, FileErrors> errors_;
     DirtySet dirty_;
     DirtySet priorityDirty_;
+    uint64_t sequence_ = 0;
+
+    // Taken after lock_ is released, never the other way round: producers do
+    // not wait for a slow client.
+    std::mutex sendLock_;
+    std::unordered_map<std::u16string, uint64_t> sent_;
 };
 
 } // namespace quorvale::php::languageserver

@@ -2,7 +2,7 @@
 // computed from.
 #pragma once
 
-#include "services/errors/CommonError.h"
+#include "types/errors/CommonError.h"
 #include "syntax/SourceUnit.h"
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include "server/ErrorsSnapshot.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace quorvale::php::languageserver {
@@ -18,6 +19,10 @@ struct FileErrors {
     std::array<ErrorsSnapshot, KindCount> Snapshots;
     /// The document's URI text.
     std::u16string Path;
+    /// The bucket's sequence number of the file's last change when these
+    /// lists were taken: a later change has a greater one, so a publisher can
+    /// tell an outdated list from a newer one.
+    uint64_t Sequence = 0;
 
     bool IsEmpty() const noexcept {
         for (const ErrorsSnapshot& snapshot : Snapshots)

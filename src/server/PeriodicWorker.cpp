@@ -2,6 +2,8 @@
 
 #include "text/Exceptions.h"
 
+#include <algorithm>
+
 namespace quorvale::php::languageserver {
 
 PeriodicWorker::PeriodicWorker(std::chrono::milliseconds interval, std::function<void()> action)
@@ -22,12 +24,34 @@ bool PeriodicWorker::NextAsync() {
     return !IsDisposed();
 }
 
+void PeriodicWorker::WakeAt(std::chrono::steady_clock::time_point when) {
+    {
+        std::lock_guard lock(lock_);
+        if (when >= wakeAt_)
+            return;
+        wakeAt_ = when;
+    }
+    wake_.notify_all();
+}
+
 bool PeriodicWorker::WaitForWorkAsync(std::stop_token token) {
+    using Clock = std::chrono::steady_clock;
     if (IsDisposed())
         return false;
-    auto until = std::chrono::steady_clock::now() + Interval();
+    Clock::time_point until = Clock::now() + Interval();
     std::unique_lock lock(lock_);
-    wake_.wait_until(lock, token, until, [&] { return IsDisposed(); });
+    while (!IsDisposed() && !token.stop_requested()) {
+        Clock::time_point deadline = std::min(until, wakeAt_);
+        if (Clock::now() >= deadline)
+            break;
+        // An earlier turn asked for meanwhile ends this wait and starts one
+        // with the new deadline.
+        Clock::time_point asked = wakeAt_;
+        wake_.wait_until(lock, token, deadline, [&] { return IsDisposed() || wakeAt_ != asked; });
+    }
+    // The turn that follows serves every request that has fallen due.
+    if (wakeAt_ <= Clock::now())
+        wakeAt_ = Clock::time_point::max();
     return !IsDisposed() && !token.stop_requested();
 }
 

@@ -1,5 +1,6 @@
 // A worker that runs one action every interval until it is disposed or the
-// server's lifetime ends.
+// server's lifetime ends. A turn can be asked for earlier (WakeAt), so that
+// work that falls due between two turns is not left waiting for the next.
 #pragma once
 
 #include "server/IDisposable.h"
@@ -20,10 +21,14 @@ public:
 
     std::chrono::milliseconds Interval() const noexcept { return interval_.load(std::memory_order_acquire); }
     void SetInterval(std::chrono::milliseconds interval) noexcept;
+    /// Ends the wait for the next turn no later than `when`; of two requests
+    /// the earlier one stands until its turn has come.
+    void WakeAt(std::chrono::steady_clock::time_point when);
 
     /// Runs the action unless disposed; false once disposed.
     bool NextAsync() override;
-    /// Sleeps one interval (a disposal or the token ends it early).
+    /// Sleeps one interval, or until a requested turn (a disposal or the
+    /// token ends it early).
     bool WaitForWorkAsync(std::stop_token token) override;
     void Dispose() override;
     bool IsDisposed() const noexcept { return disposed_.load(std::memory_order_acquire); }
@@ -34,6 +39,8 @@ private:
     std::atomic<bool> disposed_{false};
     std::mutex lock_;
     std::condition_variable_any wake_;
+    // Guarded by lock_; max() while no turn is asked for.
+    std::chrono::steady_clock::time_point wakeAt_ = std::chrono::steady_clock::time_point::max();
 };
 
 } // namespace quorvale::php::languageserver

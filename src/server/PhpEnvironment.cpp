@@ -4,42 +4,30 @@ namespace quorvale::php::languageserver {
 
 using syntax::LanguageFeatures;
 
-namespace {
-
-bool IsPhpLanguage(const std::u16string& language) {
-    if (language.size() != 3)
-        return false;
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    return lower(language[0]) == u'p' && lower(language[1]) == u'h' && lower(language[2]) == u'p';
-}
-
-} // namespace
-
 std::shared_ptr<const PhpEnvironment> PhpEnvironment::Initial() {
     return std::make_shared<const PhpEnvironment>(u"Built-in", u"PHP", DefaultVersion(), 0);
 }
 
 std::shared_ptr<const PhpEnvironment> PhpEnvironment::WithPhpVersion(const std::shared_ptr<const PhpEnvironment>& env,
                                                                      std::optional<languageserver::Version> version) {
-    if (env->version_ == version)
+    if (env->id_.PhpVersion == version)
         return env;
-    return std::make_shared<const PhpEnvironment>(env->name_, env->language_, version, env->shortOpenTags_);
+    return std::make_shared<const PhpEnvironment>(env->id_.Name, env->id_.LanguageName, version, env->shortOpenTags_);
 }
 
 std::shared_ptr<const PhpEnvironment>
 PhpEnvironment::WithShortOpenTags(const std::shared_ptr<const PhpEnvironment>& env, int32_t mode) {
     if (env->shortOpenTags_ == mode)
         return env;
-    return std::make_shared<const PhpEnvironment>(env->name_, env->language_, env->version_, mode);
+    return std::make_shared<const PhpEnvironment>(env->id_.Name, env->id_.LanguageName, env->id_.PhpVersion, mode);
 }
 
 LanguageFeatures PhpEnvironment::GetLanguageFeatures(std::optional<bool> shortOpenTags) const {
-    bool shortTags = shortOpenTags
-                         ? *shortOpenTags
-                         : (version_ && version_->Major < 7) || (!language_.empty() && !IsPhpLanguage(language_));
+    const std::optional<Version>& version = id_.PhpVersion;
+    bool shortTags = shortOpenTags ? *shortOpenTags : (version && version->Major < 7) || !id_.IsPhp();
     LanguageFeatures level = LanguageFeatures::PhpLevel84;
-    if ((language_.empty() || IsPhpLanguage(language_)) && version_)
-        TryGetLanguageFeaturesForPhpVersion(version_->Major, version_->Minor, level);
+    if (id_.IsPhp() && version)
+        TryGetLanguageFeaturesForPhpVersion(version->Major, version->Minor, level);
     return shortTags ? level | LanguageFeatures::AllowShortOpenTag : level;
 }
 

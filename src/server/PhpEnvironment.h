@@ -3,8 +3,9 @@
 // (0 automatic, 1 on, 2 off). Settings replace it as a whole.
 #pragma once
 
-#include "server/Version.h"
 #include "syntax/LanguageFeatures.h"
+#include "text/Version.h"
+#include "types/nodes/EnvironmentInterfaces.h"
 
 #include <memory>
 #include <optional>
@@ -12,19 +13,22 @@
 
 namespace quorvale::php::languageserver {
 
-class PhpEnvironment {
+using text::Version;
+
+class PhpEnvironment final : public nodes::environments::IPhpEnvironment {
 public:
     PhpEnvironment(std::u16string name, std::u16string language, std::optional<languageserver::Version> version,
                    int32_t shortOpenTags)
-        : name_(std::move(name)), language_(std::move(language)), version_(version), shortOpenTags_(shortOpenTags) {}
+        : id_{std::move(name), std::move(language), version}, shortOpenTags_(shortOpenTags) {}
 
     /// "Built-in", "PHP", 8.4.0, automatic short open tags.
     static std::shared_ptr<const PhpEnvironment> Initial();
     static languageserver::Version DefaultVersion() { return {8, 4, 0}; }
 
-    const std::u16string& Name() const noexcept { return name_; }
-    const std::u16string& Language() const noexcept { return language_; }
-    const std::optional<languageserver::Version>& PhpVersion() const noexcept { return version_; }
+    const nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
+    const std::u16string& Name() const noexcept { return id_.Name; }
+    const std::u16string& Language() const noexcept { return id_.LanguageName; }
+    const std::optional<languageserver::Version>& PhpVersion() const noexcept { return id_.PhpVersion; }
     int32_t ShortOpenTags() const noexcept { return shortOpenTags_; }
 
     /// The same object when the value is unchanged, else a changed copy.
@@ -41,9 +45,7 @@ public:
     static bool TryGetLanguageFeaturesForPhpVersion(int32_t major, int32_t minor, syntax::LanguageFeatures& features);
 
 private:
-    std::u16string name_;
-    std::u16string language_;
-    std::optional<languageserver::Version> version_;
+    nodes::environments::PhpEnvironmentId id_;
     int32_t shortOpenTags_;
 };
 

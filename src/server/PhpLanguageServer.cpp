@@ -169,8 +169,20 @@ void PhpLanguageServer::PollAsync() {
 bool PhpLanguageServer::WaitForWorkAsync(std::stop_token) {
     if (lifetime_.stop_requested())
         return false;
+    // A message of the last step changed the diagnostics of an open file (a
+    // document opened is parsed at once): the next step publishes them now
+    // instead of after the wait.
+    if (HasOpenFileErrorsToSend())
+        return true;
     RequestReader().WaitForRequestAsync(2000);
     return true;
+}
+
+bool PhpLanguageServer::HasOpenFileErrorsToSend() const {
+    if (workspace_->Errors().HasPriorityChanges())
+        return true;
+    WorkspaceProject* temp = TempProjectIfCreated();
+    return temp && temp->Errors().HasPriorityChanges();
 }
 
 void PhpLanguageServer::PeriodicStep() {
@@ -179,7 +191,10 @@ void PhpLanguageServer::PeriodicStep() {
     try {
         workspace_->DoEvents();
         includePath_->DoEvents();
-        dirtyDocuments_->TryParseLazily();
+        if (!dirtyDocuments_->TryParseLazily() && !dirtyDocuments_->IsEmpty())
+            // Typing went on after this turn was asked for: the next one
+            // comes when the pause after the last edit is over.
+            periodic_->WakeAt(dirtyDocuments_->DueTime());
         SendErrors(*workspace_, options_.DiagnosticsFilesPerTurn, workspace_->IsLoadPending());
         if (WorkspaceProject* temp = TempProjectIfCreated())
             if (std::vector<FileErrors> files = temp->Errors().GetDirtyErrors(options_.DiagnosticsFilesPerTurn, false);

@@ -144,6 +144,8 @@ private:
     /// Sets one inlay-hint flag and asks the editor to refresh its hints when
     /// the flags changed.
     void SetInlayFlags(int32_t mask, bool on);
+    /// Whether a project holds changed diagnostics of open files.
+    bool HasOpenFileErrorsToSend() const;
     void ReportException(const std::exception& failure, std::optional<std::u16string> data);
 
     std::stop_source lifetime_;

@@ -8,7 +8,7 @@
 #include "server/folding/FoldingRangeProvider.h"
 #include "services/ErrorUtils.h"
 #include "services/PathUtils2.h"
-#include "services/projection/TextProjectionExtensions.h"
+#include "nodes/projection/TextProjectionExtensions.h"
 #include "text/TextSnap.h"
 
 namespace quorvale::php::languageserver {
@@ -58,8 +58,12 @@ bool PhpLanguageServer::SendErrors(WorkspaceProject& project, int maximum, bool 
 void PhpLanguageServer::SendErrors(WorkspaceProject& project, const std::vector<FileErrors>& files) {
     if (files.empty())
         return;
-    for (const PublishDiagnosticsParams& params : GetDiagnostics(project, files))
-        MessageWriter().WriteNotification<Write>(u"textDocument/publishDiagnostics", &params);
+    // The worker step and the periodic step both publish; the bucket keeps a
+    // file's lists in the order they were taken.
+    std::vector<PublishDiagnosticsParams> all = GetDiagnostics(project, files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        project.Errors().SendInOrder(
+            files[i], [&] { MessageWriter().WriteNotification<Write>(u"textDocument/publishDiagnostics", &all[i]); });
 }
 
 std::vector<PhpLanguageServer::PublishDiagnosticsParams>
@@ -171,8 +175,10 @@ void PhpLanguageServer::ProcessDocumentChanges(const std::shared_ptr<TextDocumen
                                                const std::shared_ptr<text::snapshot::ITextSnap>& newSnapshot) {
     PhpTextDocument& php = AsPhpDocument(*document);
     WorkspaceProject& project = EnsureProject(php.Uri().ToString());
-    // Parsed later (after a pause in typing, or when a request needs it).
+    // Parsed later (after a pause in typing, or when a request needs it):
+    // the periodic worker takes its turn when the pause is over.
     dirtyDocuments_->Add(std::dynamic_pointer_cast<PhpTextDocument>(document));
+    periodic_->WakeAt(dirtyDocuments_->DueTime());
     try {
         // The edits of one notification: the version that led to the new snapshot.
         auto version = std::dynamic_pointer_cast<text::snapshot::TextSnap>(oldSnapshot);

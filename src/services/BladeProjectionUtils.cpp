@@ -1,6 +1,6 @@
 #include "services/BladeProjectionUtils.h"
 
-#include "services/TextSnapExtensions.h"
+#include "nodes/projection/TextSnapExtensions.h"
 
 #include "blade/BladeBlockParser.h"
 #include "blade/BladeBlockProjectionHelper.h"

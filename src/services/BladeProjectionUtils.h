@@ -2,7 +2,7 @@
 // copied piece back to the template.
 #pragma once
 
-#include "services/projection/TextProjection.h"
+#include "nodes/projection/TextProjection.h"
 #include "text/ITextSnap.h"
 
 #include <memory>

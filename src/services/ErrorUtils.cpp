@@ -1,8 +1,8 @@
 #include "services/ErrorUtils.h"
 
-#include "services/SpanUtils.h"
-#include "services/errors/ConventionUtils.h"
-#include "services/projection/TextMapping.h"
+#include "nodes/projection/SpanUtils.h"
+#include "types/errors/ConventionUtils.h"
+#include "nodes/projection/TextMapping.h"
 
 #include <array>
 #include <optional>

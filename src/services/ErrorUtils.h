@@ -4,8 +4,8 @@
 
 #include "project/editorconfig/FileContext.h"
 #include "protocol/Diagnostic.h"
-#include "services/errors/CommonError.h"
-#include "services/projection/ITextProjection.h"
+#include "types/errors/CommonError.h"
+#include "nodes/projection/ITextProjection.h"
 #include "text/ILineBreaks.h"
 
 #include <cstdint>

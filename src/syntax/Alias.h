@@ -6,11 +6,8 @@
 #include "text/Hash.h"
 
 #include <cstddef>
-#include <unordered_map>
 
 namespace quorvale::php::syntax {
-
-class QualifiedName;
 
 struct Alias {
     syntax::Name Name;
@@ -36,8 +33,5 @@ struct AliasComparer {
         return static_cast<std::size_t>(static_cast<uint32_t>(hash));
     }
 };
-
-/// The use declarations in force: alias to target.
-using AliasTable = std::unordered_map<Alias, QualifiedName, AliasComparer, AliasComparer>;
 
 } // namespace quorvale::php::syntax

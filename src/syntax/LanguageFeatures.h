@@ -1,6 +1,8 @@
 // The flag word that selects the PHP language level of the lexer, the parser and the checks.
 #pragma once
 
+#include "text/EnumFlags.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,25 +29,7 @@ enum class LanguageFeatures : int32_t {
     PhpLevel84 = 0x1FFF0,
     PhpLevel85 = 0x3FFF0,
 };
-
-constexpr LanguageFeatures operator|(LanguageFeatures a, LanguageFeatures b) noexcept {
-    return static_cast<LanguageFeatures>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
-}
-constexpr LanguageFeatures operator&(LanguageFeatures a, LanguageFeatures b) noexcept {
-    return static_cast<LanguageFeatures>(static_cast<int32_t>(a) & static_cast<int32_t>(b));
-}
-constexpr LanguageFeatures operator^(LanguageFeatures a, LanguageFeatures b) noexcept {
-    return static_cast<LanguageFeatures>(static_cast<int32_t>(a) ^ static_cast<int32_t>(b));
-}
-constexpr LanguageFeatures operator~(LanguageFeatures a) noexcept {
-    return static_cast<LanguageFeatures>(~static_cast<int32_t>(a));
-}
-constexpr LanguageFeatures& operator|=(LanguageFeatures& a, LanguageFeatures b) noexcept {
-    return a = a | b;
-}
-constexpr LanguageFeatures& operator&=(LanguageFeatures& a, LanguageFeatures b) noexcept {
-    return a = a & b;
-}
+QV_ENUM_FLAGS(LanguageFeatures)
 
 /// The level of a version written "X.Y" (5.4 to 8.5), as the tools take it on
 /// their command lines; none for any other text.

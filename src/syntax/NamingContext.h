@@ -1,7 +1,7 @@
 // The namespace and use aliases in force while a namespace scope is parsed.
 #pragma once
 
-#include "syntax/Alias.h"
+#include "syntax/AliasTable.h"
 #include "syntax/QualifiedName.h"
 
 #include <memory>

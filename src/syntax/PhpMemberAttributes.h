@@ -1,6 +1,8 @@
 // The flag word of modifiers and class-like kinds of a declaration.
 #pragma once
 
+#include "text/EnumFlags.h"
+
 #include <cstdint>
 
 namespace quorvale::php::syntax {
@@ -23,25 +25,7 @@ enum class PhpMemberAttributes : int16_t {
     PrivateSet = 0x2000,
     ProtectedSet = 0x4000,
 };
-
-constexpr PhpMemberAttributes operator|(PhpMemberAttributes a, PhpMemberAttributes b) noexcept {
-    return static_cast<PhpMemberAttributes>(static_cast<int16_t>(a) | static_cast<int16_t>(b));
-}
-constexpr PhpMemberAttributes operator&(PhpMemberAttributes a, PhpMemberAttributes b) noexcept {
-    return static_cast<PhpMemberAttributes>(static_cast<int16_t>(a) & static_cast<int16_t>(b));
-}
-constexpr PhpMemberAttributes operator^(PhpMemberAttributes a, PhpMemberAttributes b) noexcept {
-    return static_cast<PhpMemberAttributes>(static_cast<int16_t>(a) ^ static_cast<int16_t>(b));
-}
-constexpr PhpMemberAttributes operator~(PhpMemberAttributes a) noexcept {
-    return static_cast<PhpMemberAttributes>(~static_cast<int16_t>(a));
-}
-constexpr PhpMemberAttributes& operator|=(PhpMemberAttributes& a, PhpMemberAttributes b) noexcept {
-    return a = a | b;
-}
-constexpr PhpMemberAttributes& operator&=(PhpMemberAttributes& a, PhpMemberAttributes b) noexcept {
-    return a = a & b;
-}
+QV_ENUM_FLAGS(PhpMemberAttributes)
 
 struct PhpMemberAttributesExtensions {
     static constexpr bool IsEnum(PhpMemberAttributes attributes) noexcept {

@@ -1,5 +1,6 @@
 #include "syntax/QualifiedName.h"
 
+#include "syntax/AliasTable.h"
 #include "text/Exceptions.h"
 #include "text/ListObjectPool.h"
 #include "text/StringInterns.h"

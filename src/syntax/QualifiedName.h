@@ -16,6 +16,8 @@
 
 namespace quorvale::php::syntax {
 
+class AliasTable;
+
 /// Namespace parts (outermost first), a base name and a fully-qualified flag.
 /// A namespace itself is a value with an empty base name (A\B: parts A and B).
 /// Equality and hash compare the base name and every part ignoring case, but

@@ -83,6 +83,7 @@ const Strings::ResourceSet& Strings::ResourceManager() {
         {u"invalid_code_point", u"Value '{0}' doesn't encode a valid Unicode character"},
         {u"cannot_use_reserved_name", u"Name '{0}' is reserved and cannot be used here"},
         {u"unexpected_token", u"unexpected token '{0}'"},
+        {u"unexpected_end_of_file", u"unexpected end of file"},
     };
     return texts;
 }
@@ -101,6 +102,10 @@ std::u16string_view Strings::syntax_error() {
 
 std::u16string_view Strings::unexpected_token() {
     return *GetString(u"unexpected_token");
+}
+
+std::u16string_view Strings::unexpected_end_of_file() {
+    return *GetString(u"unexpected_end_of_file");
 }
 
 std::u16string Strings::Format(std::u16string_view format, std::span<const std::u16string_view> args) {

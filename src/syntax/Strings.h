@@ -27,6 +27,8 @@ public:
     static std::u16string_view syntax_error();
     /// "unexpected token '{0}'".
     static std::u16string_view unexpected_token();
+    /// "unexpected end of file", for a syntax error at the end of the input.
+    static std::u16string_view unexpected_end_of_file();
 
     /// Fills the placeholders {0}, {1} ... of `format` from `args`; "{{" and
     /// "}}" stand for single braces. A placeholder without an argument stays

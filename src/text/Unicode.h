@@ -39,4 +39,15 @@ constexpr bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view 
 /// `text` without white space at either end.
 std::u16string_view TrimWhiteSpace(std::u16string_view text) noexcept;
 
+/// The simple (one-to-one, culture-free) lower-case form of one UTF-16 code
+/// unit; surrogate halves and units without a one-unit mapping are unchanged.
+char16_t ToLowerSimple(char16_t c) noexcept;
+
+/// General categories of one code unit: any letter (Lu, Ll, Lt, Lm, Lo), an
+/// upper-case letter (Lu), a lower-case letter (Ll), a decimal digit (Nd).
+bool IsLetter(char16_t c) noexcept;
+bool IsUpper(char16_t c) noexcept;
+bool IsLower(char16_t c) noexcept;
+bool IsDecimalDigit(char16_t c) noexcept;
+
 } // namespace quorvale::text

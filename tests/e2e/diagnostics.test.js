@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { LspSession } = require('./lspSession');
+const { LspSession, sleep } = require('./lspSession');
 
 // `php -l` on the text: the 1-based line of its parse error, or null.
 function phpLintLine(text) {
@@ -91,3 +91,39 @@ test('a syntax error inside a Blade template is shown at its place in the templa
         session.dispose();
     }
 });
+
+test('publishing follows didOpen at once and an edit once the pause after it is over, not the periodic turn',
+    async () => {
+        const session = new LspSession();
+        try {
+            // Periodic turns a minute apart; the one the start scheduled with
+            // the default second is over before the document opens.
+            await session.initialize({ 'php.version': '8.2', 'vantorix.heartBeatInterval': 60000 });
+            await sleep(1500);
+            const uri = 'file:///e2e/latency/a.php';
+            let start = Date.now();
+            session.open(uri, '<?php\n$a = ;\n');
+            const opened = await session.waitForDiagnostics(uri, () => true, 5000);
+            const openMs = Date.now() - start;
+            assert.strictEqual(opened.diagnostics.length, 1, JSON.stringify(opened));
+            // The worker step waits up to 2 s for a message; the publish does not wait for it.
+            assert.ok(openMs < 1000, `didOpen -> publish took ${openMs} ms`);
+
+            for (const [version, text, message] of [
+                [2, '<?php\n$a = 1;\n', null],
+                [3, '<?php\n$a = 1 +\n', 'Syntax error: unexpected end of file'],
+            ]) {
+                const from = session.notifications.length;
+                start = Date.now();
+                session.change(uri, version, [{ text }]);
+                const published = await session.waitForDiagnostics(uri, () => true, 10000, from);
+                const ms = Date.now() - start;
+                assert.deepStrictEqual(published.diagnostics.map((d) => d.message), message ? [message] : []);
+                // The 250 ms pause after an edit stays; the next turn is a minute away.
+                assert.ok(ms >= 240 && ms < 2000, `didChange -> publish took ${ms} ms`);
+            }
+            assert.strictEqual(await session.shutdown(), 0);
+        } finally {
+            session.dispose();
+        }
+    });

@@ -8,6 +8,7 @@
 #include "text/Utf.h"
 
 #include "OracleAvailability.h"
+#include "ScriptOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -46,24 +47,6 @@ const Row kRows[] = {
     {u"C:/src/x.php", u"c:/src/x.php", u"c:/src/x.php"},
 };
 
-std::string RunNode(const std::string& script, const std::string& input) {
-    auto dir = std::filesystem::temp_directory_path() / ("qv-uri-oracle-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "oracle.js") << script;
-    std::ofstream(dir / "input.json") << input;
-    std::string command = "node " + (dir / "oracle.js").string() + " " + (dir / "input.json").string();
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    std::filesystem::remove_all(dir);
-    return output;
-}
-
 TEST(ClientUriOracleTest, PathsRoundTripWithTheEditorsLibrary) {
     const std::string module = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/vscode-uri";
     if (!std::filesystem::exists(module))
@@ -87,7 +70,7 @@ TEST(ClientUriOracleTest, PathsRoundTripWithTheEditorsLibrary) {
 const rows = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));
 process.stdout.write(JSON.stringify(rows.map(([path, ours]) => [URI.file(path).toString(), URI.parse(ours).fsPath])));
 )";
-    std::string output = RunNode(script, input);
+    std::string output = quorvale::testing::RunNodeScript("uri-oracle", script, input);
     auto results =
         JsonSerializer<GeneratedSerializerOptions>::Deserialize<std::vector<std::vector<std::u16string>>>(output);
     ASSERT_TRUE(results) << "node gave: " << output;

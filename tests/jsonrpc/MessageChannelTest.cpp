@@ -2,10 +2,12 @@
 #include "jsonrpc/ChannelStreams.h"
 #include "jsonrpc/EndOfStreamException.h"
 #include "jsonrpc/InvalidDataException.h"
+#include "jsonrpc/InvalidMessageException.h"
 #include "jsonrpc/JsonException.h"
 #include "jsonrpc/MessageStreamReader.h"
 #include "jsonrpc/MessageStreamWriter.h"
 #include "jsonrpc/OperationCanceledException.h"
+#include "jsonrpc/RpcErrorCodes.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -82,10 +84,28 @@ TEST(MessageFramingTest, EndOfInputAndBadBodies) {
     EXPECT_THROW(inHeader.reader.ReadRequest(), OperationCanceledException);
     ManualReader inBody("Content-Length: 10\r\n\r\n{}");
     EXPECT_THROW(inBody.reader.ReadRequest(), EndOfStreamException);
-    for (const std::string& body : {std::string("{/*c*/}"), std::string("{\"id\":1,}"), std::string("{\"id\":"),
-                                    std::string(70, '[') + std::string(70, ']')}) {
+    // Invalid JSON anywhere in the first value is a parse error; valid JSON
+    // that is no request object is an invalid request.
+    for (const auto& [body, code] : std::vector<std::pair<std::string, int32_t>>{
+             {"{/*c*/}", RpcErrorCodes::ParseError},
+             {"{\"id\":1,}", RpcErrorCodes::ParseError},
+             {"{\"id\":", RpcErrorCodes::ParseError},
+             {std::string(70, '[') + std::string(70, ']'), RpcErrorCodes::ParseError},
+             {"[1, 2,]", RpcErrorCodes::ParseError},
+             {"nope", RpcErrorCodes::ParseError},
+             {"[{\"method\":\"a\"}, {\"method\":\"b\"}]", RpcErrorCodes::InvalidRequest},
+             {"[]", RpcErrorCodes::InvalidRequest},
+             {"\"text\"", RpcErrorCodes::InvalidRequest},
+             {"42", RpcErrorCodes::InvalidRequest},
+             {"{\"method\":5}", RpcErrorCodes::InvalidRequest},
+         }) {
         ManualReader r(Frame(body));
-        EXPECT_THROW(r.reader.ReadRequest(), JsonException) << body;
+        try {
+            r.reader.ReadRequest();
+            ADD_FAILURE() << body;
+        } catch (const InvalidMessageException& e) {
+            EXPECT_EQ(e.Code(), code) << body << ": " << e.what();
+        }
     }
     ManualReader null(Frame("null"));
     EXPECT_FALSE(null.reader.ReadRequest().has_value());
@@ -138,6 +158,24 @@ TEST(MessageReaderTest, ReadLoopQueuesThenClosesAndReportsOnce) {
     // A closed reader hands out nothing, even with messages queued.
     std::optional<RpcRequest> message;
     EXPECT_FALSE(reader.TryGetRequest(message));
+}
+
+TEST(MessageReaderTest, BodiesThatAreNoRequestAreAnsweredAndReadingGoesOn) {
+    Channel channel;
+    StringInput in(Frame("{\"method\":\"a\",}") + Frame("[1,2]") + Frame(R"({"method":"b"})"));
+    MessageStreamReader reader(&in, channel.writer);
+    while (!reader.IsDisposed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<std::string> bodies = channel.output.Bodies();
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(bodies[0], R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})");
+    EXPECT_NE(bodies[1].find(R"("method":"telemetry/event")"), std::string::npos) << bodies[1];
+    EXPECT_NE(bodies[1].find(R"("exception":"InvalidMessageException")"), std::string::npos) << bodies[1];
+    EXPECT_EQ(bodies[2], R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})");
+    EXPECT_NE(bodies[3].find(R"("method":"telemetry/event")"), std::string::npos) << bodies[3];
+    // The request after them was queued (the end of the input closed the
+    // reader only then, so it hands nothing out any more).
+    EXPECT_TRUE(reader.WaitForRequestAsync(1));
 }
 
 TEST(MessageReaderTest, EndOfInputClosesSilently) {

@@ -18,8 +18,8 @@ TEST(ParserTablesTest, TablesHaveTheGrammarsFigures) {
     const auto& states = Parser::StateTable();
     const auto& rules = Parser::RuleTable();
     const auto& names = Parser::NonterminalNameTable();
-    ASSERT_EQ(states.size(), 1211u);
-    ASSERT_EQ(rules.size(), 625u);
+    ASSERT_EQ(states.size(), 1213u);
+    ASSERT_EQ(rules.size(), 626u);
     ASSERT_EQ(names.size(), 191u);
     int32_t withDefault = 0, withTable = 0, accepting = 0, endShifts = 0;
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -36,8 +36,8 @@ TEST(ParserTablesTest, TablesHaveTheGrammarsFigures) {
                 ++endShifts;
         }
     }
-    EXPECT_EQ(withDefault, 510);
-    EXPECT_EQ(withTable, 701);
+    EXPECT_EQ(withDefault, 511);
+    EXPECT_EQ(withTable, 702);
     EXPECT_EQ(accepting, 1);
     EXPECT_EQ(endShifts, 1);
     EXPECT_GT(states[1].Action(0), 0);
@@ -51,6 +51,9 @@ TEST(ParserTablesTest, TablesHaveTheGrammarsFigures) {
     EXPECT_EQ(names[static_cast<std::size_t>(-rules[111].Lhs())], "@2");
     EXPECT_TRUE(rules[111].Rhs().empty());
     EXPECT_EQ(names[static_cast<std::size_t>(-rules[624].Lhs())], "isset_variable");
+    EXPECT_EQ(names[static_cast<std::size_t>(-rules[625].Lhs())], "encaps_var_offset");
+    EXPECT_EQ(rules[625].Rhs(), (std::vector<int32_t>{static_cast<int32_t>(Tokens::T_MINUS),
+                                                      static_cast<int32_t>(Tokens::T_NUM_STRING)}));
 }
 
 TEST(ParserTablesTest, StateRecords) {

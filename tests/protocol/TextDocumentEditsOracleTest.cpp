@@ -5,6 +5,7 @@
 #include "OpenDocumentsFixture.h"
 
 #include "OracleAvailability.h"
+#include "ScriptOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ struct Expected {
     }
 };
 
-std::string RunScript(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 int32_t FirstDifference(const std::u16string& a, const std::u16string& b) {
     std::size_t n = std::min(a.size(), b.size());
     return static_cast<int32_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
@@ -51,7 +40,7 @@ TEST_F(DocumentsFixture, IncrementalEditsMatchTheEditorsLibrary) {
         QV_ORACLE_UNAVAILABLE("vscode-languageserver-textdocument is not installed under tools/node");
     for (int seed : {1, 2, 3}) {
         std::string script =
-            RunScript("node " + root + "/textdocument-edits.js " + std::to_string(seed) + " 150 30 2>&1");
+            ::quorvale::testing::ReadCommandOutput("node " + root + "/textdocument-edits.js " + std::to_string(seed) + " 150 30 2>&1");
         ASSERT_NE(script.find("\nE "), std::string::npos) << "node gave: " << script.substr(0, 2000);
         std::istringstream lines(script);
         std::string line;

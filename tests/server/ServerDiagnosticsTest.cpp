@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace quorvale::php::languageserver;
 using namespace quorvale::php::languageserver::testing;
 
@@ -44,6 +47,31 @@ TEST(ServerDiagnosticsTest, OpenFixAndClose) {
     s.server.PollAsync();
     s.server.PeriodicStep();
     EXPECT_TRUE(s.Take(kPublish).empty());
+}
+
+// The step that opens a document leaves its diagnostics waiting neither for
+// the next message nor for a periodic turn: the wait after it ends at once
+// and the next step publishes them; with nothing to publish the wait lasts
+// until a message comes.
+TEST(ServerDiagnosticsTest, TheWaitAfterAnOpenEndsAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    ServerFixture s;
+    s.Initialize();
+    s.Take();
+    s.Open("file:///a.php", "<?php\n$a = ;\n");
+    Clock::time_point start = Clock::now();
+    EXPECT_TRUE(s.server.WaitForWorkAsync({}));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(s.server.NextAsync());
+    EXPECT_EQ(s.Take(kPublish).size(), 1u);
+
+    std::jthread message([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        s.reader.Enqueue(std::nullopt);
+    });
+    start = Clock::now();
+    EXPECT_TRUE(s.server.WaitForWorkAsync({}));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
 }
 
 TEST(ServerDiagnosticsTest, AFileThatLeavesEveryProjectIsCleared) {

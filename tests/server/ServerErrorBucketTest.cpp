@@ -1,5 +1,5 @@
 #include "server/ErrorBucket.h"
-#include "services/errors/LegacyErrorInfo.h"
+#include "types/errors/LegacyErrorInfo.h"
 #include "syntax/Errors.h"
 #include "syntax/FatalErrors.h"
 

@@ -1,9 +1,9 @@
 #include "services/ErrorUtils.h"
 
 #include "parser/CodeSourceUnit.h"
-#include "services/errors/ConventionUtils.h"
-#include "services/errors/ErrorSink.h"
-#include "services/errors/LegacyErrorInfo.h"
+#include "types/errors/ConventionUtils.h"
+#include "types/errors/ErrorSink.h"
+#include "types/errors/LegacyErrorInfo.h"
 #include "syntax/FatalErrors.h"
 #include "syntax/Warnings.h"
 #include "text/LineBreaks.h"

@@ -468,6 +468,18 @@ TEST(CodeGeneratorTest, NamingContextShortensTypeNames) {
     EXPECT_EQ(Print(p.Type("App\\Models\\User")), "App\\Models\\User");
 }
 
+TEST(CodeGeneratorTest, TheFirstDeclaredOfTwoAliasesShortensAName) {
+    for (bool reversed : {false, true}) {
+        NamingContext context(ServicesFixture::Namespace({"App"}));
+        const char16_t* first = reversed ? u"B" : u"A";
+        const char16_t* second = reversed ? u"A" : u"B";
+        context.EnsureAliases()[Alias(Name(first), AliasKind::Type)] = ServicesFixture::QN("Other\\Thing");
+        context.EnsureAliases()[Alias(Name(second), AliasKind::Type)] = ServicesFixture::QN("Other\\Thing");
+        Printer p;
+        EXPECT_EQ(Print(p.Type("Other\\Thing"), &context), reversed ? "B" : "A");
+    }
+}
+
 TEST(CodeGeneratorTest, FailuresAndAbsentParts) {
     Printer p;
     EXPECT_THROW(CodeGeneratorExtensions::GenerateCode(nullptr), ArgumentNullException);

@@ -1,4 +1,5 @@
 #include "syntax/Alias.h"
+#include "syntax/AliasTable.h"
 #include "syntax/NameRef.h"
 #include "syntax/NamingContext.h"
 #include "syntax/PhpMemberAttributes.h"
@@ -271,6 +272,39 @@ TEST(NamesTest, TranslateThroughNamingContext) {
     EXPECT_TRUE(QualifiedName::TryTranslateAlias(QualifiedName::Parse(u"Foo", false), AliasKind::Type, nullptr,
                                                  inN.CurrentNamespace(), result));
     EXPECT_EQ(result.ToString(), u"N\\Foo");
+}
+
+TEST(NamesTest, AliasTableKeepsDeclarationOrder) {
+    // Many keys, so that a hash order would show: the walk is the order of
+    // declaration, a repeated key keeps its place, lookups ignore case except
+    // for constants.
+    AliasTable table;
+    std::vector<std::u16string> declared;
+    for (int i = 40; i > 0; --i) {
+        std::u16string name = u"N" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + char16_t(u'0' + i % 10);
+        if (table.insert_or_assign(Alias(Name(name), AliasKind::Type), QualifiedName::Parse(name, false)).second)
+            declared.push_back(name);
+    }
+    auto [again, added] =
+        table.insert_or_assign(Alias(Name(declared[3]), AliasKind::Type), QualifiedName::Parse(u"X", false));
+    EXPECT_FALSE(added);
+    EXPECT_EQ(again - table.begin(), 3);
+    std::vector<std::u16string> walked;
+    for (const auto& [alias, target] : table)
+        walked.push_back(std::u16string(alias.Name.View()));
+    EXPECT_EQ(walked, declared);
+    EXPECT_EQ(table.size(), declared.size());
+    EXPECT_EQ(table.find(Alias(Name(declared[3]), AliasKind::Type))->second.ToString(), u"X");
+
+    std::u16string lower = declared[0];
+    for (auto& c : lower)
+        c = static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    EXPECT_NE(table.find(Alias(Name(lower), AliasKind::Type)), table.end());
+    EXPECT_EQ(table.find(Alias(Name(declared[0]), AliasKind::Function)), table.end());
+    table[Alias(Name(u"C"), AliasKind::Constant)] = QualifiedName::Parse(u"K", false);
+    EXPECT_TRUE(table.contains(Alias(Name(u"C"), AliasKind::Constant)));
+    EXPECT_FALSE(table.contains(Alias(Name(u"c"), AliasKind::Constant)));
+    EXPECT_EQ((table.end() - 1)->first.Name.View(), u"C");
 }
 
 } // namespace

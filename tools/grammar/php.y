@@ -1213,6 +1213,7 @@ encaps_var
 encaps_var_offset
     : T_STRING /* 612 */
     | T_NUM_STRING /* 613 */
+    | T_MINUS T_NUM_STRING /* 625 */
     | T_VARIABLE /* 614 */
     ;
 

@@ -34,7 +34,7 @@ bool DirtyDocumentsSet::TryParseLazily() {
     {
         std::lock_guard lock(lock_);
         Clock::time_point now = Now();
-        if (documents_.empty() || now < Clock::time_point(Clock::duration(due_.load(std::memory_order_acquire))))
+        if (documents_.empty() || now < DueTime())
             return false;
         due_.store((now + Delay).time_since_epoch().count(), std::memory_order_release);
         document = std::move(documents_.front());

@@ -34,6 +34,11 @@ public:
     bool TryParseLazily();
     void Clear();
     bool IsEmpty() const;
+    /// When the next document may be parsed: 250 ms after the last edit or
+    /// the last lazy parse.
+    Clock::time_point DueTime() const noexcept {
+        return Clock::time_point(Clock::duration(due_.load(std::memory_order_acquire)));
+    }
 
 private:
     Clock::time_point Now() const { return now_ ? now_() : Clock::now(); }

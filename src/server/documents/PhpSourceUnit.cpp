@@ -1,9 +1,11 @@
 #include "server/documents/PhpSourceUnit.h"
 
-#include "parser/BasicNodesFactory.h"
+#include "nodes/AstHelpers.h"
+#include "nodes/PhpNodesFactory.h"
+#include "nodes/TokensCollection.h"
 #include "server/documents/PhpTextDocument.h"
-#include "services/TextSnapExtensions.h"
-#include "services/errors/ErrorSink.h"
+#include "nodes/projection/TextSnapExtensions.h"
+#include "types/errors/ErrorSink.h"
 #include "text/LineBreaks.h"
 
 #include <exception>
@@ -25,7 +27,7 @@ std::shared_ptr<text::snapshot::ITextSnap> SnapshotOrContent(PhpTextDocument& do
 } // namespace
 
 PhpSourceUnit::PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSnap> snapshot, int)
-    : CodeSourceUnit(snapshot ? TextSnapExtensions::GetText(*snapshot) : std::u16string(), document.Uri().ToString(),
+    : SemanticSourceUnit(snapshot ? TextSnapExtensions::GetText(*snapshot) : std::u16string(), document.Uri().ToString(),
                      document.LanguageFeatures()),
       document_(document.weak_from_this()), textSnapshot_(std::move(snapshot)) {
     if (textSnapshot_)
@@ -76,13 +78,17 @@ std::shared_ptr<const ITextProjection> PhpSourceUnit::Projection() const {
 }
 
 bool PhpSourceUnit::ParseUnit(bool isLive, std::vector<php::controlflow::analysis::errors::CommonError>& errors) {
-    // The wrapper nodes an editor needs (literal texts, interpolation parts)
-    // are what the basic factory keeps anyway, so `isLive` changes nothing yet.
-    (void)isLive;
     php::controlflow::analysis::errors::ErrorSink sink;
     try {
-        syntax::BasicNodesFactory factory(this);
-        Parse(&factory, &sink);
+        // Every document keeps the literal texts and wrapper nodes an editor
+        // needs (the factory's options start set), so `isLive` changes nothing yet.
+        (void)isLive;
+        nodes::PhpNodesFactory factory(this, &sink, Features());
+        nodes::TokensCollection tokens;
+        Parse(&factory, &sink, &tokens);
+        SetComments(tokens.TakeComments());
+        SetGlobalTypeAliases(nodes::AstHelpers::CollectGlobalTypeAliases(Comments()->PhpDocBlocks()));
+        nodes::AstHelpers::FinalizeSourceUnitProperties(*this, nullptr, &factory);
     } catch (const std::exception&) {
         // A failing parse counts as no tree; the document keeps its older one.
         SetAst(nullptr);

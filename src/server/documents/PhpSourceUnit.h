@@ -3,10 +3,11 @@
 // from and the projection that maps it back to the document.
 #pragma once
 
+#include "nodes/SemanticSourceUnit.h"
 #include "parser/CodeSourceUnit.h"
-#include "services/errors/CommonError.h"
-#include "services/projection/ITextProjection.h"
-#include "services/projection/TextProjection.h"
+#include "types/errors/CommonError.h"
+#include "nodes/projection/ITextProjection.h"
+#include "nodes/projection/TextProjection.h"
 #include "syntax/ast/Statements.h"
 #include "text/ILineBreaks.h"
 #include "text/ITextSnap.h"
@@ -21,7 +22,7 @@ namespace quorvale::php::languageserver {
 class PhpTextDocument;
 
 /// Thread-safe for readers; `ParseUnit` runs once, before the unit is shared.
-class PhpSourceUnit final : public syntax::CodeSourceUnit,
+class PhpSourceUnit final : public nodes::SemanticSourceUnit,
                             public quorvale::languageserver::projection::ITextProjection {
 public:
     using ITextSnap = text::snapshot::ITextSnap;

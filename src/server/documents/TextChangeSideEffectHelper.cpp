@@ -1,6 +1,6 @@
 #include "server/documents/TextChangeSideEffectHelper.h"
 
-#include "services/projection/TextMapping.h"
+#include "nodes/projection/TextMapping.h"
 
 #include <algorithm>
 

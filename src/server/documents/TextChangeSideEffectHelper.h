@@ -5,7 +5,7 @@
 
 #include "protocol/TextDocumentContentChangeEvent.h"
 #include "server/documents/TextChangeSideEffect.h"
-#include "services/projection/ITextProjection.h"
+#include "nodes/projection/ITextProjection.h"
 #include "syntax/lexer/TokenInfo.h"
 #include "syntax/lexer/TokensBuffer.h"
 

@@ -7,7 +7,7 @@
 #include "formatter/blade/BladeFoldingResolver.h"
 #include "protocol/FoldingRange.h"
 #include "protocol/Position.h"
-#include "services/projection/ITextProjection.h"
+#include "nodes/projection/ITextProjection.h"
 #include "syntax/Tokens.h"
 #include "syntax/lexer/TokenInfo.h"
 #include "syntax/lexer/TokensBuffer.h"

@@ -562,6 +562,10 @@ text::SharedString Lexer::GetText(std::u16string_view text, bool intern) const {
 }
 
 void Lexer::ReportError() {
+    if (token_ == Tokens::END) {
+        errors_->Error(tokenPosition_, FatalErrors::syntax_error, {Strings::unexpected_end_of_file()});
+        return;
+    }
     std::u16string_view arg = TokenText().View();
     std::u16string message = Strings::Format(Strings::unexpected_token(), std::span(&arg, 1));
     errors_->Error(tokenPosition_, FatalErrors::syntax_error, {std::u16string_view(message)});

@@ -75,6 +75,7 @@ public:
             return;
         }
         if (const AliasTable* aliases = naming_->Aliases()) {
+            // Declaration order: of two aliases of one name the first declared wins.
             for (const auto& [alias, target] : *aliases) {
                 if (alias.Kind == AliasKind::Type && target == name) {
                     ProcessQN(QualifiedName(alias.Name));

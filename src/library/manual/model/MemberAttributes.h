@@ -1,6 +1,8 @@
 // Modifier and kind bits of a manual entry, held in 32 bits.
 #pragma once
 
+#include "text/EnumFlags.h"
+
 #include <cstdint>
 
 namespace quorvale::php::manual::model {
@@ -25,14 +27,7 @@ enum class MemberAttributes : std::int32_t {
     IsIgnored = 32768,
     IsFromDocBlock = 65536,
 };
-
-constexpr MemberAttributes operator|(MemberAttributes a, MemberAttributes b) {
-    return static_cast<MemberAttributes>(static_cast<std::int32_t>(a) | static_cast<std::int32_t>(b));
-}
-
-constexpr MemberAttributes operator&(MemberAttributes a, MemberAttributes b) {
-    return static_cast<MemberAttributes>(static_cast<std::int32_t>(a) & static_cast<std::int32_t>(b));
-}
+QV_ENUM_FLAGS(MemberAttributes)
 
 /// True when `value` has any of the bits of `flags`.
 constexpr bool HasAny(MemberAttributes value, MemberAttributes flags) {

@@ -1,0 +1,442 @@
+#include "nodes/AstHelpers.h"
+
+#include "nodes/AstSourceUnit.h"
+#include "nodes/PhpNodesFactory.h"
+#include "phpdoc/DocBlock.h"
+#include "phpdoc/TypeAliasTag.h"
+#include "phpdoc/TypeVarDescTag.h"
+#include "syntax/PHPDocBlock.h"
+#include "syntax/SyntaxFacts.h"
+#include "syntax/comparison/SemanticEqualityExtensions.h"
+#include "syntax/ast/Literals.h"
+#include "syntax/ast/NodeCast.h"
+#include "syntax/ast/Statements.h"
+#include "syntax/ast/TypeRefs.h"
+#include "text/Unicode.h"
+#include "types/ExpressionValue.h"
+#include "types/PrimitiveTypeRef.h"
+#include "types/TypeRefContext.h"
+
+#include <cmath>
+
+namespace quorvale::php::nodes {
+
+using namespace syntax::ast;
+using syntax::QualifiedName;
+using syntax::Span;
+using syntax::comparison::SemanticEqualityExtensions;
+using quorvale::text::EqualsIgnoreAsciiCase;
+
+namespace {
+
+const SemanticSourceUnit* SemanticUnit(const syntax::SourceUnit* unit) {
+    return dynamic_cast<const SemanticSourceUnit*>(unit);
+}
+const SemanticSourceUnit* SemanticUnit(const GlobalCode* root) {
+    return root ? SemanticUnit(root->ContainingSourceUnit()) : nullptr;
+}
+
+template <class T>
+const std::vector<T>& EmptyList() {
+    static const std::vector<T> empty;
+    return empty;
+}
+
+/// A doc block is global when the nearest declaration around it is a
+/// namespace or the file itself.
+bool IsGlobalDocBlock(const syntax::PHPDocBlock* block) {
+    for (const LangElement* at = block->ContainingElement(); at; at = at->ContainingElement()) {
+        if (NodeCast<NamespaceDecl>(at) || NodeCast<GlobalCode>(at))
+            return true;
+        if (NodeCast<TypeDecl>(at) || NodeCast<MethodDecl>(at) || NodeCast<FunctionDecl>(at) ||
+            NodeCast<LambdaFunctionExpr>(at) || NodeCast<PropertyHookDecl>(at))
+            return false;
+    }
+    return true;
+}
+
+bool IsStringLiteral(const Expression* e, std::u16string& value) {
+    if (auto* literal = NodeCast<StringLiteral>(e)) {
+        value = literal->ToString();
+        return true;
+    }
+    return false;
+}
+
+/// The class named by `X::class` with a plain or translated class name.
+std::optional<QualifiedName> ClassOfPseudoConstant(const Expression* e) {
+    auto* pseudo = NodeCast<PseudoClassConstUse>(e);
+    if (!pseudo || pseudo->Type() != PseudoClassConstUse::Types::Class)
+        return std::nullopt;
+    TypeRef* target = pseudo->TargetType();
+    if (NodeCast<ClassTypeRef>(target) || NodeCast<TranslatedTypeRef>(target))
+        return target->QualifiedName();
+    return std::nullopt;
+}
+
+} // namespace
+
+// Units.
+
+void AstHelpers::CreateUnit(std::u16string text, std::u16string path,
+                            controlflow::analysis::errors::ErrorSink* errors, std::unique_ptr<AstSourceUnit>& unit,
+                            std::unique_ptr<PhpNodesFactory>& factory, syntax::LanguageFeatures features) {
+    unit = std::make_unique<AstSourceUnit>(std::move(text), std::move(path), features, 0);
+    factory = std::make_unique<PhpNodesFactory>(unit.get(), errors, features);
+}
+
+void AstHelpers::FinalizeSourceUnitProperties(SemanticSourceUnit& unit,
+                                              std::shared_ptr<const project::IProject> project,
+                                              PhpNodesFactory* factory) {
+    if (project)
+        unit.SetProject(std::move(project));
+    if (factory) {
+        const auto cut = [](auto& list) {
+            list.shrink_to_fit();
+            return std::move(list);
+        };
+        unit.SetDeclaredTypes(cut(factory->Types()));
+        unit.SetDeclaredFunctions(cut(factory->Functions()));
+        unit.SetDeclaredConstants(cut(factory->Constants()));
+        unit.SetLambdaExpressions(cut(factory->Lambdas()));
+    }
+    unit.SetNodeSpanFactory(nullptr);
+}
+
+std::vector<const doccomments::TypeAliasTag*>
+AstHelpers::CollectGlobalTypeAliases(std::span<syntax::PHPDocBlock* const> docBlocks) {
+    std::vector<const doccomments::TypeAliasTag*> aliases;
+    for (const syntax::PHPDocBlock* block : docBlocks) {
+        if (!block || !IsGlobalDocBlock(block))
+            continue;
+        for (const auto* entry = block->Entries(); entry; entry = entry->Next())
+            if (auto* alias = dynamic_cast<const doccomments::TypeAliasTag*>(entry);
+                alias && !dynamic_cast<const doccomments::TemplateTag*>(entry))
+                aliases.push_back(alias);
+    }
+    return aliases;
+}
+
+bool AstHelpers::HasStrictTypes(const syntax::SourceUnit* unit) {
+    const SemanticSourceUnit* semantic = SemanticUnit(unit);
+    return semantic && semantic->HasStrictTypes();
+}
+
+const std::shared_ptr<const CodeComments>& AstHelpers::GetCodeComments(const syntax::SourceUnit* unit) {
+    const SemanticSourceUnit* semantic = SemanticUnit(unit);
+    return semantic ? semantic->Comments() : CodeComments::Empty();
+}
+
+const std::vector<TypeDecl*>& AstHelpers::GetDeclaredTypes(const GlobalCode* root) {
+    const SemanticSourceUnit* unit = SemanticUnit(root);
+    return unit ? unit->DeclaredTypes() : EmptyList<TypeDecl*>();
+}
+const std::vector<FunctionDecl*>& AstHelpers::GetDeclaredFunctions(const GlobalCode* root) {
+    const SemanticSourceUnit* unit = SemanticUnit(root);
+    return unit ? unit->DeclaredFunctions() : EmptyList<FunctionDecl*>();
+}
+const std::vector<ConstantDeclarationInfo>& AstHelpers::GetDeclaredConstants(const GlobalCode* root) {
+    const SemanticSourceUnit* unit = SemanticUnit(root);
+    return unit ? unit->DeclaredConstants() : EmptyList<ConstantDeclarationInfo>();
+}
+const std::vector<LambdaFunctionExpr*>& AstHelpers::GetLambdaExpressions(const GlobalCode* root) {
+    const SemanticSourceUnit* unit = SemanticUnit(root);
+    return unit ? unit->LambdaExpressions() : EmptyList<LambdaFunctionExpr*>();
+}
+
+// Declarations and calls.
+
+MethodDecl* AstHelpers::LookupMethod(const TypeDecl* type, std::u16string_view name) {
+    if (!type)
+        return nullptr;
+    for (TypeMemberDecl* member : type->Members())
+        if (auto* method = NodeCast<MethodDecl>(member); method && EqualsIgnoreAsciiCase(method->Name().View(), name))
+            return method;
+    return nullptr;
+}
+
+bool AstHelpers::IsDefineCall(const Expression* expression, QualifiedName& name, Span& nameSpan, Expression*& value) {
+    value = nullptr;
+    static const QualifiedName define = QualifiedName::Parse(u"define", true);
+    auto* call = NodeCast<DirectFcnCall>(expression);
+    if (!call || call->IsMemberOf())
+        return false;
+    // Inside a namespace `define` falls back to the global function.
+    const syntax::TranslatedQualifiedName called = call->FullName();
+    if (!(called.Name().QualifiedName() == define) && !(called.FallbackName() && *called.FallbackName() == define))
+        return false;
+    std::span<const ActualParam> arguments = call->CallSignature().Parameters();
+    if (arguments.size() < 2)
+        return false;
+    const int32_t nameIndex = syntax::SyntaxFacts::FindArgument(arguments, u"constant_name", 0);
+    const int32_t valueIndex = syntax::SyntaxFacts::FindArgument(arguments, u"value", 1);
+    if (valueIndex >= 0 && static_cast<std::size_t>(valueIndex) < arguments.size())
+        value = arguments[static_cast<std::size_t>(valueIndex)].Expression();
+    if (nameIndex < 0 || static_cast<std::size_t>(nameIndex) >= arguments.size())
+        return false;
+    Expression* nameArgument = arguments[static_cast<std::size_t>(nameIndex)].Expression();
+    controlflow::analysis::ExpressionValue::Value constant;
+    if (!nameArgument || !controlflow::analysis::ExpressionValue::TryGetValue(nameArgument, constant))
+        return false;
+    const auto* text = std::get_if<std::u16string>(&constant);
+    if (!text || text->find(u"::") != std::u16string::npos)
+        return false;
+    name = QualifiedName::Parse(*text, true);
+    nameSpan = nameArgument->Span();
+    return syntax::SyntaxFacts::IsValid(name);
+}
+
+bool AstHelpers::IsFuncArgsCall(const syntax::TranslatedQualifiedName& name) {
+    const QualifiedName& called = name.Name().QualifiedName();
+    const std::u16string_view base = called.Name().View();
+    if (!EqualsIgnoreAsciiCase(base, u"func_num_args") && !EqualsIgnoreAsciiCase(base, u"func_get_args") &&
+        !EqualsIgnoreAsciiCase(base, u"func_get_arg"))
+        return false;
+    if (called.Namespaces().empty())
+        return true;
+    const auto& fallback = name.FallbackName();
+    return fallback && fallback->Namespaces().empty();
+}
+
+bool AstHelpers::IsZeroNumber(const Expression* expression) {
+    if (!expression)
+        return false;
+    if (auto* integer = NodeCast<LongIntLiteral>(expression))
+        return integer->Value() == 0;
+    if (auto* number = NodeCast<DoubleLiteral>(expression))
+        return number->Value() == 0.0;
+    std::u16string text;
+    if (IsStringLiteral(expression, text))
+        return text.empty() || text == u"0";
+    if (auto* boolean = NodeCast<BoolLiteral>(expression))
+        return !boolean->Value();
+    return SemanticEqualityExtensions::IsNullConstant(expression) || SemanticEqualityExtensions::IsFalseConstant(expression);
+}
+
+bool AstHelpers::IsNullable(const TypeRef* type) {
+    if (!type)
+        return false;
+    if (NodeCast<NullableTypeRef>(type))
+        return true;
+    if (auto* multiple = NodeCast<MultipleTypeRef>(type))
+        for (TypeRef* member : multiple->MultipleTypes())
+            if (auto* primitive = NodeCast<PrimitiveTypeRef>(member);
+                primitive && primitive->Type() == PrimitiveTypeRef::PrimitiveType::Null)
+                return true;
+    return false;
+}
+
+// Expression types.
+
+std::optional<std::u16string_view> AstHelpers::GetExpressionTypeName(const Expression* expression) {
+    if (!expression)
+        return std::nullopt;
+    if (NodeCast<StringLiteral>(expression) || NodeCast<BinaryStringLiteral>(expression) ||
+        NodeCast<ConcatEx>(expression))
+        return u"string";
+    if (NodeCast<LongIntLiteral>(expression))
+        return u"int";
+    if (NodeCast<BoolLiteral>(expression))
+        return u"bool";
+    if (NodeCast<NullLiteral>(expression))
+        return u"null";
+    if (NodeCast<DoubleLiteral>(expression))
+        return u"float";
+    if (NodeCast<ArrayEx>(expression))
+        return u"array";
+    if (auto* unary = NodeCast<UnaryEx>(expression)) {
+        switch (unary->Operation()) {
+        case Operations::Minus:
+        case Operations::AtSign:
+            return GetExpressionTypeName(unary->Expr());
+        case Operations::LogicNegation:
+            return u"bool";
+        default:
+            return std::nullopt;
+        }
+    }
+    if (auto* encapsed = NodeCast<syntax::ast::EncapsedExpression>(expression))
+        return GetExpressionTypeName(encapsed->Expression());
+    return std::nullopt;
+}
+
+std::optional<typeref::TypeRefMask> AstHelpers::GetExpressionType(const Expression* expression,
+                                                                  controlflow::typeref::TypeRefContext& context) {
+    using controlflow::typeref::PrimitiveTypeRef;
+    if (!expression)
+        return std::nullopt;
+    if (NodeCast<StringLiteral>(expression) || NodeCast<BinaryStringLiteral>(expression) ||
+        NodeCast<ConcatEx>(expression))
+        return context.GetStringTypeMask();
+    if (NodeCast<LongIntLiteral>(expression))
+        return context.GetIntTypeMask();
+    if (NodeCast<BoolLiteral>(expression))
+        return context.GetBooleanTypeMask();
+    if (NodeCast<NullLiteral>(expression))
+        return context.GetNullTypeMask();
+    if (NodeCast<DoubleLiteral>(expression))
+        return context.GetDoubleTypeMask();
+    if (NodeCast<ArrayEx>(expression)) {
+        const int32_t index = context.AddToContext(PrimitiveTypeRef::ArrayTypeRef());
+        if (index < 0 || index > 61)
+            return std::nullopt;
+        return typeref::TypeRefMask(uint64_t{1} << index);
+    }
+    if (SemanticEqualityExtensions::IsTrueConstant(expression) || SemanticEqualityExtensions::IsFalseConstant(expression))
+        return context.GetBooleanTypeMask();
+    if (SemanticEqualityExtensions::IsNullConstant(expression))
+        return context.GetNullTypeMask();
+    if (auto* unary = NodeCast<UnaryEx>(expression)) {
+        switch (unary->Operation()) {
+        case Operations::Plus:
+        case Operations::AtSign:
+            return GetExpressionType(unary->Expr(), context);
+        case Operations::LogicNegation:
+            return context.GetBooleanTypeMask();
+        default:
+            return std::nullopt;
+        }
+    }
+    if (auto* encapsed = NodeCast<syntax::ast::EncapsedExpression>(expression))
+        return GetExpressionType(encapsed->Expression(), context);
+    return std::nullopt;
+}
+
+// Conditions.
+
+bool AstHelpers::TryResolveDeclarationCondition(const LangElement* element, Expression*& condition) {
+    condition = nullptr;
+    if (!element)
+        return false;
+    const IfStmt* statement = LookupContainingElement<IfStmt>(element);
+    if (!statement)
+        return false;
+    const int32_t position = element->Span().Start();
+    for (ConditionalStmt* branch = statement->Conditions(); branch; branch = branch->Next()) {
+        Statement* body = branch->Statement();
+        if (!body)
+            continue;
+        const Span span = body->Span();
+        if (span.Start() <= position && position < span.End()) {
+            condition = branch->Condition();
+            return condition != nullptr;
+        }
+    }
+    return false;
+}
+
+bool AstHelpers::IsFunctionPolyfillCondition(const Expression* condition, const QualifiedName& function) {
+    if (!condition || !function.Namespaces().empty())
+        return false;
+    Expression* negated = SemanticEqualityExtensions::IsLogicNegation(condition);
+    static const QualifiedName functionExists = QualifiedName::Parse(u"function_exists", true);
+    std::span<const ActualParam> arguments;
+    if (!negated || !SemanticEqualityExtensions::IsFunctionCall(negated, functionExists, arguments) ||
+        arguments.empty())
+        return false;
+    std::u16string text;
+    return IsStringLiteral(arguments[0].Expression(), text) && text == function.Name().View();
+}
+
+bool AstHelpers::IsClassPolyfillCondition(const Expression* condition, const QualifiedName& className) {
+    if (!condition)
+        return false;
+    Expression* left = nullptr;
+    Expression* right = nullptr;
+    if (auto* binary = NodeCast<BinaryEx>(condition); binary && binary->Operation() == Operations::And) {
+        left = binary->Left();
+        right = binary->Right();
+        return IsClassPolyfillCondition(left, className) || IsClassPolyfillCondition(right, className);
+    }
+    Expression* negated = SemanticEqualityExtensions::IsLogicNegation(condition);
+    if (!negated)
+        return false;
+    static const QualifiedName checks[] = {QualifiedName::Parse(u"class_exists", true),
+                                           QualifiedName::Parse(u"interface_exists", true),
+                                           QualifiedName::Parse(u"trait_exists", true)};
+    for (const QualifiedName& check : checks) {
+        std::span<const ActualParam> arguments;
+        if (!SemanticEqualityExtensions::IsFunctionCall(negated, check, arguments) || arguments.empty())
+            continue;
+        Expression* first = arguments[0].Expression();
+        std::u16string text;
+        if (IsStringLiteral(first, text))
+            return text == className.ToString();
+        if (std::optional<QualifiedName> named = ClassOfPseudoConstant(first))
+            return *named == className;
+        return false;
+    }
+    return false;
+}
+
+// Doc blocks.
+
+const doccomments::ParamTag* AstHelpers::GetParamTag(const php::ast::docblock::IDocBlock* block,
+                                                     std::u16string_view parameterName) {
+    if (!block)
+        return nullptr;
+    const doccomments::ParamTag* nameless = nullptr;
+    int32_t namelessCount = 0;
+    for (const auto* entry = block->GetEntries(); entry; entry = entry->Next()) {
+        auto* tag = dynamic_cast<const doccomments::ParamTag*>(entry);
+        if (!tag)
+            continue;
+        if (tag->VariableName().IsEmpty()) {
+            nameless = tag;
+            ++namelessCount;
+        } else if (tag->VariableName().View() == parameterName) {
+            return tag;
+        }
+    }
+    return namelessCount == 1 ? nameless : nullptr;
+}
+
+const doccomments::ParamTag* AstHelpers::GetParamTag(const php::ast::docblock::IDocBlock* block,
+                                                     NodeArray<FormalParam> parameters, int32_t index) {
+    if (!block || index < 0 || static_cast<std::size_t>(index) >= parameters.size() || !parameters[index])
+        return nullptr;
+    const std::u16string_view name = parameters[index]->Name().View();
+    const doccomments::ParamTag* plain = nullptr;
+    const doccomments::ParamTag* positional = nullptr;
+    int32_t position = 0;
+    for (const auto* entry = block->GetEntries(); entry; entry = entry->Next()) {
+        auto* tag = dynamic_cast<const doccomments::ParamTag*>(entry);
+        if (!tag)
+            continue;
+        if (!tag->VariableName().IsEmpty() && tag->VariableName().View() == name) {
+            if (tag->Name().View() != u"param")
+                return tag;
+            if (!plain)
+                plain = tag;
+        } else if (position == index && tag->VariableName().IsEmpty() && !positional) {
+            positional = tag;
+        }
+        ++position;
+    }
+    return plain ? plain : positional;
+}
+
+// Marks.
+
+namespace {
+
+class InvalidLetterCasingMarker final : public syntax::PropertyObject {
+public:
+    static InvalidLetterCasingMarker* Instance() {
+        static InvalidLetterCasingMarker marker;
+        return &marker;
+    }
+};
+
+} // namespace
+
+void InvalidLetterCasingFlag::SetInvalidLetterCasingFlag(LangElement* node) {
+    if (node)
+        node->SetProperty(InvalidLetterCasingMarker::Instance());
+}
+
+bool InvalidLetterCasingFlag::HasInvalidLetterCasingFlag(const LangElement* node) {
+    return node && node->GetProperty<InvalidLetterCasingMarker>() != nullptr;
+}
+
+} // namespace quorvale::php::nodes

@@ -1,0 +1,61 @@
+#include "nodes/projection/TextMapping.h"
+
+#include "nodes/projection/SpanUtils.h"
+#include "nodes/projection/TextProjectionExtensions.h"
+#include "nodes/projection/TrackingExtensions.h"
+
+namespace quorvale::languageserver::projection {
+
+using php::syntax::Span;
+using text::snapshot::ITextSnap;
+using utils::SpanUtils;
+
+int32_t TextMapping::MapFromSource(protocol::Position position, bool toLatest, bool inclusive) const {
+    auto sourceLines = projection_->SourceSnapshot();
+    if (!sourceLines)
+        return -1;
+    std::shared_ptr<const ITextSnap> source = TrackingExtensions::AsSnapshot(sourceLines);
+    std::shared_ptr<const ITextSnap> newest = source ? TrackingExtensions::GetLatestSnapshot(source) : nullptr;
+    int32_t offset = SpanUtils::GetPos(position, newest ? *newest : *sourceLines);
+    if (!projection_->ProjectionMapping() && toLatest)
+        return offset;
+    if (source)
+        offset = TrackingExtensions::TrackPosition(offset, newest, source);
+    int32_t result = -1;
+    if (offset < 0 || !TextProjectionExtensions::TryMapFromSource(*projection_, offset, inclusive, result))
+        return -1;
+    if (toLatest) {
+        if (auto content = TrackingExtensions::AsSnapshot(projection_->ContentSnapshot()))
+            result = TrackingExtensions::TrackPosition(result, content, TrackingExtensions::GetLatestSnapshot(content));
+    }
+    return result;
+}
+
+protocol::Position TextMapping::MapToSourcePosition(int32_t offset) const {
+    int32_t mapped = 0;
+    auto sourceLines = projection_->SourceSnapshot();
+    if (!sourceLines || !TextProjectionExtensions::TryMapToSource(*projection_, offset, false, mapped) || mapped < 0 ||
+        mapped > sourceLines->TextLength())
+        return protocol::Position();
+    if (auto source = TrackingExtensions::AsSnapshot(sourceLines)) {
+        auto latest = TrackingExtensions::GetLatestSnapshot(source);
+        int32_t tracked = TrackingExtensions::TrackPosition(mapped, source, latest);
+        return tracked < 0 ? protocol::Position() : SpanUtils::ToPosition(tracked, *latest);
+    }
+    return SpanUtils::ToPosition(mapped, *sourceLines);
+}
+
+protocol::Range TextMapping::MapToSourceRange(Span span, bool inclusive, bool loseInside) const {
+    Span mapped;
+    auto sourceLines = projection_->SourceSnapshot();
+    if (!sourceLines || !TrackingExtensions::TryMapToSource(*projection_, span, inclusive, mapped) ||
+        mapped.End() > sourceLines->TextLength())
+        return protocol::Range();
+    if (auto source = TrackingExtensions::AsSnapshot(sourceLines)) {
+        auto latest = TrackingExtensions::GetLatestSnapshot(source);
+        return SpanUtils::ToRange(TrackingExtensions::TrackSpan(mapped, source, latest, true, loseInside), *latest);
+    }
+    return SpanUtils::ToRange(mapped, *sourceLines);
+}
+
+} // namespace quorvale::languageserver::projection

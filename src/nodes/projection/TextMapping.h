@@ -1,0 +1,35 @@
+// Editor positions of a document mapped into its PHP text and back, through
+// the document's projection (or the document itself).
+#pragma once
+
+#include "protocol/Position.h"
+#include "protocol/Range.h"
+#include "nodes/projection/ITextProjection.h"
+#include "text/Span.h"
+
+#include <cstdint>
+
+namespace quorvale::languageserver::projection {
+
+/// Holds the projection by reference: it must outlive the mapping.
+class TextMapping {
+public:
+    explicit TextMapping(const ITextProjection& projection) noexcept : projection_(&projection) {}
+
+    const ITextProjection& Projection() const noexcept { return *projection_; }
+
+    /// The projected offset of a position of the source's newest text, or -1;
+    /// with `toLatest` the result is carried to the newest content text.
+    int32_t MapFromSource(protocol::Position position, bool toLatest, bool inclusive) const;
+    /// The position in the newest source text of a content offset; (0, 0)
+    /// when it does not map or lies beyond the source.
+    protocol::Position MapToSourcePosition(int32_t offset) const;
+    /// The range in the newest source text of a content span; the empty range
+    /// when it does not map or ends beyond the source.
+    protocol::Range MapToSourceRange(php::syntax::Span span, bool inclusive, bool loseInside = false) const;
+
+private:
+    const ITextProjection* projection_;
+};
+
+} // namespace quorvale::languageserver::projection

@@ -1,0 +1,87 @@
+// Type rules over masks of a type table.
+#pragma once
+
+#include "types/TypeRefContext.h"
+#include "types/nodes/TableInterfaces.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorvale::php::controlflow {
+class ClassRefGraph;
+}
+
+namespace quorvale::php::controlflow::typeref::helpers {
+
+/// Rules over masks of one table; they change nothing but may add entries to
+/// the table and nodes to the graph. Class questions look only at the class
+/// entries of a mask (named and generic classes and closures, not the
+/// `object` keyword or object shapes); without a graph they are undecided,
+/// which counts as yes.
+class TypeHelpers {
+public:
+    /// Whether a value of `source` may be passed where `target` is declared,
+    /// with PHP's strict or loose (coercive) conversions.
+    static bool IsAssignableFrom(TypeRefMask target, TypeRefMask source, TypeRefContext& table, ClassRefGraph* graph,
+                                 bool strict);
+    /// int to a number, float to float, bool to bool.
+    static bool IsStrictNumericConversion(TypeRefMask source, TypeRefMask target, const TypeRefContext& table) noexcept;
+    /// A primitive with a type bit outside the arrays, no type bit at all, or
+    /// an object convertible to string.
+    static bool IsImplicitConversionToString(TypeRefMask mask, TypeRefContext& table, ClassRefGraph* graph);
+    /// Some class entry has `__toString` (for interfaces, abstract classes
+    /// and traits also through a sub-type).
+    static bool IsObjectConvertibleToString(TypeRefMask mask, TypeRefContext& table, ClassRefGraph* graph);
+    /// Callables, strings, arrays, the `object` keyword and object shapes;
+    /// classes assignable to `Closure` or with `__invoke`; a hinted `Closure`.
+    static bool IsCallable(TypeRefMask mask, TypeRefContext& table, ClassRefGraph* graph);
+    static bool HasArrayAccess(TypeRefMask mask, TypeRefContext& table, ClassRefGraph* graph);
+    static bool HasDestructor(TypeRefMask mask, TypeRefContext& table, ClassRefGraph* graph);
+    static bool IsForeachable(TypeRefMask mask, const TypeRefContext& table) noexcept;
+    static bool IsTraversable(TypeRefMask mask, TypeRefContext& table, ClassRefGraph* graph);
+    /// Array entries alone (flags count), at least one, each with an element
+    /// type without type bits.
+    static bool IsEmptyArray(TypeRefMask mask, const TypeRefContext& table);
+    static bool IsStringOnly(TypeRefMask mask, const TypeRefContext& table) noexcept;
+    /// Undeclared, or assignable to `Throwable` or `Exception`.
+    static bool IsThrowableTypeOrUnknown(const syntax::QualifiedName& className, ClassRefGraph& graph);
+    /// Non-empty, not starting with a number character, and without blanks
+    /// or any of ",./-<>(){}[]".
+    static bool IsValidClassName(std::u16string_view text) noexcept;
+    /// A 64-bit integer (both outs get it) or a floating-point number (the
+    /// integer out truncated); false with both 0 otherwise.
+    static bool IsNumber(std::u16string_view text, double& number, int64_t& integer) noexcept;
+    /// Key to the union of its values over the array shapes of `mask`; true
+    /// when the map got entries.
+    static bool CollectArrayItems(const TypeRefContext& table, TypeRefMask mask,
+                                  std::optional<std::map<std::u16string, TypeRefMask>>& items);
+
+    /// Whether `member`, declared in `declaringClass`, is visible from the
+    /// code of `currentType` (null outside any class) or, when given, from
+    /// the calling type `callingTypeName`.
+    static bool IsVisible(const nodes::tables::ITableTypeMember& member, const syntax::QualifiedName& declaringClass,
+                          const nodes::tables::ITableType* currentType, const syntax::QualifiedName* callingTypeName,
+                          ClassRefGraph& graph);
+    static bool IsProtectedVisible(const nodes::tables::ITableTypeMember& member,
+                                   const syntax::QualifiedName& declaringClass,
+                                   const syntax::QualifiedName& contextClass, ClassRefGraph& graph);
+
+    /// A class kind whose name has no namespace and starts with "class@anonymous".
+    static bool IsAnonymousType(const ITypeRef& type) noexcept;
+
+    /// The key, value, send and return types of `Generator` arguments: one
+    /// argument V gives (int, V, mixed, mixed); otherwise the arguments by
+    /// position, mixed where absent.
+    static void ResolveGeneratorSignature(TypeRefContext& table, std::span<const TypeRefMask> typeArguments,
+                                          TypeRefMask& key, TypeRefMask& value, TypeRefMask& send, TypeRefMask& result);
+    /// The union of the signatures of the `Generator` entries of `mask`;
+    /// false when there is none.
+    static bool ResolveGeneratorSignature(TypeRefContext& table, TypeRefMask mask, TypeRefMask& key, TypeRefMask& value,
+                                          TypeRefMask& send, TypeRefMask& result);
+};
+
+} // namespace quorvale::php::controlflow::typeref::helpers

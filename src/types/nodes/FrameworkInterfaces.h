@@ -1,0 +1,72 @@
+// The frameworks detected in a project.
+#pragma once
+
+#include "text/EventSource.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace quorvale::php::nodes::project {
+class IProject;
+}
+
+namespace quorvale::php::nodes::frameworks {
+
+class IPhpFramework;
+
+using FrameworkList = std::vector<std::shared_ptr<const IPhpFramework>>;
+
+class IPhpFramework {
+public:
+    virtual ~IPhpFramework() = default;
+    /// False for null.
+    virtual bool Equals(const IPhpFramework* other) const = 0;
+    virtual std::size_t GetHashCode() const = 0;
+
+    friend bool operator==(const IPhpFramework& a, const IPhpFramework& b) { return a.Equals(&b); }
+};
+
+/// A framework is one kind of thing: two framework objects are equal exactly
+/// when they are of the same class, whichever projects they belong to.
+class BasePhpFramework : public IPhpFramework {
+public:
+    bool Equals(const IPhpFramework* other) const override;
+    std::size_t GetHashCode() const override;
+};
+
+/// The new list of frameworks of a project.
+class FrameworksChangedEventArgs {
+public:
+    /// A null list fails with an argument-null error naming "frameworks".
+    explicit FrameworksChangedEventArgs(std::shared_ptr<const FrameworkList> frameworks);
+
+    const FrameworkList& Frameworks() const noexcept { return *frameworks_; }
+    const std::shared_ptr<const FrameworkList>& SharedFrameworks() const noexcept { return frameworks_; }
+
+private:
+    std::shared_ptr<const FrameworkList> frameworks_;
+};
+
+class IPhpFrameworkResolver {
+public:
+    virtual ~IPhpFrameworkResolver() = default;
+    virtual FrameworkList ResolveFrameworks(const project::IProject& project) const = 0;
+};
+
+class IProjectFrameworks {
+public:
+    virtual ~IProjectFrameworks() = default;
+    /// Never null; empty when no framework was found.
+    virtual std::shared_ptr<const FrameworkList> Frameworks() const = 0;
+    virtual utils::EventSource<const FrameworksChangedEventArgs&>& FrameworksChanged() const = 0;
+};
+
+/// The session of a framework over one project; destroying it ends the
+/// session.
+class IPhpFrameworkProjectSession {
+public:
+    virtual ~IPhpFrameworkProjectSession() = default;
+};
+
+} // namespace quorvale::php::nodes::frameworks
