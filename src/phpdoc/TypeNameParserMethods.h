@@ -76,7 +76,9 @@ private:
         int depth = 0;
         bool tooDeep = false;
         // Texts of unnamed shape entries; they must outlive the factory call.
-        std::deque<text::SharedString> numerals{};
+        // Made on first use: an empty deque already allocates, and most texts
+        // have no unnamed entries.
+        std::optional<std::deque<text::SharedString>> numerals{};
     };
 
     using Tok = TypeNameToken;
@@ -555,7 +557,9 @@ private:
                 T type{};
                 if (TryParseTypeNameUnion(ctx, type)) {
                     OptionalSpace(ctx);
-                    const auto& numeral = ctx.numerals.emplace_back(syntax::TextUtils::GetNumeral(unnamed++));
+                    if (!ctx.numerals)
+                        ctx.numerals.emplace();
+                    const auto& numeral = ctx.numerals->emplace_back(syntax::TextUtils::GetNumeral(unnamed++));
                     entries.Get().push_back(
                         Pair{numeral.View(), std::move(type), 0, hasKey ? key.TokenSpan : Span(0, 0)});
                 } else {

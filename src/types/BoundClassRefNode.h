@@ -23,6 +23,7 @@ public:
     ClassRefGraph& Graph() const noexcept { return *graph_; }
 
     bool IsEmptyBinding() const override { return typeArguments_.empty(); }
+    using ClassRefNode::GetTypeRefMask;
     TypeRefMask GetTypeRefMask(TypeRefContext& table, std::span<const TypeRefMask> typeArguments) const override;
     bool TryBindTemplateType(const syntax::Name& templateName, TypeRefContext& table, TypeRefMask& mask) const override;
 

@@ -150,7 +150,7 @@ TypeRefMask ClassRefNode::GetTypeRefMask(TypeRefContext& table,
 }
 
 TypeRefMask ClassRefNode::GetSelfTypeRef(TypeRefContext& table) const {
-    return GetTypeRefMask(table, {});
+    return GetTypeRefMask(table);
 }
 
 TypeRefMask ClassRefNode::GetParentTypeRef(TypeRefContext& table) const {

@@ -102,6 +102,10 @@ public:
     /// The mask of this class in `table`: bit 62 set unless the class is
     /// final (mixed stays mixed).
     virtual TypeRefMask GetTypeRefMask(TypeRefContext& table, std::span<const TypeRefMask> typeArguments) const;
+    /// The same without type arguments.
+    TypeRefMask GetTypeRefMask(TypeRefContext& table) const {
+        return GetTypeRefMask(table, std::span<const TypeRefMask>{});
+    }
     /// The mask with the template arguments the call site binds (mixed for
     /// unknown ones), without the subclass bit.
     TypeRefMask GetTypeRefMask(TypeRefContext& table, const nodes::typeref::ICallSiteContext& callSite) const;

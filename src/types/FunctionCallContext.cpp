@@ -96,7 +96,7 @@ TypeRefMask FunctionCallContext::BindTypeRefMask(TypeRefContext& table, const Cl
             return index >= 0 && index < TypeRefMask::MaxTypes ? TypeRefMask::FromIndex(index) : TypeRefMask::Mixed();
         }
     }
-    return node->GetTypeRefMask(table, {});
+    return node->GetTypeRefMask(table);
 }
 
 TypeRefMask FunctionCallContext::GetCallingTypeRef(TypeRefContext& table,
@@ -120,7 +120,8 @@ TypeRefMask FunctionCallContext::GetParentTypeRef(TypeRefContext& table) const {
 bool FunctionCallContext::TryGetTypeArgument(TypeRefContext& table, const syntax::Name& templateName,
                                              const nodes::typeref::ICallSiteContext* callSite,
                                              TypeRefMask& mask) const {
-    if (const auto* own = function_->AsTypeContext(); own && own->TryGetTypeArgument(table, templateName, callSite, mask))
+    if (const auto* own = function_->AsTypeContext();
+        own && own->TryGetTypeArgument(table, templateName, callSite, mask))
         return true;
     std::span<const std::shared_ptr<const ITableFunction>> parts;
     if (analysis::tables::MergedFunction::IsMerged(function_.get(), parts))
@@ -143,7 +144,8 @@ bool FunctionCallContext::TryBindTemplateType(const syntax::Name& templateName, 
         if (const BoundClassRefNode* bound = selfNode_->AsBound();
             bound && bound->TryBindTemplateType(templateName, table, mask))
             return true;
-        if (selfNode_->Declaration() && selfNode_->Declaration()->TryGetTypeArgument(table, templateName, nullptr, mask))
+        if (selfNode_->Declaration() &&
+            selfNode_->Declaration()->TryGetTypeArgument(table, templateName, nullptr, mask))
             return true;
     }
     mask = TypeRefMask();

@@ -1,6 +1,14 @@
 #include "types/LambdaTypeRef.h"
 
+#include "phpdoc/DocBlock.h"
+#include "phpdoc/DocCommentExtensions.h"
+#include "phpdoc/TypeVarDescTag.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
+#include "types/IRoutine.h"
+#include "types/PHPDoc.h"
 #include "types/TypeRefContext.h"
+#include "types/TypeRefMaskParser.h"
 
 #include <algorithm>
 
@@ -63,6 +71,32 @@ LambdaTypeRef::CreateCallableConvert(TypeRefContext& table, TypeRefMask returnTy
                          function.GetExpectedParamType(table, i, callSite)});
     }
     return std::make_shared<LambdaTypeRef>(&table, std::move(list), false, TypeRefMask::Mixed(), returnType);
+}
+
+std::shared_ptr<const LambdaTypeRef>
+LambdaTypeRef::FromLambdaExpression(TypeRefContext& table, const controlflow::analysis::IRoutine& routine,
+                                    TypeRefMask returnType, const syntax::ast::LambdaFunctionExpr& lambda) {
+    namespace ast = syntax::ast;
+    const auto* block =
+        dynamic_cast<const doccomments::DocBlock*>(doccomments::DocCommentExtensions::GetPHPDoc(&lambda));
+    auto list = std::make_shared<std::vector<ParameterInfo>>();
+    int32_t index = 0;
+    for (const ast::FormalParam* parameter : lambda.Signature().Parameters) {
+        if (!parameter || parameter->Name().View().empty())
+            continue;
+        TypeRefMask type = TypeRefMask::Mixed();
+        const auto* tag = PHPDoc::GetParamTag(block, index, parameter->Name().View());
+        if (tag && !tag->TypeName().IsEmpty())
+            type = TypeRefMaskParser::GetTypeMask(table, tag->TypeName().View(), routine.NamingCtx(), &routine);
+        else if (parameter->TypeHint())
+            type = table.GetTypeMask(parameter->TypeHint(), &routine, nullptr);
+        list->push_back(
+            {static_cast<uint8_t>(parameter->ParamFlags() & (ParameterInfo::ByRef | ParameterInfo::Variadic)),
+             text::SharedString::Make(parameter->Name().View()), type});
+        ++index;
+    }
+    return std::make_shared<LambdaTypeRef>(&table, std::move(list), lambda.Signature().ReturnsByReference,
+                                           TypeRefMask::Mixed(), returnType);
 }
 
 const syntax::QualifiedName& LambdaTypeRef::ClosureName() {

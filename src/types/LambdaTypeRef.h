@@ -11,6 +11,13 @@
 #include <string_view>
 #include <vector>
 
+namespace quorvale::php::controlflow::analysis {
+class IRoutine;
+}
+namespace quorvale::php::syntax::ast {
+class LambdaFunctionExpr;
+}
+
 namespace quorvale::php::controlflow::typeref {
 
 /// Also a function declaration named `Closure`, so that signature help and
@@ -50,6 +57,14 @@ public:
     static std::shared_ptr<const LambdaTypeRef> Create(const TypeRefContext* owner, TypeRefMask returnType,
                                                        TypeRefMask thisType,
                                                        std::span<const ParameterEntry> parameters);
+
+    /// The signature of a closure or arrow function of `routine` (which also
+    /// answers its templates): each named parameter typed by its param tag,
+    /// else by its declared type, else mixed; the return type as given.
+    static std::shared_ptr<const LambdaTypeRef> FromLambdaExpression(TypeRefContext& table,
+                                                                     const controlflow::analysis::IRoutine& routine,
+                                                                     TypeRefMask returnType,
+                                                                     const syntax::ast::LambdaFunctionExpr& lambda);
 
     /// An existing function as a callable value (`f(...)`): its parameters
     /// with their expected types in `table`, names when it is a function

@@ -1,7 +1,12 @@
 #include "types/PHPDoc.h"
 
 #include "phpdoc/DocBlock.h"
+#include "phpdoc/DocCommentExtensions.h"
+#include "phpdoc/SimpleTags.h"
+#include "phpdoc/TypeNameParser.h"
 #include "phpdoc/TypeVarDescTag.h"
+#include "syntax/IDocBlock.h"
+#include "syntax/ast/Declarations.h"
 #include "types/EmptyStringTypeRef.h"
 #include "types/NameUtils.h"
 #include "types/StringTypeRef.h"
@@ -72,32 +77,58 @@ constexpr std::array<std::u16string_view, 55> Keywords = {
     u"scalar",
 };
 
-using typeref::TypeRefContext;
 using nodes::typeref::PhpTypeCode;
 using nodes::typeref::TypeRefMask;
+using typeref::TypeRefContext;
 using Args = std::span<const TypeRefMask>;
 
-TypeRefMask IntMask(TypeRefContext& c, Args) { return c.GetIntTypeMask(); }
-TypeRefMask NumberMask(TypeRefContext& c, Args) { return c.GetNumberTypeMask(); }
-TypeRefMask StringMask(TypeRefContext& c, Args) { return c.GetStringTypeMask(); }
+TypeRefMask IntMask(TypeRefContext& c, Args) {
+    return c.GetIntTypeMask();
+}
+TypeRefMask NumberMask(TypeRefContext& c, Args) {
+    return c.GetNumberTypeMask();
+}
+TypeRefMask StringMask(TypeRefContext& c, Args) {
+    return c.GetStringTypeMask();
+}
 TypeRefMask EmptyStringMask(TypeRefContext& c, Args) {
     return c.GetTypeMask(typeref::EmptyStringTypeRef::Instance());
 }
-TypeRefMask BoolMask(TypeRefContext& c, Args) { return c.GetBooleanTypeMask(); }
-TypeRefMask FloatMask(TypeRefContext& c, Args) { return c.GetDoubleTypeMask(); }
-TypeRefMask ArrayMask(TypeRefContext& c, Args a) { return c.GetArrayTypeMask(a); }
-TypeRefMask ArrayKeyMask(TypeRefContext& c, Args) { return c.GetIntTypeMask() | c.GetStringTypeMask(); }
-TypeRefMask ResourceMask(TypeRefContext& c, Args) { return c.GetPrimitiveTypeMask(PhpTypeCode::Resource); }
-TypeRefMask NullMask(TypeRefContext& c, Args) { return c.GetNullTypeMask(); }
-TypeRefMask VoidMask(TypeRefContext&, Args) { return TypeRefMask(); }
-TypeRefMask CallableMask(TypeRefContext& c, Args) { return c.GetPrimitiveTypeMask(PhpTypeCode::Callable); }
+TypeRefMask BoolMask(TypeRefContext& c, Args) {
+    return c.GetBooleanTypeMask();
+}
+TypeRefMask FloatMask(TypeRefContext& c, Args) {
+    return c.GetDoubleTypeMask();
+}
+TypeRefMask ArrayMask(TypeRefContext& c, Args a) {
+    return c.GetArrayTypeMask(a);
+}
+TypeRefMask ArrayKeyMask(TypeRefContext& c, Args) {
+    return c.GetIntTypeMask() | c.GetStringTypeMask();
+}
+TypeRefMask ResourceMask(TypeRefContext& c, Args) {
+    return c.GetPrimitiveTypeMask(PhpTypeCode::Resource);
+}
+TypeRefMask NullMask(TypeRefContext& c, Args) {
+    return c.GetNullTypeMask();
+}
+TypeRefMask VoidMask(TypeRefContext&, Args) {
+    return TypeRefMask();
+}
+TypeRefMask CallableMask(TypeRefContext& c, Args) {
+    return c.GetPrimitiveTypeMask(PhpTypeCode::Callable);
+}
 TypeRefMask IterableMask(TypeRefContext& c, Args a) {
     const TypeRefMask traversable =
         c.GetTypeMask(c.CreateClassTypeRef(NameUtils::SpecialNames::Traversable())).WithSubclasses(true);
     return traversable | c.GetArrayTypeMask(a);
 }
-TypeRefMask ObjectMask(TypeRefContext& c, Args) { return c.GetPrimitiveTypeMask(PhpTypeCode::Object); }
-TypeRefMask MixedMask(TypeRefContext&, Args) { return TypeRefMask::Mixed(); }
+TypeRefMask ObjectMask(TypeRefContext& c, Args) {
+    return c.GetPrimitiveTypeMask(PhpTypeCode::Object);
+}
+TypeRefMask MixedMask(TypeRefContext&, Args) {
+    return TypeRefMask::Mixed();
+}
 template <class TString>
 TypeRefMask StringKindMask(TypeRefContext& c, Args a) {
     const TypeRefMask bound = a.size() == 1 ? a[0] : TypeRefMask::Mixed();
@@ -109,17 +140,60 @@ TypeRefMask ScalarMask(TypeRefContext& c, Args) {
 
 // One getter per keyword, in the order of `Keywords`.
 constexpr std::array<PHPDoc::TypeMaskGetter, Keywords.size()> Getters = {
-    IntMask,      IntMask,      IntMask,        IntMask,      IntMask,         IntMask,
-    IntMask,      IntMask,      IntMask,        NumberMask,   NumberMask,      StringMask,
-    StringMask,   StringMask,   StringMask,     StringMask,   StringMask,      StringMask,
-    StringMask,   StringMask,   EmptyStringMask, BoolMask,    BoolMask,        BoolMask,
-    BoolMask,     FloatMask,    FloatMask,      ArrayMask,    ArrayMask,       ArrayMask,
-    ArrayMask,    ArrayKeyMask, ArrayKeyMask,   ResourceMask, NullMask,        VoidMask,
-    VoidMask,     VoidMask,     VoidMask,       CallableMask, CallableMask,    CallableMask,
-    CallableMask, IterableMask, ObjectMask,     MixedMask,    MixedMask,       MixedMask,
-    MixedMask,    StringKindMask<typeref::CallableStringTypeRef>,
-    StringKindMask<typeref::ClassStringTypeRef>, StringKindMask<typeref::InterfaceStringTypeRef>,
-    StringKindMask<typeref::TraitStringTypeRef>, StringKindMask<typeref::EnumStringTypeRef>,
+    IntMask,
+    IntMask,
+    IntMask,
+    IntMask,
+    IntMask,
+    IntMask,
+    IntMask,
+    IntMask,
+    IntMask,
+    NumberMask,
+    NumberMask,
+    StringMask,
+    StringMask,
+    StringMask,
+    StringMask,
+    StringMask,
+    StringMask,
+    StringMask,
+    StringMask,
+    StringMask,
+    EmptyStringMask,
+    BoolMask,
+    BoolMask,
+    BoolMask,
+    BoolMask,
+    FloatMask,
+    FloatMask,
+    ArrayMask,
+    ArrayMask,
+    ArrayMask,
+    ArrayMask,
+    ArrayKeyMask,
+    ArrayKeyMask,
+    ResourceMask,
+    NullMask,
+    VoidMask,
+    VoidMask,
+    VoidMask,
+    VoidMask,
+    CallableMask,
+    CallableMask,
+    CallableMask,
+    CallableMask,
+    IterableMask,
+    ObjectMask,
+    MixedMask,
+    MixedMask,
+    MixedMask,
+    MixedMask,
+    StringKindMask<typeref::CallableStringTypeRef>,
+    StringKindMask<typeref::ClassStringTypeRef>,
+    StringKindMask<typeref::InterfaceStringTypeRef>,
+    StringKindMask<typeref::TraitStringTypeRef>,
+    StringKindMask<typeref::EnumStringTypeRef>,
     ScalarMask,
 };
 
@@ -212,6 +286,42 @@ const doccomments::VarTag* PHPDoc::GetVarTag(const doccomments::DocBlock* block,
         if (const auto* var = dynamic_cast<const doccomments::VarTag*>(tag); var && var->VariableName().View() == name)
             return var;
     return nullptr;
+}
+
+const doccomments::GlobalTag* PHPDoc::GetGlobalTag(const doccomments::DocBlock* block, std::u16string_view name) {
+    if (!block)
+        return nullptr;
+    const doccomments::GlobalTag* pending = nullptr;
+    for (const doccomments::CommonTag* tag = block->Entries(); tag; tag = tag->NextTag()) {
+        if (const auto* global = dynamic_cast<const doccomments::GlobalTag*>(tag)) {
+            if (global->VariableName().IsEmpty())
+                pending = global;
+            else if (global->VariableName().View() == name)
+                return global;
+        } else if (const auto* nameTag = dynamic_cast<const doccomments::NameTag*>(tag); nameTag && pending) {
+            syntax::VariableNameRef variable;
+            if (nameTag->HasVariableName(variable) && variable.Name().View() == name)
+                return pending;
+        }
+    }
+    return nullptr;
+}
+
+nodes::typeref::QualifiedNameSpec PHPDoc::GetTraitUseSpec(const syntax::ast::TypeDecl& type,
+                                                          const syntax::QualifiedName& traitName) {
+    const auto* block = doccomments::DocCommentExtensions::GetPHPDoc(&type);
+    const syntax::NamingContext& naming = NameUtils::GetNamingContext(&type);
+    for (const auto* entry = block ? block->GetEntries() : nullptr; entry; entry = entry->Next()) {
+        const auto* use = dynamic_cast<const doccomments::UseTag*>(entry);
+        if (!use || use->TypeName().IsEmpty())
+            continue;
+        for (const std::u16string& member : doccomments::TypeNameParser::Split(use->TypeName().View())) {
+            nodes::typeref::QualifiedNameSpec spec = NameUtils::MakeQualifiedNameSpec(member, &naming);
+            if (spec.QualifiedName() == traitName)
+                return spec;
+        }
+    }
+    return nodes::typeref::QualifiedNameSpec(traitName, nodes::typeref::TypeSpec());
 }
 
 bool PHPDoc::IsStringType(std::u16string_view name) noexcept {

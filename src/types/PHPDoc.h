@@ -2,6 +2,7 @@
 // and the doc-block tags that belong to a parameter, a variable or a trait use.
 #pragma once
 
+#include "types/QualifiedNameSpec.h"
 #include "types/TypeRefContext.h"
 
 #include <span>
@@ -9,9 +10,13 @@
 
 namespace quorvale::php::doccomments {
 class DocBlock;
+class GlobalTag;
 class ParamTag;
 class VarTag;
 } // namespace quorvale::php::doccomments
+namespace quorvale::php::syntax::ast {
+class TypeDecl;
+}
 
 namespace quorvale::php::controlflow {
 
@@ -55,6 +60,13 @@ public:
                                                     std::u16string_view name);
     /// The first `var` tag naming the variable; null for an empty name or none.
     static const doccomments::VarTag* GetVarTag(const doccomments::DocBlock* block, std::u16string_view name);
+    /// The `global` tag naming the variable, or an unnamed one that a later
+    /// `name` tag gives the variable's name; null when none.
+    static const doccomments::GlobalTag* GetGlobalTag(const doccomments::DocBlock* block, std::u16string_view name);
+    /// The member of a `use` tag of the class's doc comment that names the
+    /// trait, with its type arguments; else the trait name without arguments.
+    static nodes::typeref::QualifiedNameSpec GetTraitUseSpec(const syntax::ast::TypeDecl& type,
+                                                             const syntax::QualifiedName& traitName);
 };
 
 } // namespace quorvale::php::controlflow

@@ -1,8 +1,19 @@
 // Type contexts that stand for no declaration, and questions about call sites.
 #pragma once
 
+#include "types/TypeAliasRef.h"
 #include "types/TypeRefContext.h"
+#include "types/nodes/TableInterfaces.h"
 #include "types/nodes/TypeContextInterfaces.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace quorvale::php::syntax::ast {
+class LangElement;
+class TypeDecl;
+} // namespace quorvale::php::syntax::ast
 
 namespace quorvale::php::controlflow::typeref {
 
@@ -21,6 +32,33 @@ public:
             mask = TypeRefMask();
             return false;
         }
+    };
+
+    /// The type context of a syntax element: the type declaration that
+    /// contains it, and the aliases and templates visible there. Imported
+    /// aliases resolve against `tables` (mixed without). The element's tree
+    /// must outlive the context.
+    class TypeContext final : public nodes::typeref::ITypeContext {
+    public:
+        /// A null `context` fails with an argument-null error naming "context".
+        explicit TypeContext(const syntax::ast::LangElement* context, const nodes::tables::ITables* tables = nullptr);
+
+        const syntax::ast::TypeDecl* Declaration() const noexcept { return declaration_; }
+        const syntax::ast::LangElement* Element() const noexcept { return element_; }
+        TypeRefMask GetSelfTypeRef(TypeRefContext& table) const override;
+        TypeRefMask GetParentTypeRef(TypeRefContext& table) const override;
+        bool TryGetTypeArgument(TypeRefContext& table, const syntax::Name& templateName,
+                                const nodes::typeref::ICallSiteContext* callSite, TypeRefMask& mask) const override;
+
+    private:
+        using Aliases = std::vector<std::shared_ptr<const nodes::typeref::TypeAliasRef>>;
+        const Aliases& CollectTypeArgs() const;
+
+        const syntax::ast::LangElement* element_;
+        const syntax::ast::TypeDecl* declaration_;
+        const nodes::tables::ITables* tables_;
+        // Published once; a race computes the list twice and keeps the first.
+        mutable std::atomic<std::shared_ptr<const Aliases>> aliases_;
     };
 
     static const EmptyGlobalTypeContext& EmptyGlobal() noexcept {

@@ -1,9 +1,20 @@
 #include "types/TypeHelpers.h"
 
+#include "phpdoc/TypeAliasTag.h"
+#include "syntax/NamingContext.h"
+#include "syntax/ast/NodeCast.h"
 #include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
+#include "types/IRoutine.h"
 #include "types/NameUtils.h"
+#include "types/PHPDoc.h"
+#include "types/RoutineHelpers.h"
+#include "types/TemplateTypeHelpers.h"
+#include "types/TypeContextExtensions.h"
+#include "types/TypeNameReduce.h"
 #include "types/TypeRefHelpers.h"
+#include "types/TypeRefMaskParser.h"
+#include "types/nodes/TypeHintValue.h"
 
 #include <unicode/uchar.h>
 
@@ -46,8 +57,8 @@ bool AssignableTo(ClassRefGraph& graph, const syntax::QualifiedName& target, Cla
 
 } // namespace
 
-bool TypeHelpers::IsAssignableFrom(TypeRefMask target, TypeRefMask source, TypeRefContext& table,
-                                   ClassRefGraph* graph, bool strict) {
+bool TypeHelpers::IsAssignableFrom(TypeRefMask target, TypeRefMask source, TypeRefContext& table, ClassRefGraph* graph,
+                                   bool strict) {
     if ((target.TypeBits() & source.TypeBits()) != 0)
         return true;
     const TypeRefMask both = target | source;
@@ -351,6 +362,114 @@ bool TypeHelpers::ResolveGeneratorSignature(TypeRefContext& table, TypeRefMask m
         result |= r;
     }
     return !found.empty();
+}
+
+bool TypeHelpers::IsThisType(const analysis::IRoutine& routine, TypeRefMask mask, const TypeRefContext& table) {
+    if (mask.IsMixed() || !mask.HasTypeBits() || !analysis::RoutineHelpers::HasThisVariable(routine))
+        return false;
+    const nodes::tables::ITableType* type = routine.TypeCtx();
+    return type && table.GetTypes(TypeRefHelpers::ClassEntries(table, mask)).Any(type->QualifiedName());
+}
+
+bool TypeHelpers::IsPrimitiveType(const syntax::ast::TypeRef* type, syntax::ast::PrimitiveTypeRef::PrimitiveType kind,
+                                  std::u16string_view keyword) {
+    namespace ast = syntax::ast;
+    if (const auto* primitive = type ? ast::NodeCast<ast::PrimitiveTypeRef>(type) : nullptr)
+        return primitive->Type() == kind;
+    if (const auto* translated = type ? ast::NodeCast<ast::TranslatedTypeRef>(type) : nullptr)
+        if (const auto* written =
+                translated->AsWritten() ? ast::NodeCast<ast::ClassTypeRef>(translated->AsWritten()) : nullptr)
+            return written->ClassName().IsSimpleName() &&
+                   text::EqualsIgnoreAsciiCase(written->ClassName().Name().View(), keyword);
+    return false;
+}
+
+bool TypeHelpers::IsNullPseudoType(const syntax::ast::TypeRef* type) {
+    return IsPrimitiveType(type, syntax::ast::PrimitiveTypeRef::PrimitiveType::Null, u"null");
+}
+
+bool TypeHelpers::IsFalsePseudoType(const syntax::ast::TypeRef* type) {
+    return IsPrimitiveType(type, syntax::ast::PrimitiveTypeRef::PrimitiveType::False, u"false");
+}
+
+bool TypeHelpers::IsTruePseudoType(const syntax::ast::TypeRef* type) {
+    return IsPrimitiveType(type, syntax::ast::PrimitiveTypeRef::PrimitiveType::True, u"true");
+}
+
+namespace {
+
+bool IsPrimitiveKind(const syntax::ast::TypeRef* type, syntax::ast::PrimitiveTypeRef::PrimitiveType kind) {
+    const auto* primitive = type ? syntax::ast::NodeCast<syntax::ast::PrimitiveTypeRef>(type) : nullptr;
+    return primitive && primitive->Type() == kind;
+}
+
+} // namespace
+
+bool TypeHelpers::IsNever(const nodes::TypeHintValue& hint) {
+    if (hint.TypeHint())
+        return IsPrimitiveKind(hint.TypeHint(), syntax::ast::PrimitiveTypeRef::PrimitiveType::Never);
+    return hint.TypeText().View() == u"never";
+}
+
+bool TypeHelpers::IsVoid(const nodes::TypeHintValue& hint) {
+    if (hint.TypeHint())
+        return IsPrimitiveKind(hint.TypeHint(), syntax::ast::PrimitiveTypeRef::PrimitiveType::Void);
+    return hint.TypeText().View() == u"void";
+}
+
+TypeRefMask TypeHelpers::GetTypeMask(const nodes::TypeHintValue& hint, TypeRefContext& table,
+                                     const nodes::typeref::ITypeContext* typeContext,
+                                     const nodes::typeref::ICallSiteContext* callSite) {
+    const nodes::typeref::ITypeContext* context = typeContext ? typeContext : hint.TypeContext();
+    if (hint.TypeHint()) {
+        TypeRefMask mask = table.GetTypeMask(hint.TypeHint(), context, callSite);
+        if (hint.IsNullableByDefault())
+            mask |= table.GetNullTypeMask();
+        return mask;
+    }
+    if (hint.TypeText().IsEmpty())
+        return TypeRefMask::Mixed();
+    return TypeRefMaskParser::GetTypeMask(table, hint.TypeText().View(), hint.NamingContext(),
+                                          context ? context : &TypeContextExtensions::EmptyGlobal(), callSite);
+}
+
+std::u16string TypeHelpers::ReduceTypeSpec(std::u16string_view text, const syntax::ast::LangElement* element) {
+    if (text.empty())
+        return {};
+    const syntax::NamingContext* naming = element ? &NameUtils::GetNamingContext(element) : nullptr;
+    auto reducer = [element, naming](std::u16string_view name) -> std::u16string {
+        if (name.empty())
+            return {};
+        if (name.front() == u'\\')
+            return std::u16string(name.substr(1));
+        if (PHPDoc::IsKnownType(name) || name == u"static" || name == u"self" || name == u"parent")
+            return std::u16string(name);
+        TemplateTypeHelpers::Entry entry;
+        if (element && TemplateTypeHelpers::TryGetTemplateVar(element, name, entry)) {
+            text::SharedString importedType, importedFrom;
+            const bool imported = entry.Tag->IsImportType(importedType, importedFrom);
+            if (dynamic_cast<const doccomments::TemplateTag*>(entry.Tag) || imported || entry.Tag->TypeName().IsEmpty())
+                return std::u16string(name);
+            // Aliases of aliases are bounded by the parser's depth limit.
+            return ReduceTypeSpec(entry.Tag->TypeName().View(), element);
+        }
+        if (!naming || NameUtils::IsEmpty(naming))
+            return std::u16string(name);
+        syntax::QualifiedName translated;
+        syntax::QualifiedName::TryTranslateAlias(syntax::QualifiedName::Parse(name, false), syntax::AliasKind::Type,
+                                                 naming->Aliases(), naming->CurrentNamespace(), translated);
+        return translated.ToString();
+    };
+    return TypeNameReduce::Reduce(text, reducer, false, true);
+}
+
+std::u16string TypeHelpers::ReduceTypeSpec(const nodes::typeref::QualifiedNameSpec& spec,
+                                           const syntax::ast::LangElement* element) {
+    if (!spec.HasValue())
+        return {};
+    if (!spec.Spec().Text().empty())
+        return ReduceTypeSpec(spec.Spec().Text(), element);
+    return spec.QualifiedName().ToString();
 }
 
 } // namespace quorvale::php::controlflow::typeref::helpers

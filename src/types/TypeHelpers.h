@@ -1,6 +1,7 @@
 // Type rules over masks of a type table.
 #pragma once
 
+#include "syntax/ast/TypeRefs.h"
 #include "types/TypeRefContext.h"
 #include "types/nodes/TableInterfaces.h"
 
@@ -13,6 +14,15 @@
 
 namespace quorvale::php::controlflow {
 class ClassRefGraph;
+}
+namespace quorvale::php::controlflow::analysis {
+class IRoutine;
+}
+namespace quorvale::php::nodes {
+class TypeHintValue;
+}
+namespace quorvale::php::syntax::ast {
+class LangElement;
 }
 
 namespace quorvale::php::controlflow::typeref::helpers {
@@ -59,6 +69,31 @@ public:
     /// when the map got entries.
     static bool CollectArrayItems(const TypeRefContext& table, TypeRefMask mask,
                                   std::optional<std::map<std::u16string, TypeRefMask>>& items);
+
+    /// The routine has `$this` and some class entry is its containing type.
+    static bool IsThisType(const analysis::IRoutine& routine, TypeRefMask mask, const TypeRefContext& table);
+
+    // Declared types.
+    /// The primitive of `kind`, or a translated name written as `keyword`.
+    static bool IsPrimitiveType(const syntax::ast::TypeRef* type, syntax::ast::PrimitiveTypeRef::PrimitiveType kind,
+                                std::u16string_view keyword);
+    static bool IsNullPseudoType(const syntax::ast::TypeRef* type);
+    static bool IsFalsePseudoType(const syntax::ast::TypeRef* type);
+    static bool IsTruePseudoType(const syntax::ast::TypeRef* type);
+    static bool IsNever(const nodes::TypeHintValue& hint);
+    static bool IsVoid(const nodes::TypeHintValue& hint);
+    /// Mixed without a type; the syntax type wins over the text.
+    static TypeRefMask GetTypeMask(const nodes::TypeHintValue& hint, TypeRefContext& table,
+                                   const nodes::typeref::ITypeContext* typeContext,
+                                   const nodes::typeref::ICallSiteContext* callSite);
+
+    /// PHPDoc type text with its names as written at `element`: keywords,
+    /// reserved names and template parameters stay, aliases visible at the
+    /// element are replaced by their own text, other names are resolved
+    /// through the element's naming context. "" for empty or unreadable text.
+    static std::u16string ReduceTypeSpec(std::u16string_view text, const syntax::ast::LangElement* element);
+    static std::u16string ReduceTypeSpec(const nodes::typeref::QualifiedNameSpec& spec,
+                                         const syntax::ast::LangElement* element);
 
     /// Whether `member`, declared in `declaringClass`, is visible from the
     /// code of `currentType` (null outside any class) or, when given, from

@@ -2,14 +2,25 @@
 
 #include "phpdoc/TypeVarDescTag.h"
 #include "syntax/IDocBlock.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
+#include "syntax/ast/Literals.h"
+#include "syntax/ast/NodeCast.h"
+#include "syntax/ast/TypeRefs.h"
+#include "text/Unicode.h"
+#include "types/ClassRefGraph.h"
 #include "types/GenericClassTypeRef.h"
 #include "types/IRoutine.h"
 #include "types/NameUtils.h"
 #include "types/PrimitiveTypeRef.h"
 #include "types/TemplateArgumentTypeRef.h"
+#include "types/TypeContextExtensions.h"
+#include "types/TypeRefHelpers.h"
 #include "types/TypeRefMaskParser.h"
 #include "types/nodes/NodeInterfaces.h"
 
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace quorvale::php::controlflow::typeref {
@@ -196,6 +207,103 @@ TypeRefMask TypeRefContextExtensions::ResolveTraitParentTypeMask(TypeRefContext&
         result |= TypeRefMaskParser::GetTypeMask(table, tag->TypeName().View(), naming.get(), &trait, nullptr);
     }
     return result.HasTypeBits() ? result : TypeRefMask::Mixed();
+}
+
+namespace {
+
+const syntax::QualifiedName* NamedClass(const syntax::ast::TypeRef* type) {
+    namespace ast = syntax::ast;
+    if (const auto* named = type ? ast::NodeCast<ast::ClassTypeRef>(type) : nullptr)
+        return &named->ClassName();
+    if (const auto* translated = type ? ast::NodeCast<ast::TranslatedTypeRef>(type) : nullptr)
+        return &translated->ClassName();
+    return nullptr;
+}
+
+const syntax::NamingContext* NamingOf(const ITypeContext* typeContext) {
+    if (const auto* element = dynamic_cast<const TypeContextExtensions::TypeContext*>(typeContext))
+        return &NameUtils::GetNamingContext(element->Element());
+    if (const auto* routine = dynamic_cast<const analysis::IRoutine*>(typeContext))
+        return routine->NamingCtx();
+    return nullptr;
+}
+
+} // namespace
+
+TypeRefMask TypeRefContextExtensions::AsObjectTypeMask(TypeRefContext& table, const syntax::ast::TypeRef* type,
+                                                       const ITypeContext* typeContext, ClassRefGraph* graph,
+                                                       bool useInferredType) {
+    namespace ast = syntax::ast;
+    if (const auto* translated = type ? ast::NodeCast<ast::TranslatedTypeRef>(type) : nullptr)
+        type = translated->AsWritten();
+    TypeRefMask result;
+    if (const auto* reserved = type ? ast::NodeCast<ast::ReservedTypeRef>(type) : nullptr) {
+        if (reserved->Type() == ast::ReservedTypeRef::ReservedType::Parent)
+            result = GetParentTypeMask(table, typeContext, graph ? &graph->SubTypes() : nullptr, {});
+        else
+            result = table.GetTypeMaskOfReservedClassName(reserved->Type(), typeContext, nullptr);
+    } else if (const auto* indirect = type ? ast::NodeCast<ast::IndirectTypeRef>(type) : nullptr) {
+        const TypeRefMask mask = table.GetTypeMaskFromIndirectType(*indirect, typeContext, useInferredType);
+        result = table.GetObjectsFromMask(mask);
+        if (useInferredType && !mask.IsMixed() && table.IsString(mask))
+            result |= table.GetPrimitiveTypeMask(PhpTypeCode::Object).WithSubclasses(true);
+    } else {
+        result = table.GetObjectsFromMask(table.GetTypeMask(type, typeContext, nullptr));
+    }
+    return result.HasTypeBits() ? result : TypeRefMask::Mixed();
+}
+
+bool TypeRefContextExtensions::TryGetArrayShapeTypeMask(TypeRefContext& table, const ITypeContext* typeContext,
+                                                        const ICallSiteContext* node,
+                                                        const syntax::ast::AttributeElement& attribute,
+                                                        TypeRefMask& mask) {
+    namespace ast = syntax::ast;
+    mask = TypeRefMask();
+    const syntax::QualifiedName* name = NamedClass(attribute.ClassType());
+    if (!name || !text::EqualsIgnoreAsciiCase(name->Name().View(), u"ArrayShape"))
+        return false;
+    const auto arguments = attribute.CallSignature().Parameters();
+    if (arguments.empty()) {
+        mask = table.GetPrimitiveTypeMask(PhpTypeCode::Array);
+        return true;
+    }
+    const auto parts = name->Namespaces();
+    const auto* literal = ast::NodeCast<ast::ArrayEx>(arguments[0].Expression());
+    if (parts.size() != 2 || !text::EqualsIgnoreAsciiCase(parts[0].View(), u"JetBrains") ||
+        !text::EqualsIgnoreAsciiCase(parts[1].View(), u"PhpStorm") || !literal)
+        return false;
+    const syntax::NamingContext* naming = NamingOf(typeContext);
+    const ITypeContext* context = typeContext ? typeContext : &TypeContextExtensions::EmptyGlobal();
+    std::deque<std::u16string> keys; // the keys' text must live until the shape is made
+    std::vector<TypeRefContext::KeyedItem> items;
+    for (const ast::ArrayItem& item : literal->Items()) {
+        if (!item.Index() && !item.Value())
+            continue;
+        TypeRefContext::KeyedItem keyed;
+        if (const ast::Expression* index = item.Index()) {
+            keyed.KeySpan = index->Span();
+            if (auto text = TypeRefHelpers::StringLiteralText(index))
+                keyed.Key = keys.emplace_back(std::move(*text));
+            else if (const auto* number = ast::NodeCast<ast::LongIntLiteral>(index)) {
+                const std::string digits = std::to_string(number->Value());
+                keyed.Key = keys.emplace_back(digits.begin(), digits.end());
+            }
+        }
+        keyed.Value = TypeRefMask::Mixed();
+        if (auto text = TypeRefHelpers::StringLiteralText(item.Value())) {
+            keyed.Value = TypeRefMaskParser::GetTypeMask(table, *text, naming, context, node);
+        } else if (const ast::TypeRef* classType = TypeRefHelpers::ClassConstantTarget(item.Value())) {
+            if (const auto* reserved = ast::NodeCast<ast::ReservedTypeRef>(classType))
+                keyed.Value = table.GetTypeMaskOfReservedClassName(reserved->Type(), typeContext, nullptr);
+            else if (const syntax::QualifiedName* target = NamedClass(classType))
+                keyed.Value = target->IsSimpleName() && target->Name().IsReservedClassName()
+                                  ? table.GetTypeMaskOfReservedClassName(target->Name(), typeContext, nullptr)
+                                  : BitOrMixed(table.AddToContext(table.CreateClassTypeRef(*target)));
+        }
+        items.push_back(keyed);
+    }
+    mask = table.GetArrayTypeMask(std::span<const TypeRefContext::KeyedItem>(items));
+    return true;
 }
 
 } // namespace quorvale::php::controlflow::typeref

@@ -10,6 +10,13 @@
 namespace quorvale::php::syntax {
 class NamingContext;
 }
+namespace quorvale::php::syntax::ast {
+class AttributeElement;
+class TypeRef;
+} // namespace quorvale::php::syntax::ast
+namespace quorvale::php::controlflow {
+class ClassRefGraph;
+}
 
 namespace quorvale::php::controlflow::typeref {
 
@@ -57,6 +64,22 @@ public:
     static TypeRefMask GetStaticTypeMask(TypeRefContext& table, const nodes::typeref::ITypeContext* typeContext,
                                          const nodes::typeref::ICallSiteContext* callSite,
                                          std::span<const TypeRefMask> typeArguments);
+    /// The array shape of a JetBrains\PhpStorm\ArrayShape attribute: the
+    /// generic array without arguments; with a first argument that is an
+    /// array literal, its string keys (and integer keys) with the types their
+    /// string values name (or the class of a `::class` value). False with
+    /// void for any other attribute.
+    static bool TryGetArrayShapeTypeMask(TypeRefContext& table, const nodes::typeref::ITypeContext* typeContext,
+                                         const nodes::typeref::ICallSiteContext* node,
+                                         const syntax::ast::AttributeElement& attribute, TypeRefMask& mask);
+
+    /// The objects a declared type stands for (`new T`, `T::f()`): mixed when
+    /// it names none. With `useInferredType`, an indirect type whose value
+    /// is a string adds `object`.
+    static TypeRefMask AsObjectTypeMask(TypeRefContext& table, const syntax::ast::TypeRef* type,
+                                        const nodes::typeref::ITypeContext* typeContext, ClassRefGraph* graph,
+                                        bool useInferredType);
+
     /// The union of a trait's `extends` and `require-extends` tags; mixed
     /// when it has none.
     static TypeRefMask ResolveTraitParentTypeMask(TypeRefContext& table, const nodes::tables::ITableType& trait);

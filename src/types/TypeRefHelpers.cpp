@@ -3,11 +3,13 @@
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
+#include "text/Unicode.h"
 #include "types/BoundClassRefNode.h"
 #include "types/ClassRefGraph.h"
 #include "types/LambdaTypeRef.h"
 #include "types/StringTypeRef.h"
 #include "types/TemplateArgumentTypeRef.h"
+#include "types/TypeContextExtensions.h"
 #include "types/TypeHelpers.h"
 
 namespace quorvale::php::controlflow::typeref {
@@ -98,7 +100,8 @@ bool LambdaIsAssignable(const LambdaTypeRef& self, TypeRefContext& table, TypeRe
     bool ok = true;
     for (auto e = table.GetTypes(table.CallablesMask() & source).GetEnumerator(); e.MoveNext();) {
         const ITypeRefPtr entry = e.Current();
-        if (!TypeRefHelpers::IsAssignableFrom(table, self.ReturnType(), entry->LambdaReturnType(), nullptr, graph, bindings))
+        if (!TypeRefHelpers::IsAssignableFrom(table, self.ReturnType(), entry->LambdaReturnType(), nullptr, graph,
+                                              bindings))
             ok = false;
         const LambdaTypeRef* lambda = entry->As<LambdaTypeRef>();
         if (!lambda)
@@ -113,7 +116,20 @@ bool LambdaIsAssignable(const LambdaTypeRef& self, TypeRefContext& table, TypeRe
     return (ok && table.IsLambda(source)) || table.IsArray(source);
 }
 
-std::optional<std::u16string> StringLiteralText(const ast::Expression* expression) {
+} // namespace
+
+const ast::TypeRef* TypeRefHelpers::ClassConstantTarget(const ast::Expression* expression) {
+    if (!expression)
+        return nullptr;
+    if (const auto* pseudo = ast::NodeCast<ast::PseudoClassConstUse>(expression))
+        return pseudo->Type() == ast::PseudoClassConstUse::Types::Class ? pseudo->TargetType() : nullptr;
+    if (const auto* constant = ast::NodeCast<ast::DirectClassConstUse>(expression);
+        constant && text::EqualsIgnoreAsciiCase(constant->Name().View(), u"class"))
+        return constant->TargetType();
+    return nullptr;
+}
+
+std::optional<std::u16string> TypeRefHelpers::StringLiteralText(const ast::Expression* expression) {
     if (!expression)
         return std::nullopt;
     if (const auto* full = ast::NodeCast<ast::StringLiteral::Utf8StringLiteral>(expression))
@@ -125,24 +141,27 @@ std::optional<std::u16string> StringLiteralText(const ast::Expression* expressio
     return std::nullopt;
 }
 
+namespace {
+
 bool StringKindIsAssignable(const StringTypeRef& self, TypeRefContext& table, TypeRefMask source,
                             const ast::Expression* expression, ClassRefGraph* graph, Bindings bindings) {
     // `Foo::class`: any class is accepted; the match only binds templates.
-    if (const auto* pseudo = expression ? ast::NodeCast<ast::PseudoClassConstUse>(expression) : nullptr;
-        pseudo && pseudo->Type() == ast::PseudoClassConstUse::Types::Class) {
-        const TypeRefMask named = table.GetTypeMask(pseudo->TargetType(), nullptr, nullptr);
+    if (const ast::TypeRef* target = TypeRefHelpers::ClassConstantTarget(expression)) {
+        const TypeContextExtensions::TypeContext context(expression);
+        const TypeRefMask named = table.GetTypeMask(target, &context, nullptr);
         Bind(table, self.ClassMask(), named, graph, bindings);
         return true;
     }
     // A literal must name a declared class.
-    if (const std::optional<std::u16string> text = StringLiteralText(expression)) {
+    if (const std::optional<std::u16string> text = TypeRefHelpers::StringLiteralText(expression)) {
         if (!helpers::TypeHelpers::IsValidClassName(*text))
             return false;
         const syntax::QualifiedName name = syntax::QualifiedName::Parse(*text, true);
         if (graph && !(*graph)[name].Declaration())
             return false;
+        const TypeContextExtensions::TypeContext context(expression);
         const TypeRefMask named = name.IsSimpleName() && name.Name().IsReservedClassName()
-                                      ? table.GetTypeMaskOfReservedClassName(name.Name(), nullptr, nullptr)
+                                      ? table.GetTypeMaskOfReservedClassName(name.Name(), &context, nullptr)
                                       : table.GetTypeMask(table.CreateClassTypeRef(name));
         Bind(table, self.ClassMask(), named, graph, bindings);
         return true;

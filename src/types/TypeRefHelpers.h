@@ -6,6 +6,8 @@
 #include "types/TypeRefContext.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace quorvale::php::controlflow {
 class ClassRefGraph;
@@ -23,6 +25,13 @@ public:
     static bool IsAssignableFrom(TypeRefContext& table, TypeRefMask target, TypeRefMask source,
                                  const syntax::ast::Expression* sourceExpression, ClassRefGraph* graph,
                                  std::unique_ptr<nodes::typeref::TemplateBindings>* bindings);
+
+    /// The text of a string literal of any of its forms; none for anything else.
+    static std::optional<std::u16string> StringLiteralText(const syntax::ast::Expression* expression);
+
+    /// The class of `X::class` (either form the parser gives it); null for
+    /// anything else.
+    static const syntax::ast::TypeRef* ClassConstantTarget(const syntax::ast::Expression* expression);
 
     /// The class entries of a mask: objects that are not the `object`
     /// keyword or an object shape; none for mixed.

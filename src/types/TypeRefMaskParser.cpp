@@ -177,9 +177,8 @@ TypeRefMask TypeRefMaskParser::Object(Arg arg, syntax::Span, List<Pair> entries)
     return context.GetTypeMask(std::make_shared<StructuredObjectTypeRef>(std::move(items)));
 }
 
-TypeRefMask TypeRefMaskParser::ConditionalReturn(Arg arg, syntax::Span, const Condition&,
-                                                 std::optional<bool> evaluated, TypeRefMask ifTrue,
-                                                 TypeRefMask ifFalse) const {
+TypeRefMask TypeRefMaskParser::ConditionalReturn(Arg arg, syntax::Span, const Condition&, std::optional<bool> evaluated,
+                                                 TypeRefMask ifTrue, TypeRefMask ifFalse) const {
     if (evaluated)
         return *evaluated ? ifTrue : ifFalse;
     return TypeRefContextExtensions::MergeMixedAware(*arg->Context, ifTrue, ifFalse);
@@ -228,8 +227,7 @@ TypeRefMask TypeRefMaskParser::TemplateType(Arg arg, syntax::Span, TypeRefMask o
     const TypeRefMask classEntries = TypeRefHelpers::ClassEntries(context, classType);
     if (!classEntries.HasTypeBits())
         return TypeRefMask::Mixed();
-    const syntax::QualifiedName className =
-        context.GetType(std::countr_zero(classEntries.TypeBits()))->QualifiedName();
+    const syntax::QualifiedName className = context.GetType(std::countr_zero(classEntries.TypeBits()))->QualifiedName();
     const syntax::Name name(templateName);
     std::shared_ptr<ClassRefGraph> graph;
     if (const auto* call = dynamic_cast<const FunctionCallContext*>(arg->CallSite))
@@ -253,7 +251,8 @@ TypeRefMask TypeRefMaskParser::TemplateType(Arg arg, syntax::Span, TypeRefMask o
                 const std::vector<TypeRefMask> arguments(entry->TypeArguments().begin(), entry->TypeArguments().end());
                 ClassRefNode& node = (*graph)[entry->QualifiedName()].Bind(*graph, context, arguments);
                 ClassRefGraph::BaseTypesEnumerator walk(*graph, node);
-                for (ClassRefNode* current = walk.Current(); current; current = walk.MoveNext() ? walk.Current() : nullptr) {
+                for (ClassRefNode* current = walk.Current(); current;
+                     current = walk.MoveNext() ? walk.Current() : nullptr) {
                     TypeRefMask bound;
                     if (current->QualifiedName() == className && current->TryBindTemplateType(name, context, bound))
                         return bound;
@@ -310,7 +309,8 @@ bool TypeRefMaskParser::TryParseValue(std::u16string_view text, ConstantValue& v
         ascii.erase(0, 1);
     int64_t number = 0;
     const char* end = ascii.data() + ascii.size();
-    if (auto [ptr, ec] = std::from_chars(ascii.data(), end, number); !ascii.empty() && ec == std::errc() && ptr == end) {
+    if (auto [ptr, ec] = std::from_chars(ascii.data(), end, number);
+        !ascii.empty() && ec == std::errc() && ptr == end) {
         value = number;
         return true;
     }
@@ -352,7 +352,8 @@ bool TryGetValue(const FunctionCallContext& call, std::u16string_view name, Cons
     return constant && constant->TryGetValue(value);
 }
 
-std::optional<bool> EvaluateIsCondition(const TypeNameParserData& data, const doccomments::ConditionOperation<TypeRefMask>& condition) {
+std::optional<bool> EvaluateIsCondition(const TypeNameParserData& data,
+                                        const doccomments::ConditionOperation<TypeRefMask>& condition) {
     const FunctionCallContext* call = CallContextOf(data);
     if (!call)
         return std::nullopt;
@@ -371,7 +372,8 @@ std::optional<bool> EvaluateIsCondition(const TypeNameParserData& data, const do
         subject = context.AddToContext(call->Context(), call->Arguments()[static_cast<std::size_t>(index)].Mask, 0);
     } else {
         const syntax::QualifiedName name = syntax::QualifiedName::Parse(text, false);
-        if (!TypeRefMaskParser::CanBeTemplateTypeName(name) || !call->TryBindTemplateType(name.Name(), context, subject))
+        if (!TypeRefMaskParser::CanBeTemplateTypeName(name) ||
+            !call->TryBindTemplateType(name.Name(), context, subject))
             return std::nullopt;
     }
     if (!subject.HasTypeBits())

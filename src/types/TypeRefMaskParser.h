@@ -45,8 +45,7 @@ public:
     /// parse. A null `typeContext` fails with an argument-null error naming
     /// "types".
     static TypeRefMask GetTypeMask(TypeRefContext& context, std::u16string_view text,
-                                   const syntax::NamingContext* naming,
-                                   const nodes::typeref::ITypeContext* typeContext,
+                                   const syntax::NamingContext* naming, const nodes::typeref::ITypeContext* typeContext,
                                    const nodes::typeref::ICallSiteContext* callSite = nullptr,
                                    bool fullyQualified = false);
 
@@ -58,9 +57,8 @@ public:
     TypeRefMask StructuredArray(Arg arg, syntax::Span span, List<Pair> entries) const override;
     TypeRefMask Object(Arg arg, syntax::Span span, List<Pair> entries) const override;
     std::optional<bool> EvaluateCondition(Arg arg, const Condition& condition) const override;
-    TypeRefMask ConditionalReturn(Arg arg, syntax::Span span, const Condition& condition,
-                                  std::optional<bool> evaluated, TypeRefMask ifTrue,
-                                  TypeRefMask ifFalse) const override;
+    TypeRefMask ConditionalReturn(Arg arg, syntax::Span span, const Condition& condition, std::optional<bool> evaluated,
+                                  TypeRefMask ifTrue, TypeRefMask ifFalse) const override;
     TypeRefMask Nullable(Arg arg, syntax::Span span, TypeRefMask type) const override;
     TypeRefMask Union(Arg arg, TypeRefMask left, TypeRefMask right) const override;
     TypeRefMask Intersection(Arg arg, TypeRefMask left, TypeRefMask right) const override;

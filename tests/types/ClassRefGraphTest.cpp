@@ -95,8 +95,8 @@ TEST(ClassRefGraphTest, MaskAssignabilityIgnoresTheFlagBits) {
     tables->Add(u"Derived").Extends(u"Base");
     ClassRefGraph graph(tables);
     TypeRefContext table;
-    const TypeRefMask base = graph[Qn(u"Base")].GetTypeRefMask(table, {});
-    const TypeRefMask derived = graph[Qn(u"Derived")].GetTypeRefMask(table, {});
+    const TypeRefMask base = graph[Qn(u"Base")].GetTypeRefMask(table);
+    const TypeRefMask derived = graph[Qn(u"Derived")].GetTypeRefMask(table);
     ASSERT_TRUE(base.IncludesSubclasses());
     const TypeRefMask flags(TypeRefMask::FlagsMask);
     EXPECT_EQ(graph.IsAssignableFrom(base | flags, derived | flags, table, true), std::optional<bool>(true));
@@ -176,9 +176,9 @@ TEST(ClassRefGraphTest, MasksCarryTheSubclassBitUnlessFinal) {
     tables->Add(u"Sealed").Final();
     ClassRefGraph graph(tables);
     TypeRefContext table;
-    EXPECT_TRUE(graph[Qn(u"Open")].GetTypeRefMask(table, {}).IncludesSubclasses());
-    EXPECT_FALSE(graph[Qn(u"Sealed")].GetTypeRefMask(table, {}).IncludesSubclasses());
-    EXPECT_TRUE(graph[Qn(u"Unknown")].GetTypeRefMask(table, {}).IncludesSubclasses());
+    EXPECT_TRUE(graph[Qn(u"Open")].GetTypeRefMask(table).IncludesSubclasses());
+    EXPECT_FALSE(graph[Qn(u"Sealed")].GetTypeRefMask(table).IncludesSubclasses());
+    EXPECT_TRUE(graph[Qn(u"Unknown")].GetTypeRefMask(table).IncludesSubclasses());
     EXPECT_EQ(table.Count(), 3);
     EXPECT_TRUE(graph[Qn(u"Sealed")].GetSubTypes(graph).empty());
 }
@@ -208,7 +208,7 @@ TEST(ClassRefGraphTest, BindGivesBoundNodesThatAnswerTheirArguments) {
     EXPECT_EQ(other.ToString(mask), u"string");
     EXPECT_FALSE(bound.TryBindTemplateType(syntax::Name(u"V"), other, mask));
     EXPECT_FALSE(box.TryBindTemplateType(syntax::Name(u"T"), other, mask));
-    EXPECT_EQ(other.ToString(bound.GetTypeRefMask(other, {}), false, false, true), u"Box<int, string>");
+    EXPECT_EQ(other.ToString(bound.GetTypeRefMask(other), false, false, true), u"Box<int, string>");
 
     // A plain base of a bound class with a template of the same name binds it.
     const TypeRefMask one[] = {table.GetIntTypeMask()};

@@ -2,6 +2,7 @@
 // exactly as in their own, and their renderings with structure on are read
 // back whole by PHPStan's phpdoc-parser, except for the forms listed in
 // `KnownRejection`.
+#include "RenderingRejections.h"
 #include "TypeRefTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -203,40 +204,6 @@ private:
     TypeRefContext t_;
     std::vector<int32_t> levels_;
 };
-
-// Renderings PHPStan does not read that the rendering rules produce on
-// purpose; "" for any other rejection.
-std::string KnownRejection(const std::u16string& text) {
-    // The installed phpdoc-parser (1.16) reads no object shapes at all.
-    if (text.find(u"object{") != std::u16string::npos)
-        return "object shape";
-    // PHPStan reads a constant type such as the empty string '' neither with
-    // the [] suffix nor as a callable's return type.
-    if (text.find(u"''[]") != std::u16string::npos || text.find(u":''") != std::u16string::npos)
-        return "empty-string type before [] or as a callable's return type";
-    // A generic entry without arguments renders as "Name<>".
-    if (text.find(u"<>") != std::u16string::npos)
-        return "generic class without arguments";
-    // PHPStan wants a return type after a callable's parameter list; the
-    // signature leaves a mixed return out, and the bound-$this form has none.
-    for (size_t at = text.find(u"callable("); at != std::u16string::npos; at = text.find(u"callable(", at + 1)) {
-        int depth = 0;
-        size_t end = at + 8;
-        for (; end < text.size(); ++end) {
-            if (text[end] == u'(' || text[end] == u'<' || text[end] == u'{')
-                ++depth;
-            else if ((text[end] == u')' || text[end] == u'>' || text[end] == u'}') && --depth == 0)
-                break;
-        }
-        if (end + 1 >= text.size() || text[end + 1] != u':')
-            return "callable signature without a return type";
-    }
-    // Without parameters the signature reads "(callable:R)": no parameter list
-    // at all. Our own PHPDoc parser reads it; PHPStan wants "callable():R".
-    if (text.find(u"(callable:") != std::u16string::npos)
-        return "callable signature without a parameter list";
-    return {};
-}
 
 TEST(TypeMaskRenderingOracleTest, ImportedMasksRenderAsInTheirOwnTableAndPhpStanReadsThem) {
     std::vector<std::u16string> renderings;

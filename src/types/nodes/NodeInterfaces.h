@@ -43,7 +43,7 @@ class LangElement;
 namespace quorvale::php::controlflow {
 class ClassRefGraph;
 class ClassRefNode;
-class MixinClassRefNode;
+struct MixinClassRefNode;
 } // namespace quorvale::php::controlflow
 
 namespace quorvale::php::nodes::environments {
