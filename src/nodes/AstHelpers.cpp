@@ -2,16 +2,20 @@
 
 #include "nodes/AstSourceUnit.h"
 #include "nodes/PhpNodesFactory.h"
+#include "parser/BasicNodesFactory.h"
+#include "parser/LexerTokenProvider.h"
+#include "parser/Parser.h"
 #include "phpdoc/DocBlock.h"
 #include "phpdoc/TypeAliasTag.h"
 #include "phpdoc/TypeVarDescTag.h"
+#include "syntax/EmptyErrorSink.h"
 #include "syntax/PHPDocBlock.h"
 #include "syntax/SyntaxFacts.h"
-#include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
+#include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "text/Unicode.h"
 #include "types/ExpressionValue.h"
 #include "types/PrimitiveTypeRef.h"
@@ -22,10 +26,10 @@
 namespace quorvale::php::nodes {
 
 using namespace syntax::ast;
+using quorvale::text::EqualsIgnoreAsciiCase;
 using syntax::QualifiedName;
 using syntax::Span;
 using syntax::comparison::SemanticEqualityExtensions;
-using quorvale::text::EqualsIgnoreAsciiCase;
 
 namespace {
 
@@ -74,13 +78,45 @@ std::optional<QualifiedName> ClassOfPseudoConstant(const Expression* e) {
     return std::nullopt;
 }
 
+/// A string literal or a concatenation (of two parts or more).
+bool IsStringOrConcat(const Expression* e) {
+    return NodeCast<StringLiteral>(e) || NodeCast<BinaryStringLiteral>(e) || NodeCast<ConcatEx>(e) ||
+           NodeCast<BinaryEx::ConcatBinaryEx>(e);
+}
+
 } // namespace
 
 // Units.
 
-void AstHelpers::CreateUnit(std::u16string text, std::u16string path,
-                            controlflow::analysis::errors::ErrorSink* errors, std::unique_ptr<AstSourceUnit>& unit,
-                            std::unique_ptr<PhpNodesFactory>& factory, syntax::LanguageFeatures features) {
+Expression* AstHelpers::ParseExpression(NodeArena& arena, std::u16string_view code, int32_t position) {
+    constexpr std::u16string_view OpenTag = u"<?php ";
+    // Code of a PHP file stands after its open tag.
+    if (position < static_cast<int32_t>(OpenTag.size()))
+        return nullptr;
+    const std::u16string text = std::u16string(OpenTag) + std::u16string(code);
+    constexpr auto features = syntax::LanguageFeatures::PhpLevel84;
+    // The unit only answers the factory; the nodes and their texts go to `arena`.
+    syntax::CodeSourceUnit scratch(std::u16string(), std::u16string(), features);
+    syntax::BasicNodesFactory factory(&scratch, arena);
+    syntax::EmptyErrorSink<Span> errors;
+    syntax::LexerTokenProvider provider(text, features, &errors, &factory, &arena,
+                                        position - static_cast<int32_t>(OpenTag.size()));
+    syntax::Parser parser;
+    auto* root = NodeCast<GlobalCode>(parser.Parse(&provider, &factory, features, &errors, &arena));
+    if (!root || root->Statements().size() != 1)
+        return nullptr;
+    auto* statement = NodeCast<ExpressionStmt>(root->Statements()[0]);
+    Expression* expression = statement ? statement->Expression() : nullptr;
+    // The scratch unit and the statement around it do not outlive the call.
+    if (expression)
+        expression->SetContainingElement(nullptr);
+    return expression;
+}
+
+void AstHelpers::CreateUnit(std::u16string text, std::u16string path, controlflow::analysis::errors::ErrorSink* errors,
+                            std::unique_ptr<AstSourceUnit>& unit, std::unique_ptr<PhpNodesFactory>& factory,
+                            syntax::LanguageFeatures features) {
+    doccomments::TraceTag::SetExpressionParser(&AstHelpers::ParseExpression);
     unit = std::make_unique<AstSourceUnit>(std::move(text), std::move(path), features, 0);
     factory = std::make_unique<PhpNodesFactory>(unit.get(), errors, features);
 }
@@ -104,12 +140,24 @@ void AstHelpers::FinalizeSourceUnitProperties(SemanticSourceUnit& unit,
 }
 
 std::vector<const doccomments::TypeAliasTag*>
-AstHelpers::CollectGlobalTypeAliases(std::span<syntax::PHPDocBlock* const> docBlocks) {
+AstHelpers::CollectGlobalTypeAliases(SemanticSourceUnit& unit, std::span<syntax::PHPDocBlock* const> docBlocks) {
     std::vector<const doccomments::TypeAliasTag*> aliases;
+    const std::u16string_view code = unit.Code();
     for (const syntax::PHPDocBlock* block : docBlocks) {
         if (!block || !IsGlobalDocBlock(block))
             continue;
-        for (const auto* entry = block->Entries(); entry; entry = entry->Next())
+        const Span span = block->Span();
+        const int64_t start = static_cast<int64_t>(span.Start()) - unit.PositionShift();
+        if (!span.IsValid() || start < 0 || start + span.Length() > static_cast<int64_t>(code.size()))
+            continue;
+        const std::u16string_view text = code.substr(static_cast<std::size_t>(start), span.Length());
+        // Only a block that names a type alias is worth reading as PHPDoc.
+        if (text.find(u"-type") == std::u16string_view::npos)
+            continue;
+        auto parsed = std::make_unique<doccomments::DocBlock>(span, text);
+        parsed->SetContainingElement(block->ContainingElement());
+        doccomments::DocBlock& kept = unit.KeepDocBlock(std::move(parsed));
+        for (const auto* entry = kept.GetEntries(); entry; entry = entry->Next())
             if (auto* alias = dynamic_cast<const doccomments::TypeAliasTag*>(entry);
                 alias && !dynamic_cast<const doccomments::TemplateTag*>(entry))
                 aliases.push_back(alias);
@@ -210,7 +258,8 @@ bool AstHelpers::IsZeroNumber(const Expression* expression) {
         return text.empty() || text == u"0";
     if (auto* boolean = NodeCast<BoolLiteral>(expression))
         return !boolean->Value();
-    return SemanticEqualityExtensions::IsNullConstant(expression) || SemanticEqualityExtensions::IsFalseConstant(expression);
+    return SemanticEqualityExtensions::IsNullConstant(expression) ||
+           SemanticEqualityExtensions::IsFalseConstant(expression);
 }
 
 bool AstHelpers::IsNullable(const TypeRef* type) {
@@ -231,8 +280,7 @@ bool AstHelpers::IsNullable(const TypeRef* type) {
 std::optional<std::u16string_view> AstHelpers::GetExpressionTypeName(const Expression* expression) {
     if (!expression)
         return std::nullopt;
-    if (NodeCast<StringLiteral>(expression) || NodeCast<BinaryStringLiteral>(expression) ||
-        NodeCast<ConcatEx>(expression))
+    if (IsStringOrConcat(expression))
         return u"string";
     if (NodeCast<LongIntLiteral>(expression))
         return u"int";
@@ -265,8 +313,7 @@ std::optional<typeref::TypeRefMask> AstHelpers::GetExpressionType(const Expressi
     using controlflow::typeref::PrimitiveTypeRef;
     if (!expression)
         return std::nullopt;
-    if (NodeCast<StringLiteral>(expression) || NodeCast<BinaryStringLiteral>(expression) ||
-        NodeCast<ConcatEx>(expression))
+    if (IsStringOrConcat(expression))
         return context.GetStringTypeMask();
     if (NodeCast<LongIntLiteral>(expression))
         return context.GetIntTypeMask();
@@ -282,7 +329,8 @@ std::optional<typeref::TypeRefMask> AstHelpers::GetExpressionType(const Expressi
             return std::nullopt;
         return typeref::TypeRefMask(uint64_t{1} << index);
     }
-    if (SemanticEqualityExtensions::IsTrueConstant(expression) || SemanticEqualityExtensions::IsFalseConstant(expression))
+    if (SemanticEqualityExtensions::IsTrueConstant(expression) ||
+        SemanticEqualityExtensions::IsFalseConstant(expression))
         return context.GetBooleanTypeMask();
     if (SemanticEqualityExtensions::IsNullConstant(expression))
         return context.GetNullTypeMask();

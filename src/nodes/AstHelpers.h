@@ -54,12 +54,19 @@ public:
                            syntax::LanguageFeatures features = DefaultFeatures);
     /// Moves the factory's records (each list cut to its size) and the node
     /// span factory into the unit.
-    static void FinalizeSourceUnitProperties(SemanticSourceUnit& unit,
-                                             std::shared_ptr<const project::IProject> project,
+    static void FinalizeSourceUnitProperties(SemanticSourceUnit& unit, std::shared_ptr<const project::IProject> project,
                                              PhpNodesFactory* factory);
-    /// The type-alias entries of the file's global doc blocks.
+    /// The type-alias entries of the file's global doc blocks (the blocks
+    /// are read as PHPDoc, in the naming context of their place, and kept
+    /// by the unit).
     static std::vector<const doccomments::TypeAliasTag*>
-    CollectGlobalTypeAliases(std::span<syntax::PHPDocBlock* const> docBlocks);
+    CollectGlobalTypeAliases(SemanticSourceUnit& unit, std::span<syntax::PHPDocBlock* const> docBlocks);
+
+    /// PHP code (one expression followed by ";") at a file position, parsed
+    /// into `arena`; null when it is not a single expression. Doc blocks use
+    /// it for the expressions of their trace tags.
+    static syntax::ast::Expression* ParseExpression(syntax::ast::NodeArena& arena, std::u16string_view code,
+                                                    int32_t position);
 
     static bool HasStrictTypes(const syntax::SourceUnit* unit);
     static const std::shared_ptr<const CodeComments>& GetCodeComments(const syntax::SourceUnit* unit);

@@ -10,8 +10,7 @@
 
 namespace quorvale::php::nodes {
 
-AstSourceUnit::AstSourceUnit(std::u16string text, std::u16string filePath, syntax::LanguageFeatures features,
-                             int32_t)
+AstSourceUnit::AstSourceUnit(std::u16string text, std::u16string filePath, syntax::LanguageFeatures features, int32_t)
     : SemanticSourceUnit(std::move(text), std::move(filePath), features) {}
 
 void AstSourceUnit::Parse(PhpNodesFactory& factory, controlflow::analysis::errors::ErrorSink& errors) {
@@ -22,7 +21,7 @@ void AstSourceUnit::Parse(PhpNodesFactory& factory, controlflow::analysis::error
     try {
         CodeSourceUnit::Parse(&factory, &errors, &tokens);
         SetComments(tokens.TakeComments());
-        SetGlobalTypeAliases(AstHelpers::CollectGlobalTypeAliases(Comments()->PhpDocBlocks()));
+        SetGlobalTypeAliases(AstHelpers::CollectGlobalTypeAliases(*this, Comments()->PhpDocBlocks()));
     } catch (const std::exception&) {
         // A unit without a tree has no declarations; the caller sees that.
         SetAst(nullptr);

@@ -36,9 +36,8 @@ bool Matches(const Def& def, std::u16string_view text) {
 bool CodeCommentDirectiveParser::TryParser(std::u16string_view commentText, syntax::Span commentSpan,
                                            CodeCommentDirective& directive) {
     std::size_t start = 0;
-    while (start < commentText.size() &&
-           (commentText[start] == u'/' || commentText[start] == u'#' || commentText[start] == u' ' ||
-            commentText[start] == u'\t'))
+    while (start < commentText.size() && (commentText[start] == u'/' || commentText[start] == u'#' ||
+                                          commentText[start] == u' ' || commentText[start] == u'\t'))
         ++start;
     std::u16string_view text = commentText.substr(start);
     if (text.size() < 4)

@@ -113,10 +113,9 @@ PhpNodesFactory::NodeList PhpNodesFactory::AdjustFormalParams(Span span, NodeLis
             return parameters;
     }
     // The routine reads its arguments as a list: it takes any number of them.
-    auto* synthetic = Arena().New<FormalParamEx>(Span::Invalid(),
-                                                 syntax::VariableNameRef(Span::Invalid(), syntax::VariableName()),
-                                                 nullptr, FormalParam::IsVariadic, nullptr,
-                                                 syntax::PhpMemberAttributes{}, nullptr);
+    auto* synthetic =
+        Arena().New<FormalParamEx>(Span::Invalid(), syntax::VariableNameRef(Span::Invalid(), syntax::VariableName()),
+                                   nullptr, FormalParam::IsVariadic, nullptr, syntax::PhpMemberAttributes{}, nullptr);
     std::span<LangElement*> adjusted = Arena().AllocateArray<LangElement*>(parameters.size() + 1);
     std::copy(parameters.begin(), parameters.end(), adjusted.begin());
     adjusted.back() = synthetic;
@@ -195,8 +194,8 @@ LangElement* PhpNodesFactory::Type(Span span, Span headingSpan, bool conditional
                                    NodeList typeParameters, TypeRef* baseClass, TypeRefList implements,
                                    NodeList members, Span bodySpan) {
     std::u16string typeName(name.View());
-    LangElement* result = BasicNodesFactory::Type(span, headingSpan, conditional, attributes, std::move(name),
-                                                  nameSpan, typeParameters, baseClass, implements, members, bodySpan);
+    LangElement* result = BasicNodesFactory::Type(span, headingSpan, conditional, attributes, std::move(name), nameSpan,
+                                                  typeParameters, baseClass, implements, members, bodySpan);
     if (auto* type = NodeCast<TypeDecl>(result)) {
         types_.push_back(type);
         CheckType(*type, typeName, nameSpan);
@@ -208,9 +207,8 @@ TypeRef* PhpNodesFactory::AnonymousTypeReference(Span span, Span headingSpan, bo
                                                  syntax::PhpMemberAttributes attributes, NodeList typeParameters,
                                                  TypeRef* baseClass, TypeRefList implements, NodeList members,
                                                  Span bodySpan) {
-    TypeRef* result = BasicNodesFactory::AnonymousTypeReference(span, headingSpan, conditional, attributes,
-                                                                typeParameters, baseClass, implements, members,
-                                                                bodySpan);
+    TypeRef* result = BasicNodesFactory::AnonymousTypeReference(
+        span, headingSpan, conditional, attributes, typeParameters, baseClass, implements, members, bodySpan);
     if (auto* reference = NodeCast<AnonymousTypeRef>(result)) {
         if (TypeDecl* type = reference->Declaration()) {
             types_.push_back(type);
@@ -221,10 +219,9 @@ TypeRef* PhpNodesFactory::AnonymousTypeReference(Span span, Span headingSpan, bo
 }
 
 LangElement* PhpNodesFactory::Method(Span span, bool byReference, syntax::PhpMemberAttributes attributes,
-                                     TypeRef* returnType, Span returnTypeSpan, std::u16string_view name,
-                                     Span nameSpan, NodeList typeParameters, NodeList formalParameters,
-                                     Span parametersSpan, std::span<const ActualParam> baseCtorParams,
-                                     LangElement* body) {
+                                     TypeRef* returnType, Span returnTypeSpan, std::u16string_view name, Span nameSpan,
+                                     NodeList typeParameters, NodeList formalParameters, Span parametersSpan,
+                                     std::span<const ActualParam> baseCtorParams, LangElement* body) {
     formalParameters = AdjustFormalParams(span, formalParameters);
     if (quorvale::text::EqualsIgnoreAsciiCase(name, u"configurePackage"))
         AddFlag(SemanticSourceUnit::HasConfigurePackage);
@@ -249,6 +246,25 @@ LangElement* PhpNodesFactory::DeclList(Span span, syntax::PhpMemberAttributes at
         }
     }
     return result;
+}
+
+// Literals.
+
+LangElement* PhpNodesFactory::KeepSourceText(LangElement* literal, std::u16string_view sourceText) {
+    auto* typed = NodeCast<syntax::ast::Literal>(literal);
+    if (typed && (!KeepLiteralText || (sourceText.size() == 1 && sourceText[0] >= u'0' && sourceText[0] <= u'9')))
+        typed->SetSourceText(Arena(), std::nullopt);
+    return literal;
+}
+
+LangElement* PhpNodesFactory::Literal(Span span, const LiteralValue& value, std::u16string_view sourceText) {
+    return KeepSourceText(BasicNodesFactory::Literal(span, value, sourceText), sourceText);
+}
+LangElement* PhpNodesFactory::Literal(Span span, int64_t value, std::u16string_view sourceText) {
+    return KeepSourceText(BasicNodesFactory::Literal(span, value, sourceText), sourceText);
+}
+LangElement* PhpNodesFactory::Literal(Span span, double value, std::u16string_view sourceText) {
+    return KeepSourceText(BasicNodesFactory::Literal(span, value, sourceText), sourceText);
 }
 
 // Statements and expressions.
@@ -325,13 +341,17 @@ LangElement* PhpNodesFactory::Call(Span span, const syntax::TranslatedQualifiedN
             AddFlag(SemanticSourceUnit::HasLoadViewsCall);
         return result;
     }
-    syntax::QualifiedName constantName;
-    Span constantSpan;
-    Expression* value = nullptr;
-    if (AstHelpers::IsDefineCall(call, constantName, constantSpan, value))
-        constants_.emplace_back(call);
-    else if (AstHelpers::IsFuncArgsCall(name))
+    // Most calls are neither: the simple name rules both out cheaply.
+    const std::u16string_view simple = call->SimpleName().View();
+    if (quorvale::text::EqualsIgnoreAsciiCase(simple, u"define")) {
+        syntax::QualifiedName constantName;
+        Span constantSpan;
+        Expression* value = nullptr;
+        if (AstHelpers::IsDefineCall(call, constantName, constantSpan, value))
+            constants_.emplace_back(call);
+    } else if (simple.size() >= 12 && (simple[0] == u'f' || simple[0] == u'F') && AstHelpers::IsFuncArgsCall(name)) {
         funcGetArgs_.push_back(call);
+    }
     return result;
 }
 

@@ -31,14 +31,15 @@ public:
     /// name, compared ordinally.
     struct MemberKey {
         std::type_index Kind;
-        std::u16string Name;
+        /// A view of the member's name in the tree.
+        std::u16string_view Name;
         friend bool operator==(const MemberKey& a, const MemberKey& b) noexcept {
             return a.Kind == b.Kind && a.Name == b.Name;
         }
     };
     struct MemberKeyHash {
         std::size_t operator()(const MemberKey& key) const noexcept {
-            return key.Kind.hash_code() * 31 + std::hash<std::u16string>()(key.Name);
+            return key.Kind.hash_code() * 31 + std::hash<std::u16string_view>()(key.Name);
         }
     };
 
@@ -79,48 +80,59 @@ public:
     /// whether there was one.
     bool GetAndCleanFuncGetArgsAt(syntax::Span span);
 
-    syntax::ast::LangElement* GlobalCode(syntax::Span span, NodeList statements, syntax::NamingContext* context) override;
-    syntax::ast::LangElement* Declare(syntax::Span span, NodeList declarations, syntax::ast::LangElement* statement) override;
+    syntax::ast::LangElement* GlobalCode(syntax::Span span, NodeList statements,
+                                         syntax::NamingContext* context) override;
+    syntax::ast::LangElement* Declare(syntax::Span span, NodeList declarations,
+                                      syntax::ast::LangElement* statement) override;
     syntax::ast::LangElement* Function(syntax::Span span, bool conditional, bool byReference,
-                               syntax::PhpMemberAttributes attributes, syntax::ast::TypeRef* returnType, syntax::Name name,
-                               syntax::Span nameSpan, NodeList typeParameters, NodeList formalParameters,
-                               syntax::Span parametersSpan, syntax::ast::LangElement* body) override;
-    syntax::ast::LangElement* Lambda(syntax::Span span, syntax::Span headingSpan, bool byReference, syntax::ast::TypeRef* returnType,
-                             NodeList formalParameters, syntax::Span parametersSpan, NodeList lexicalVariables,
-                             syntax::ast::LangElement* body) override;
+                                       syntax::PhpMemberAttributes attributes, syntax::ast::TypeRef* returnType,
+                                       syntax::Name name, syntax::Span nameSpan, NodeList typeParameters,
+                                       NodeList formalParameters, syntax::Span parametersSpan,
+                                       syntax::ast::LangElement* body) override;
+    syntax::ast::LangElement* Lambda(syntax::Span span, syntax::Span headingSpan, bool byReference,
+                                     syntax::ast::TypeRef* returnType, NodeList formalParameters,
+                                     syntax::Span parametersSpan, NodeList lexicalVariables,
+                                     syntax::ast::LangElement* body) override;
     syntax::ast::LangElement* ArrowFunc(syntax::Span span, syntax::Span headingSpan, bool byReference,
-                                syntax::ast::TypeRef* returnType, NodeList formalParameters, syntax::Span parametersSpan,
-                                syntax::ast::LangElement* expression) override;
+                                        syntax::ast::TypeRef* returnType, NodeList formalParameters,
+                                        syntax::Span parametersSpan, syntax::ast::LangElement* expression) override;
     syntax::ast::LangElement* Type(syntax::Span span, syntax::Span headingSpan, bool conditional,
-                           syntax::PhpMemberAttributes attributes, syntax::Name name, syntax::Span nameSpan,
-                           NodeList typeParameters, syntax::ast::TypeRef* baseClass, TypeRefList implements, NodeList members,
-                           syntax::Span bodySpan) override;
+                                   syntax::PhpMemberAttributes attributes, syntax::Name name, syntax::Span nameSpan,
+                                   NodeList typeParameters, syntax::ast::TypeRef* baseClass, TypeRefList implements,
+                                   NodeList members, syntax::Span bodySpan) override;
     syntax::ast::LangElement* Method(syntax::Span span, bool byReference, syntax::PhpMemberAttributes attributes,
-                             syntax::ast::TypeRef* returnType, syntax::Span returnTypeSpan, std::u16string_view name,
-                             syntax::Span nameSpan, NodeList typeParameters, NodeList formalParameters,
-                             syntax::Span parametersSpan, std::span<const syntax::ast::ActualParam> baseCtorParams,
-                             syntax::ast::LangElement* body) override;
+                                     syntax::ast::TypeRef* returnType, syntax::Span returnTypeSpan,
+                                     std::u16string_view name, syntax::Span nameSpan, NodeList typeParameters,
+                                     NodeList formalParameters, syntax::Span parametersSpan,
+                                     std::span<const syntax::ast::ActualParam> baseCtorParams,
+                                     syntax::ast::LangElement* body) override;
     syntax::ast::LangElement* DeclList(syntax::Span span, syntax::PhpMemberAttributes attributes, NodeList declarations,
-                               syntax::ast::TypeRef* type) override;
-    syntax::ast::LangElement* Foreach(syntax::Span span, syntax::ast::LangElement* enumeree, syntax::ast::ForeachVar* key,
-                              syntax::ast::ForeachVar* value, syntax::ast::LangElement* body) override;
-    syntax::ast::LangElement* Assignment(syntax::Span span, syntax::ast::LangElement* target, syntax::ast::LangElement* value,
-                                 syntax::ast::Operations operation) override;
+                                       syntax::ast::TypeRef* type) override;
+    syntax::ast::LangElement* Foreach(syntax::Span span, syntax::ast::LangElement* enumeree,
+                                      syntax::ast::ForeachVar* key, syntax::ast::ForeachVar* value,
+                                      syntax::ast::LangElement* body) override;
+    syntax::ast::LangElement* Assignment(syntax::Span span, syntax::ast::LangElement* target,
+                                         syntax::ast::LangElement* value, syntax::ast::Operations operation) override;
     syntax::ast::LangElement* EncapsedExpression(syntax::Span span, syntax::ast::LangElement* expression,
-                                         syntax::Tokens openDelimiter) override;
+                                                 syntax::Tokens openDelimiter) override;
     syntax::ast::LangElement* StringEncapsedExpression(syntax::Span span, syntax::ast::LangElement* expression,
-                                               syntax::Tokens openDelimiter) override;
+                                                       syntax::Tokens openDelimiter) override;
     syntax::ast::TypeRef* AnonymousTypeReference(syntax::Span span, syntax::Span headingSpan, bool conditional,
-                                         syntax::PhpMemberAttributes attributes, NodeList typeParameters,
-                                         syntax::ast::TypeRef* baseClass, TypeRefList implements, NodeList members,
-                                         syntax::Span bodySpan) override;
+                                                 syntax::PhpMemberAttributes attributes, NodeList typeParameters,
+                                                 syntax::ast::TypeRef* baseClass, TypeRefList implements,
+                                                 NodeList members, syntax::Span bodySpan) override;
     syntax::ast::LangElement* PseudoConstUse(syntax::Span span, syntax::ast::PseudoConstUseTypes kind) override;
     syntax::ast::LangElement* ClassConstUse(syntax::Span span, syntax::ast::TypeRef* type, syntax::Name name,
-                                    syntax::Span nameSpan) override;
+                                            syntax::Span nameSpan) override;
     syntax::ast::LangElement* Call(syntax::Span span, const syntax::TranslatedQualifiedName& name,
-                           const syntax::ast::CallSignature& signature, syntax::ast::LangElement* object) override;
+                                   const syntax::ast::CallSignature& signature,
+                                   syntax::ast::LangElement* object) override;
     syntax::ast::LangElement* Call(syntax::Span span, syntax::Name name, syntax::Span nameSpan,
-                           const syntax::ast::CallSignature& signature, syntax::ast::TypeRef* type) override;
+                                   const syntax::ast::CallSignature& signature, syntax::ast::TypeRef* type) override;
+    syntax::ast::LangElement* Literal(syntax::Span span, const syntax::ast::LiteralValue& value,
+                                      std::u16string_view sourceText) override;
+    syntax::ast::LangElement* Literal(syntax::Span span, int64_t value, std::u16string_view sourceText) override;
+    syntax::ast::LangElement* Literal(syntax::Span span, double value, std::u16string_view sourceText) override;
     syntax::PHPDocBlock* CreateDocBlock(syntax::Span span, std::u16string_view text) override;
 
 protected:
@@ -129,21 +141,27 @@ protected:
 private:
     using MemberKeySet = std::unordered_set<MemberKey, MemberKeyHash>;
 
+    /// Drops the source text the base factory kept when it is not wanted:
+    /// the option is off, or the text is a single decimal digit.
+    syntax::ast::LangElement* KeepSourceText(syntax::ast::LangElement* literal, std::u16string_view sourceText);
+
     /// The parameters with a synthetic variadic one appended when the routine
     /// calls a `func_get_args` family function and its last one is not variadic.
     NodeList AdjustFormalParams(syntax::Span span, NodeList parameters);
 
     // Declaration checks.
-    void ReportLegacy(syntax::Span span, const syntax::ErrorInfo& info, std::initializer_list<std::u16string_view> args);
+    void ReportLegacy(syntax::Span span, const syntax::ErrorInfo& info,
+                      std::initializer_list<std::u16string_view> args);
     void Report(const std::shared_ptr<const controlflow::analysis::errors::ErrorInfo>& info, syntax::Span span,
                 std::vector<std::u16string> args = {});
     void CheckSignature(syntax::ast::NodeArray<syntax::ast::FormalParam> parameters, bool isConstructor);
     void CheckType(syntax::ast::TypeDecl& type, std::u16string_view typeName, syntax::Span nameSpan);
-    void CheckMethod(syntax::ast::TypeDecl& type, std::u16string_view typeName, syntax::ast::MethodDecl& method, MemberKeySet& keys);
+    void CheckMethod(syntax::ast::TypeDecl& type, std::u16string_view typeName, syntax::ast::MethodDecl& method,
+                     MemberKeySet& keys);
     void CheckMagicMethod(syntax::ast::TypeDecl& type, std::u16string_view typeName, syntax::ast::MethodDecl& method,
                           MemberKeySet& keys);
-    void CheckConstructorPromotion(syntax::ast::TypeDecl& type, std::u16string_view typeName, syntax::ast::MethodDecl& method,
-                                   MemberKeySet& keys);
+    void CheckConstructorPromotion(syntax::ast::TypeDecl& type, std::u16string_view typeName,
+                                   syntax::ast::MethodDecl& method, MemberKeySet& keys);
     void CheckPropertyType(syntax::ast::TypeRef* type);
     void CheckDuplicates();
 

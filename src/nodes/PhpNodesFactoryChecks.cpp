@@ -100,7 +100,7 @@ void PhpNodesFactory::CheckType(TypeDecl& type, std::u16string_view typeName, Sp
     const bool isInterface = Has(type.MemberAttributes(), PhpMemberAttributes::Interface);
     MemberKeySet keys;
     const auto addField = [&](const syntax::VariableName& name, Span span) {
-        if (!keys.insert(MemberKey{typeid(syntax::ast::FieldDecl), Text(name.View())}).second)
+        if (!keys.insert(MemberKey{typeid(syntax::ast::FieldDecl), name.View()}).second)
             Report(Err::FieldRedeclared(), span, {Text(typeName), Text(name.View())});
         if (isInterface)
             Report(Err::InterfaceProperty(), span, {Text(typeName), Text(name.View())});
@@ -111,8 +111,7 @@ void PhpNodesFactory::CheckType(TypeDecl& type, std::u16string_view typeName, Sp
         } else if (auto* fields = NodeCast<FieldDeclList>(member)) {
             for (syntax::ast::FieldDecl* field : fields->Fields())
                 addField(field->Name(), field->NameSpan());
-            if (!fields->Type() && Has(fields->Modifiers(), PhpMemberAttributes::ReadOnly) &&
-                !fields->Fields().empty())
+            if (!fields->Type() && Has(fields->Modifiers(), PhpMemberAttributes::ReadOnly) && !fields->Fields().empty())
                 Report(Err::ReadOnlyPropertyMustHaveType(), fields->Fields()[0]->NameSpan());
         } else if (auto* property = NodeCast<syntax::ast::PropertyDecl>(member)) {
             addField(property->Name().Name(), property->Name().Span());
@@ -120,12 +119,12 @@ void PhpNodesFactory::CheckType(TypeDecl& type, std::u16string_view typeName, Sp
                 Report(Err::ReadOnlyPropertyMustHaveType(), property->Name().Span());
         } else if (auto* enumCase = NodeCast<EnumCaseDecl>(member)) {
             const std::u16string_view caseName = enumCase->Name().Name().View();
-            if (!keys.insert(MemberKey{typeid(EnumCaseDecl), Text(caseName)}).second)
+            if (!keys.insert(MemberKey{typeid(EnumCaseDecl), caseName}).second)
                 Report(Err::EnumCaseRedeclared(), enumCase->Name().Span(), {Text(typeName), Text(caseName)});
         } else if (auto* constants = NodeCast<ConstDeclList>(member)) {
             for (ClassConstantDecl* constant : constants->Constants()) {
                 const std::u16string_view constantName = constant->Name().View();
-                if (!keys.insert(MemberKey{typeid(ClassConstantDecl), Text(constantName)}).second) {
+                if (!keys.insert(MemberKey{typeid(ClassConstantDecl), constantName}).second) {
                     const std::u16string qualified = Text(typeName) + u"::" + Text(constantName);
                     ReportLegacy(constant->NameSpan(), syntax::FatalErrors::constant_redeclared, {qualified});
                 }
@@ -177,7 +176,8 @@ void PhpNodesFactory::CheckMethod(TypeDecl& type, std::u16string_view typeName, 
             ReportLegacy(AstExtension::ModifiersSpan(method), syntax::Errors::abstract_final_method_declared, {});
         if (method.Body())
             ReportLegacy(method.HeadingSpan(),
-                         isInterface ? syntax::Errors::interface_bodyful_method : syntax::Errors::abstract_bodyful_method,
+                         isInterface ? syntax::Errors::interface_bodyful_method
+                                     : syntax::Errors::abstract_bodyful_method,
                          {typeName, methodName});
     } else if (!method.Body()) {
         ReportLegacy(method.HeadingSpan(), syntax::Errors::nonabstract_bodyless_method, {typeName, methodName});
@@ -270,7 +270,7 @@ void PhpNodesFactory::CheckConstructorPromotion(TypeDecl& type, std::u16string_v
         if (inAbstract)
             Report(Err::CtorPropertyInAbstractMember(), parameter->Span());
         const std::u16string_view name = parameter->Name().View();
-        if (!keys.insert(MemberKey{typeid(syntax::ast::FieldDecl), Text(name)}).second)
+        if (!keys.insert(MemberKey{typeid(syntax::ast::FieldDecl), name}).second)
             Report(Err::FieldRedeclared(), parameter->NameSpan(), {Text(typeName), Text(name)});
     }
 }
@@ -283,10 +283,9 @@ void PhpNodesFactory::CheckDuplicates() {
             functions.push_back(function);
     const auto functionName = [](FunctionDecl* function) {
         return controlflow::NameUtils::MakeQualifiedName(function->Name().Name(),
-                                            LookupContainingElement<NamespaceDecl>(function));
+                                                         LookupContainingElement<NamespaceDecl>(function));
     };
-    auto duplicateFunctions =
-        Enumerable::SelectDuplicities(std::span<FunctionDecl* const>(functions), functionName);
+    auto duplicateFunctions = Enumerable::SelectDuplicities(std::span<FunctionDecl* const>(functions), functionName);
     for (int32_t i = 0; i < duplicateFunctions.Count(); ++i) {
         FunctionDecl* function = duplicateFunctions[i];
         ReportLegacy(function->HeadingSpan(), syntax::FatalErrors::function_redeclared,

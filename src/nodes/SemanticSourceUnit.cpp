@@ -1,5 +1,6 @@
 #include "nodes/SemanticSourceUnit.h"
 
+#include "phpdoc/DocBlock.h"
 
 #include <mutex>
 
@@ -17,6 +18,16 @@ SemanticSourceUnit::TypeDefsHook& Hook() {
 }
 
 } // namespace
+
+SemanticSourceUnit::SemanticSourceUnit(std::u16string code, std::u16string filePath, syntax::LanguageFeatures features)
+    : CodeSourceUnit(std::move(code), std::move(filePath), features) {}
+
+SemanticSourceUnit::~SemanticSourceUnit() = default;
+
+doccomments::DocBlock& SemanticSourceUnit::KeepDocBlock(std::unique_ptr<doccomments::DocBlock> block) {
+    keptDocBlocks_.push_back(std::move(block));
+    return *keptDocBlocks_.back();
+}
 
 void SemanticSourceUnit::SetTypeDefsProvider(TypeDefsHook hook) {
     std::lock_guard lock(HookLock());

@@ -19,8 +19,9 @@ class LambdaFunctionExpr;
 } // namespace quorvale::php::syntax::ast
 
 namespace quorvale::php::doccomments {
+class DocBlock;
 class TypeAliasTag;
-}
+} // namespace quorvale::php::doccomments
 
 namespace quorvale::php::nodes::project {
 class IProject;
@@ -43,7 +44,11 @@ public:
         HasConfigurePackage = 64,
     };
 
-    using CodeSourceUnit::CodeSourceUnit;
+    SemanticSourceUnit(std::u16string code, std::u16string filePath, syntax::LanguageFeatures features);
+    ~SemanticSourceUnit() override;
+
+    /// Keeps a parsed doc block the unit's records point into.
+    doccomments::DocBlock& KeepDocBlock(std::unique_ptr<doccomments::DocBlock> block);
 
     const std::shared_ptr<const CodeComments>& Comments() const noexcept { return comments_; }
     void SetComments(std::shared_ptr<const CodeComments> comments) {
@@ -60,8 +65,8 @@ public:
     std::vector<const doccomments::TypeAliasTag*> TypeDefs() const;
     /// The aliases a project's PHPStan configuration gives a folder; none
     /// until the framework support installs one.
-    using TypeDefsHook = std::function<std::vector<const doccomments::TypeAliasTag*>(
-        const project::IProject& project, std::u16string_view directory)>;
+    using TypeDefsHook = std::function<std::vector<const doccomments::TypeAliasTag*>(const project::IProject& project,
+                                                                                     std::u16string_view directory)>;
     static void SetTypeDefsProvider(TypeDefsHook hook);
 
     int32_t Flags() const noexcept { return flags_; }
@@ -86,6 +91,7 @@ public:
 private:
     std::shared_ptr<const CodeComments> comments_ = CodeComments::Empty();
     std::vector<const doccomments::TypeAliasTag*> typeAliases_;
+    std::vector<std::unique_ptr<doccomments::DocBlock>> keptDocBlocks_;
     std::shared_ptr<const project::IProject> project_;
     std::vector<syntax::ast::TypeDecl*> types_;
     std::vector<syntax::ast::FunctionDecl*> functions_;

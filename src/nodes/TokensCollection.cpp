@@ -42,9 +42,9 @@ void TokensCollection::OnToken(int32_t token, syntax::Span position, std::u16str
 }
 
 std::shared_ptr<const CodeComments> TokensCollection::TakeComments() {
-    auto comments = std::make_shared<const CodeComments>(std::move(blockComments_), std::move(docBlocks_),
-                                                         std::move(lineComments_), std::move(regions_),
-                                                         std::move(directives_));
+    auto comments =
+        std::make_shared<const CodeComments>(std::move(blockComments_), std::move(docBlocks_), std::move(lineComments_),
+                                             std::move(regions_), std::move(directives_));
     blockComments_.clear();
     docBlocks_.clear();
     lineComments_.clear();

@@ -20,6 +20,12 @@ BasicNodesFactory::BasicNodesFactory(CodeSourceUnit* sourceUnit) : sourceUnit_(s
     arena_ = &sourceUnit->Arena();
 }
 
+BasicNodesFactory::BasicNodesFactory(CodeSourceUnit* sourceUnit, ast::NodeArena& arena)
+    : sourceUnit_(sourceUnit), arena_(&arena) {
+    if (!sourceUnit)
+        throw ArgumentNullException("sourceUnit");
+}
+
 Span BasicNodesFactory::BlockSpan(Span span, NodeList statements) {
     if (span.IsValid() || statements.empty())
         return span;

@@ -24,6 +24,9 @@ class BasicNodesFactory : public INodesFactory {
 public:
     /// A missing unit is an argument-null error naming "sourceUnit".
     explicit BasicNodesFactory(CodeSourceUnit* sourceUnit);
+    /// Nodes made in `arena` instead of the unit's (a snippet parsed into a
+    /// tree that owns another arena).
+    BasicNodesFactory(CodeSourceUnit* sourceUnit, ast::NodeArena& arena);
 
     CodeSourceUnit* SourceUnit() const noexcept { return sourceUnit_; }
     ast::NodeArena& Arena() const noexcept { return *arena_; }

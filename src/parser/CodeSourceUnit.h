@@ -47,6 +47,7 @@ public:
     void SetAst(ast::GlobalCode* root) noexcept { ast_ = root; }
     /// Empty when the unit is made; the parser's final context once the root exists.
     const NamingContext& Naming() const noexcept { return *naming_; }
+    const NamingContext* GlobalNaming() const override { return naming_; }
     /// A null context is an argument-null error naming "naming".
     void SetNaming(NamingContext* naming);
 

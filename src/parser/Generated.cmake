@@ -33,6 +33,6 @@ if(NOT QV_FUZZ)
     # php-parsecheck parses PHP files and prints one verdict per file.
     add_executable(php-parsecheck ${PROJECT_SOURCE_DIR}/tools/parser/php-parsecheck.cpp)
     target_compile_options(php-parsecheck PRIVATE ${QV_WARNINGS})
-    target_link_libraries(php-parsecheck PRIVATE parser)
+    target_link_libraries(php-parsecheck PRIVATE nodes parser)
     set_target_properties(php-parsecheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endif()

@@ -3,6 +3,7 @@
 #include "phpdoc/DocBlock.h"
 #include "syntax/DocBlockEntriesEnumerator.h"
 #include "syntax/PHPDocBlock.h"
+#include "syntax/SourceUnit.h"
 #include "syntax/ast/Statements.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
@@ -65,10 +66,12 @@ const syntax::NamingContext* DocCommentExtensions::GetNamingContext(const syntax
     for (const auto* e = element; e; e = e->ContainingElement()) {
         if (typeid(*e) == typeid(syntax::ast::NamespaceDecl))
             return static_cast<const syntax::ast::NamespaceDecl*>(e)->Naming();
-        // The source unit does not carry a naming context yet: code outside
-        // any namespace resolves nothing.
-        if (typeid(*e) == typeid(syntax::ast::GlobalCode))
-            return nullptr;
+        // Code outside any namespace takes the file's own context (its
+        // top-level `use` statements).
+        if (typeid(*e) == typeid(syntax::ast::GlobalCode)) {
+            const syntax::SourceUnit* unit = static_cast<const syntax::ast::GlobalCode*>(e)->ContainingSourceUnit();
+            return unit ? unit->GlobalNaming() : nullptr;
+        }
     }
     return nullptr;
 }

@@ -2,8 +2,8 @@
 // computed from.
 #pragma once
 
-#include "types/errors/CommonError.h"
 #include "syntax/SourceUnit.h"
+#include "types/errors/CommonError.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,6 @@
 // Document and workspace events, and publishing the diagnostics of the
 // projects' error buckets.
+#include "nodes/projection/TextProjectionExtensions.h"
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
 #include "server/PhpLanguageServer.h"
@@ -8,7 +9,6 @@
 #include "server/folding/FoldingRangeProvider.h"
 #include "services/ErrorUtils.h"
 #include "services/PathUtils2.h"
-#include "nodes/projection/TextProjectionExtensions.h"
 #include "text/TextSnap.h"
 
 namespace quorvale::php::languageserver {

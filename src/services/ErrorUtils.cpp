@@ -1,8 +1,8 @@
 #include "services/ErrorUtils.h"
 
 #include "nodes/projection/SpanUtils.h"
-#include "types/errors/ConventionUtils.h"
 #include "nodes/projection/TextMapping.h"
+#include "types/errors/ConventionUtils.h"
 
 #include <array>
 #include <optional>

@@ -2,11 +2,11 @@
 // severity overrides applied.
 #pragma once
 
+#include "nodes/projection/ITextProjection.h"
 #include "project/editorconfig/FileContext.h"
 #include "protocol/Diagnostic.h"
-#include "types/errors/CommonError.h"
-#include "nodes/projection/ITextProjection.h"
 #include "text/ILineBreaks.h"
+#include "types/errors/CommonError.h"
 
 #include <cstdint>
 

@@ -198,5 +198,15 @@ TEST(TokenStreamTest, ByteStringLiteralIsOneTokenWithItsSourceText) {
     EXPECT_EQ(tokens[2], (Handed{Tokens::T_CONSTANT_ENCAPSED_STRING, u"\"x\\xff\"", Span(11, 7)}));
 }
 
+TEST(TokenStreamTest, ShellCommandKeepsItsEscapesAsWritten) {
+    // The decoded value would turn "\$" into "$", which reads back as a
+    // variable; found by the identity fuzz target.
+    //            0123456789012345
+    ExpectStream(u"<?php `a\\$b`;", {{Tokens::T_BACKQUOTE, u"`", 6, 1},
+                                     {Tokens::T_ENCAPSED_AND_WHITESPACE, u"a\\$b", 7, 4},
+                                     {Tokens::T_BACKQUOTE, u"`", 11, 1},
+                                     {Tokens::T_SEMI, u";", 12, 1}});
+}
+
 } // namespace
 } // namespace quorvale::testing::formatter

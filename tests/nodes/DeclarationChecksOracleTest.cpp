@@ -11,11 +11,11 @@
 
 #include <array>
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <unistd.h>
 
 namespace quorvale::php::nodes {
 namespace {
@@ -78,8 +78,8 @@ TEST(DeclarationChecksOracleTest, PhpReportsEachErrorOnOurLine) {
     fs::create_directories(work);
     for (const auto& c : DeclarationCheckCases) {
         SCOPED_TRACE(c.Key);
-        const auto level = c.Oracle == PhpOracle::Run74 ? syntax::LanguageFeatures::PhpLevel74
-                                                        : syntax::LanguageFeatures::PhpLevel82;
+        const auto level =
+            c.Oracle == PhpOracle::Run74 ? syntax::LanguageFeatures::PhpLevel74 : syntax::LanguageFeatures::PhpLevel82;
         const fs::path invalid = work / (std::string(c.Key) + ".php");
         const fs::path valid = work / (std::string(c.Key) + ".valid.php");
         std::ofstream(invalid, std::ios::binary) << c.Invalid;

@@ -5,6 +5,7 @@
 #include "nodes/CodeCommentDirectiveParser.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
+#include "syntax/ast/Literals.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +83,9 @@ TEST(SourceUnitTest, UnitFlags) {
     } cases[] = {
         {u"<?php foo();", 0},
         {u"<?php Foo::bar();", 4},
-        {u"<?php blade::directive('x');", 4 | 8},   // 8 wins over 16
+        {u"<?php blade::directive('x');", 4 | 8}, // 8 wins over 16
         {u"<?php View::make('x');", 4 | 16},
-        {u"<?php $c::make('x');", 4},               // not a written name
+        {u"<?php $c::make('x');", 4}, // not a written name
         {u"<?php $this->loadViewsFrom(1, 2);", 32},
         {u"<?php $this->LOADTRANSLATIONSFROM(1);", 32},
         {u"<?php loadViewsFrom(1);", 0},
@@ -92,7 +93,8 @@ TEST(SourceUnitTest, UnitFlags) {
     };
     for (const Case& c : cases) {
         auto parse = ParseSemantic(c.Code);
-        EXPECT_EQ(parse->Unit->Flags(), c.Flags) << std::string(c.Code, c.Code + std::char_traits<char16_t>::length(c.Code));
+        EXPECT_EQ(parse->Unit->Flags(), c.Flags)
+            << std::string(c.Code, c.Code + std::char_traits<char16_t>::length(c.Code));
     }
     PhpNodesFactory::SetIsViewClass(nullptr);
 }
@@ -181,6 +183,25 @@ TEST(SourceUnitTest, RecordsAndEmptyFile) {
     EXPECT_EQ(name.ToString(), u"N\\A");
     ASSERT_TRUE(constants[2].TryResolveConstant(nullptr, name, span, value, doc));
     EXPECT_EQ(name.ToString(), u"C");
+}
+
+TEST(SourceUnitTest, LiteralSourceText) {
+    const char16_t* code = u"<?php $a = [0x1F, 7, 1.5];";
+    auto kept = ParseSemantic(code);
+    std::vector<std::optional<std::u16string_view>> texts;
+    for (auto* literal : FindAll<syntax::ast::Literal>(kept->Root()))
+        texts.push_back(literal->SourceText());
+    // A single digit keeps no text: it is its own value.
+    EXPECT_EQ(texts, (std::vector<std::optional<std::u16string_view>>{u"0x1F", std::nullopt, u"1.5"}));
+
+    controlflow::analysis::errors::ErrorSink sink;
+    std::unique_ptr<AstSourceUnit> unit;
+    std::unique_ptr<PhpNodesFactory> factory;
+    AstHelpers::CreateUnit(code, u"a.php", &sink, unit, factory);
+    factory->KeepLiteralText = false;
+    unit->Parse(*factory, sink);
+    for (auto* literal : FindAll<syntax::ast::Literal>(unit->Ast()))
+        EXPECT_FALSE(literal->SourceText().has_value());
 }
 
 TEST(SourceUnitTest, ParseTwiceFails) {

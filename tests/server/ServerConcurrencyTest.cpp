@@ -2,10 +2,10 @@
 
 #include "server/ErrorBucket.h"
 #include "server/PeriodicWorker.h"
-#include "types/errors/LegacyErrorInfo.h"
 #include "syntax/FatalErrors.h"
 #include "text/ILineBreaks.h"
 #include "text/Utf.h"
+#include "types/errors/LegacyErrorInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "server/ErrorBucket.h"
-#include "types/errors/LegacyErrorInfo.h"
 #include "syntax/Errors.h"
 #include "syntax/FatalErrors.h"
+#include "types/errors/LegacyErrorInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "services/ErrorUtils.h"
 
 #include "parser/CodeSourceUnit.h"
-#include "types/errors/ConventionUtils.h"
-#include "types/errors/ErrorSink.h"
-#include "types/errors/LegacyErrorInfo.h"
 #include "syntax/FatalErrors.h"
 #include "syntax/Warnings.h"
 #include "text/LineBreaks.h"
+#include "types/errors/ConventionUtils.h"
+#include "types/errors/ErrorSink.h"
+#include "types/errors/LegacyErrorInfo.h"
 
 #include <gtest/gtest.h>
 

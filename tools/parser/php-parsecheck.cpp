@@ -1,4 +1,4 @@
-// php-parsecheck [--level X.Y] [--jobs N] (FILE... | --list FILE)
+// php-parsecheck [--level X.Y] [--jobs N] [--semantic] [--keep] (FILE... | --list FILE)
 // Parses PHP files and prints one line per file, in input order:
 //   OK path
 //   ERR path LINE COL ID message
@@ -9,12 +9,20 @@
 //   files=N ok=N err=N bytes=N ms=N
 // Exit code 0 when every file is OK, 1 otherwise, 2 on bad usage.
 // --jobs N parses on N threads (0: one per core); the output order stays.
+// --semantic parses with the semantic model's node factory (which also
+// records the declarations and reports the declaration errors PHP reports at
+// compile time); --keep keeps every parsed unit until the end, so that the
+// process's peak memory measures the trees.
 
+#include "nodes/AstHelpers.h"
+#include "nodes/AstSourceUnit.h"
+#include "nodes/PhpNodesFactory.h"
 #include "parser/CodeSourceUnit.h"
 #include "syntax/ErrorInfo.h"
 #include "syntax/IErrorSink.h"
 #include "syntax/LanguageFeatures.h"
 #include "text/Utf.h"
+#include "types/errors/ErrorSink.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,7 +43,8 @@ using namespace quorvale::php::syntax;
 
 namespace {
 
-constexpr const char* Usage = "usage: php-parsecheck [--level X.Y] [--jobs N] (FILE... | --list FILE)\n";
+constexpr const char* Usage =
+    "usage: php-parsecheck [--level X.Y] [--jobs N] [--semantic] [--keep] (FILE... | --list FILE)\n";
 
 bool ParseLevel(const std::string& level, LanguageFeatures& features) {
     std::optional<LanguageFeatures> found = LanguageLevelOf(level);
@@ -56,6 +65,15 @@ public:
         span_ = span;
         id_ = info.Id();
         message_ = info.Format(args);
+    }
+    /// The same for a diagnostic already formatted.
+    void Report(Span span, int32_t id, std::u16string message) {
+        if (found_)
+            return;
+        found_ = true;
+        span_ = span;
+        id_ = id;
+        message_ = std::move(message);
     }
     bool Found() const noexcept { return found_; }
     Span Position() const noexcept { return span_; }
@@ -96,7 +114,34 @@ struct Outcome {
     bool Ok = false;
     std::string Line; // the whole output line, with its line feed
     std::size_t Bytes = 0;
+    std::unique_ptr<CodeSourceUnit> Kept;
 };
+
+struct Options {
+    LanguageFeatures Features = LanguageFeatures::PhpLevel82;
+    bool Semantic = false;
+    bool Keep = false;
+};
+
+/// A semantic parse: the unit, its first error or fatal error (syntax or
+/// declaration) reported to the sink.
+std::unique_ptr<CodeSourceUnit> ParseSemantic(std::u16string code, const std::string& path, LanguageFeatures features,
+                                              FirstErrorSink& sink) {
+    using namespace quorvale::php;
+    controlflow::analysis::errors::ErrorSink errors;
+    std::unique_ptr<nodes::AstSourceUnit> unit;
+    std::unique_ptr<nodes::PhpNodesFactory> factory;
+    nodes::AstHelpers::CreateUnit(std::move(code), quorvale::text::Utf8ToUtf16(path), &errors, unit, factory, features);
+    unit->Parse(*factory, errors);
+    nodes::AstHelpers::FinalizeSourceUnitProperties(*unit, nullptr, factory.get());
+    for (const auto& error : errors.Errors()) {
+        if (error.IsError()) {
+            sink.Report(error.Span(), error.Info()->Code(), error.ToString());
+            break;
+        }
+    }
+    return unit;
+}
 
 std::string Err(const std::string& path, int32_t line, int32_t column, int32_t id, const std::string& message) {
     return "ERR " + path + " " + std::to_string(line) + " " + std::to_string(column) + " " + std::to_string(id) + " " +
@@ -131,7 +176,8 @@ std::string ReadFile(const std::string& path, std::string& bytes) {
     return in.bad() ? "read failed" : "";
 }
 
-Outcome Check(const std::string& path, LanguageFeatures features) {
+Outcome Check(const std::string& path, const Options& options) {
+    const LanguageFeatures features = options.Features;
     Outcome outcome;
     std::string bytes;
     if (std::string why = ReadFile(path, bytes); !why.empty()) {
@@ -143,9 +189,13 @@ Outcome Check(const std::string& path, LanguageFeatures features) {
     FirstErrorSink sink;
     bool tree = false;
     try {
-        auto unit = CodeSourceUnit::ParseCode(code, quorvale::text::Utf8ToUtf16(path), nullptr, &sink, features,
-                                              LexicalStates::INITIAL, 0);
+        std::unique_ptr<CodeSourceUnit> unit =
+            options.Semantic ? ParseSemantic(code, path, features, sink)
+                             : CodeSourceUnit::ParseCode(code, quorvale::text::Utf8ToUtf16(path), nullptr, &sink,
+                                                         features, LexicalStates::INITIAL, 0);
         tree = unit->Ast() != nullptr;
+        if (options.Keep)
+            outcome.Kept = std::move(unit);
     } catch (const std::exception& e) {
         // Bad input never throws; an exception is a fault of the parser, shown
         // like a missing tree so that it is seen and counted.
@@ -189,7 +239,8 @@ int BadUsage(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    LanguageFeatures features = LanguageFeatures::PhpLevel82;
+    Options options;
+    LanguageFeatures& features = options.Features;
     unsigned jobs = 1;
     std::vector<std::string> files;
     std::optional<std::string> list;
@@ -207,6 +258,10 @@ int main(int argc, char** argv) {
             if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
                 return BadUsage("--jobs needs a number, not " + value);
             jobs = static_cast<unsigned>(std::stoul(value));
+        } else if (arg == "--semantic") {
+            options.Semantic = true;
+        } else if (arg == "--keep") {
+            options.Keep = true;
         } else if (arg == "--list") {
             if (!hasValue)
                 return BadUsage("--list needs a file");
@@ -242,7 +297,7 @@ int main(int argc, char** argv) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();) {
-            outcomes[i] = Check(files[i], features);
+            outcomes[i] = Check(files[i], options);
             done[i].store(true, std::memory_order_release);
             done[i].notify_one();
         }
@@ -259,7 +314,8 @@ int main(int argc, char** argv) {
         std::fwrite(o.Line.data(), 1, o.Line.size(), stdout);
         ok += o.Ok;
         bytes += o.Bytes;
-        outcomes[i] = Outcome();
+        if (!options.Keep)
+            outcomes[i] = Outcome();
     }
     workers.clear();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

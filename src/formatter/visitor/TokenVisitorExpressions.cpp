@@ -668,11 +668,15 @@ void TokenVisitor::ConsumeLiteral(Expression& literal) {
     }
     if (NodeCast<ShellEx>(Parent(literal))) {
         Hand(Tokens::T_BACKQUOTE, u"`", At(StartOf(s), 1));
-        std::u16string value = src ? std::u16string() : valueOf();
-        std::u16string_view text =
-            src && src->size() >= 2 ? src->substr(1, src->size() - 2) : std::u16string_view(value);
+        // The command's source text, escapes as written; the decoded value
+        // only when the source is out of reach ("\$" must stay "\$").
+        std::u16string_view whole = src ? *src : SourceText(s);
+        bool fromSource = whole.size() >= 2;
+        std::u16string value = fromSource ? std::u16string() : valueOf();
+        std::u16string_view text = fromSource ? whole.substr(1, whole.size() - 2) : std::u16string_view(value);
         if (!text.empty())
-            Hand(Tokens::T_ENCAPSED_AND_WHITESPACE, src ? text : Store(text), At(StartOf(s) + 1, s.Length() - 2));
+            Hand(Tokens::T_ENCAPSED_AND_WHITESPACE, fromSource ? text : Store(text),
+                 At(StartOf(s) + 1, s.Length() - 2));
         Hand(Tokens::T_BACKQUOTE, u"`", At(EndOf(s) - 1, 1));
         return;
     }

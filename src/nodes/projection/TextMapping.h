@@ -2,9 +2,9 @@
 // the document's projection (or the document itself).
 #pragma once
 
+#include "nodes/projection/ITextProjection.h"
 #include "protocol/Position.h"
 #include "protocol/Range.h"
-#include "nodes/projection/ITextProjection.h"
 #include "text/Span.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // and the first match wins. Failures never throw.
 #pragma once
 
+#include "nodes/projection/ITextProjection.h"
 #include "protocol/Position.h"
 #include "protocol/Range.h"
-#include "nodes/projection/ITextProjection.h"
 #include "text/ITextSnap.h"
 #include "text/Span.h"
 

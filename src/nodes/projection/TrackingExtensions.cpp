@@ -1,7 +1,7 @@
 #include "nodes/projection/TrackingExtensions.h"
 
-#include "protocol/TextDocument.h"
 #include "nodes/projection/TextProjectionExtensions.h"
+#include "protocol/TextDocument.h"
 #include "text/Exceptions.h"
 #include "text/ReadOnlyTextSnap.h"
 #include "text/TextSnap.h"

@@ -3,10 +3,11 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/PhpNodesFactory.h"
 #include "nodes/TokensCollection.h"
-#include "server/documents/PhpTextDocument.h"
 #include "nodes/projection/TextSnapExtensions.h"
-#include "types/errors/ErrorSink.h"
+#include "phpdoc/TypeAliasTag.h"
+#include "server/documents/PhpTextDocument.h"
 #include "text/LineBreaks.h"
+#include "types/errors/ErrorSink.h"
 
 #include <exception>
 
@@ -27,8 +28,8 @@ std::shared_ptr<text::snapshot::ITextSnap> SnapshotOrContent(PhpTextDocument& do
 } // namespace
 
 PhpSourceUnit::PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSnap> snapshot, int)
-    : SemanticSourceUnit(snapshot ? TextSnapExtensions::GetText(*snapshot) : std::u16string(), document.Uri().ToString(),
-                     document.LanguageFeatures()),
+    : SemanticSourceUnit(snapshot ? TextSnapExtensions::GetText(*snapshot) : std::u16string(),
+                         document.Uri().ToString(), document.LanguageFeatures()),
       document_(document.weak_from_this()), textSnapshot_(std::move(snapshot)) {
     if (textSnapshot_)
         lineMap_ = textSnapshot_;
@@ -84,10 +85,12 @@ bool PhpSourceUnit::ParseUnit(bool isLive, std::vector<php::controlflow::analysi
         // needs (the factory's options start set), so `isLive` changes nothing yet.
         (void)isLive;
         nodes::PhpNodesFactory factory(this, &sink, Features());
+        // Trace tags of the doc blocks read their expressions with the parser.
+        doccomments::TraceTag::SetExpressionParser(&nodes::AstHelpers::ParseExpression);
         nodes::TokensCollection tokens;
         Parse(&factory, &sink, &tokens);
         SetComments(tokens.TakeComments());
-        SetGlobalTypeAliases(nodes::AstHelpers::CollectGlobalTypeAliases(Comments()->PhpDocBlocks()));
+        SetGlobalTypeAliases(nodes::AstHelpers::CollectGlobalTypeAliases(*this, Comments()->PhpDocBlocks()));
         nodes::AstHelpers::FinalizeSourceUnitProperties(*this, nullptr, &factory);
     } catch (const std::exception&) {
         // A failing parse counts as no tree; the document keeps its older one.

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "nodes/SemanticSourceUnit.h"
-#include "parser/CodeSourceUnit.h"
-#include "types/errors/CommonError.h"
 #include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/TextProjection.h"
+#include "parser/CodeSourceUnit.h"
 #include "syntax/ast/Statements.h"
 #include "text/ILineBreaks.h"
 #include "text/ITextSnap.h"
+#include "types/errors/CommonError.h"
 
 #include <memory>
 #include <mutex>

@@ -9,16 +9,16 @@
 // syntax errors of the newest text reach the project's error bucket anyway.
 #pragma once
 
+#include "nodes/projection/ITextProjection.h"
+#include "nodes/projection/TextProjection.h"
 #include "protocol/TextDocument.h"
 #include "server/VersionStamp.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/TextChangeSideEffect.h"
-#include "types/errors/CommonError.h"
-#include "nodes/projection/ITextProjection.h"
-#include "nodes/projection/TextProjection.h"
 #include "syntax/LanguageFeatures.h"
 #include "syntax/lexer/TokensBuffer.h"
 #include "text/ITextSnap.h"
+#include "types/errors/CommonError.h"
 
 #include <atomic>
 #include <memory>

@@ -3,9 +3,9 @@
 // failure says anything about the new text).
 #pragma once
 
+#include "nodes/projection/ITextProjection.h"
 #include "protocol/TextDocumentContentChangeEvent.h"
 #include "server/documents/TextChangeSideEffect.h"
-#include "nodes/projection/ITextProjection.h"
 #include "syntax/lexer/TokenInfo.h"
 #include "syntax/lexer/TokensBuffer.h"
 

@@ -1,10 +1,10 @@
 #include "server/folding/FoldingHelper.h"
 
-#include "server/documents/PhpSourceUnit.h"
 #include "nodes/projection/SpanUtils.h"
-#include "nodes/projection/TextSnapExtensions.h"
 #include "nodes/projection/TextMapping.h"
+#include "nodes/projection/TextSnapExtensions.h"
 #include "nodes/projection/TrackingExtensions.h"
+#include "server/documents/PhpSourceUnit.h"
 #include "syntax/ast/Statements.h"
 #include "text/Exceptions.h"
 #include "text/TextUtils.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "formatter/blade/BladeFoldingResolver.h"
+#include "nodes/projection/ITextProjection.h"
 #include "protocol/FoldingRange.h"
 #include "protocol/Position.h"
-#include "nodes/projection/ITextProjection.h"
 #include "syntax/Tokens.h"
 #include "syntax/lexer/TokenInfo.h"
 #include "syntax/lexer/TokensBuffer.h"

@@ -2,10 +2,11 @@
 // arguments and its current severity.
 #pragma once
 
-#include "types/errors/ErrorInfo.h"
 #include "text/Span.h"
+#include "types/errors/ErrorInfo.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,17 @@ public:
     /// Severity 2 (error) or 3 (fatal).
     bool IsError() const noexcept { return severity_ == 2 || severity_ == 3; }
 
+    /// A replacement text for the marked span that quick fixes offer; none by default.
+    const std::optional<std::u16string>& Text() const noexcept { return text_; }
+    void SetText(std::u16string text) { text_ = std::move(text); }
+
     /// The message: the definition's format filled with the arguments.
     std::u16string ToString() const;
 
 private:
     std::shared_ptr<const ErrorInfo> info_;
     std::vector<std::u16string> args_;
+    std::optional<std::u16string> text_;
     syntax::Span span_;
     int32_t severity_;
 };

@@ -16,8 +16,7 @@ namespace quorvale::php::controlflow::analysis::errors {
 /// A table entry: its message format is fixed text.
 class AnalysisErrorInfo final : public ErrorInfo {
 public:
-    AnalysisErrorInfo(int32_t code, std::u16string key, int32_t severity, int32_t category,
-                      std::u16string formatString)
+    AnalysisErrorInfo(int32_t code, std::u16string key, int32_t severity, int32_t category, std::u16string formatString)
         : ErrorInfo(code, std::move(key), severity, category), formatString_(std::move(formatString)) {}
     std::u16string_view FormatString() const override { return formatString_; }
 

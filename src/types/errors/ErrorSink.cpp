@@ -1,7 +1,7 @@
 #include "types/errors/ErrorSink.h"
 
-#include "types/errors/LegacyErrorInfo.h"
 #include "syntax/SyntaxError.h"
+#include "types/errors/LegacyErrorInfo.h"
 
 namespace quorvale::php::controlflow::analysis::errors {
 

@@ -1,8 +1,8 @@
 // Collects the errors a parse reports, as published diagnostics.
 #pragma once
 
-#include "types/errors/CommonError.h"
 #include "syntax/IErrorSink.h"
+#include "types/errors/CommonError.h"
 
 #include <vector>
 

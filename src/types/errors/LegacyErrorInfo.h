@@ -2,8 +2,8 @@
 // syntax and declaration errors travel like any other diagnostic.
 #pragma once
 
-#include "types/errors/ErrorInfo.h"
 #include "syntax/ErrorInfo.h"
+#include "types/errors/ErrorInfo.h"
 
 #include <memory>
 
