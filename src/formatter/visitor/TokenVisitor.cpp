@@ -1,4 +1,5 @@
 #include "formatter/visitor/TokenVisitor.h"
+#include "formatter/visitor/VisitorSpans.h"
 
 #include "formatter/helpers/SpanUtils.h"
 #include "formatter/helpers/TokenFacts.h"
@@ -11,6 +12,7 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "text/EnumFlags.h"
 #include "text/ReadOnlyTextSnap.h"
 #include "text/TextSnap.h"
 
@@ -18,48 +20,15 @@ namespace quorvale::php::formatter::visitor {
 
 using namespace syntax::ast;
 using helpers::SpanUtils;
+using namespace spans;
 using syntax::PhpMemberAttributes;
 using syntax::Span;
 using syntax::Tokens;
 
 namespace {
 
-Span SpanOf(const LangElement* element) {
-    return element ? element->Span() : Span::Invalid();
-}
-Span At(int64_t p, int64_t n) {
-    return SpanUtils::At(p, n);
-}
-Span AtStart(const LangElement& element, int64_t n) {
-    Span span = element.Span();
-    return span.IsValid() ? At(span.Start(), n) : Span::Invalid();
-}
-Span First(Span s) {
-    return SpanUtils::First(s);
-}
-Span Last(Span s) {
-    return SpanUtils::Last(s);
-}
-int64_t EndOf(Span s) {
-    return s.IsValid() ? SpanUtils::End(s) : -1;
-}
-int64_t StartOf(Span s) {
-    return s.IsValid() ? s.Start() : -1;
-}
-Span Gap(Span a, Span b) {
-    return SpanUtils::SpanIntermission(a, b);
-}
-Span Gap(int64_t a, Span b) {
-    return a < 0 ? Span::Invalid() : SpanUtils::SpanIntermission(a, b);
-}
-Span Gap(Span a, int64_t b) {
-    return b < 0 ? Span::Invalid() : SpanUtils::SpanIntermission(a, b);
-}
-Span Gap(int64_t a, int64_t b) {
-    return a < 0 || b < 0 ? Span::Invalid() : SpanUtils::FromBounds(a, b);
-}
 bool Has(PhpMemberAttributes flags, PhpMemberAttributes bit) {
-    return (static_cast<int32_t>(flags) & static_cast<int32_t>(bit)) != 0;
+    return ::quorvale::text::HasAnyFlag(flags, bit);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "formatter/helpers/SpanUtils.h"
 #include "formatter/helpers/TokenFacts.h"
 #include "formatter/visitor/TokenVisitor.h"
+#include "formatter/visitor/VisitorSpans.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/TokensExtension.h"
 #include "syntax/ast/Declarations.h"
@@ -21,42 +22,11 @@ namespace quorvale::php::formatter::visitor {
 
 using namespace syntax::ast;
 using helpers::SpanUtils;
+using namespace spans;
 using syntax::Span;
 using syntax::Tokens;
 
 namespace {
-
-Span SpanOf(const LangElement* element) {
-    return element ? element->Span() : Span::Invalid();
-}
-Span At(int64_t p, int64_t n) {
-    return SpanUtils::At(p, n);
-}
-Span AtStart(const LangElement& element, int64_t n) {
-    Span span = element.Span();
-    return span.IsValid() ? At(span.Start(), n) : Span::Invalid();
-}
-Span Last(Span s) {
-    return SpanUtils::Last(s);
-}
-Span First(Span s) {
-    return SpanUtils::First(s);
-}
-int64_t EndOf(Span s) {
-    return s.IsValid() ? SpanUtils::End(s) : -1;
-}
-int64_t StartOf(Span s) {
-    return s.IsValid() ? s.Start() : -1;
-}
-Span Gap(Span a, Span b) {
-    return SpanUtils::SpanIntermission(a, b);
-}
-Span Gap(int64_t a, Span b) {
-    return a < 0 ? Span::Invalid() : SpanUtils::SpanIntermission(a, b);
-}
-Span Gap(Span a, int64_t b) {
-    return b < 0 ? Span::Invalid() : SpanUtils::SpanIntermission(a, b);
-}
 
 /// The parent of an element, for the literal and name rules that look one up.
 LangElement* Parent(const LangElement& element) {
