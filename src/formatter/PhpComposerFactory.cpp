@@ -1,11 +1,23 @@
 #include "formatter/PhpComposerFactory.h"
 
+#include "formatter/ArrowCompacting.h"
+#include "formatter/BlankLinesLimitter.h"
+#include "formatter/CommentComposer.h"
+#include "formatter/ControlflowNewLineComposer.h"
+#include "formatter/EmptyFuncCompacting.h"
+#include "formatter/EmptyLineComposer.h"
+#include "formatter/HeadersCompactingComposer.h"
+#include "formatter/HeredocCompacting.h"
 #include "formatter/MergingComposer.h"
+#include "formatter/NewLineComposer.h"
 #include "formatter/PrintingComposer.h"
+#include "formatter/ReformatComposer.h"
+#include "formatter/ReturnTypeCompacting.h"
 #include "formatter/TokenCompactingComposer.h"
 #include "formatter/TokenPrintingComposer.h"
 #include "formatter/settings/FormatSettingExtensions2.h"
 #include "formatter/settings/KnownSettings.h"
+#include "syntax/ast/Statements.h"
 
 #include <array>
 #include <functional>
@@ -24,6 +36,8 @@ struct RowInput {
     PhpComposerBuilder& Builder;
     syntax::Span Selection;
     IFormattingComposer* Inner;
+    /// The chain's innermost composer, once built.
+    IFormattingComposer* Printer;
 };
 
 using Condition = bool (*)(settings::IFormatSettings&);
@@ -67,6 +81,31 @@ std::unique_ptr<IFormattingComposer> Merging(RowInput& in) {
     return std::make_unique<MergingComposer>(in.Builder.Buffer(), in.Builder.SourceText(), in.Inner);
 }
 
+std::unique_ptr<IFormattingComposer> Reformat(RowInput& in) {
+    return std::make_unique<ReformatComposer>(in.Context, in.Inner, &in.Builder, &in.Settings, in.Printer,
+                                              &in.Builder.Texts());
+}
+
+std::unique_ptr<IFormattingComposer> BlankLines(RowInput& in) {
+    return std::make_unique<BlankLinesLimitter>(in.Context, in.Inner, &in.Builder, &in.Settings, in.Builder.Buffer(),
+                                                &in.Builder.Texts());
+}
+
+template <class T>
+std::unique_ptr<IFormattingComposer> Plain(RowInput& in) {
+    return std::make_unique<T>(in.Context, in.Inner, &in.Builder);
+}
+
+template <class T>
+std::unique_ptr<IFormattingComposer> WithSettings(RowInput& in) {
+    return std::make_unique<T>(in.Context, in.Inner, &in.Builder, &in.Settings);
+}
+
+std::unique_ptr<IFormattingComposer> Comments(RowInput& in) {
+    return std::make_unique<CommentComposer>(in.Context, in.Inner, &in.Builder, in.Builder.TabSize(),
+                                             in.Builder.SourceText(), &in.Builder.Texts());
+}
+
 std::unique_ptr<IFormattingComposer> Printer(RowInput& in) {
     if (in.Selection.IsValid())
         return std::make_unique<TokenPrintingComposer>(in.Selection);
@@ -78,18 +117,18 @@ constexpr std::array<Row, PhpComposerFactory::RowCount> Rows{{
     {1, "MergingComposer", nullptr, Merging, true},
     {2, "TokenCompactingComposer(T_COMMENT)", nullptr, Compacting<Tokens::T_COMMENT>, true},
     {3, "TokenCompactingComposer(T_DOC_COMMENT)", nullptr, Compacting<Tokens::T_DOC_COMMENT>, true},
-    {4, "ReformatComposer", nullptr, nullptr, false},
-    {5, "EmptyLineComposer(NamespaceDecl)", nullptr, nullptr, false},
-    {6, "EmptyLineComposer(UseStatement)", nullptr, nullptr, false},
-    {7, "EmptyFuncCompacting", IsOn<KnownSettings::DeclCompactEmptyBody>, nullptr, false},
+    {4, "ReformatComposer", nullptr, Reformat, false},
+    {5, "EmptyLineComposer(NamespaceDecl)", nullptr, Plain<EmptyLineComposer<syntax::ast::NamespaceDecl>>, false},
+    {6, "EmptyLineComposer(UseStatement)", nullptr, Plain<EmptyLineComposer<syntax::ast::UseStatement>>, false},
+    {7, "EmptyFuncCompacting", IsOn<KnownSettings::DeclCompactEmptyBody>, Plain<EmptyFuncCompacting>, false},
     {8, "ElementsWrapComposer", nullptr, nullptr, false},
-    {9, "ReturnTypeCompacting", nullptr, nullptr, false},
-    {10, "ControlflowNewLineComposer", nullptr, nullptr, false},
-    {11, "NewLineComposer", nullptr, nullptr, false},
-    {12, "BlankLinesLimitter", nullptr, nullptr, false},
-    {13, "ArrowCompacting", IsOn<KnownSettings::MultilineClosureArrowOnNewLine>, nullptr, false},
-    {14, "HeredocCompacting", IsOn<KnownSettings::InlineHeredoc>, nullptr, false},
-    {15, "HeadersCompactingComposer", nullptr, nullptr, false},
+    {9, "ReturnTypeCompacting", nullptr, WithSettings<ReturnTypeCompacting>, false},
+    {10, "ControlflowNewLineComposer", nullptr, Plain<ControlflowNewLineComposer>, false},
+    {11, "NewLineComposer", nullptr, WithSettings<NewLineComposer>, false},
+    {12, "BlankLinesLimitter", nullptr, BlankLines, false},
+    {13, "ArrowCompacting", IsOn<KnownSettings::MultilineClosureArrowOnNewLine>, Plain<ArrowCompacting>, false},
+    {14, "HeredocCompacting", IsOn<KnownSettings::InlineHeredoc>, Plain<HeredocCompacting>, false},
+    {15, "HeadersCompactingComposer", nullptr, Plain<HeadersCompactingComposer>, false},
     {16, "TokenCompactingComposer(T_WHITESPACE)", nullptr, Compacting<Tokens::T_WHITESPACE>, true},
     {17, "IndentComposer", nullptr, nullptr, false},
     {18, "IndentOffsetComposer", IsOn<KnownSettings::OffsetPhpBlocks>, nullptr, false},
@@ -98,7 +137,7 @@ constexpr std::array<Row, PhpComposerFactory::RowCount> Rows{{
     {21, "CodeConversionComposer", nullptr, nullptr, false},
     {22, "ExpressionIndentComposer", HasExpressionIndent, nullptr, false},
     {23, "LambdaIndentComposer", nullptr, nullptr, false},
-    {24, "CommentComposer", nullptr, nullptr, false},
+    {24, "CommentComposer", nullptr, Comments, false},
     {25, "printer", nullptr, Printer, true},
 }};
 
@@ -122,15 +161,18 @@ PhpComposerFactory::ConstructComposers(std::shared_ptr<settings::IFormatSettings
     if (!chain->builder_->GetService<IWhiteSpaceService>())
         throw InvalidOperationException("The formatting run has no whitespace service.");
     IFormattingComposer* inner = nullptr;
+    IFormattingComposer* printer = nullptr;
     for (std::size_t i = Rows.size(); i-- > 0;) {
         const Row& row = Rows[i];
         if (!row.Create || (configuration == ChainConfiguration::Identity && !row.InIdentity))
             continue;
         if (row.When && !row.When(*chain->settings_))
             continue;
-        RowInput input{*chain->settings_, context, *chain->builder_, selection, inner};
+        RowInput input{*chain->settings_, context, *chain->builder_, selection, inner, printer};
         chain->composers_.push_back(row.Create(input));
         inner = chain->composers_.back().get();
+        if (!printer)
+            printer = inner;
         chain->rows_.insert(chain->rows_.begin(), row.Number);
     }
     chain->outer_ = inner;

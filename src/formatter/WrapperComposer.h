@@ -33,6 +33,8 @@ protected:
     syntax::Tokens LastToken() const noexcept { return lastToken_; }
     std::u16string_view LastText() const noexcept { return lastText_; }
     bool AtLineStart() const noexcept { return atLineStart_; }
+    /// Passes one space, without a span, in place of a run of white space.
+    void Collapse() { WrapperComposer::ConsumeToken(syntax::Tokens::T_WHITESPACE, u" ", syntax::Span::Invalid()); }
 
 private:
     visitor::TreeContext* context_;

@@ -9,6 +9,8 @@
 #include "text/TextSnap.h"
 #include "text/Utf.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +70,12 @@ inline std::vector<Handed> VisitTokens(const Document& document, bool withBuffer
     php::formatter::visitor::TokenVisitor visitor(&context, &sink, withBuffer ? document.Buffer.get() : nullptr);
     visitor.VisitElement(document.Root());
     return sink.Tokens;
+}
+
+/// A UTF-8 file as model text.
+inline std::u16string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return text::Utf8ToUtf16(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 inline std::string Utf8(std::u16string_view text) {

@@ -27,11 +27,6 @@ using php::formatter::PhpFormatter;
 using php::formatter::helpers::EditHelper;
 using php::formatter::helpers::TokenFacts;
 
-std::u16string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return text::Utf8ToUtf16(std::string(std::istreambuf_iterator<char>(in), {}));
-}
-
 bool IsGapCode(Tokens code) {
     return code == Tokens::T_WHITESPACE || code == Tokens::T_COMMENT || code == Tokens::T_DOC_COMMENT ||
            code == Tokens::T_OPEN_TAG || code == Tokens::T_CLOSE_TAG;

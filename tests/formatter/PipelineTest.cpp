@@ -35,7 +35,9 @@ FormatResult Format(const Document& document, Span selection = Span::Invalid(),
 
 TEST(PipelineTest, WholeRunGivesTheDocumentWithTheInvalidSpan) {
     Document document(u"<?php\n// note\nfunction f( $a ) { return $a ; }\n?>\n<b>html</b>\n");
-    auto result = Format(document);
+    // The identity chain, so that the text is the document itself.
+    auto result = PhpFormatter::FormatSelection(document.Root(), document.Buffer.get(), Settings(), Span::Invalid(), {},
+                                                ChainConfiguration::Identity);
     EXPECT_FALSE(result.Span.IsValid());
     EXPECT_EQ(result.Text, document.Code);
 }

@@ -208,5 +208,14 @@ TEST(TokenStreamTest, ShellCommandKeepsItsEscapesAsWritten) {
                                      {Tokens::T_SEMI, u";", 12, 1}});
 }
 
+TEST(TokenStreamTest, CommaAfterALoneEmptyElementIsKept) {
+    // PHP refuses "[,]" only when it compiles the file; the text must still
+    // come back as written (found by the identity fuzz target).
+    ExpectStream(u"<?php [,];", {{Tokens::T_LBRACKET, u"[", 6, 1},
+                                 {Tokens::T_COMMA, u",", 7, 1},
+                                 {Tokens::T_RBRACKET, u"]", 8, 1},
+                                 {Tokens::T_SEMI, u";", 9, 1}});
+}
+
 } // namespace
 } // namespace quorvale::testing::formatter

@@ -392,6 +392,10 @@ void TokenVisitor::VisitArrayCore(ArrayEx& x) {
         previousItem = itemSpan;
         previousToken = itemSpan;
     }
+    // A "," the items do not account for (after a lone empty element, which
+    // PHP refuses only when it compiles) is handed over as written.
+    if (SourceToken stray = Lookup(Tokens::T_COMMA, Gap(previousToken, EndOf(span))); stray.Span.IsValid())
+        Hand(Tokens::T_COMMA, u",", stray.Span);
     if (x.IsShortSyntax())
         ProcessToken(Tokens::T_RBRACKET, Last(span).IsValid() ? Last(span) : close);
     else

@@ -38,15 +38,16 @@ struct ScopeEntry {
 
     template <class T>
     T* As() const {
-        if constexpr (std::is_base_of_v<DummyElement, T>)
-            return Kind == T::StaticKind ? static_cast<T*>(Node) : nullptr;
-        else if constexpr (std::is_same_v<T, syntax::ast::ConditionalStmt>)
-            return Kind == DummyKind::Conditional ? static_cast<T*>(Node) : nullptr;
-        else if constexpr (std::is_same_v<T, DummyDeclHeader>)
+        // The header base first: it is a dummy without a kind of its own.
+        if constexpr (std::is_same_v<T, DummyDeclHeader>)
             return (Kind == DummyKind::FunctionDeclHeader || Kind == DummyKind::MethodDeclHeader ||
                     Kind == DummyKind::TypeDeclHeader)
                        ? static_cast<T*>(Node)
                        : nullptr;
+        else if constexpr (std::is_base_of_v<DummyElement, T>)
+            return Kind == T::StaticKind ? static_cast<T*>(Node) : nullptr;
+        else if constexpr (std::is_same_v<T, syntax::ast::ConditionalStmt>)
+            return Kind == DummyKind::Conditional ? static_cast<T*>(Node) : nullptr;
         else
             return Element ? syntax::ast::NodeCast<T>(Element) : nullptr;
     }
