@@ -1,5 +1,6 @@
 #include "types/ExpressionValue.h"
 
+#include "syntax/SourceUnit.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
@@ -81,6 +82,22 @@ bool TryGetDirectValue(const ast::Expression* e, ExpressionValue::Value& value) 
             return true;
         }
         return false;
+    }
+    case ast::Operations::PseudoConstUse: {
+        // __DIR__ is the directory of the file; a path without a folder
+        // (code that is not a file) has none.
+        const auto* pseudo = ast::NodeCast<ast::PseudoConstUse>(e);
+        if (!pseudo || pseudo->Type() != ast::PseudoConstUse::Types::Dir)
+            return false;
+        const syntax::SourceUnit* unit = e->ContainingSourceUnit();
+        if (!unit)
+            return false;
+        const std::u16string_view path = unit->FilePath();
+        const std::size_t slash = path.find_last_of(u"/\\");
+        if (slash == std::u16string_view::npos)
+            return false;
+        value = std::u16string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+        return true;
     }
     default:
         return false;

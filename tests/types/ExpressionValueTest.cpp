@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <memory>
 #include <string>
 
@@ -22,8 +24,8 @@ using quorvale::php::syntax::CodeSourceUnit;
 // The expression of the last statement of `<?php CODE;`.
 class Snippet {
 public:
-    explicit Snippet(const std::u16string& code)
-        : unit_(CodeSourceUnit::ParseCode(u"<?php " + code + u";", u"t.php")) {}
+    explicit Snippet(const std::u16string& code, const std::u16string& path = u"t.php")
+        : unit_(CodeSourceUnit::ParseCode(u"<?php " + code + u";", path)) {}
 
     const ast::Expression* Expression() const {
         if (!unit_ || !unit_->Ast() || unit_->Ast()->Statements().empty())
@@ -74,6 +76,32 @@ TEST(ExpressionValueTest, ValuesKnownWithoutAnalysis) {
         ASSERT_TRUE(ExpressionValue::TryGetValue(e, value)) << code;
         EXPECT_EQ(value, r.value) << code;
     }
+}
+
+TEST(ExpressionValueTest, DirIsTheFilesFolder) {
+    struct Row {
+        std::u16string path;
+        std::optional<std::u16string> dir;
+    };
+    const Row rows[] = {
+        {u"/srv/app/src/a.php", u"/srv/app/src"},
+        {u"/a.php", u"/"},
+        {u"C:\\work\\a.php", u"C:\\work"},
+        {u"a.php", std::nullopt},
+    };
+    for (const Row& r : rows) {
+        Snippet snippet(u"__DIR__", r.path);
+        const ast::Expression* e = snippet.Expression();
+        ASSERT_NE(e, nullptr);
+        ExpressionValue::Value value;
+        const bool found = ExpressionValue::TryGetValue(e, value);
+        EXPECT_EQ(found, r.dir.has_value()) << quorvale::text::Utf16ToUtf8(r.path);
+        if (found && r.dir)
+            EXPECT_EQ(value, ExpressionValue::Value(*r.dir)) << quorvale::text::Utf16ToUtf8(r.path);
+    }
+    // Other magic constants need the analysis.
+    ExpressionValue::Value value;
+    EXPECT_FALSE(ExpressionValue::TryGetValue(Snippet(u"__LINE__").Expression(), value));
 }
 
 TEST(ExpressionValueTest, NoValue) {
