@@ -24,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+
+#include "php/PhpPassTiming.h"
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -32,7 +34,6 @@
 
 using namespace quorvale;
 using namespace quorvale::php;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -119,25 +120,12 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(allocations), tokens,
                 static_cast<double>(allocations) / static_cast<double>(tokens ? tokens : 1));
 
-    auto list = fs::temp_directory_path() / ("qv-formatter-bench-" + std::to_string(::getpid()) + ".lst");
-    {
-        std::ofstream out(list);
-        for (const auto& f : files)
-            out << f << '\n';
-    }
-    std::string command = "php -d memory_limit=-1 " + std::string(QV_SOURCE_DIR) +
-                          "/bench/formatter/token_get_all_bench.php " + list.string();
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    double phpSeconds = 0;
-    unsigned long long phpBytes = 0, phpFiles = 0;
-    if (pipe && std::fscanf(pipe.get(), "%lf %llu %llu", &phpSeconds, &phpBytes, &phpFiles) == 3 && phpSeconds > 0)
-        std::printf("php token_get_all: %llu files, %.3f s, %.1f MB/s; identity chain is %.2fx its speed\n", phpFiles,
-                    phpSeconds, static_cast<double>(phpBytes) / 1e6 / phpSeconds,
-                    (mb / chain) / (static_cast<double>(phpBytes) / 1e6 / phpSeconds));
+    auto php = bench::TimePhpPass("token_get_all", files);
+    if (php.Measured)
+        std::printf("php token_get_all: %llu files, %.3f s, %.1f MB/s; identity chain is %.2fx its speed\n", php.Files,
+                    php.Seconds, php.MegabytesPerSecond(), (mb / chain) / php.MegabytesPerSecond());
     else
         std::printf("php token_get_all: not measured\n");
-    pipe.reset();
-    fs::remove(list);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

@@ -10,6 +10,7 @@
 
 #include "CorpusFiles.h"
 #include "parser/CodeSourceUnit.h"
+#include "php/PhpPassTiming.h"
 #include "text/Utf.h"
 
 #include <sys/resource.h>
@@ -29,7 +30,6 @@
 #include <vector>
 
 using namespace quorvale::php::syntax;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -117,25 +117,13 @@ int main(int argc, char** argv) {
     std::printf("parser, %u threads: median %.3f s, %.1f MB/s, %.2fx the single thread (%.0f%% of linear)\n", jobs,
                 parallel, mb / parallel, single / parallel, 100.0 * single / parallel / jobs);
 
-    auto list = fs::temp_directory_path() / ("qv-parser-bench-" + std::to_string(::getpid()) + ".lst");
-    {
-        std::ofstream out(list);
-        for (const auto& f : files)
-            out << f << '\n';
-    }
-    std::string command =
-        "php -d memory_limit=-1 " + std::string(QV_SOURCE_DIR) + "/bench/parser/token_parse_bench.php " + list.string();
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    double phpSeconds = 0;
-    unsigned long long phpBytes = 0, phpFiles = 0;
-    if (pipe && std::fscanf(pipe.get(), "%lf %llu %llu", &phpSeconds, &phpBytes, &phpFiles) == 3 && phpSeconds > 0)
+    auto php = quorvale::bench::TimePhpPass("token_parse", files, 5);
+    if (php.Measured)
         std::printf("php PhpToken::tokenize TOKEN_PARSE: %llu files, median %.3f s, %.1f MB/s; ratio %.2fx "
                     "(one thread)\n",
-                    phpFiles, phpSeconds, static_cast<double>(phpBytes) / 1e6 / phpSeconds, phpSeconds / single);
+                    php.Files, php.Seconds, php.MegabytesPerSecond(), php.Seconds / single);
     else
         std::printf("php PhpToken::tokenize TOKEN_PARSE: not measured\n");
-    pipe.reset();
-    fs::remove(list);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -8,6 +8,8 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Statements.h"
 
+#include <algorithm>
+
 namespace quorvale::php::formatter {
 
 using namespace syntax::ast;
@@ -86,6 +88,14 @@ bool NewLineComposer::BreakWanted(Tokens token, LangElement* current) {
     return true;
 }
 
+bool NewLineComposer::KeptOnOneLine(const LangElement* block) const {
+    const LangElement* owner = block->ContainingElement();
+    if (!NodeCast<FunctionDecl>(owner) && !NodeCast<MethodDecl>(owner))
+        return false;
+    return FormatSettingExtensions2::GetSettingValue(*settings_, KnownSettings::KeepFunctionsOnOneLine) &&
+           !TreeContextExtensions::IsMultiline(*Context(), owner->Span());
+}
+
 void NewLineComposer::ConsumeToken(Tokens token, std::u16string_view text, syntax::Span span) {
     if (token == Tokens::T_CLOSE_TAG) {
         previous_ = nullptr;
@@ -97,8 +107,20 @@ void NewLineComposer::ConsumeToken(Tokens token, std::u16string_view text, synta
         return;
     }
     LangElement* current = CurrentElement();
-    if (BreakWanted(token, current))
+    if (BreakWanted(token, current)) {
         WrapperComposer::ConsumeToken(Tokens::T_WHITESPACE, WhiteSpace()->NewLinesString(1), syntax::Span::Invalid());
+        if (const LangElement* block = NodeCast<BlockStmt>(current->ContainingElement());
+            block && (brokenBlocks_.empty() || brokenBlocks_.back() != block))
+            brokenBlocks_.push_back(block);
+    } else if (token == Tokens::T_RBRACE && current && !brokenBlocks_.empty() && NodeCast<BlockStmt>(current)) {
+        auto at = std::find(brokenBlocks_.rbegin(), brokenBlocks_.rend(), current);
+        if (at != brokenBlocks_.rend()) {
+            brokenBlocks_.erase(std::prev(at.base()), brokenBlocks_.end());
+            if (!AtLineStart() && !KeptOnOneLine(current))
+                WrapperComposer::ConsumeToken(Tokens::T_WHITESPACE, WhiteSpace()->NewLinesString(1),
+                                              syntax::Span::Invalid());
+        }
+    }
     previous_ = current;
     afterLambdaBrace_ =
         token == Tokens::T_RBRACE && Context()->CategoryCount(visitor::TreeContext::Category::Closure) > 0;

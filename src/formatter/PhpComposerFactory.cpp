@@ -1,22 +1,34 @@
 #include "formatter/PhpComposerFactory.h"
 
+#include "formatter/AligningComposer.h"
 #include "formatter/ArrowCompacting.h"
 #include "formatter/BlankLinesLimitter.h"
+#include "formatter/CodeConversionComposer.h"
 #include "formatter/CommentComposer.h"
 #include "formatter/ControlflowNewLineComposer.h"
+#include "formatter/ElementsWrapComposer.h"
 #include "formatter/EmptyFuncCompacting.h"
 #include "formatter/EmptyLineComposer.h"
+#include "formatter/ExpressionIndentComposer.h"
+#include "formatter/GlueGuardComposer.h"
 #include "formatter/HeadersCompactingComposer.h"
 #include "formatter/HeredocCompacting.h"
+#include "formatter/IndentComposer.h"
+#include "formatter/IndentOffsetComposer.h"
+#include "formatter/LambdaIndentComposer.h"
 #include "formatter/MergingComposer.h"
 #include "formatter/NewLineComposer.h"
+#include "formatter/NewSingleExprIndentComposer.h"
+#include "formatter/PrettyPrintComposer.h"
 #include "formatter/PrintingComposer.h"
 #include "formatter/ReformatComposer.h"
 #include "formatter/ReturnTypeCompacting.h"
+#include "formatter/SingleExprIndentComposer.h"
 #include "formatter/TokenCompactingComposer.h"
 #include "formatter/TokenPrintingComposer.h"
 #include "formatter/settings/FormatSettingExtensions2.h"
 #include "formatter/settings/KnownSettings.h"
+#include "parser/CodeSourceUnit.h"
 #include "syntax/ast/Statements.h"
 
 #include <array>
@@ -101,9 +113,63 @@ std::unique_ptr<IFormattingComposer> WithSettings(RowInput& in) {
     return std::make_unique<T>(in.Context, in.Inner, &in.Builder, &in.Settings);
 }
 
+std::unique_ptr<IFormattingComposer> Indent(RowInput& in) {
+    return std::make_unique<IndentComposer>(in.Context, in.Inner, &in.Builder, &in.Settings, in.Builder.TabSize(),
+                                            in.Selection, in.Builder.Buffer(), in.Builder.SourceText(),
+                                            &in.Builder.Texts());
+}
+
+std::unique_ptr<IFormattingComposer> IndentOffset(RowInput& in) {
+    return std::make_unique<IndentOffsetComposer>(in.Context, in.Inner, &in.Builder, in.Builder.TabSize(),
+                                                  &in.Builder.Texts());
+}
+
 std::unique_ptr<IFormattingComposer> Comments(RowInput& in) {
     return std::make_unique<CommentComposer>(in.Context, in.Inner, &in.Builder, in.Builder.TabSize(),
                                              in.Builder.SourceText(), &in.Builder.Texts());
+}
+
+/// The level the document was parsed at; every level without a parsed unit.
+syntax::LanguageFeatures DocumentLevel(const RowInput& in) {
+    const syntax::CodeSourceUnit* unit = in.Context ? in.Context->SourceUnit() : nullptr;
+    return unit ? unit->Features() : syntax::LanguageFeatures::PhpLevel84;
+}
+
+std::unique_ptr<IFormattingComposer> CodeConversion(RowInput& in) {
+    return std::make_unique<CodeConversionComposer>(in.Context, in.Inner, &in.Builder, &in.Settings, DocumentLevel(in));
+}
+
+std::unique_ptr<IFormattingComposer> GlueGuard(RowInput& in) {
+    return std::make_unique<GlueGuardComposer>(in.Context, in.Inner, &in.Builder, DocumentLevel(in));
+}
+
+std::unique_ptr<IFormattingComposer> Aligning(RowInput& in) {
+    return std::make_unique<AligningComposer>(in.Context, in.Inner, &in.Builder, &in.Settings, in.Builder.Buffer(),
+                                              &in.Builder.Texts());
+}
+
+std::unique_ptr<IFormattingComposer> ExpressionIndent(RowInput& in) {
+    auto mode = FormatSettingExtensions2::GetSettingValue(in.Settings, KnownSettings::MultilineExprsIndent);
+    if (mode == settings::MultilineExpression::Leave)
+        return std::make_unique<OriginalExprIndentComposer>(in.Context, in.Inner, &in.Builder, &in.Settings,
+                                                            in.Builder.TabSize(), in.Builder.SourceText());
+    // NewIndent reads the document's tokens; a provider that is not the
+    // token buffer gets the tree-based form.
+    if (mode == settings::MultilineExpression::NewIndent && in.Builder.Buffer())
+        return std::make_unique<NewSingleExprIndentComposer>(in.Context, in.Inner, &in.Builder, &in.Settings,
+                                                             in.Builder.TabSize(), in.Builder.Buffer(),
+                                                             in.Builder.SourceText());
+    return std::make_unique<SingleExprIndentComposer>(in.Context, in.Inner, &in.Builder, &in.Settings,
+                                                      in.Builder.TabSize());
+}
+
+std::unique_ptr<IFormattingComposer> LambdaIndent(RowInput& in) {
+    return std::make_unique<LambdaIndentComposer>(in.Context, in.Inner, &in.Builder, &in.Settings,
+                                                  in.Builder.TabSize());
+}
+
+std::unique_ptr<IFormattingComposer> ElementsWrap(RowInput& in) {
+    return ElementsWrapComposer::Create(in.Inner, in.Context, &in.Settings, &in.Builder, in.Builder.Buffer());
 }
 
 std::unique_ptr<IFormattingComposer> Printer(RowInput& in) {
@@ -121,7 +187,7 @@ constexpr std::array<Row, PhpComposerFactory::RowCount> Rows{{
     {5, "EmptyLineComposer(NamespaceDecl)", nullptr, Plain<EmptyLineComposer<syntax::ast::NamespaceDecl>>, false},
     {6, "EmptyLineComposer(UseStatement)", nullptr, Plain<EmptyLineComposer<syntax::ast::UseStatement>>, false},
     {7, "EmptyFuncCompacting", IsOn<KnownSettings::DeclCompactEmptyBody>, Plain<EmptyFuncCompacting>, false},
-    {8, "ElementsWrapComposer", nullptr, nullptr, false},
+    {8, "ElementsWrapComposer", nullptr, ElementsWrap, false},
     {9, "ReturnTypeCompacting", nullptr, WithSettings<ReturnTypeCompacting>, false},
     {10, "ControlflowNewLineComposer", nullptr, Plain<ControlflowNewLineComposer>, false},
     {11, "NewLineComposer", nullptr, WithSettings<NewLineComposer>, false},
@@ -130,15 +196,17 @@ constexpr std::array<Row, PhpComposerFactory::RowCount> Rows{{
     {14, "HeredocCompacting", IsOn<KnownSettings::InlineHeredoc>, Plain<HeredocCompacting>, false},
     {15, "HeadersCompactingComposer", nullptr, Plain<HeadersCompactingComposer>, false},
     {16, "TokenCompactingComposer(T_WHITESPACE)", nullptr, Compacting<Tokens::T_WHITESPACE>, true},
-    {17, "IndentComposer", nullptr, nullptr, false},
-    {18, "IndentOffsetComposer", IsOn<KnownSettings::OffsetPhpBlocks>, nullptr, false},
-    {19, "PrettyPrintComposer", nullptr, nullptr, false},
-    {20, "AligningComposer", AnyAlignment, nullptr, false},
-    {21, "CodeConversionComposer", nullptr, nullptr, false},
-    {22, "ExpressionIndentComposer", HasExpressionIndent, nullptr, false},
-    {23, "LambdaIndentComposer", nullptr, nullptr, false},
+    {17, "IndentComposer", nullptr, Indent, false},
+    {18, "IndentOffsetComposer", IsOn<KnownSettings::OffsetPhpBlocks>, IndentOffset, false},
+    {19, "PrettyPrintComposer", nullptr, WithSettings<PrettyPrintComposer>, false},
+    {20, "AligningComposer", AnyAlignment, Aligning, false},
+    {21, "CodeConversionComposer", nullptr, CodeConversion, false},
+    {22, "ExpressionIndentComposer", HasExpressionIndent, ExpressionIndent, false},
+    {23, "LambdaIndentComposer", nullptr, LambdaIndent, false},
     {24, "CommentComposer", nullptr, Comments, false},
-    {25, "printer", nullptr, Printer, true},
+    // Removed spaces must not glue tokens into others ("1 . 5" into "1.5").
+    {25, "GlueGuardComposer", nullptr, GlueGuard, false},
+    {26, "printer", nullptr, Printer, true},
 }};
 
 } // namespace

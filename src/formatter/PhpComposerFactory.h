@@ -46,7 +46,7 @@ public:
     ConstructComposers(std::shared_ptr<settings::IFormatSettings> settings, visitor::TreeContext* context,
                        syntax::ISourceTokenProvider* tokens, syntax::Span selection,
                        ChainConfiguration configuration = ChainConfiguration::Full);
-    static constexpr int RowCount = 25;
+    static constexpr int RowCount = 26;
     /// The rows whose conditions hold for `settings`, built or not, outer end first.
     static std::vector<int> PlannedRows(settings::IFormatSettings& settings);
 };

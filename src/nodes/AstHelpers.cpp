@@ -1,7 +1,11 @@
 #include "nodes/AstHelpers.h"
 
+#include "nodes/AstExtension.h"
 #include "nodes/AstSourceUnit.h"
+#include "nodes/GlobalCodeNode.h"
+#include "nodes/NodeSpanFactory.h"
 #include "nodes/PhpNodesFactory.h"
+#include "nodes/Routines.h"
 #include "parser/BasicNodesFactory.h"
 #include "parser/LexerTokenProvider.h"
 #include "parser/Parser.h"
@@ -16,12 +20,16 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
 #include "syntax/comparison/SemanticEqualityExtensions.h"
+#include "syntax/printer/StringGenerator.h"
 #include "text/Unicode.h"
 #include "types/ExpressionValue.h"
 #include "types/PrimitiveTypeRef.h"
 #include "types/TypeRefContext.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace quorvale::php::nodes {
 
@@ -67,15 +75,26 @@ bool IsStringLiteral(const Expression* e, std::u16string& value) {
     return false;
 }
 
-/// The class named by `X::class` with a plain or translated class name.
-std::optional<QualifiedName> ClassOfPseudoConstant(const Expression* e) {
-    auto* pseudo = NodeCast<PseudoClassConstUse>(e);
-    if (!pseudo || pseudo->Type() != PseudoClassConstUse::Types::Class)
-        return std::nullopt;
-    TypeRef* target = pseudo->TargetType();
-    if (NodeCast<ClassTypeRef>(target) || NodeCast<TranslatedTypeRef>(target))
-        return target->QualifiedName();
-    return std::nullopt;
+/// The shortest digits that read back as the value, in the general form:
+/// positional from 0.0001 up to below 1E+15, else d.dddE+xx.
+std::u16string FormatGeneralDouble(double value) {
+    if (std::isnan(value))
+        return u"NaN";
+    if (std::isinf(value))
+        return value < 0 ? u"-Infinity" : u"Infinity";
+    char buffer[400];
+    auto scientific = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string text(buffer, scientific.ptr);
+    const std::size_t e = text.find('e');
+    const int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+    if (value != 0 && (exponent >= 15 || exponent < -4)) {
+        // to_chars writes at least two exponent digits, as the general form does.
+        text[e] = 'E';
+    } else {
+        auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        text.assign(buffer, fixed.ptr);
+    }
+    return std::u16string(text.begin(), text.end());
 }
 
 /// A string literal or a concatenation (of two parts or more).
@@ -136,7 +155,7 @@ void AstHelpers::FinalizeSourceUnitProperties(SemanticSourceUnit& unit,
         unit.SetDeclaredConstants(cut(factory->Constants()));
         unit.SetLambdaExpressions(cut(factory->Lambdas()));
     }
-    unit.SetNodeSpanFactory(nullptr);
+    unit.SetNodeSpanFactory(NodeSpanFactory::Instance());
 }
 
 std::vector<const doccomments::TypeAliasTag*>
@@ -163,6 +182,31 @@ AstHelpers::CollectGlobalTypeAliases(SemanticSourceUnit& unit, std::span<syntax:
                 aliases.push_back(alias);
     }
     return aliases;
+}
+
+const project::IProject* AstHelpers::GetProject(const syntax::SourceUnit* unit) {
+    const SemanticSourceUnit* semantic = SemanticUnit(unit);
+    return semantic ? semantic->Project().get() : nullptr;
+}
+
+bool AstHelpers::TryResolveFilePath(const LangElement* element, std::u16string_view& path) {
+    path = {};
+    const syntax::SourceUnit* unit = element ? element->ContainingSourceUnit() : nullptr;
+    if (!unit)
+        return false;
+    path = unit->FilePath();
+    return true;
+}
+
+const INodeSpanFactory* AstHelpers::TryGetNodeSpanFactory(const syntax::SourceUnit* unit) {
+    const SemanticSourceUnit* semantic = SemanticUnit(unit);
+    return semantic ? semantic->NodeSpanFactory().get() : nullptr;
+}
+
+std::shared_ptr<const languageserver::projection::ProjectionMappingList>
+AstHelpers::TryGetProjectionMapping(const syntax::SourceUnit* unit) {
+    const auto* projection = dynamic_cast<const languageserver::projection::ITextProjection*>(unit);
+    return projection ? projection->ProjectionMapping() : nullptr;
 }
 
 bool AstHelpers::HasStrictTypes(const syntax::SourceUnit* unit) {
@@ -201,6 +245,39 @@ MethodDecl* AstHelpers::LookupMethod(const TypeDecl* type, std::u16string_view n
         if (auto* method = NodeCast<MethodDecl>(member); method && EqualsIgnoreAsciiCase(method->Name().View(), name))
             return method;
     return nullptr;
+}
+
+const LangElement* AstHelpers::LookupField(const TypeDecl* type, std::u16string_view name) {
+    if (!type)
+        return nullptr;
+    for (TypeMemberDecl* member : type->Members()) {
+        if (auto* list = NodeCast<FieldDeclList>(member)) {
+            for (FieldDecl* field : list->Fields())
+                if (field && field->Name() == name)
+                    return field;
+        } else if (auto* property = NodeCast<PropertyDecl>(member);
+                   property && property->Name() == name) {
+            return property;
+        }
+    }
+    return nullptr;
+}
+
+const GlobalCodeNode* AstHelpers::GetFileInfo(const controlflow::analysis::RoutineBase& routine) {
+    const LangElement* element = routine.Element();
+    const auto* root = NodeCast<GlobalCode>(const_cast<LangElement*>(element));
+    if (!root && element)
+        root = syntax::ast::LookupContainingElement<GlobalCode>(element);
+    return root ? &GlobalCodeNode::GetNode(*root) : nullptr;
+}
+
+std::optional<std::u16string_view> AstHelpers::GetTypeFromVarTag(const php::ast::docblock::IDocBlock* block) {
+    if (!block)
+        return std::nullopt;
+    for (const php::ast::docblock::IDocEntry* entry = block->GetEntries(); entry; entry = entry->Next())
+        if (const auto* tag = dynamic_cast<const doccomments::VarTag*>(entry))
+            return tag->TypeName().View();
+    return std::nullopt;
 }
 
 bool AstHelpers::IsDefineCall(const Expression* expression, QualifiedName& name, Span& nameSpan, Expression*& value) {
@@ -309,7 +386,8 @@ std::optional<std::u16string_view> AstHelpers::GetExpressionTypeName(const Expre
 }
 
 std::optional<typeref::TypeRefMask> AstHelpers::GetExpressionType(const Expression* expression,
-                                                                  controlflow::typeref::TypeRefContext& context) {
+                                                                  controlflow::typeref::TypeRefContext& context,
+                                                                  const typeref::ITypeContext* typeContext) {
     using controlflow::typeref::PrimitiveTypeRef;
     if (!expression)
         return std::nullopt;
@@ -323,11 +401,23 @@ std::optional<typeref::TypeRefMask> AstHelpers::GetExpressionType(const Expressi
         return context.GetNullTypeMask();
     if (NodeCast<DoubleLiteral>(expression))
         return context.GetDoubleTypeMask();
-    if (NodeCast<ArrayEx>(expression)) {
-        const int32_t index = context.AddToContext(PrimitiveTypeRef::ArrayTypeRef());
+    const auto bitOf = [&](const typeref::ITypeRefPtr& reference) -> std::optional<typeref::TypeRefMask> {
+        const int32_t index = context.AddToContext(reference);
         if (index < 0 || index > 61)
             return std::nullopt;
         return typeref::TypeRefMask(uint64_t{1} << index);
+    };
+    if (NodeCast<ArrayEx>(expression))
+        return bitOf(PrimitiveTypeRef::ArrayTypeRef());
+    if (auto* created = NodeCast<NewEx>(expression)) {
+        const typeref::TypeRefMask mask = context.GetTypeMask(created->ClassNameRef(), typeContext, nullptr);
+        if (!mask.IsMixed())
+            return mask;
+        // `new $name` and the like: some object.
+        std::optional<typeref::TypeRefMask> object = bitOf(PrimitiveTypeRef::ObjectTypeRef());
+        if (!object)
+            return std::nullopt;
+        return typeref::TypeRefMask(object->Value | typeref::TypeRefMask::IncludesSubclassesBit);
     }
     if (SemanticEqualityExtensions::IsTrueConstant(expression) ||
         SemanticEqualityExtensions::IsFalseConstant(expression))
@@ -347,6 +437,50 @@ std::optional<typeref::TypeRefMask> AstHelpers::GetExpressionType(const Expressi
     }
     if (auto* encapsed = NodeCast<syntax::ast::EncapsedExpression>(expression))
         return GetExpressionType(encapsed->Expression(), context);
+    return std::nullopt;
+}
+
+// Values.
+
+std::u16string AstHelpers::ValueToString(const tables::ConstantValue& value) {
+    struct Writer {
+        std::u16string operator()(std::monostate) const { return u"NULL"; }
+        std::u16string operator()(int64_t integer) const {
+            const std::string digits = std::to_string(integer);
+            return std::u16string(digits.begin(), digits.end());
+        }
+        std::u16string operator()(double number) const { return FormatGeneralDouble(number); }
+        std::u16string operator()(bool boolean) const { return boolean ? u"TRUE" : u"FALSE"; }
+        std::u16string operator()(const std::u16string& text) const {
+            return syntax::printer::StringGenerator::EscapeAsDoubleQuotedString(text);
+        }
+    };
+    return std::visit(Writer{}, value);
+}
+
+std::optional<char16_t> AstHelpers::StringQuoteCharacter(const Expression* literal) {
+    if (!literal)
+        return std::nullopt;
+    if (auto* wrapper = NodeCast<syntax::ast::EncapsedExpression>(literal->ContainingElement())) {
+        if (wrapper->OpenToken() == syntax::Tokens::T_SINGLE_QUOTES)
+            return u'\'';
+        if (wrapper->OpenToken() == syntax::Tokens::T_DOUBLE_QUOTES)
+            return u'"';
+    }
+    auto* typed = NodeCast<syntax::ast::Literal>(literal);
+    if (!typed)
+        return std::nullopt;
+    std::optional<std::u16string_view> source = typed->SourceText();
+    // String literals keep no copy of their text: the unit's text has it.
+    const auto* unit = dynamic_cast<const syntax::CodeSourceUnit*>(typed->ContainingSourceUnit());
+    const Span span = typed->Span();
+    if (!source && unit && span.IsValid()) {
+        const int64_t start = static_cast<int64_t>(span.Start()) - unit->PositionShift();
+        if (start >= 0 && start + span.Length() <= static_cast<int64_t>(unit->Code().size()))
+            source = unit->Code().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(span.Length()));
+    }
+    if (source && source->size() > 1 && ((*source)[0] == u'\'' || (*source)[0] == u'"'))
+        return (*source)[0];
     return std::nullopt;
 }
 
@@ -410,7 +544,7 @@ bool AstHelpers::IsClassPolyfillCondition(const Expression* condition, const Qua
         std::u16string text;
         if (IsStringLiteral(first, text))
             return text == className.ToString();
-        if (std::optional<QualifiedName> named = ClassOfPseudoConstant(first))
+        if (std::optional<QualifiedName> named = AstExtension::ClassOfClassConstant(first))
             return *named == className;
         return false;
     }

@@ -6,11 +6,13 @@
 #include "nodes/CodeComments.h"
 #include "nodes/ConstantDeclarationInfo.h"
 #include "nodes/SemanticSourceUnit.h"
+#include "nodes/projection/ITextProjection.h"
 #include "syntax/LanguageFeatures.h"
 #include "syntax/QualifiedName.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "types/TypeRefMask.h"
+#include "types/nodes/ConstantValue.h"
 
 #include <memory>
 #include <optional>
@@ -34,8 +36,17 @@ class ErrorSink;
 namespace quorvale::php::controlflow::typeref {
 class TypeRefContext;
 }
+namespace quorvale::php::nodes::typeref {
+class ITypeContext;
+}
+
+namespace quorvale::php::controlflow::analysis {
+class RoutineBase;
+}
 
 namespace quorvale::php::nodes {
+
+class GlobalCodeNode;
 
 class AstSourceUnit;
 class PhpNodesFactory;
@@ -68,6 +79,17 @@ public:
     static syntax::ast::Expression* ParseExpression(syntax::ast::NodeArena& arena, std::u16string_view code,
                                                     int32_t position);
 
+    /// The unit's project; null without one and for a null unit.
+    static const project::IProject* GetProject(const syntax::SourceUnit* unit);
+    /// The file path of the unit that holds the element.
+    static bool TryResolveFilePath(const syntax::ast::LangElement* element, std::u16string_view& path);
+    /// The unit's node span factory, once the unit is finished; null before and for a null unit.
+    static const INodeSpanFactory* TryGetNodeSpanFactory(const syntax::SourceUnit* unit);
+    /// The artifacts that map a unit projected from another document (a
+    /// Blade template) back to it; null for a unit of a plain PHP text.
+    static std::shared_ptr<const quorvale::languageserver::projection::ProjectionMappingList>
+    TryGetProjectionMapping(const syntax::SourceUnit* unit);
+
     static bool HasStrictTypes(const syntax::SourceUnit* unit);
     static const std::shared_ptr<const CodeComments>& GetCodeComments(const syntax::SourceUnit* unit);
     static const std::vector<syntax::ast::TypeDecl*>& GetDeclaredTypes(const syntax::ast::GlobalCode* root);
@@ -81,6 +103,15 @@ public:
     static syntax::ast::MethodDecl* LookupConstructMethod(const syntax::ast::TypeDecl* type) {
         return LookupMethod(type, u"__construct");
     }
+    /// The first property of that name (compared as variable names are, by
+    /// ordinal), declared in a property list or with hooks: a `FieldDecl` or a
+    /// `PropertyDecl`; null when none.
+    static const syntax::ast::LangElement* LookupField(const syntax::ast::TypeDecl* type, std::u16string_view name);
+    /// The root declaration node of the routine's file; null when the routine
+    /// stands in no parsed file.
+    static const GlobalCodeNode* GetFileInfo(const controlflow::analysis::RoutineBase& routine);
+    /// The type text of the block's "var" tag; none without a block or such a tag.
+    static std::optional<std::u16string_view> GetTypeFromVarTag(const php::ast::docblock::IDocBlock* block);
 
     /// A `define` call with a constant name (no "::", a valid name) and its value.
     static bool IsDefineCall(const syntax::ast::Expression* expression, syntax::QualifiedName& name,
@@ -95,8 +126,19 @@ public:
     /// The PHP type name of a constant-like expression, or none.
     static std::optional<std::u16string_view> GetExpressionTypeName(const syntax::ast::Expression* expression);
     /// The mask of a constant-like expression in the table; none for others.
+    /// A `new` expression resolves its class in the type context; a class it
+    /// cannot name is an object with its subclasses.
     static std::optional<typeref::TypeRefMask> GetExpressionType(const syntax::ast::Expression* expression,
-                                                                 controlflow::typeref::TypeRefContext& context);
+                                                                 controlflow::typeref::TypeRefContext& context,
+                                                                 const typeref::ITypeContext* typeContext = nullptr);
+
+    /// The PHP text of a constant value: NULL, TRUE, FALSE, the decimal digits
+    /// of an integer, the shortest round-trip form of a double, a string as
+    /// a double-quoted literal.
+    static std::u16string ValueToString(const tables::ConstantValue& value);
+    /// The quote of a string literal: its wrapper's opening quote, else the
+    /// first character of its source text; none otherwise.
+    static std::optional<char16_t> StringQuoteCharacter(const syntax::ast::Expression* literal);
 
     /// The condition of the `if` branch that holds the element.
     static bool TryResolveDeclarationCondition(const syntax::ast::LangElement* element,

@@ -1,5 +1,8 @@
 #include "nodes/PharNodeSpan.h"
 
+#include "nodes/SemanticSourceUnit.h"
+#include "nodes/projection/SourceUnitMapping.h"
+#include "syntax/ast/Statements.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 
@@ -11,6 +14,20 @@ PharNodeSpan::PharNodeSpan(std::shared_ptr<const project::IPharProject> project,
     if (!project_)
         throw ArgumentNullException("project");
     entryPath_ = EntryPath(project_->PharFilePath().View(), path);
+}
+
+PharNodeSpan::PharNodeSpan(std::shared_ptr<const project::IPharProject> project, const syntax::ast::GlobalCode& root,
+                           syntax::Span span)
+    : PharNodeSpan(std::move(project), root.ContainingSourceUnit() ? root.ContainingSourceUnit()->FilePath() : u"", -1,
+                   -1) {
+    if (!span.IsValid()) {
+        range_ = PositionRange::Invalid();
+        return;
+    }
+    if (const auto* unit = dynamic_cast<const SemanticSourceUnit*>(root.ContainingSourceUnit())) {
+        const SourceUnitMapping::Range range = SourceUnitMapping::GetRangeFromSpan(unit->LineBreaks(), span);
+        range_ = PositionRange(range.Start.Line, range.Start.Character, range.End.Line, range.End.Character);
+    }
 }
 
 std::u16string PharNodeSpan::EntryPath(std::u16string_view pharFilePath, std::u16string_view path) {

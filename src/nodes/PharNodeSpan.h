@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace quorvale::php::syntax::ast {
+class GlobalCode;
+}
+
 namespace quorvale::php::nodes {
 
 class PharNodeSpan final : public INodeSpan {
@@ -17,6 +21,10 @@ public:
     /// project is an argument-null error naming "project".
     PharNodeSpan(std::shared_ptr<const project::IPharProject> project, std::u16string_view path, int32_t line,
                  int32_t column);
+    /// The span of a tree parsed from an entry, at the path of the root's
+    /// unit; the invalid range for a span of negative length.
+    PharNodeSpan(std::shared_ptr<const project::IPharProject> project, const syntax::ast::GlobalCode& root,
+                 syntax::Span span);
 
     /// The entry path of a path inside the archive at `pharFilePath`: without
     /// a leading "phar:", without the archive's own path when it starts within

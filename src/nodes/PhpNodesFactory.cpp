@@ -1,6 +1,8 @@
 #include "nodes/PhpNodesFactory.h"
 
+#include "nodes/AstExtension.h"
 #include "nodes/AstHelpers.h"
+#include "phpdoc/DocBlock.h"
 #include "phpdoc/DocCommentExtensions.h"
 #include "syntax/FatalErrors.h"
 #include "syntax/ast/Expressions.h"
@@ -10,6 +12,7 @@
 #include "syntax/ast/TypeRefs.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
+#include "types/cfg/AttachedDocBlockTag.h"
 #include "types/errors/Err.h"
 
 #include <algorithm>
@@ -63,7 +66,9 @@ bool PhpNodesFactory::IsViewClass(const syntax::QualifiedName& name) {
 // Doc blocks and the func_get_args family.
 
 syntax::PHPDocBlock* PhpNodesFactory::CreateDocBlock(Span span, std::u16string_view text) {
-    syntax::PHPDocBlock* block = BasicNodesFactory::CreateDocBlock(span, text);
+    // The semantic model reads typed tags; the block keeps its own copy of
+    // the text until then, as the syntax model's does.
+    syntax::PHPDocBlock* block = New<doccomments::DocBlock>(span, text);
     docBlocks_.push_back(block);
     return block;
 }
@@ -88,6 +93,7 @@ bool PhpNodesFactory::TryAssociateDocBlockAt(LangElement* element, int32_t posit
     if (!block)
         return false;
     doccomments::DocCommentExtensions::SetPHPDoc(element, block);
+    controlflow::AttachedDocBlockTag::Set(block);
     return true;
 }
 
@@ -237,9 +243,7 @@ LangElement* PhpNodesFactory::DeclList(Span span, syntax::PhpMemberAttributes at
     } else if (auto* constants = NodeCast<GlobalConstDeclList>(result)) {
         for (GlobalConstantDecl* constant : constants->Constants()) {
             const std::u16string_view constantName = constant->Name().View();
-            if (quorvale::text::EqualsIgnoreAsciiCase(constantName, u"true") ||
-                quorvale::text::EqualsIgnoreAsciiCase(constantName, u"false") ||
-                quorvale::text::EqualsIgnoreAsciiCase(constantName, u"null"))
+            if (AstExtension::IsReservedConstantName(constantName))
                 ReportLegacy(constant->NameSpan(), syntax::FatalErrors::constant_redeclared, {constantName});
             else
                 constants_.emplace_back(constant);

@@ -14,6 +14,7 @@
 #include "types/ReturnsStaticTag.h"
 #include "types/SemanticUtils.h"
 #include "types/errors/Err.h"
+#include "types/errors/LegacyErrorInfo.h"
 
 #include <string>
 
@@ -191,10 +192,17 @@ void PhpNodesFactory::CheckMagicMethod(TypeDecl& type, std::u16string_view typeN
     const bool isStatic = Has(attributes, PhpMemberAttributes::Static);
     const Span nameSpan = method.NameReference().Span();
 
+    // The modifiers a quick fix writes in place of the wrong ones.
+    const auto mustBePublicNonStatic = [&] {
+        CommonError error(controlflow::analysis::errors::LegacyErrorInfo::Get(
+                              syntax::Warnings::magic_method_must_be_public_nonstatic),
+                          AstExtension::ModifiersSpan(method), {Text(name)});
+        error.SetText(u"public function");
+        errors_->Add(std::move(error));
+    };
     const auto publicNonStatic = [&] {
         if (isStatic || !IsPublic(attributes))
-            ReportLegacy(AstExtension::ModifiersSpan(method), syntax::Warnings::magic_method_must_be_public_nonstatic,
-                         {name});
+            mustBePublicNonStatic();
     };
     const auto exactly = [&](int32_t count) {
         const int32_t given = SemanticUtils::GetRealParamsCount(method.Signature().Parameters);
@@ -246,8 +254,7 @@ void PhpNodesFactory::CheckMagicMethod(TypeDecl& type, std::u16string_view typeN
     } else if (is(u"__clone")) {
         exactly(0);
         if (isStatic)
-            ReportLegacy(AstExtension::ModifiersSpan(method), syntax::Warnings::magic_method_must_be_public_nonstatic,
-                         {name});
+            mustBePublicNonStatic();
         if (method.ReturnType() && !IsPrimitive(method.ReturnType(), PrimitiveTypeRef::PrimitiveType::Void))
             Report(Err::MethodMustNotReturnValue(), method.ReturnType()->Span(), {Text(name)});
     }

@@ -1,6 +1,8 @@
 #include "nodes/SemanticSourceUnit.h"
 
 #include "phpdoc/DocBlock.h"
+#include "text/LineBreaks.h"
+#include "types/PathUtils.h"
 
 #include <mutex>
 
@@ -36,18 +38,29 @@ void SemanticSourceUnit::SetTypeDefsProvider(TypeDefsHook hook) {
 
 std::vector<const doccomments::TypeAliasTag*> SemanticSourceUnit::TypeDefs() const {
     std::vector<const doccomments::TypeAliasTag*> result = typeAliases_;
-    TypeDefsHook hook;
-    {
-        std::lock_guard lock(HookLock());
-        hook = Hook();
-    }
-    if (hook && project_) {
-        const std::u16string_view path = FilePath();
-        const std::size_t slash = path.find_last_of(u"/\\");
-        auto more = hook(*project_, slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash));
+    // Without a project there is no configuration yet; the context is made
+    // once the unit belongs to one.
+    if (!project_)
+        return result;
+    std::call_once(typeDefsOnce_, [this] {
+        TypeDefsHook hook;
+        {
+            std::lock_guard lock(HookLock());
+            hook = Hook();
+        }
+        if (hook)
+            typeDefsContext_ = hook(*project_, controlflow::PathUtils::GetDirectoryName(FilePath()));
+    });
+    if (typeDefsContext_) {
+        auto more = typeDefsContext_->TypeDefs();
         result.insert(result.end(), more.begin(), more.end());
     }
     return result;
+}
+
+const syntax::ILineBreaks& SemanticSourceUnit::LineBreaks() const {
+    std::call_once(lineBreaksOnce_, [this] { lineBreaks_ = syntax::LineBreaks::Create(Code()); });
+    return *lineBreaks_;
 }
 
 } // namespace quorvale::php::nodes

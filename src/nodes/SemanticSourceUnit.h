@@ -6,10 +6,13 @@
 #include "nodes/CodeComments.h"
 #include "nodes/ConstantDeclarationInfo.h"
 #include "parser/CodeSourceUnit.h"
+#include "text/ILineBreaks.h"
+#include "types/nodes/SourceUnitInterfaces.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace quorvale::php::syntax::ast {
@@ -31,9 +34,18 @@ namespace quorvale::php::nodes {
 
 class INodeSpanFactory;
 
+/// The type aliases a project's PHPStan configuration gives one folder.
+class ITypeDefsContext {
+public:
+    virtual ~ITypeDefsContext() = default;
+    virtual std::vector<const doccomments::TypeAliasTag*> TypeDefs() const = 0;
+};
+
 /// The records are written once, by the thread that parses the unit, before
 /// the unit is shared; readers only read them afterwards.
-class SemanticSourceUnit : public syntax::CodeSourceUnit {
+class SemanticSourceUnit : public syntax::CodeSourceUnit,
+                           public ISourceUnitWithTypeDefs,
+                           public ISourceUnitWithProject {
 public:
     /// Unit flags the node factory sets (read by the framework support).
     enum UnitFlags : int32_t {
@@ -61,13 +73,18 @@ public:
         typeAliases_ = std::move(aliases);
     }
     /// The file's global type aliases followed by those that the project's
-    /// configuration gives the file's folder (through `TypeDefsProvider`).
-    std::vector<const doccomments::TypeAliasTag*> TypeDefs() const;
-    /// The aliases a project's PHPStan configuration gives a folder; none
-    /// until the framework support installs one.
-    using TypeDefsHook = std::function<std::vector<const doccomments::TypeAliasTag*>(const project::IProject& project,
-                                                                                     std::u16string_view directory)>;
+    /// PHPStan configuration gives the file's folder. The configuration
+    /// context is made on first use (through the provider) and kept.
+    std::vector<const doccomments::TypeAliasTag*> TypeDefs() const override;
+    /// Makes the PHPStan configuration context of a project's folder, or
+    /// none when the project has no PHPStan framework; none until the
+    /// framework support installs one.
+    using TypeDefsHook = std::function<std::shared_ptr<const ITypeDefsContext>(const project::IProject& project,
+                                                                               std::u16string_view directory)>;
     static void SetTypeDefsProvider(TypeDefsHook hook);
+
+    /// The line table of the unit's text, made on first use.
+    const syntax::ILineBreaks& LineBreaks() const;
 
     int32_t Flags() const noexcept { return flags_; }
     void AddFlag(int32_t flag) noexcept { flags_ |= flag; }
@@ -75,7 +92,7 @@ public:
     void SetStrictTypes(bool strict) noexcept { strictTypes_ = strict; }
 
     // The six entries kept in fields rather than the property bag.
-    const std::shared_ptr<const project::IProject>& Project() const noexcept { return project_; }
+    const std::shared_ptr<const project::IProject>& Project() const noexcept override { return project_; }
     void SetProject(std::shared_ptr<const project::IProject> project) { project_ = std::move(project); }
     const std::vector<syntax::ast::TypeDecl*>& DeclaredTypes() const noexcept { return types_; }
     void SetDeclaredTypes(std::vector<syntax::ast::TypeDecl*> types) { types_ = std::move(types); }
@@ -98,6 +115,10 @@ private:
     std::vector<ConstantDeclarationInfo> constants_;
     std::vector<syntax::ast::LambdaFunctionExpr*> lambdas_;
     std::shared_ptr<const INodeSpanFactory> spanFactory_;
+    mutable std::once_flag lineBreaksOnce_;
+    mutable std::unique_ptr<const syntax::ILineBreaks> lineBreaks_;
+    mutable std::once_flag typeDefsOnce_;
+    mutable std::shared_ptr<const ITypeDefsContext> typeDefsContext_;
     int32_t flags_ = 0;
     bool strictTypes_ = false;
 };

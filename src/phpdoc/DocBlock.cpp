@@ -5,37 +5,44 @@
 
 namespace quorvale::php::doccomments {
 
-DocBlock::DocBlock(syntax::Span span, std::u16string_view text)
-    : LangElementEntireSpan(span), extent_(span), state_(text.empty() ? Parsed : Unparsed), pendingText_(text) {}
+namespace {
+// What a parse keeps alive beside the published record.
+struct TypedResult {
+    std::unique_ptr<DocTagList> Tags;
+    text::compression::CompressedString Summary;
+};
+} // namespace
 
-void DocBlock::EnsureParsed() const {
-    int state = state_.load(std::memory_order_acquire);
-    if (state == Parsed)
-        return;
-    if (state == Unparsed && state_.compare_exchange_strong(state, Parsing, std::memory_order_acquire)) {
-        // Only this thread reads and frees the text; the others wait below.
-        text::SharedString summary;
-        auto tags =
-            DocParser::Parse(pendingText_, Span().Start(), DocCommentExtensions::GetNamingContext(this), summary);
-        tags_ = std::move(tags);
-        summary_ = text::compression::CompressedString::Create(summary.ToU16String(), summary.Length() < 128);
-        std::u16string().swap(pendingText_);
-        state_.store(Parsed, std::memory_order_release);
-        state_.notify_all();
-        return;
-    }
-    while ((state = state_.load(std::memory_order_acquire)) != Parsed)
-        state_.wait(state, std::memory_order_acquire);
+DocBlock::DocBlock(syntax::Span span, std::u16string_view text) : PHPDocBlock(span, text) {
+    // Nothing to read: final at once, so no text is held.
+    if (text.empty())
+        EnsureParsed();
+}
+
+std::unique_ptr<DocBlock::Parsed> DocBlock::ParseText(std::u16string_view text, int32_t offset) const {
+    if (text.empty())
+        return nullptr;
+    text::SharedString summary;
+    auto typed = std::make_shared<TypedResult>();
+    typed->Tags = DocParser::Parse(text, offset, DocCommentExtensions::GetNamingContext(this), summary);
+    typed->Summary = text::compression::CompressedString::Create(summary.ToU16String(), summary.Length() < 128);
+    auto parsed = std::make_unique<Parsed>();
+    parsed->Entries = typed->Tags ? typed->Tags->First() : nullptr;
+    parsed->Summary = summary.ToU16String();
+    parsed->Typed = std::move(typed);
+    return parsed;
 }
 
 const CommonTag* DocBlock::Entries() const {
-    EnsureParsed();
-    return tags_ ? tags_->First() : nullptr;
+    const Parsed* parsed = Result();
+    // Only this class's parse publishes the entries, and it makes tags.
+    return parsed ? static_cast<const CommonTag*>(parsed->Entries) : nullptr;
 }
 
 const text::compression::CompressedString& DocBlock::Summary() const {
-    EnsureParsed();
-    return summary_;
+    static const text::compression::CompressedString none;
+    const Parsed* parsed = Result();
+    return parsed && parsed->Typed ? static_cast<const TypedResult*>(parsed->Typed.get())->Summary : none;
 }
 
 bool DocBlock::HasSummary() const {
@@ -45,11 +52,6 @@ bool DocBlock::HasSummary() const {
 bool DocBlock::HasSummary(std::u16string& summary) const {
     summary = Summary().ToString();
     return !summary.empty();
-}
-
-void DocBlock::VisitMe(syntax::TreeVisitor&) {
-    // The visitor has no operation for this class of doc block yet; a doc
-    // block has no children to walk.
 }
 
 DocBlock* DocBlockFactory::CreateDocBlock(syntax::Span span, std::u16string_view text) {

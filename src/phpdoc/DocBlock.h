@@ -5,35 +5,28 @@
 #include "phpdoc/CommonTag.h"
 #include "syntax/IDocBlock.h"
 #include "syntax/IDocBlockFactory.h"
+#include "syntax/PHPDocBlock.h"
 #include "syntax/ast/LangElement.h"
 #include "syntax/ast/NodeArena.h"
 #include "text/CompressedString.h"
 
-#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
 
 namespace quorvale::php::doccomments {
 
-/// Holds the raw text until somebody asks for the content; the first reader
-/// parses it. Any number of threads may read at once: one of them parses
-/// (claimed with an atomic state), the others wait for its result, and the
-/// result is published once with release ordering, the summary together with
-/// the tags. The raw text is freed by the parsing thread only.
-class DocBlock final : public syntax::ast::LangElementEntireSpan, public php::ast::docblock::IDocBlock {
+/// The semantic model's doc block: the syntax model's block, read into typed
+/// tags whose names resolve in the naming context where the comment stands.
+/// It holds the raw text until somebody asks for the content; the first reader
+/// parses it, any others wait for its result, which is published once with the
+/// summary together with the tags, and the text is freed then. A parse of the
+/// file attaches it like the syntax model's own block.
+class DocBlock final : public syntax::PHPDocBlock {
 public:
     /// `text` empty: the block is final at once, with no tags and no summary.
     DocBlock(syntax::Span span, std::u16string_view text);
 
-    /// Widened over the white space, comments and attributes around the
-    /// comment while the file is parsed.
-    syntax::Span Extent() const noexcept { return extent_; }
-    void SetExtent(syntax::Span extent) noexcept { extent_ = extent; }
-
-    /// Parses the block if it is not parsed yet; returns once the result is
-    /// published.
-    void EnsureParsed() const;
     /// The first tag (parses first), null without tags.
     const CommonTag* Entries() const;
     /// The summary (parses first).
@@ -42,19 +35,10 @@ public:
     bool HasSummary(std::u16string& summary) const override;
     const php::ast::docblock::IDocEntry* GetEntries() const override { return Entries(); }
     /// Whether the raw text is still held.
-    bool IsPending() const noexcept { return state_.load(std::memory_order_acquire) != Parsed; }
+    bool IsPending() const noexcept { return HasText(); }
 
-    void VisitMe(syntax::TreeVisitor& visitor) override;
-
-private:
-    enum State : int { Unparsed = 0, Parsing = 1, Parsed = 2 };
-
-    syntax::Span extent_;
-    mutable std::atomic<int> state_;
-    // Written by the parsing thread before it publishes `state_` = Parsed.
-    mutable std::u16string pendingText_;
-    mutable std::unique_ptr<const DocTagList> tags_;
-    mutable text::compression::CompressedString summary_;
+protected:
+    std::unique_ptr<Parsed> ParseText(std::u16string_view text, int32_t offset) const override;
 };
 
 /// The doc-block factory of the semantic model: an unparsed `DocBlock` in the

@@ -37,9 +37,10 @@ public:
     static std::shared_ptr<const PhpEnvironment> WithShortOpenTags(const std::shared_ptr<const PhpEnvironment>& env,
                                                                    int32_t mode);
 
-    /// The language level of this environment, with short open tags when
-    /// `shortOpenTags` says so (when it has no value: on for PHP below 7 or
-    /// a language other than PHP).
+    /// The language level of this environment (the semantic model's rules
+    /// over `IPhpEnvironment`), with short open tags when `shortOpenTags`
+    /// says so (when it has no value: on for PHP below 7 or a language other
+    /// than PHP).
     syntax::LanguageFeatures GetLanguageFeatures(std::optional<bool> shortOpenTags) const;
     /// The level of a PHP version; false (and 8.4's level) for an unknown major.
     static bool TryGetLanguageFeaturesForPhpVersion(int32_t major, int32_t minor, syntax::LanguageFeatures& features);

@@ -4,6 +4,7 @@
 #include "protocol/InlayHint.h"
 #include "protocol/LanguageServerExtensions.h"
 #include "protocol/RpcContext.h"
+#include "server/FormattingHandlers.h"
 #include "server/IWorkerFactory.h"
 #include "server/ServiceProviderExtensions.h"
 #include "server/documents/DirtyDocumentsSet.h"
@@ -129,6 +130,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
         [this](const lsp::protocol::DidChangeWorkspaceFoldersParams& params, std::stop_token) {
             ProcessWorkspaceChangeFolders(params.Effective());
         }));
+    FormattingHandlers::Register(*this);
 }
 
 bool PhpLanguageServer::ProcessRequest(const RpcRequest* request) {

@@ -1,6 +1,7 @@
 // The settings the editor sends: the option table and the handlers that
 // apply each setting to the options, the environment and the projects.
 #include "jsonrpc/ClientUri.h"
+#include "server/FormattingHandlers.h"
 #include "server/JsonValues.h"
 #include "server/PhpLanguageServer.h"
 #include "text/Unicode.h"
@@ -179,6 +180,7 @@ std::vector<OptionDescriptor> PhpLanguageServer::GetOptions() {
         periodic_->SetInterval(std::chrono::milliseconds(value.value_or(1000)));
     }));
     text(u"vantorix.language", [this](const auto& value) { options_.SetLanguageId(value); });
+    FormattingHandlers::AddOptions(table, options_.Formatting);
     return table;
 }
 

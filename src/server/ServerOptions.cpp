@@ -1,5 +1,6 @@
 #include "server/ServerOptions.h"
 
+#include "library/resources/DocumentationCulture.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
@@ -198,22 +199,7 @@ int32_t ServerOptions::ParseAutoImport(const std::optional<std::u16string>& text
 }
 
 std::u16string ServerOptions::CultureAtStart() {
-    // The user-interface language of a POSIX process: the first of these
-    // that is set, as "ll-CC" without encoding or modifier.
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value)
-            continue;
-        std::string text(value);
-        text = text.substr(0, text.find_first_of(".@"));
-        if (text == "C" || text == "POSIX")
-            break;
-        for (char& c : text)
-            if (c == '_')
-                c = '-';
-        return text::AsciiToUtf16(text);
-    }
-    return u"en-US";
+    return library::resources::DocumentationCulture::CultureAtStart();
 }
 
 std::u16string ServerOptions::ResolveCulture(const std::optional<std::u16string>& language) const {
@@ -237,7 +223,11 @@ std::u16string ServerOptions::ResolveCulture(const std::optional<std::u16string>
 }
 
 void ServerOptions::SetLanguageId(const std::optional<std::u16string>& language) {
-    CurrentCulture = ResolveCulture(language);
+    library::resources::DocumentationCulture::Set(ResolveCulture(language));
+}
+
+std::u16string ServerOptions::CurrentCulture() {
+    return *library::resources::DocumentationCulture::Current();
 }
 
 } // namespace quorvale::php::languageserver

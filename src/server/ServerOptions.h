@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/ClientIDE.h"
+#include "server/ServerFormattingOptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,7 +86,6 @@ public:
     std::u16string SetterSnippet = u"{PROPERTY} = ${NAME};\nreturn {THIS};";
     /// Culture names ("en-US"); the default is the user-interface culture at start.
     std::u16string DefaultCulture = CultureAtStart();
-    std::u16string CurrentCulture = DefaultCulture;
     int32_t AutoImport = 1;
     int32_t AutoImportDocBlock = 2;
     int32_t InlayHintFlags = DefaultInlayHintFlags;
@@ -107,6 +107,8 @@ public:
     bool SortUsesCaseSensitive = false;
     bool CodeActionsEnabled = true;
     std::optional<int32_t> Parallelism;
+    /// Shared by copies of the options: the server and its handlers see one set.
+    std::shared_ptr<ServerFormattingOptions> Formatting = std::make_shared<ServerFormattingOptions>();
 
     /// Creates the options with their defaults and applies the command line.
     /// "version" prints the program's name and version and ends the process
@@ -126,8 +128,11 @@ public:
     /// The culture of "vantorix.language": the default one for no text, an
     /// empty text, "en" or a text that names no culture.
     std::u16string ResolveCulture(const std::optional<std::u16string>& language) const;
-    /// Makes the language's culture the current one.
+    /// Makes the language's culture the process's documentation culture,
+    /// which the library's texts are looked up in.
     void SetLanguageId(const std::optional<std::u16string>& language);
+    /// The process's documentation culture.
+    static std::u16string CurrentCulture();
 
     /// The auto-import mode a setting text names.
     static int32_t ParseAutoImport(const std::optional<std::u16string>& text);

@@ -217,6 +217,7 @@ void WorkspaceProject::RemoveNodesWithinDirectory(std::u16string_view uri) {
 
 void WorkspaceProject::Dispose() {
     disposed_.store(true, std::memory_order_release);
+    DisposeConventions();
 }
 
 } // namespace quorvale::php::languageserver

@@ -11,12 +11,19 @@
 #include "server/PhpEnvironment.h"
 #include "text/EventSource.h"
 
+#include <memory>
+
 #include <atomic>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+namespace quorvale::editorconfig {
+class IConventionContext;
+class Workspace;
+} // namespace quorvale::editorconfig
 
 namespace quorvale::php::languageserver {
 
@@ -82,6 +89,11 @@ public:
     bool RemoveNode(std::u16string_view path);
     void RemoveNodesWithinDirectory(std::u16string_view uri);
 
+    /// The .editorconfig conventions of a file under one of the folders: one
+    /// watched convention workspace per folder, made on first need, and a
+    /// context per call. Null for files outside the folders.
+    std::shared_ptr<editorconfig::IConventionContext> GetCodeConventions(std::u16string_view uri);
+
     bool IsLoadPending() const noexcept { return false; }
     /// The periodic step's turn of the project.
     void DoEvents() {}
@@ -93,6 +105,7 @@ public:
 
 private:
     static bool IsSubPath(std::u16string_view folder, std::u16string_view path, std::u16string* relative);
+    void DisposeConventions();
 
     std::u16string name_;
     IWorkspaceHost& host_;
@@ -107,6 +120,9 @@ private:
     std::vector<ClientUri> folders_;
     std::vector<std::u16string> fileFilters_;
     std::unordered_set<std::u16string> nodes_;
+    // By folder URI; guarded by `conventionsLock_`.
+    std::mutex conventionsLock_;
+    std::vector<std::pair<std::u16string, std::shared_ptr<editorconfig::Workspace>>> conventions_;
 };
 
 } // namespace quorvale::php::languageserver

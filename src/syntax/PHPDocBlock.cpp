@@ -44,7 +44,7 @@ void PHPDocBlock::EnsureParsed() const {
         std::unique_ptr<char16_t[]> text(text_.load(std::memory_order_acquire));
         if (!text)
             return;
-        std::unique_ptr<Parsed> parsed = ParseNoLock(std::u16string_view(text.get(), textLength_), Span().Start());
+        std::unique_ptr<Parsed> parsed = ParseText(std::u16string_view(text.get(), textLength_), Span().Start());
         if (parsed) {
             // Entries and summary are published together, with one exchange.
             const Parsed* previous = parsed_.exchange(parsed.release(), std::memory_order_acq_rel);
@@ -139,6 +139,10 @@ std::unique_ptr<PHPDocBlock::Parsed> PHPDocBlock::ParseNoLock(std::u16string_vie
     }
     parsed->Summary = *summary;
     return parsed;
+}
+
+std::unique_ptr<PHPDocBlock::Parsed> PHPDocBlock::ParseText(std::u16string_view text, int32_t offset) const {
+    return ParseNoLock(text, offset);
 }
 
 void PHPDocBlock::VisitMe(TreeVisitor& visitor) {

@@ -23,13 +23,18 @@ namespace quorvale::php::syntax {
 /// published as one record by one atomic exchange, so a reader never sees
 /// entries without their summary; the text is released afterwards. Safe to
 /// read from many threads.
-class PHPDocBlock final : public ast::LangElementEntireSpan, public php::ast::docblock::IDocBlock {
+///
+/// A doc-comment library may derive a block that reads the text into typed
+/// tags (`ParseText`); the syntax model then attaches it like its own.
+class PHPDocBlock : public ast::LangElementEntireSpan, public php::ast::docblock::IDocBlock {
 public:
     /// The result of a parse.
     struct Parsed {
         const php::ast::docblock::IDocEntry* Entries = nullptr;
         std::optional<std::u16string> Summary;
         std::vector<std::unique_ptr<CommonDocEntry>> Owned;
+        /// What a derived block's parse keeps alive: the entries it made.
+        std::shared_ptr<const void> Typed;
     };
 
     PHPDocBlock(syntax::Span span, std::u16string_view text);
@@ -58,6 +63,16 @@ public:
     static std::unique_ptr<Parsed> ParseNoLock(std::u16string_view text, int32_t offset);
 
     void VisitMe(TreeVisitor& visitor) override;
+
+protected:
+    /// Reads the text once, on the first thread that needs it; the default
+    /// splits it into untyped entries (`ParseNoLock`).
+    virtual std::unique_ptr<Parsed> ParseText(std::u16string_view text, int32_t offset) const;
+    /// The published result (parses first); null for an empty comment.
+    const Parsed* Result() const {
+        EnsureParsed();
+        return Load();
+    }
 
 private:
     const Parsed* Load() const noexcept { return parsed_.load(std::memory_order_acquire); }

@@ -8,13 +8,16 @@ namespace quorvale::php::syntax {
 
 namespace {
 
-/// The block as the syntax model's own doc block when it is exactly one, which
-/// it nearly always is: a type check that needs no walk of the class hierarchy
-/// (the class is final). Null for any other class, which takes the checked
-/// casts.
+/// The block as the syntax model's doc block, or null for any other class,
+/// which takes the checked casts. Exactly a `PHPDocBlock` needs no walk of the
+/// class hierarchy; a derived one (typed tags) is found by the cast.
 template <class Base>
 PHPDocBlock* AsOwnDocBlock(Base* value) noexcept {
-    return value && &typeid(*value) == &typeid(PHPDocBlock) ? static_cast<PHPDocBlock*>(value) : nullptr;
+    if (!value)
+        return nullptr;
+    if (&typeid(*value) == &typeid(PHPDocBlock))
+        return static_cast<PHPDocBlock*>(value);
+    return dynamic_cast<PHPDocBlock*>(value);
 }
 
 } // namespace

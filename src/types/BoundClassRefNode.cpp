@@ -4,6 +4,7 @@
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefGraphExtensions.h"
 #include "types/MergedClass.h"
+#include "types/TypeHelpers.h"
 
 #include <unordered_set>
 
@@ -81,14 +82,13 @@ void BoundClassRefNode::ResolveBaseTypes() {
     std::unordered_set<ClassRefNode*> seen;
     std::unique_ptr<TypeRefContext> refContext;
     auto add = [&](const nodes::tables::ITableType& part) {
-        ClassRefGraphExtensions::ForEachExtends(part, [&](const nodes::typeref::QualifiedNameSpec& spec) {
-            if (list.size() > MaxBoundBaseTypes)
-                return;
-            ClassRefNode* node = ClassRefGraphExtensions::Create(*graph_, part, refContext, spec, *this);
+        for (typeref::helpers::TypeHelpers::ExtendsEnumerator e(part);
+             e.MoveNext() && list.size() <= MaxBoundBaseTypes;) {
+            ClassRefNode* node = ClassRefGraphExtensions::Create(*graph_, part, refContext, e.Current(), *this);
             if (!node || node == &unbound || &node->Unbound() == &unbound || !seen.insert(node).second)
-                return;
+                continue;
             list.push_back(node);
-        });
+        }
     };
     std::span<const std::shared_ptr<const nodes::tables::ITableType>> parts;
     if (analysis::tables::MergedClass::IsMerged(Declaration().get(), parts)) {

@@ -4,6 +4,7 @@
 #include "types/ClassRefGraphExtensions.h"
 #include "types/ClassWithMixinsExtensions.h"
 #include "types/MergedClass.h"
+#include "types/TypeHelpers.h"
 #include "types/nodes/ProjectInterfaces.h"
 
 #include <algorithm>
@@ -125,13 +126,13 @@ void ClassRefGraph::InitNode(ClassRefNode& node, std::shared_ptr<const ITableTyp
 void ClassRefGraph::ResolveBaseTypes(std::vector<ClassRefNode*>& list, const ITableType& declaration,
                                      ClassRefNode& node, uint64_t colour) {
     std::unique_ptr<TypeRefContext> refContext;
-    ClassRefGraphExtensions::ForEachExtends(declaration, [&](const nodes::typeref::QualifiedNameSpec& spec) {
-        ClassRefNode* base = ClassRefGraphExtensions::Create(*this, declaration, refContext, spec, node);
+    for (typeref::helpers::TypeHelpers::ExtendsEnumerator e(declaration); e.MoveNext();) {
+        ClassRefNode* base = ClassRefGraphExtensions::Create(*this, declaration, refContext, e.Current(), node);
         if (!base || base->HasColour(colour))
-            return;
+            continue;
         base->SetColour(colour);
         list.push_back(base);
-    });
+    }
 }
 
 ClassRefNode& ClassRefGraph::GetNodeForTableType(const std::shared_ptr<const ITableType>& type) {

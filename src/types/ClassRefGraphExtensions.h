@@ -33,17 +33,6 @@ public:
     /// True when the node and all its base types are declared; otherwise
     /// false with the first node met without declaration.
     static bool AllExists(ClassRefGraph& graph, ClassRefNode& node, ClassRefNode*& missing);
-
-    /// The base-type specifications of a declaration in extends order: the
-    /// base class, then the implemented types, each that has a name.
-    template <class F>
-    static void ForEachExtends(const nodes::tables::ITableType& declaration, F&& f) {
-        if (declaration.BaseClassName().HasValue())
-            f(declaration.BaseClassName());
-        for (const nodes::typeref::QualifiedNameSpec& spec : declaration.Implements())
-            if (spec.HasValue())
-                f(spec);
-    }
 };
 
 } // namespace quorvale::php::controlflow

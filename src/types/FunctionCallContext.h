@@ -19,6 +19,9 @@
 namespace quorvale::php::controlflow {
 class ClassRefNode;
 }
+namespace quorvale::php::syntax::ast {
+class Expression;
+}
 
 namespace quorvale::php::controlflow::typeref {
 
@@ -33,6 +36,10 @@ struct CallArgument {
 
     TypeRefMask Mask;
     int32_t Flags = 0;
+    /// The argument as written at the call, or null; conditional return
+    /// types compare parameters against its value. Its tree must outlive
+    /// the call context.
+    const syntax::ast::Expression* Expression = nullptr;
 };
 
 /// Lives for the analysis of one call expression. Not thread-safe: one

@@ -3,10 +3,12 @@
 #include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/TypeAliasTag.h"
 #include "syntax/IDocBlock.h"
+#include "syntax/SourceUnit.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "text/Unicode.h"
+#include "types/nodes/SourceUnitInterfaces.h"
 
 namespace quorvale::php::controlflow::typeref {
 
@@ -31,7 +33,9 @@ void AddTags(const ast::LangElement* owner, std::vector<TemplateTypeHelpers::Ent
 TemplateTypeHelpers::TemplateTypesEnumerator::TemplateTypesEnumerator(const ast::LangElement* element) {
     const ast::LangElement* routine = nullptr;
     const ast::LangElement* type = nullptr;
+    const ast::LangElement* root = nullptr;
     for (const ast::LangElement* e = element; e; e = e->ContainingElement()) {
+        root = e;
         if (ast::NodeCast<ast::MethodDecl>(e) || ast::NodeCast<ast::FunctionDecl>(e))
             routine = e;
         else if (ast::NodeCast<ast::NamedTypeDecl>(e) || ast::NodeCast<ast::AnonymousTypeDecl>(e))
@@ -39,6 +43,13 @@ TemplateTypeHelpers::TemplateTypesEnumerator::TemplateTypesEnumerator(const ast:
     }
     AddTags(type, entries_);
     AddTags(routine, entries_);
+    // The file-level aliases come last and belong to no declaration. The
+    // syntax layer's unit cannot name the interface, hence the cast.
+    const syntax::SourceUnit* unit = root ? root->ContainingSourceUnit() : nullptr;
+    if (const auto* withTypeDefs = dynamic_cast<const nodes::ISourceUnitWithTypeDefs*>(unit))
+        for (const doccomments::TypeAliasTag* tag : withTypeDefs->TypeDefs())
+            if (tag)
+                entries_.push_back({tag, nullptr});
 }
 
 bool TemplateTypeHelpers::TryGetTemplateVar(const ast::LangElement* element, std::u16string_view name, Entry& found) {

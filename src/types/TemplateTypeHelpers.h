@@ -17,7 +17,8 @@ class TemplateTypeHelpers {
 public:
     TemplateTypeHelpers() = delete;
 
-    /// An alias or template tag with the declaration whose doc comment holds it.
+    /// An alias or template tag with the declaration whose doc comment holds
+    /// it; no owner for a file-level alias.
     struct Entry {
         const doccomments::TypeAliasTag* Tag = nullptr;
         const syntax::ast::LangElement* Owner = nullptr;
@@ -25,9 +26,10 @@ public:
 
     /// Walks from the element up to the root and yields the alias and
     /// template tags of the outermost type declaration, then of the
-    /// outermost function or method: a class-level template hides a
-    /// routine-level one of the same name. Doc comments are parsed on first
-    /// use.
+    /// outermost function or method, then the file-level aliases of the
+    /// source unit (`ISourceUnitWithTypeDefs`): a class-level template hides
+    /// a routine-level one of the same name. Doc comments are parsed on
+    /// first use.
     class TemplateTypesEnumerator {
     public:
         explicit TemplateTypesEnumerator(const syntax::ast::LangElement* element);

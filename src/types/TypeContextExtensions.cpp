@@ -4,6 +4,7 @@
 #include "phpdoc/TypeAliasTag.h"
 #include "phpdoc/TypeVarDescTag.h"
 #include "syntax/IDocBlock.h"
+#include "syntax/SourceUnit.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/TypeRefs.h"
@@ -12,6 +13,8 @@
 #include "types/TemplateTypeHelpers.h"
 #include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
+#include "types/nodes/ProjectInterfaces.h"
+#include "types/nodes/SourceUnitInterfaces.h"
 
 namespace quorvale::php::controlflow::typeref {
 
@@ -39,10 +42,19 @@ std::u16string_view ExtendsText(const ast::TypeDecl& declaration) {
     return {};
 }
 
+// The tables of the project the element's file belongs to, or null. The
+// syntax layer's unit cannot name the interface, hence the cast.
+std::shared_ptr<const nodes::tables::ITables> ProjectTables(const ast::LangElement* element) {
+    const auto* unit = dynamic_cast<const nodes::ISourceUnitWithProject*>(element->ContainingSourceUnit());
+    if (!unit || !unit->Project())
+        return nullptr;
+    return unit->Project()->Tables();
+}
+
 } // namespace
 
-TypeContextExtensions::TypeContext::TypeContext(const ast::LangElement* context, const nodes::tables::ITables* tables)
-    : element_(context), declaration_(nullptr), tables_(tables) {
+TypeContextExtensions::TypeContext::TypeContext(const ast::LangElement* context)
+    : element_(context), declaration_(nullptr) {
     if (!context)
         throw ArgumentNullException("context");
     for (const ast::LangElement* e = context; e; e = e->ContainingElement())
@@ -107,7 +119,7 @@ bool TypeContextExtensions::TypeContext::TryGetTypeArgument(TypeRefContext& tabl
         mask = TypeRefMask();
         return false;
     }
-    mask = TypeRefContextExtensions::GetImportedTypeMask(table, tables_, alias.get(), callSite);
+    mask = TypeRefContextExtensions::GetImportedTypeMask(table, ProjectTables(element_).get(), alias.get(), callSite);
     return true;
 }
 

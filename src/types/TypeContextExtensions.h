@@ -36,12 +36,13 @@ public:
 
     /// The type context of a syntax element: the type declaration that
     /// contains it, and the aliases and templates visible there. Imported
-    /// aliases resolve against `tables` (mixed without). The element's tree
-    /// must outlive the context.
+    /// aliases resolve against the tables of the project the element's
+    /// source unit belongs to (`ISourceUnitWithProject`); mixed without one.
+    /// The element's tree must outlive the context.
     class TypeContext final : public nodes::typeref::ITypeContext {
     public:
         /// A null `context` fails with an argument-null error naming "context".
-        explicit TypeContext(const syntax::ast::LangElement* context, const nodes::tables::ITables* tables = nullptr);
+        explicit TypeContext(const syntax::ast::LangElement* context);
 
         const syntax::ast::TypeDecl* Declaration() const noexcept { return declaration_; }
         const syntax::ast::LangElement* Element() const noexcept { return element_; }
@@ -56,7 +57,6 @@ public:
 
         const syntax::ast::LangElement* element_;
         const syntax::ast::TypeDecl* declaration_;
-        const nodes::tables::ITables* tables_;
         // Published once; a race computes the list twice and keeps the first.
         mutable std::atomic<std::shared_ptr<const Aliases>> aliases_;
     };

@@ -8,6 +8,7 @@
 #include "types/IRoutine.h"
 #include "types/NameUtils.h"
 #include "types/PHPDoc.h"
+#include "types/PendingGuard.h"
 #include "types/RoutineHelpers.h"
 #include "types/TemplateTypeHelpers.h"
 #include "types/TypeContextExtensions.h"
@@ -51,11 +52,34 @@ bool IsNumberCharacter(char16_t c) noexcept {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
+// The aliases whose text this thread is writing out.
+thread_local std::vector<const doccomments::TypeAliasTag*> expandingAliases;
+
 bool AssignableTo(ClassRefGraph& graph, const syntax::QualifiedName& target, ClassRefNode& node) {
     return graph.IsAssignableFrom(target, node);
 }
 
 } // namespace
+
+bool TypeHelpers::ExtendsEnumerator::MoveNext() {
+    if (index_ == -2) {
+        index_ = -1;
+        if (const nodes::typeref::QualifiedNameSpec& base = declaration_->BaseClassName(); base.HasValue()) {
+            current_ = &base;
+            return true;
+        }
+    }
+    const std::span<const nodes::typeref::QualifiedNameSpec> implements = declaration_->Implements();
+    while (index_ + 1 < static_cast<std::ptrdiff_t>(implements.size())) {
+        const nodes::typeref::QualifiedNameSpec& spec = implements[static_cast<std::size_t>(++index_)];
+        if (spec.HasValue()) {
+            current_ = &spec;
+            return true;
+        }
+    }
+    current_ = nullptr;
+    return false;
+}
 
 bool TypeHelpers::IsAssignableFrom(TypeRefMask target, TypeRefMask source, TypeRefContext& table, ClassRefGraph* graph,
                                    bool strict) {
@@ -75,6 +99,8 @@ bool TypeHelpers::IsAssignableFrom(TypeRefMask target, TypeRefMask source, TypeR
             (table.IsString(target) && (table.IsString(source) || IsObjectConvertibleToString(source, table, graph))))
             return true;
     } else if ((table.IsNumberOrBool(target) && table.IsNumberOrBool(source)) ||
+               // Coercive mode turns every string into a bool.
+               (table.IsBoolean(target) && table.IsString(source)) ||
                (table.IsString(target) && IsImplicitConversionToString(source, table, graph))) {
         return true;
     }
@@ -83,7 +109,9 @@ bool TypeHelpers::IsAssignableFrom(TypeRefMask target, TypeRefMask source, TypeR
     if (targetClasses.HasTypeBits() && sourceClasses.HasTypeBits()) {
         if (!graph)
             return true;
-        if (graph->IsAssignableFrom(targetClasses, sourceClasses, table, true).value_or(true))
+        // A source that includes subclasses may be one of the target at run
+        // time; an object of exactly its class is not.
+        if (graph->IsAssignableFrom(targetClasses, sourceClasses, table, source.IncludesSubclasses()).value_or(true))
             return true;
     }
     TypeRefMask selected;
@@ -433,6 +461,47 @@ TypeRefMask TypeHelpers::GetTypeMask(const nodes::TypeHintValue& hint, TypeRefCo
                                           context ? context : &TypeContextExtensions::EmptyGlobal(), callSite);
 }
 
+std::u16string TypeHelpers::ReduceTypeName(std::u16string_view name, const ReduceTypeNameState& state) {
+    if (state.IsText && state.TypeContext && name.find(u'\\') == std::u16string_view::npos) {
+        TypeRefContext scratch;
+        TypeRefMask mask;
+        if (state.TypeContext->TryGetTypeArgument(scratch, syntax::Name(name), nullptr, mask))
+            return std::u16string(name);
+    }
+    syntax::QualifiedName qname = syntax::QualifiedName::Parse(name, false);
+    if (state.HintNaming && !qname.IsFullyQualifiedName()) {
+        syntax::QualifiedName translated;
+        syntax::QualifiedName::TryTranslateAlias(qname, syntax::AliasKind::Type, state.HintNaming->Aliases(),
+                                                 state.HintNaming->CurrentNamespace(), translated);
+        qname = std::move(translated);
+    }
+    if (state.NameMode == 1)
+        return qname.Name().Value().ToU16String();
+    if (state.NameMode == 2)
+        return qname.ToString();
+    return NameUtils::ToShortString(qname, syntax::AliasKind::Type, state.OutputNaming);
+}
+
+std::optional<std::u16string> TypeHelpers::ToString(const nodes::TypeHintValue& hint,
+                                                    const nodes::typeref::ITypeContext* typeContext,
+                                                    const nodes::typeref::ICallSiteContext* callingContext,
+                                                    bool collapseArrays, bool detailed,
+                                                    const syntax::NamingContext* outputNaming, int32_t nameMode) {
+    const bool isText = !hint.TypeText().IsEmpty();
+    if (!isText && !hint.TypeHint())
+        return std::nullopt;
+    const ReduceTypeNameState state{typeContext ? typeContext : hint.TypeContext(),
+                                    callingContext,
+                                    hint.NamingContext(),
+                                    outputNaming,
+                                    nameMode,
+                                    isText};
+    auto reducer = [&state](std::u16string_view name) { return ReduceTypeName(name, state); };
+    if (isText)
+        return TypeNameReduce::Reduce(hint.TypeText().View(), reducer, collapseArrays, detailed);
+    return TypeNameReduce::Reduce(hint.TypeHint(), reducer, collapseArrays, detailed);
+}
+
 std::u16string TypeHelpers::ReduceTypeSpec(std::u16string_view text, const syntax::ast::LangElement* element) {
     if (text.empty())
         return {};
@@ -450,7 +519,10 @@ std::u16string TypeHelpers::ReduceTypeSpec(std::u16string_view text, const synta
             const bool imported = entry.Tag->IsImportType(importedType, importedFrom);
             if (dynamic_cast<const doccomments::TemplateTag*>(entry.Tag) || imported || entry.Tag->TypeName().IsEmpty())
                 return std::u16string(name);
-            // Aliases of aliases are bounded by the parser's depth limit.
+            // An alias that needs itself («A = B», «B = A|int») stays as written.
+            PendingGuard<const doccomments::TypeAliasTag*> guard(expandingAliases, entry.Tag);
+            if (!guard.Entered())
+                return std::u16string(name);
             return ReduceTypeSpec(entry.Tag->TypeName().View(), element);
         }
         if (!naming || NameUtils::IsEmpty(naming))

@@ -5,6 +5,7 @@
 #include "types/TypeRefContext.h"
 #include "types/nodes/TableInterfaces.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,6 +22,9 @@ class IRoutine;
 namespace quorvale::php::nodes {
 class TypeHintValue;
 }
+namespace quorvale::php::syntax {
+class NamingContext;
+}
 namespace quorvale::php::syntax::ast {
 class LangElement;
 }
@@ -34,6 +38,23 @@ namespace quorvale::php::controlflow::typeref::helpers {
 /// which counts as yes.
 class TypeHelpers {
 public:
+    /// The base types of a declaration as written, in extends order: the
+    /// base class, then the implemented types (for an interface, the
+    /// extended ones), each that has a name.
+    class ExtendsEnumerator {
+    public:
+        explicit ExtendsEnumerator(const nodes::tables::ITableType& declaration) noexcept
+            : declaration_(&declaration) {}
+        bool MoveNext();
+        const nodes::typeref::QualifiedNameSpec& Current() const noexcept { return *current_; }
+
+    private:
+        const nodes::tables::ITableType* declaration_;
+        const nodes::typeref::QualifiedNameSpec* current_ = nullptr;
+        // -2 before the start, -1 at the base class, then the implemented types.
+        std::ptrdiff_t index_ = -2;
+    };
+
     /// Whether a value of `source` may be passed where `target` is declared,
     /// with PHP's strict or loose (coercive) conversions.
     static bool IsAssignableFrom(TypeRefMask target, TypeRefMask source, TypeRefContext& table, ClassRefGraph* graph,
@@ -86,6 +107,37 @@ public:
     static TypeRefMask GetTypeMask(const nodes::TypeHintValue& hint, TypeRefContext& table,
                                    const nodes::typeref::ITypeContext* typeContext,
                                    const nodes::typeref::ICallSiteContext* callSite);
+
+    /// How `ToString` writes the class names of a declared type.
+    struct ReduceTypeNameState {
+        /// Answers the template parameters a text may name.
+        const nodes::typeref::ITypeContext* TypeContext = nullptr;
+        const nodes::typeref::ICallSiteContext* CallingContext = nullptr;
+        /// The use aliases the names were written under.
+        const syntax::NamingContext* HintNaming = nullptr;
+        /// Where the names are shown; they are shortened for it.
+        const syntax::NamingContext* OutputNaming = nullptr;
+        /// 1 the simple name, 2 the full name, otherwise the short name in
+        /// `OutputNaming`.
+        int32_t NameMode = 0;
+        /// The hint is PHPDoc text, not a syntax type.
+        bool IsText = false;
+    };
+
+    /// The display text of a declared type: its text when it has one, else
+    /// its syntax type, with class names through `ReduceTypeName`. Arrays
+    /// collapse to "array" with `collapseArrays`; `detailed` shows type
+    /// arguments, signatures and object shapes. None when the hint has
+    /// neither text nor syntax type.
+    static std::optional<std::u16string> ToString(const nodes::TypeHintValue& hint,
+                                                  const nodes::typeref::ITypeContext* typeContext,
+                                                  const nodes::typeref::ICallSiteContext* callingContext,
+                                                  bool collapseArrays, bool detailed,
+                                                  const syntax::NamingContext* outputNaming, int32_t nameMode);
+    /// One class name of a rendered type: a template parameter of a text
+    /// stays; otherwise the name is resolved through the hint's aliases and
+    /// written as `state.NameMode` says.
+    static std::u16string ReduceTypeName(std::u16string_view name, const ReduceTypeNameState& state);
 
     /// PHPDoc type text with its names as written at `element`: keywords,
     /// reserved names and template parameters stay, aliases visible at the

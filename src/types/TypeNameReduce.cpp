@@ -1,6 +1,8 @@
 #include "types/TypeNameReduce.h"
 
 #include "phpdoc/TypeNameParserMethods.h"
+#include "syntax/ast/NodeCast.h"
+#include "syntax/ast/TypeRefs.h"
 #include "types/PHPDoc.h"
 
 namespace quorvale::php::controlflow::typeref {
@@ -21,7 +23,67 @@ bool IsReserved(std::u16string_view name) {
     return name == u"self" || name == u"static" || name == u"parent";
 }
 
+TypeNameReduceArgument MakeArgument(TypeNameReduce::NameReducer reducer, bool collapseArrays, bool detailed) {
+    TypeNameReduceArgument argument;
+    argument.Reducer = std::move(reducer);
+    argument.CollapseArrays = collapseArrays;
+    argument.Detailed = detailed;
+    return argument;
+}
+
+// Declared types nest only a few levels; types built from PHPDoc text are
+// bounded by the text parser's own limit, which this matches.
+constexpr int MaxSyntaxDepth = doccomments::TypeNameParserMethods<std::u16string, TypeNameReduce::Arg>::MaxNestingDepth;
+
+std::u16string ReduceSyntax(const TypeNameReduce& factory, TypeNameReduce::Arg arg, const syntax::ast::TypeRef* type,
+                            int depth) {
+    namespace ast = syntax::ast;
+    using List = TypeNameReduce::List<std::u16string>;
+    if (!type)
+        return {};
+    if (depth > MaxSyntaxDepth)
+        return u"mixed";
+    const syntax::Span span = type->Span();
+    if (const auto* primitive = ast::NodeCast<ast::PrimitiveTypeRef>(type))
+        return factory.Type(arg, span, primitive->SimpleName().View(), List());
+    if (const auto* reserved = ast::NodeCast<ast::ReservedTypeRef>(type))
+        return factory.Type(arg, span, reserved->Name().View(), List());
+    if (const auto* translated = ast::NodeCast<ast::TranslatedTypeRef>(type))
+        return factory.Type(arg, span, u"\\" + translated->ClassName().ToString(), List());
+    if (const auto* named = ast::NodeCast<ast::ClassTypeRef>(type)) {
+        const syntax::QualifiedName& name = named->ClassName();
+        return factory.Type(arg, span, name.IsFullyQualifiedName() ? u"\\" + name.ToString() : name.ToString(), List());
+    }
+    if (const auto* nullable = ast::NodeCast<ast::NullableTypeRef>(type))
+        return factory.Nullable(arg, span, ReduceSyntax(factory, arg, nullable->TargetType(), depth + 1));
+    if (const auto* multiple = dynamic_cast<const ast::MultipleTypeRef*>(type)) {
+        const bool intersection = ast::NodeCast<ast::IntersectionTypeRef>(type) != nullptr;
+        std::u16string text;
+        bool first = true;
+        for (const ast::TypeRef* member : multiple->MultipleTypes()) {
+            std::u16string part = ReduceSyntax(factory, arg, member, depth + 1);
+            // (A&B)|null: a group inside a group keeps its parentheses.
+            if (dynamic_cast<const ast::MultipleTypeRef*>(member))
+                part = factory.Enclosed(arg, member->Span(), std::move(part), true);
+            if (first)
+                text = std::move(part);
+            else
+                text = intersection ? factory.Intersection(arg, std::move(text), std::move(part))
+                                    : factory.Union(arg, std::move(text), std::move(part));
+            first = false;
+        }
+        return text;
+    }
+    return {};
+}
+
 } // namespace
+
+std::u16string TypeNameReduce::Reduce(const syntax::ast::TypeRef* type, NameReducer reducer, bool collapseArrays,
+                                      bool detailed) {
+    const TypeNameReduceArgument argument = MakeArgument(std::move(reducer), collapseArrays, detailed);
+    return ReduceSyntax(Instance(), &argument, type, 0);
+}
 
 const TypeNameReduce& TypeNameReduce::Instance() {
     static const TypeNameReduce instance;
@@ -30,10 +92,7 @@ const TypeNameReduce& TypeNameReduce::Instance() {
 
 std::u16string TypeNameReduce::Reduce(std::u16string_view text, NameReducer reducer, bool collapseArrays,
                                       bool detailed) {
-    TypeNameReduceArgument argument;
-    argument.Reducer = std::move(reducer);
-    argument.CollapseArrays = collapseArrays;
-    argument.Detailed = detailed;
+    const TypeNameReduceArgument argument = MakeArgument(std::move(reducer), collapseArrays, detailed);
     std::u16string result;
     if (!doccomments::TypeNameParserMethods<std::u16string, Arg>::Parse(text, &Instance(), &argument, result))
         return {};

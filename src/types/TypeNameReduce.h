@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace quorvale::php::syntax::ast {
+class TypeRef;
+}
+
 namespace quorvale::php::controlflow::typeref {
 
 /// Stateless; one shared instance.
@@ -29,6 +33,12 @@ public:
 
     /// The display text of `text`; "" when it does not parse.
     static std::u16string Reduce(std::u16string_view text, NameReducer reducer, bool collapseArrays, bool detailed);
+    /// The display text of a type the PHP parser read (a declared type): the
+    /// same forms as for text, the class names as the tree resolved them,
+    /// with a leading "\"; "" for null and for the types named by an
+    /// expression or an anonymous class.
+    static std::u16string Reduce(const syntax::ast::TypeRef* type, NameReducer reducer, bool collapseArrays,
+                                 bool detailed);
 
     using Arg = const TypeNameReduceArgument*;
     template <class E>

@@ -12,6 +12,7 @@
 #include "types/GenericClassTypeRef.h"
 #include "types/IRoutine.h"
 #include "types/NameUtils.h"
+#include "types/PendingGuard.h"
 #include "types/PrimitiveTypeRef.h"
 #include "types/TemplateArgumentTypeRef.h"
 #include "types/TypeContextExtensions.h"
@@ -76,30 +77,6 @@ struct PendingImportedTypeResolve {
 thread_local std::vector<PendingImportedTypeResolve> pendingImports;
 constexpr std::size_t MaxPendingImports = 16;
 
-// Enters an import and leaves it on every way out, exceptions included.
-class PendingImportGuard {
-public:
-    explicit PendingImportGuard(PendingImportedTypeResolve entry) {
-        if (pendingImports.size() >= MaxPendingImports)
-            return;
-        for (const auto& pending : pendingImports)
-            if (pending == entry)
-                return;
-        pendingImports.push_back(std::move(entry));
-        entered_ = true;
-    }
-    PendingImportGuard(const PendingImportGuard&) = delete;
-    PendingImportGuard& operator=(const PendingImportGuard&) = delete;
-    ~PendingImportGuard() {
-        if (entered_)
-            pendingImports.pop_back();
-    }
-    bool Entered() const noexcept { return entered_; }
-
-private:
-    bool entered_ = false;
-};
-
 } // namespace
 
 TypeRefMask TypeRefContextExtensions::GetTypeMask(TypeRefContext& table, const QualifiedNameSpec& spec,
@@ -140,7 +117,9 @@ TypeRefMask TypeRefContextExtensions::GetImportedTypeMask(TypeRefContext& table,
     if (!source)
         return TypeRefMask::Mixed();
     const syntax::Name importedName(typed->ImportedAliasName());
-    PendingImportGuard guard({typed->ImportedFrom(), importedName});
+    // Imports nested too deep give up as a cycle does.
+    PendingGuard<PendingImportedTypeResolve> guard(pendingImports, {typed->ImportedFrom(), importedName},
+                                                   MaxPendingImports);
     if (!guard.Entered())
         return TypeRefMask::Mixed();
     TypeRefMask mask;

@@ -6,10 +6,12 @@
 #include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
 #include "types/EmptyStringTypeRef.h"
+#include "types/ExpressionValue.h"
 #include "types/FunctionCallContext.h"
 #include "types/LambdaTypeRef.h"
 #include "types/NameUtils.h"
 #include "types/PHPDoc.h"
+#include "types/PendingGuard.h"
 #include "types/PhpValueComparer.h"
 #include "types/StructuredObjectTypeRef.h"
 #include "types/TemplateArgumentTypeRef.h"
@@ -33,30 +35,11 @@ using nodes::typeref::ITypeContext;
 struct PendingTypeResolve {
     const ITypeContext* Context;
     syntax::Name Name;
+    friend bool operator==(const PendingTypeResolve& a, const PendingTypeResolve& b) noexcept {
+        return a.Context == b.Context && a.Name == b.Name;
+    }
 };
 thread_local std::vector<PendingTypeResolve> pendingTypes;
-
-// Enters a pending resolution and leaves it on every way out.
-class PendingTypeGuard {
-public:
-    PendingTypeGuard(const ITypeContext* context, const syntax::Name& name) {
-        for (const PendingTypeResolve& pending : pendingTypes)
-            if (pending.Context == context && pending.Name == name)
-                return;
-        pendingTypes.push_back({context, name});
-        entered_ = true;
-    }
-    PendingTypeGuard(const PendingTypeGuard&) = delete;
-    PendingTypeGuard& operator=(const PendingTypeGuard&) = delete;
-    ~PendingTypeGuard() {
-        if (entered_)
-            pendingTypes.pop_back();
-    }
-    bool Entered() const noexcept { return entered_; }
-
-private:
-    bool entered_ = false;
-};
 
 bool EndsWithIgnoreCase(std::u16string_view text, std::u16string_view suffix) {
     return text.size() >= suffix.size() &&
@@ -115,7 +98,7 @@ TypeRefMask TypeRefMaskParser::Type(Arg arg, syntax::Span, std::u16string_view n
 
     syntax::QualifiedName qname = syntax::QualifiedName::Parse(name, arg->FullyQualified);
     if (CanBeTemplateTypeName(qname)) {
-        PendingTypeGuard guard(arg->TypeContext, qname.Name());
+        PendingGuard<PendingTypeResolve> guard(pendingTypes, {arg->TypeContext, qname.Name()});
         if (!guard.Entered())
             return TypeRefMask::Mixed();
         if (arg->CallSite && arg->CallSite->TryBindTemplateType(qname.Name(), context, mask))
@@ -319,11 +302,23 @@ bool TypeRefMaskParser::TryParseValue(std::u16string_view text, ConstantValue& v
 
 namespace {
 
+// The argument the call passes for the parameter named `variable` ("$x"),
+// or null.
+const CallArgument* ArgumentOf(const FunctionCallContext& call, std::u16string_view variable) {
+    int32_t index = -1;
+    if (!call.Function().TryGetParamByName(syntax::VariableName(variable.substr(1)), index) || index < 0 ||
+        static_cast<std::size_t>(index) >= call.Arguments().size())
+        return nullptr;
+    return &call.Arguments()[static_cast<std::size_t>(index)];
+}
+
 bool TryGetValue(const FunctionCallContext& call, std::u16string_view name, ConstantValue& value) {
-    // A parameter's value would need the argument expressions, which the
-    // call does not keep: undecided.
-    if (name.empty() || name.front() == u'$' || name.find(u"::") != std::u16string_view::npos)
+    if (name.empty() || name.find(u"::") != std::u16string_view::npos)
         return false;
+    if (name.front() == u'$') {
+        const CallArgument* argument = ArgumentOf(call, name);
+        return argument && argument->Expression && analysis::ExpressionValue::TryGetValue(argument->Expression, value);
+    }
     if (const auto& environment = call.Environment()) {
         const auto& id = environment->EnvironmentId();
         if (id.IsPhp() && id.PhpVersion) {
@@ -365,11 +360,10 @@ std::optional<bool> EvaluateIsCondition(const TypeNameParserData& data,
     TypeRefMask subject;
     const std::u16string_view text = condition.Subject;
     if (!text.empty() && text.front() == u'$') {
-        int32_t index = -1;
-        if (!call->Function().TryGetParamByName(syntax::VariableName(text.substr(1)), index) || index < 0 ||
-            static_cast<std::size_t>(index) >= call->Arguments().size())
+        const CallArgument* argument = ArgumentOf(*call, text);
+        if (!argument)
             return std::nullopt;
-        subject = context.AddToContext(call->Context(), call->Arguments()[static_cast<std::size_t>(index)].Mask, 0);
+        subject = context.AddToContext(call->Context(), argument->Mask, 0);
     } else {
         const syntax::QualifiedName name = syntax::QualifiedName::Parse(text, false);
         if (!TypeRefMaskParser::CanBeTemplateTypeName(name) ||

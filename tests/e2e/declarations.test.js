@@ -3,36 +3,13 @@
 // server on the line `php -l` names.
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { spawnSync } = require('node:child_process');
+const { phpLintLine, havePhp } = require('./phpLint');
 const { LspSession } = require('./lspSession');
 
-// `php -l` on the text: the 1-based line of its error, null when none, or
-// undefined without php.
-function phpLintLine(text) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-lint-'));
-    try {
-        const file = path.join(dir, 'case.php');
-        fs.writeFileSync(file, text);
-        const result = spawnSync('php', ['-n', '-l', file], { encoding: 'utf8' });
-        if (result.error) return undefined;
-        const match = /on line (\d+)/.exec(result.stdout + result.stderr);
-        return match ? Number(match[1]) : null;
-    } finally {
-        fs.rmSync(dir, { recursive: true, force: true });
-    }
-}
-
 test('a body-less method of a class is published as code 1010 on the line php -l reports', async (t) => {
+    if (!havePhp(t)) return;
     const text = '<?php class A { function f(); }';
     const expected = phpLintLine(text);
-    if (expected === undefined) {
-        if (process.env.CI === 'true') assert.fail('php is not installed');
-        t.skip('php is not installed');
-        return;
-    }
     const session = new LspSession();
     try {
         await session.initialize({ 'php.version': '8.2' });

@@ -2,26 +2,8 @@
 // Syntax diagnostics of the real server, on the line PHP 8.2 itself reports.
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { spawnSync } = require('node:child_process');
+const { phpLintLine, havePhp } = require('./phpLint');
 const { LspSession, sleep } = require('./lspSession');
-
-// `php -l` on the text: the 1-based line of its parse error, or null.
-function phpLintLine(text) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-lint-'));
-    try {
-        const file = path.join(dir, 'case.php');
-        fs.writeFileSync(file, text);
-        const result = spawnSync('php', ['-n', '-l', file], { encoding: 'utf8' });
-        if (result.error) return undefined;
-        const match = /on line (\d+)/.exec(result.stdout + result.stderr);
-        return match ? Number(match[1]) : null;
-    } finally {
-        fs.rmSync(dir, { recursive: true, force: true });
-    }
-}
 
 const CASES = [
     '<?php\necho 1\necho 2;\n',
@@ -35,11 +17,7 @@ const CASES = [
 ];
 
 test('a syntax error is published on the line php -l reports, and a fix clears it', async (t) => {
-    if (phpLintLine('<?php\n') === undefined) {
-        if (process.env.CI === 'true') assert.fail('php is not installed');
-        t.skip('php is not installed');
-        return;
-    }
+    if (!havePhp(t)) return;
     const session = new LspSession();
     try {
         await session.initialize({ 'php.version': '8.2' });

@@ -1,11 +1,7 @@
 // Blank lines: the limit, the rules keyed on the tokens around white space,
 // the constructs kept on one line, and the clamp on the counts.
-#include "FormatterTestSupport.h"
+#include "FormatCases.h"
 #include "formatter/BlankLinesLimitter.h"
-#include "formatter/helpers/EditHelper.h"
-#include "formatter/settings/FormatSettings.h"
-#include "formatter/settings/KnownSettings.h"
-#include "formatter/settings/SettingValue.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +16,11 @@ using settings::KnownSettings;
 using settings::OptionalInt;
 using settings::ToSettingValue;
 
-struct Case {
-    const char* Name;
-    std::u16string Input;
-    std::vector<std::pair<const settings::IFormatSettingDefinition*, settings::SettingValue>> Settings;
-    std::u16string Expected;
-};
-
-std::pair<const settings::IFormatSettingDefinition*, settings::SettingValue>
-Count(const settings::FormatSettingDefinition<OptionalInt>& definition, int32_t value) {
-    return {&definition, ToSettingValue<OptionalInt>(OptionalInt(value))};
+Setting Count(const settings::FormatSettingDefinition<OptionalInt>& definition, int32_t value) {
+    return Set(definition, OptionalInt(value));
 }
-std::pair<const settings::IFormatSettingDefinition*, settings::SettingValue>
-Flag(const settings::FormatSettingDefinition<bool>& definition, bool value) {
-    return {&definition, ToSettingValue<bool>(value)};
-}
-
-std::u16string FormatCase(const Case& c) {
-    Document document(c.Input);
-    EXPECT_NE(document.Root(), nullptr) << c.Name;
-    auto s = std::make_shared<FormatSettings>();
-    for (const auto& [definition, value] : c.Settings)
-        s->SetSettingValue(*definition, value);
-    auto result = PhpFormatter::FormatSelection(document.Root(), document.Buffer.get(), s, Span::Invalid());
-    EXPECT_FALSE(helpers::EditHelper::EnumerateEdits(result.Text, document.Code, helpers::EditHelper::Casing).Mismatch)
-        << c.Name;
-    EXPECT_FALSE(helpers::EditHelper::VerifyTokens(document.Code, result.Text)) << c.Name;
-    return result.Text;
-}
-
-void RunAll(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(Utf8(FormatCase(c)), Utf8(c.Expected)) << c.Name;
+Setting Flag(const settings::FormatSettingDefinition<bool>& definition, bool value) {
+    return Set(definition, value);
 }
 
 TEST(BlankLinesTest, MaxBlankLines) {
@@ -64,10 +33,10 @@ TEST(BlankLinesTest, MaxBlankLines) {
          u"<?php\nf();\n  \n  g();\n",
          {Count(KnownSettings::MaxBlankLines, 1)},
          u"<?php\nf();\n\ng();\n"},
-        {"no blank line passes as it is",
+        {"no blank line: the limit leaves it, the line is re-indented",
          u"<?php\nf();\n  g();\n",
          {Count(KnownSettings::MaxBlankLines, 1)},
-         u"<?php\nf();\n  g();\n"},
+         u"<?php\nf();\ng();\n"},
         {"zero joins the lines after a line comment",
          u"<?php\nf(); // c\n\n\ng();\n",
          {Count(KnownSettings::MaxBlankLines, 0)},
@@ -85,19 +54,19 @@ TEST(BlankLinesTest, BeforeReturnStatement) {
         {"elsewhere one blank line",
          u"<?php\nfunction f()\n{\n    $a = 1;\n    return $a;\n}\n",
          {Count(KnownSettings::BlankLinesBeforeReturnStatement, 1)},
-         u"<?php\nfunction f()\n{\n    $a = 1;\n\nreturn $a;\n}\n"},
+         u"<?php\nfunction f()\n{\n    $a = 1;\n\n    return $a;\n}\n"},
         {"a comment in front takes the blank line once",
          u"<?php\nfunction f()\n{\n    $a = 1;\n    // done\n    return $a;\n}\n",
          {Count(KnownSettings::BlankLinesBeforeReturnStatement, 1)},
-         u"<?php\nfunction f()\n{\n    $a = 1;\n\n// done\n    return $a;\n}\n"},
+         u"<?php\nfunction f()\n{\n    $a = 1;\n\n    // done\n    return $a;\n}\n"},
         {"KeepControlStatementsOnOneLine: no blank line inside a one-line if",
          u"<?php\nif ($x = new class {}) {}\n",
          {Count(KnownSettings::BlankLinesBeforeClass, 1), Flag(KnownSettings::KeepControlStatementsOnOneLine, true)},
-         u"<?php\nif ($x =new class\n{}){\n}\n"},
+         u"<?php\nif ($x = new class\n{ }) {\n}\n"},
         {"without it the blank line goes in",
          u"<?php\nif ($x = new class {}) {}\n",
          {Count(KnownSettings::BlankLinesBeforeClass, 1)},
-         u"<?php\nif ($x =\n\nnew class\n{}){\n}\n"},
+         u"<?php\nif ($x =\n\n    new class\n{ }) {\n}\n"},
     });
 }
 
@@ -106,7 +75,7 @@ TEST(BlankLinesTest, AroundDeclarations) {
         {"open and close tag on one line",
          u"<?php  echo 1; ?>\n",
          {Count(KnownSettings::BlankLinesAfterOpenTag, 1)},
-         u"<?php  echo 1; ?>\n"},
+         u"<?php echo 1; ?>\n"},
         {"use statements then a class",
          u"<?php\nuse A;\nuse B;\nclass C\n{\n}\n",
          {Count(KnownSettings::BlankLinesAfterUseStatements, 1)},
@@ -114,7 +83,7 @@ TEST(BlankLinesTest, AroundDeclarations) {
         {"between methods",
          u"<?php\nclass C\n{\n    function a()\n    {\n    }\n    function b()\n    {\n    }\n}\n",
          {Count(KnownSettings::BlankLinesBeforeMethod, 1)},
-         u"<?php\nclass C\n{\n\nfunction a()\n{\n    }\n\nfunction b()\n{\n    }\n}\n"},
+         u"<?php\nclass C\n{\n\n    function a()\n    {\n    }\n\n    function b()\n    {\n    }\n}\n"},
     });
 }
 
@@ -130,12 +99,12 @@ TEST(BlankLinesTest, CountsAreClampedWhereTheyAreRead) {
     EXPECT_EQ(read(3), 3);
     EXPECT_EQ(read(-1), -1);
     EXPECT_EQ(read(-2147483647 - 1), -1);
-    std::u16string out = FormatCase({"huge",
+    std::u16string out = FormatText({"huge",
                                      u"<?php\n$a = 1;\nreturn $a;\n",
                                      {Count(KnownSettings::BlankLinesBeforeReturnStatement, 2000000000)},
                                      u""});
     EXPECT_EQ(std::count(out.begin(), out.end(), u'\n'), 1 + 101 + 1);
-    EXPECT_EQ(FormatCase({"negative",
+    EXPECT_EQ(FormatText({"negative",
                           u"<?php\n$a = 1;\nreturn $a;\n",
                           {Count(KnownSettings::BlankLinesBeforeReturnStatement, -7)},
                           u""}),

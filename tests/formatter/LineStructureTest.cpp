@@ -1,10 +1,6 @@
 // Where lines begin and end: braces and line breaks, format-off regions.
 // Each case is the whole run over a small file with the chain as it stands.
-#include "FormatterTestSupport.h"
-#include "formatter/helpers/EditHelper.h"
-#include "formatter/settings/FormatSettings.h"
-#include "formatter/settings/KnownSettings.h"
-#include "formatter/settings/SettingValue.h"
+#include "FormatCases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,45 +8,7 @@ namespace quorvale::testing::formatter {
 namespace {
 
 using namespace php::formatter;
-using settings::FormatSettings;
 using settings::KnownSettings;
-using settings::ToSettingValue;
-
-struct Setting {
-    const settings::IFormatSettingDefinition* Definition;
-    settings::SettingValue Value;
-};
-
-template <class T, class V>
-Setting Set(const settings::FormatSettingDefinition<T>& definition, V value) {
-    return {&definition, ToSettingValue<T>(T(value))};
-}
-
-struct Case {
-    const char* Name;
-    std::u16string Input;
-    std::vector<Setting> Settings;
-    std::u16string Expected;
-};
-
-std::u16string FormatCase(const Case& c) {
-    Document document(c.Input);
-    EXPECT_NE(document.Root(), nullptr) << c.Name;
-    auto s = std::make_shared<FormatSettings>();
-    for (const Setting& setting : c.Settings)
-        s->SetSettingValue(*setting.Definition, setting.Value);
-    auto result = PhpFormatter::FormatSelection(document.Root(), document.Buffer.get(), s, Span::Invalid());
-    // Every case must also pass the checks the server applies to a result.
-    auto edits = helpers::EditHelper::EnumerateEdits(result.Text, document.Code, helpers::EditHelper::Casing);
-    EXPECT_FALSE(edits.Mismatch) << c.Name;
-    EXPECT_FALSE(helpers::EditHelper::VerifyTokens(document.Code, result.Text)) << c.Name;
-    return result.Text;
-}
-
-void RunAll(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(Utf8(FormatCase(c)), Utf8(c.Expected)) << c.Name;
-}
 
 TEST(LineStructureTest, BracesElseCatchAndFinally) {
     RunAll({
@@ -62,10 +20,10 @@ TEST(LineStructureTest, BracesElseCatchAndFinally) {
         {"a line comment ending the header already ends the line",
          u"<?php\nfunction f() // c\n{\n}\n",
          {},
-         u"<?php\nfunction f() // c\n {\n}\n"},
+         u"<?php\nfunction f() // c\n{\n}\n"},
         {"class brace", u"<?php\nclass A {\n}\n", {}, u"<?php\nclass A\n{\n}\n"},
         {"closure brace stays", u"<?php\n$f = function ()\n{\n};\n", {}, u"<?php\n$f = function () {\n};\n"},
-        {"block brace gets no blank of its own", u"<?php\nif ($a)\n{\n}\n", {}, u"<?php\nif ($a){\n}\n"},
+        {"block brace gets no blank of its own", u"<?php\nif ($a)\n{\n}\n", {}, u"<?php\nif ($a) {\n}\n"},
         {"block brace on a new line",
          u"<?php\nif ($a) {\n}\n",
          {Set(KnownSettings::OpenBraceOnNewLineForBlocks, true)},
@@ -73,12 +31,12 @@ TEST(LineStructureTest, BracesElseCatchAndFinally) {
         {"else, catch and finally on new lines",
          u"<?php\nif ($a) {\n} else {\n}\ntry {\n} catch (E $e) {\n} finally {\n}\n",
          {},
-         u"<?php\nif ($a){\n}\nelse{\n}\ntry{\n}\ncatch (E $e){\n}\nfinally{\n}\n"},
+         u"<?php\nif ($a) {\n}\nelse {\n}\ntry {\n}\ncatch (E $e) {\n}\nfinally {\n}\n"},
         {"else, catch and finally stay",
          u"<?php\nif ($a) {\n}\nelse {\n}\ntry {\n}\ncatch (E $e) {\n}\nfinally {\n}\n",
          {Set(KnownSettings::ElseOnNewLine, false), Set(KnownSettings::CatchOnNewLine, false),
           Set(KnownSettings::FinallyOnNewLine, false)},
-         u"<?php\nif ($a){\n} else{\n}\ntry{\n} catch (E $e){\n} finally{\n}\n"},
+         u"<?php\nif ($a) {\n} else {\n}\ntry {\n} catch (E $e) {\n} finally {\n}\n"},
         {"alternative-syntax else on its own line stays",
          u"<?php\nif ($a):\n    f();\nelse:\n    g();\nendif;\n",
          {Set(KnownSettings::ElseOnNewLine, false)},
@@ -86,16 +44,16 @@ TEST(LineStructureTest, BracesElseCatchAndFinally) {
         {"statements and the closing brace start their lines",
          u"<?php\nfunction f()\n{ return 1; }\n",
          {},
-         u"<?php\nfunction f()\n{\nreturn 1;\n}\n"},
+         u"<?php\nfunction f()\n{\n    return 1;\n}\n"},
         // The braces stay; the statement inside still starts its own line.
         {"KeepFunctionsOnOneLine keeps a one-line function's braces",
          u"<?php\nfunction f() { return 1; }\n",
          {Set(KnownSettings::KeepFunctionsOnOneLine, true)},
-         u"<?php\nfunction f() {\nreturn 1; }\n"},
+         u"<?php\nfunction f() {\n    return 1; }\n"},
         {"KeepFunctionsOnOneLine leaves a multi-line function to the rules",
          u"<?php\nfunction f() {\nreturn 1; }\n",
          {Set(KnownSettings::KeepFunctionsOnOneLine, true)},
-         u"<?php\nfunction f()\n{\nreturn 1;\n}\n"},
+         u"<?php\nfunction f()\n{\n    return 1;\n}\n"},
         {"braces inside a string stay", u"<?php\n$s = \"a{$b}c\";\n", {}, u"<?php\n$s = \"a{$b}c\";\n"},
         {"a namespace keyword starts its line",
          u"<?php namespace A; namespace B;\n",
@@ -110,32 +68,32 @@ TEST(LineStructureTest, StatementsMembersAndCaseItemsStartTheirLines) {
         {"the while of a do-while stays",
          u"<?php\ndo { f(); } while ($a);\n",
          {},
-         u"<?php\ndo{\nf();\n} while ($a);\n"},
+         u"<?php\ndo {\n    f();\n} while ($a);\n"},
         {"else if stays one chain",
          u"<?php\nif ($a) { } else if ($b) { }\n",
          {},
-         u"<?php\nif ($a){\n}\nelse if ($b){\n}\n"},
+         u"<?php\nif ($a) {\n}\nelse if ($b) {\n}\n"},
         {"members",
          u"<?php\nclass C\n{\n    public $a; public $b;\n}\n",
          {},
-         u"<?php\nclass C\n{\n    public $a;\npublic $b;\n}\n"},
+         u"<?php\nclass C\n{\n    public $a;\n    public $b;\n}\n"},
         {"case items",
          u"<?php\nswitch ($a) { case 1: f(); break; default: g(); }\n",
          {},
-         u"<?php\nswitch ($a){\ncase 1:\nf();\nbreak;\ndefault:\ng();\n}\n"},
+         u"<?php\nswitch ($a) {\n    case 1:\n        f();\n        break;\n    default:\n        g();\n}\n"},
         {"KeepControlStatementsOnOneLine keeps a one-line if's body",
          u"<?php\nif ($a) f(); g();\n",
          {Set(KnownSettings::KeepControlStatementsOnOneLine, true)},
          u"<?php\nif ($a) f();\ng();\n"},
-        {"without it the body starts its line", u"<?php\nif ($a) f(); g();\n", {}, u"<?php\nif ($a)\nf();\ng();\n"},
+        {"without it the body starts its line", u"<?php\nif ($a) f(); g();\n", {}, u"<?php\nif ($a)\n    f();\ng();\n"},
         {"an anonymous class stays inside its statement",
          u"<?php\nreturn new class { public $a; };\n",
          {},
-         u"<?php\nreturn new class\n{\npublic $a;\n};\n"},
+         u"<?php\nreturn new class\n{\n    public $a;\n};\n"},
         {"alternative-syntax words start their lines",
          u"<?php\nif ($a): f(); else: g(); endif;\n",
          {},
-         u"<?php\nif ($a):\nf();\nelse:\ng();\nendif;\n"},
+         u"<?php\nif ($a):\n    f();\nelse:\n    g();\nendif;\n"},
         {"the word after an open tag stays",
          u"<?php if ($a): ?>x<?php endif; ?>",
          {},
@@ -164,7 +122,7 @@ TEST(LineStructureTest, HeadersAndReturnTypesStayOnOneLine) {
          u"<?php\n$f = function ($a)\n    use ($b) {\n};\n",
          {},
          u"<?php\n$f = function ($a) use ($b) {\n};\n"},
-        {"return type", u"<?php\nfunction f()\n    : int\n{\n}\n", {}, u"<?php\nfunction f() : int\n{\n}\n"},
+        {"return type", u"<?php\nfunction f()\n    : int\n{\n}\n", {}, u"<?php\nfunction f(): int\n{\n}\n"},
         {"wrapped parameters keep ) and { together",
          u"<?php\nfunction f(\n    $a\n)\n{\n}\n",
          {},
@@ -182,7 +140,7 @@ TEST(LineStructureTest, CompactedBodiesArrowsAndHeredocs) {
         {"an empty method body becomes {}",
          u"<?php\nclass C\n{\n    function f()\n    {\n    }\n}\n",
          {compact},
-         u"<?php\nclass C\n{\n    function f(){}\n}\n"},
+         u"<?php\nclass C\n{\n    function f() {}\n}\n"},
         {"a body holding a comment stays",
          u"<?php\nfunction f()\n{\n    // later\n}\n",
          {compact},
@@ -192,7 +150,7 @@ TEST(LineStructureTest, CompactedBodiesArrowsAndHeredocs) {
         {"a comment before the brace stays",
          u"<?php\nfunction f() // note\n{\n}\n",
          {compact},
-         u"<?php\nfunction f() // note\n {\n}\n"},
+         u"<?php\nfunction f() // note\n{\n}\n"},
         {"a doc comment before the brace stays",
          u"<?php\nfunction f() /** d */\n{\n}\n",
          {compact},
@@ -200,11 +158,11 @@ TEST(LineStructureTest, CompactedBodiesArrowsAndHeredocs) {
         {"the next empty body compacts again",
          u"<?php\nfunction f() // note\n{\n}\nfunction g()\n{\n}\n",
          {compact},
-         u"<?php\nfunction f() // note\n {\n}\nfunction g(){}\n"},
+         u"<?php\nfunction f() // note\n{\n}\nfunction g() {}\n"},
         {"a multi-line arrow function starts its arrow line",
          u"<?php\n$f = fn($a) =>\n    $a;\n",
          {Set(KnownSettings::MultilineClosureArrowOnNewLine, true)},
-         u"<?php\n$f = fn($a)\n=> $a;\n"},
+         u"<?php\n$f = fn($a)\n    => $a;\n"},
         {"a one-line arrow function stays",
          u"<?php\n$f = fn($a) => $a;\n",
          {Set(KnownSettings::MultilineClosureArrowOnNewLine, true)},
@@ -216,7 +174,7 @@ TEST(LineStructureTest, CompactedBodiesArrowsAndHeredocs) {
         {"a heredoc argument stays",
          u"<?php\nf(\n<<<EOT\nx\nEOT);\n",
          {Set(KnownSettings::InlineHeredoc, true)},
-         u"<?php\nf(\n<<<EOT\nx\nEOT);\n"},
+         u"<?php\nf(\n    <<<EOT\nx\nEOT);\n"},
     });
 }
 
@@ -250,7 +208,7 @@ TEST(LineStructureTest, FormatOffRegionsKeepTheirBytes) {
          u"if ($a) {\n} else {\n}\n",
          {},
          u"<?php\n// @php-format off\nif ($a) {   f( ) ; } else { g(); }\nfunction h() { }\n// @php-format on\n"
-         u"if ($a){\n}\nelse{\n}\n"},
+         u"if ($a) {\n}\nelse {\n}\n"},
         {"the IDE's directive words",
          u"<?php\n# @formatter:off\nfunction h() { }\n# @formatter:on\nfunction g() {}\n",
          {},

@@ -104,7 +104,7 @@ TEST(PipelineTest, ChainRowsFollowTheirConditions) {
     visitor::TreeContext context(document.Root());
     auto chain = PhpComposerFactory::ConstructComposers(Settings(), &context, document.Buffer.get(), Span::Invalid(),
                                                         ChainConfiguration::Identity);
-    EXPECT_EQ(chain->Rows(), (std::vector<int>{1, 2, 3, 16, 25}));
+    EXPECT_EQ(chain->Rows(), (std::vector<int>{1, 2, 3, 16, 26}));
     EXPECT_THROW(PhpComposerFactory::ConstructComposers(Settings(), &context, nullptr, Span::Invalid()),
                  ArgumentNullException);
 }

@@ -1,8 +1,10 @@
 // Syntax helpers over parsed snippets: spans, define calls, zero values,
 // constant-like expression types, parameter tags and polyfill guards.
+#include "FakeProjects.h"
 #include "SemanticParseSupport.h"
 
 #include "nodes/AstExtension.h"
+#include "nodes/NodeHelpers.h"
 #include "nodes/PharNodeSpan.h"
 #include "phpdoc/DocBlock.h"
 #include "phpdoc/DocCommentExtensions.h"
@@ -10,10 +12,14 @@
 #include "phpdoc/TypeVarDescTag.h"
 #include "syntax/PHPDocBlock.h"
 #include "syntax/ast/Statements.h"
+#include "text/Exceptions.h"
 #include "text/Utf.h"
+#include "types/StringTypeRef.h"
 #include "types/TypeRefContext.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace quorvale::php::nodes {
 namespace {
@@ -53,6 +59,29 @@ TEST(AstHelpersTest, ModifiersSpan) {
     EXPECT_EQ(text(AstExtension::ModifiersSpan(*methods[0])), u"public static function");
     EXPECT_EQ(text(AstExtension::ModifiersSpan(*methods[1])), u"final public function");
     EXPECT_TRUE(AstExtension::IsPhp5Constructor(nullptr) == false);
+}
+
+TEST(AstHelpersTest, LookupFieldAndVarTagType) {
+    auto parse = ParseSemantic(u"<?php class M {\n"
+                               u"    public $a, $table = 'users';\n"
+                               u"    public string $hooked { get => 'x'; }\n"
+                               u"    public function table() {}\n"
+                               u"    /** @var int|null */\n"
+                               u"    public $n;\n"
+                               u"}");
+    auto types = FindAll<TypeDecl>(parse->Root());
+    ASSERT_EQ(types.size(), 1u);
+    const auto* table = NodeCast<FieldDecl>(const_cast<LangElement*>(AstHelpers::LookupField(types[0], u"table")));
+    ASSERT_NE(table, nullptr) << "the second variable of a list";
+    EXPECT_NE(NodeCast<PropertyDecl>(const_cast<LangElement*>(AstHelpers::LookupField(types[0], u"hooked"))), nullptr);
+    EXPECT_EQ(AstHelpers::LookupField(types[0], u"Table"), nullptr) << "variable names are case-sensitive";
+    EXPECT_EQ(AstHelpers::LookupField(nullptr, u"table"), nullptr);
+
+    auto lists = FindAll<FieldDeclList>(parse->Root());
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(AstHelpers::GetTypeFromVarTag(doccomments::DocCommentExtensions::GetPHPDoc(lists[1])),
+              std::optional<std::u16string_view>(u"int|null"));
+    EXPECT_EQ(AstHelpers::GetTypeFromVarTag(doccomments::DocCommentExtensions::GetPHPDoc(lists[0])), std::nullopt);
 }
 
 TEST(AstHelpersTest, IsDefineCall) {
@@ -115,6 +144,170 @@ TEST(AstHelpersTest, TypeNameAndMaskOfConstantLikeExpressions) {
     }
     auto plus = ExpressionOf(u"+1");
     EXPECT_EQ(AstHelpers::GetExpressionType(plus.Value, context), context.GetIntTypeMask());
+}
+
+TEST(AstHelpersTest, TypeMaskOfNewExpressions) {
+    controlflow::typeref::TypeRefContext context;
+    auto named = ExpressionOf(u"new Foo(1)");
+    auto mask = AstHelpers::GetExpressionType(named.Value, context);
+    ASSERT_TRUE(mask.has_value());
+    EXPECT_EQ(context.ToString(*mask), u"Foo");
+    // A class the type cannot name is some object, with its subclasses.
+    for (const char16_t* code : {u"new $name", u"new static"}) {
+        auto e = ExpressionOf(code);
+        auto object = AstHelpers::GetExpressionType(e.Value, context);
+        ASSERT_TRUE(object.has_value()) << text::Utf16ToUtf8(code);
+        EXPECT_TRUE(object->IncludesSubclasses());
+        EXPECT_EQ(context.ToString(*object), u"object");
+    }
+    EXPECT_EQ(AstHelpers::GetExpressionTypeName(named.Value), std::nullopt);
+}
+
+TEST(AstHelpersTest, ValueToString) {
+    using V = tables::ConstantValue;
+    struct Case {
+        V Value;
+        const char16_t* Text;
+    } cases[] = {
+        {V(), u"NULL"},
+        {V(int64_t{-42}), u"-42"},
+        {V(true), u"TRUE"},
+        {V(false), u"FALSE"},
+        {V(1.5), u"1.5"},
+        {V(2.0), u"2"},
+        {V(0.1), u"0.1"},
+        {V(0.0001), u"0.0001"},
+        {V(0.00001), u"1E-05"},
+        {V(1e14), u"100000000000000"},
+        {V(1e15), u"1E+15"},
+        {V(-1.25e20), u"-1.25E+20"},
+        {V(std::numeric_limits<double>::infinity()), u"Infinity"},
+        {V(std::u16string(u"a\"$b\n")), u"\"a\\\"\\$b\\n\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AstHelpers::ValueToString(c.Value), c.Text) << text::Utf16ToUtf8(c.Text);
+}
+
+TEST(AstHelpersTest, StringQuoteCharacter) {
+    struct Case {
+        const char16_t* Code;
+        std::optional<char16_t> Quote;
+    } cases[] = {
+        {u"'a'", u'\''},
+        {u"\"a\"", u'"'},
+        {u"<<<EOT\nabc\nEOT", std::nullopt},
+        {u"1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto e = ExpressionOf(c.Code);
+        SCOPED_TRACE(text::Utf16ToUtf8(c.Code));
+        Expression* literal = e.Value;
+        if (auto* wrapper = NodeCast<syntax::ast::EncapsedExpression>(literal))
+            literal = wrapper->Expression();
+        EXPECT_EQ(AstHelpers::StringQuoteCharacter(literal), c.Quote);
+    }
+    EXPECT_EQ(AstHelpers::StringQuoteCharacter(nullptr), std::nullopt);
+}
+
+TEST(AstHelpersTest, DoctrineAndOverrideAttributes) {
+    auto parse = ParseSemantic(u"<?php namespace App; use Doctrine\\ORM\\Mapping as ORM;\n"
+                               u"#[ORM\\Entity(repositoryClass: Repo::class)] class A {\n"
+                               u"  #[ORM\\ManyToOne(targetEntity: 'App\\B')] public $b;\n"
+                               u"  #[ORM\\OneToMany(targetEntity: C::class), ORM\\Column] public $c;\n"
+                               u"  #[ORM\\Column] public $d;\n"
+                               u"  #[\\Override] function f() {}\n"
+                               u"  function g() {}\n}\n"
+                               u"#[ORM\\Entity(repositoryClass: 5)] class D {}\n"
+                               u"#[ORM\\Entity] class E {}\n");
+    const auto& types = parse->Unit->DeclaredTypes();
+    ASSERT_EQ(types.size(), 3u);
+    syntax::QualifiedName name;
+    ASSERT_TRUE(AstExtension::TryGetORMRepositoryClass(types[0], name));
+    EXPECT_EQ(name.ToString(), u"App\\Repo");
+    EXPECT_FALSE(AstExtension::TryGetORMRepositoryClass(types[1], name));
+    EXPECT_TRUE(name.ToString().empty());
+    EXPECT_FALSE(AstExtension::TryGetORMRepositoryClass(types[2], name));
+    EXPECT_FALSE(AstExtension::TryGetORMRepositoryClass(nullptr, name));
+
+    std::vector<LangElement*> properties;
+    for (TypeMemberDecl* member : types[0]->Members())
+        if (NodeCast<FieldDeclList>(member))
+            properties.push_back(member);
+    ASSERT_EQ(properties.size(), 3u);
+    syntax::QualifiedName oneToMany;
+    syntax::QualifiedName manyToOne;
+    ASSERT_TRUE(AstExtension::TryResolve_ORM(properties[0], oneToMany, manyToOne));
+    EXPECT_EQ(manyToOne.ToString(), u"App\\B");
+    EXPECT_TRUE(oneToMany.ToString().empty());
+    ASSERT_TRUE(AstExtension::TryResolve_ORM(properties[1], oneToMany, manyToOne));
+    EXPECT_EQ(oneToMany.ToString(), u"App\\C");
+    EXPECT_FALSE(AstExtension::TryResolve_ORM(properties[2], oneToMany, manyToOne));
+
+    auto methods = FindAll<MethodDecl>(types[0]);
+    ASSERT_EQ(methods.size(), 2u);
+    const AttributeElement* attribute = nullptr;
+    EXPECT_TRUE(AstExtension::TryGetOverride(methods[0], attribute));
+    EXPECT_NE(attribute, nullptr);
+    EXPECT_FALSE(AstExtension::TryGetOverride(methods[1], attribute));
+    EXPECT_EQ(attribute, nullptr);
+}
+
+TEST(AstHelpersTest, WriteQualifiedNames) {
+    const auto name = syntax::QualifiedName::Parse(u"\\App\\Models\\User", true);
+    struct Case {
+        int32_t Parts;
+        const char16_t* Text;
+    } cases[] = {
+        {AstExtension::AllParts, u"\\App\\Models\\User"},
+        {AstExtension::NamespaceParts | AstExtension::BaseName, u"App\\Models\\User"},
+        {AstExtension::LeadingSeparator | AstExtension::NamespaceParts, u"\\App\\Models\\"},
+        {AstExtension::BaseName, u"User"},
+        {0, u""},
+    };
+    for (const Case& c : cases) {
+        std::u16string buffer(32, u'#');
+        const int32_t length = AstExtension::StringLength(name, c.Parts);
+        auto written = AstExtension::WriteTo(buffer, name, c.Parts);
+        EXPECT_EQ(std::u16string(written.begin(), written.end()), c.Text);
+        EXPECT_EQ(length, static_cast<int32_t>(written.size()));
+    }
+    std::u16string tooShort(5, u'#');
+    EXPECT_THROW(AstExtension::WriteTo(tooShort, name, AstExtension::AllParts), ArgumentOutOfRangeException);
+}
+
+TEST(AstHelpersTest, InferredTypes) {
+    using Infered = AstExtension::InferedType;
+    auto context = std::make_shared<controlflow::typeref::TypeRefContext>();
+    const auto foo = context->GetTypeMask(context->CreateClassTypeRef(syntax::QualifiedName::Parse(u"Foo", true)));
+    const auto classString = context->GetTypeMask(std::make_shared<controlflow::typeref::ClassStringTypeRef>(foo));
+    syntax::QualifiedName name;
+    EXPECT_TRUE(AstExtension::InferedTypeProvider::TryGetSingleTypeName(Infered{context, foo}, name));
+    EXPECT_EQ(name.ToString(), u"Foo");
+    EXPECT_TRUE(AstExtension::InferedTypeProvider::TryGetSingleTypeName(Infered{context, classString}, name));
+    EXPECT_EQ(name.ToString(), u"Foo");
+    EXPECT_FALSE(AstExtension::InferedTypeProvider::TryGetSingleTypeName(Infered{context, foo | classString}, name));
+    EXPECT_FALSE(
+        AstExtension::InferedTypeProvider::TryGetSingleTypeName(Infered{context, typeref::TypeRefMask::Mixed()}, name));
+    EXPECT_FALSE(AstExtension::InferedTypeProvider::TryGetSingleTypeName(Infered{nullptr, foo}, name));
+    EXPECT_TRUE(name.ToString().empty());
+
+    // The type analysis stored, for an expression of a file of a project.
+    auto parse = ParseSemantic(u"<?php function f() { return $x; }");
+    Expression* variable = FindAll<DirectVarUse>(parse->Root()).at(0);
+    Infered type;
+    EXPECT_FALSE(AstExtension::TryInferType(variable, type, true)); // nothing analyses yet
+    AstExtension::SetInferredTypeSource(
+        [&](const controlflow::analysis::IRoutine&, const Expression& expression, bool, Infered& result) {
+            result = Infered{context, &expression == variable ? foo : typeref::TypeRefMask()};
+            return true;
+        });
+    EXPECT_FALSE(AstExtension::TryInferType(variable, type, true)); // no project
+    parse->Unit->SetProject(std::make_shared<testing::FakeProject>());
+    EXPECT_TRUE(AstExtension::TryInferType(variable, type, false));
+    EXPECT_EQ(type.Mask, foo);
+    EXPECT_FALSE(AstExtension::TryInferType(nullptr, type, false));
+    EXPECT_EQ(type.Context, nullptr);
+    AstExtension::SetInferredTypeSource(nullptr);
 }
 
 TEST(AstHelpersTest, GetParamTagByIndexPrefersToolSpelling) {

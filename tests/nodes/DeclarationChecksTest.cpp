@@ -51,6 +51,21 @@ TEST(DeclarationChecksTest, Messages) {
     }
 }
 
+TEST(DeclarationChecksTest, MagicMethodVisibilityOffersPublicFunction) {
+    // The fix replaces the marked modifiers and keyword.
+    for (const char16_t* code : {u"<?php class A { private static function __get($n) {} }",
+                                 u"<?php class A { static function __clone() {} }"}) {
+        auto parse = ParseSemantic(code);
+        ASSERT_EQ(parse->Sink->Errors().size(), 1u) << text::Utf16ToUtf8(code);
+        const auto& error = parse->Sink->Errors()[0];
+        EXPECT_EQ(error.Info()->Code(), 171);
+        EXPECT_EQ(error.Text(), std::optional<std::u16string>(u"public function"));
+        const std::u16string_view marked =
+            std::u16string_view(code).substr(error.Span().Start(), error.Span().Length());
+        EXPECT_TRUE(marked.ends_with(u"static function")) << text::Utf16ToUtf8(std::u16string(marked));
+    }
+}
+
 TEST(DeclarationChecksTest, EdgeCases) {
     struct Case {
         const char16_t* Code;

@@ -1,11 +1,13 @@
 // Every corpus file (all of which PHP 8.2 accepts) parses with the semantic
 // factory into the tree the basic factory builds, apart from the `X::class`
-// nodes it specialises, and gets no declaration error.
+// nodes it specialises and its doc blocks, which read typed tags, and gets no
+// declaration error.
 #include "CorpusFiles.h"
 #include "OracleAvailability.h"
 #include "SemanticParseSupport.h"
 
 #include "parser/CodeSourceUnit.h"
+#include "phpdoc/DocBlock.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
 
@@ -42,6 +44,8 @@ std::vector<NodeLine> Flatten(LangElement* root) {
         const std::type_info* type = &typeid(*node);
         if (*type == typeid(PseudoClassConstUse))
             type = &typeid(DirectClassConstUse);
+        else if (*type == typeid(doccomments::DocBlock))
+            type = &typeid(syntax::PHPDocBlock);
         const syntax::Span span = node->Span();
         // The variadic parameter of a routine that reads `func_get_args`.
         if (auto* parameter = NodeCast<FormalParam>(node);

@@ -2,6 +2,9 @@
 // the synthetic variadic parameter, casing marks, deprecations, strict types.
 #include "SemanticParseSupport.h"
 
+#include "syntax/ast/Statements.h"
+#include "types/cfg/ControlFlowGraph.h"
+
 #include "nodes/CodeCommentDirectiveParser.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
@@ -214,6 +217,21 @@ TEST(SourceUnitTest, ParseTwiceFails) {
     EXPECT_TRUE(fresh.TryGetSnapshot(text));
     EXPECT_EQ(text, u"<?php");
     EXPECT_THROW(PhpNodesFactory(&fresh, nullptr, syntax::LanguageFeatures::PhpLevel84), ArgumentNullException);
+}
+
+TEST(SourceUnitTest, AttachedDocCommentsStayOutOfTheGraph) {
+    // An inline @var block documents the assigned variable and also stays in
+    // the statement list; the graph keeps only the free-standing comment.
+    auto parse = ParseSemantic(u"<?php\n/** @var int $x */\n$x = f();\n/** Free. */\ng();\n"
+                               u"foreach ($a as /** @var int $v */ $v) {}\n");
+    const auto docStatements = FindAll<syntax::ast::PHPDocStmt>(parse->Root());
+    ASSERT_GE(docStatements.size(), 2u);
+    auto graph = controlflow::ControlFlowGraph::Build(parse->Root()->Statements());
+    std::vector<std::u16string> kept;
+    for (syntax::ast::Statement* statement : graph->Start()->Statements())
+        if (auto* doc = syntax::ast::NodeCast<syntax::ast::PHPDocStmt>(statement))
+            kept.emplace_back(parse->Unit->Code().substr(doc->Span().Start(), doc->Span().Length()));
+    EXPECT_EQ(kept, std::vector<std::u16string>{u"/** Free. */"});
 }
 
 } // namespace

@@ -98,6 +98,14 @@ std::string Classify(const std::string& text, long ours, long theirs) {
             (EndsWithWord(prefix, "array") || EndsWithWord(prefix, "list") || EndsWithWord(prefix, "object")))
             return "space before a shape";
     }
+    // PHPStan allows a space before a generic's "<" («array <int>»); we end
+    // the type at the name.
+    if (ours > 0 && theirs > ours) {
+        const auto rest = view.substr(static_cast<size_t>(ours));
+        const size_t angle = rest.find_first_not_of(" \t");
+        if (angle != 0 && angle != std::string_view::npos && rest[angle] == '<')
+            return "space before generic arguments";
+    }
     // PHPStan's "?" takes one operand and ends the type there; for us
     // «?A|B» is Union(Nullable(A), B).
     if (text.starts_with("?") && theirs >= 0 && ours > theirs && (At(text, theirs) == '|' || At(text, theirs) == '&'))

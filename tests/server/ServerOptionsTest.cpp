@@ -135,7 +135,7 @@ TEST(ServerOptionsTest, DerivedValues) {
                                                                                {u"not a culture", u"en-US"},
                                                                                {u"de-", u"en-US"}}) {
         options.SetLanguageId(language);
-        EXPECT_EQ(options.CurrentCulture, culture);
+        EXPECT_EQ(options.CurrentCulture(), culture);
     }
 }
 

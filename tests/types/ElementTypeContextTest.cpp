@@ -2,9 +2,11 @@
 // declaration, and the aliases and templates its doc comments declare.
 #include "TypeRulesTestSupport.h"
 
+#include "parser/BasicNodesFactory.h"
 #include "parser/CodeSourceUnit.h"
 #include "phpdoc/DocBlock.h"
 #include "phpdoc/DocCommentExtensions.h"
+#include "phpdoc/TypeAliasTag.h"
 #include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
@@ -12,12 +14,15 @@
 #include "syntax/ast/Statements.h"
 #include "text/Exceptions.h"
 #include "types/LambdaTypeRef.h"
+#include "types/NameUtils.h"
 #include "types/PHPDoc.h"
 #include "types/TemplateArgumentTypeRef.h"
 #include "types/TemplateTypeHelpers.h"
 #include "types/TypeContextExtensions.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeNameReduce.h"
+#include "types/nodes/ProjectInterfaces.h"
+#include "types/nodes/SourceUnitInterfaces.h"
 #include "types/nodes/TypeHintValue.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +328,235 @@ TEST(ElementTypeContextTest, ObjectsOfDeclaredTypes) {
     EXPECT_EQ(TypeRefContextExtensions::AsObjectTypeMask(t, &self, &context, nullptr, false), Class(t, u"App\\Box"));
     EXPECT_EQ(TypeRefContextExtensions::AsObjectTypeMask(t, &foo, &context, nullptr, false), Class(t, u"Foo"));
     EXPECT_TRUE(TypeRefContextExtensions::AsObjectTypeMask(t, &intRef, &context, nullptr, false).IsMixed());
+}
+
+} // namespace
+
+namespace {
+
+using quorvale::php::testing::FakeTables;
+namespace project = quorvale::php::nodes::project;
+
+// A project that is nothing but its tables.
+class TablesProject final : public project::IProject {
+public:
+    explicit TablesProject(std::shared_ptr<FakeTables> tables) : tables_(std::move(tables)) {}
+    quorvale::text::SharedString ProjectDir() const override { return quorvale::text::SharedString::Make(u"/w"); }
+    const quorvale::php::nodes::frameworks::IProjectFrameworks* Frameworks() const override { return nullptr; }
+    const project::IProjectSettingsStorage* Settings() const override { return nullptr; }
+    project::ReferenceList References() const override { return {}; }
+    quorvale::php::nodes::NodeList<quorvale::php::nodes::IFunctionNode> Functions() const override { return {}; }
+    quorvale::php::nodes::NodeList<quorvale::php::nodes::ITypeNode> Types() const override { return {}; }
+    quorvale::php::nodes::NodeList<quorvale::php::nodes::IConstantNode> Constants() const override { return {}; }
+    quorvale::php::nodes::NodeList<quorvale::php::nodes::IVariableNode> GlobalVars() const override { return {}; }
+    int32_t Version() const override { return 1; }
+    std::shared_ptr<const quorvale::php::nodes::tables::ITableType>
+    GetClass(const syntax::QualifiedName& name) const override {
+        return tables_->GetClass(name);
+    }
+    std::shared_ptr<const quorvale::php::nodes::tables::ITableFunction>
+    GetFunction(const syntax::QualifiedName&) const override {
+        return nullptr;
+    }
+    std::shared_ptr<const quorvale::php::nodes::tables::ITableConstant>
+    GetConstant(const syntax::QualifiedName&) const override {
+        return nullptr;
+    }
+    std::shared_ptr<const quorvale::php::nodes::tables::ITableVar>
+    GetGlobalVar(const syntax::VariableName&) const override {
+        return nullptr;
+    }
+    std::shared_ptr<const project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
+    std::shared_ptr<const quorvale::php::nodes::tables::ITables> Tables() const override { return tables_; }
+    std::vector<std::shared_ptr<const project::IFileInfo>> Files() const override { return {}; }
+    std::shared_ptr<const project::IFileInfo> File(std::u16string_view) const override { return nullptr; }
+    quorvale::utils::EventSource<const quorvale::php::nodes::environments::EnvironmentChangedEventArgs&>&
+    EnvironmentChanged() const override {
+        return changed_;
+    }
+
+private:
+    std::shared_ptr<FakeTables> tables_;
+    mutable quorvale::utils::EventSource<const quorvale::php::nodes::environments::EnvironmentChangedEventArgs&>
+        changed_;
+};
+
+// A parsed file that belongs to a project and has file-level aliases, as the
+// semantic model's units do.
+class ProjectUnit final : public CodeSourceUnit,
+                          public quorvale::php::nodes::ISourceUnitWithTypeDefs,
+                          public quorvale::php::nodes::ISourceUnitWithProject {
+public:
+    ProjectUnit(std::u16string code, std::shared_ptr<const project::IProject> project)
+        : CodeSourceUnit(std::move(code), u"/w/t.php", syntax::LanguageFeatures::PhpLevel82),
+          project_(std::move(project)) {
+        quorvale::php::syntax::BasicNodesFactory factory(this);
+        Parse(&factory, nullptr);
+    }
+    std::vector<std::unique_ptr<quorvale::php::doccomments::TypeTag>> Defs;
+    std::vector<const quorvale::php::doccomments::TypeAliasTag*> TypeDefs() const override {
+        std::vector<const quorvale::php::doccomments::TypeAliasTag*> tags;
+        for (const auto& tag : Defs)
+            tags.push_back(tag.get());
+        return tags;
+    }
+    const std::shared_ptr<const project::IProject>& Project() const override { return project_; }
+
+    const ast::TypeDecl* FirstType() const {
+        for (const ast::Statement* s : Ast()->Statements()) {
+            if (const auto* ns = ast::NodeCast<ast::NamespaceDecl>(s); ns && ns->Body())
+                for (const ast::Statement* inner : ns->Body()->Statements())
+                    if (const auto* type = ast::NodeCast<ast::TypeDecl>(inner))
+                        return type;
+            if (const auto* type = ast::NodeCast<ast::TypeDecl>(s))
+                return type;
+        }
+        return nullptr;
+    }
+
+private:
+    std::shared_ptr<const project::IProject> project_;
+};
+
+TEST(ElementTypeContextTest, FileLevelAliasesAndImportsThroughTheProjectOfTheUnit) {
+    using quorvale::php::doccomments::TypeTag;
+    using typerules_test::LeanType;
+    using typerules_test::TypeAliasRef;
+    // The class an alias is imported from, declared in the project.
+    auto tables = std::make_shared<FakeTables>();
+    auto geo = std::make_shared<LeanType>(u"Lib\\Geo");
+    geo->Tables = tables.get();
+    geo->Aliases.push_back(
+        TypeAliasRef::CreateAlias(syntax::Name(u"Shape"), u"array{x: int}", nullptr, geo.get(), false));
+    tables->Add(geo);
+    const std::u16string text = u"<?php namespace App;\nuse Lib\\Geo;\nclass Box {\n  function get() {}\n}\n";
+    const std::u16string doc = u"/**\n * @phpstan-import-type Shape from Geo\n * @psalm-type Money = float\n */";
+
+    for (const bool inProject : {true, false}) {
+        SCOPED_TRACE(inProject ? "in a project" : "in no project");
+        ProjectUnit unit(text, inProject ? std::make_shared<TablesProject>(tables) : nullptr);
+        unit.Defs.push_back(std::make_unique<TypeTag>(u"Money", u"int"));
+        unit.Defs.push_back(std::make_unique<TypeTag>(u"Cents", u"positive-int"));
+        const ast::TypeDecl* box = unit.FirstType();
+        ASSERT_NE(box, nullptr);
+        const ast::LangElement* method = box->Members()[0];
+        auto block = std::make_unique<quorvale::php::doccomments::DocBlock>(
+            syntax::Span(0, static_cast<int32_t>(doc.size())), doc);
+        quorvale::php::doccomments::DocCommentExtensions::SetPHPDoc(const_cast<ast::TypeDecl*>(box), block.get());
+
+        // File-level entries come last and have no owner; the class's alias
+        // of the same name hides one.
+        TemplateTypeHelpers::Entry entry;
+        ASSERT_TRUE(TemplateTypeHelpers::TryGetTemplateVar(method, u"Cents", entry));
+        EXPECT_EQ(entry.Owner, nullptr);
+        ASSERT_TRUE(TemplateTypeHelpers::TryGetTemplateVar(method, u"Money", entry));
+        EXPECT_EQ(entry.Owner, box);
+        TemplateTypeHelpers::TemplateTypesEnumerator walk(method);
+        std::vector<std::u16string_view> names;
+        while (walk.MoveNext())
+            names.push_back(walk.Current().Tag->IdentifierName().View());
+        EXPECT_EQ(names, (std::vector<std::u16string_view>{u"Shape", u"Money", u"Money", u"Cents"}));
+
+        const TypeContextExtensions::TypeContext context(method);
+        TypeRefContext t;
+        TypeRefMask mask;
+        ASSERT_TRUE(context.TryGetTypeArgument(t, syntax::Name(u"Cents"), nullptr, mask));
+        EXPECT_EQ(Utf8(t.ToString(mask)), "int");
+        ASSERT_TRUE(context.TryGetTypeArgument(t, syntax::Name(u"Money"), nullptr, mask));
+        EXPECT_EQ(Utf8(t.ToString(mask)), "float");
+        // The import resolves against the project's tables; without a project
+        // nothing can answer it.
+        ASSERT_TRUE(context.TryGetTypeArgument(t, syntax::Name(u"Shape"), nullptr, mask));
+        EXPECT_EQ(Utf8(t.ToString(mask, false, false, true)), inProject ? "array{x: int}" : "mixed");
+        EXPECT_EQ(
+            Utf8(quorvale::php::controlflow::typeref::helpers::TypeHelpers::ReduceTypeSpec(u"Cents|null", method)),
+            "positive-int|null");
+        quorvale::php::doccomments::DocCommentExtensions::SetPHPDoc(const_cast<ast::TypeDecl*>(box), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ElementTypeContextTest, DeclaredTypesAsDisplayText) {
+    using quorvale::php::controlflow::NameUtils;
+    using quorvale::php::controlflow::typeref::helpers::TypeHelpers;
+    using quorvale::php::nodes::TypeHintValue;
+    Code code(u"<?php namespace App;\nuse Lib\\Geo\\Point;\n"
+              u"class Box {\n  function get(?Point $a, int|\\Other $b, (Point&Local)|null $c): static {}\n}\n");
+    const auto types = code.Types();
+    ASSERT_EQ(types.size(), 1u);
+    const auto* method = ast::NodeCast<ast::MethodDecl>(types[0]->Members()[0]);
+    ASSERT_NE(method, nullptr);
+    code.Attach(types[0], u"/** @template T */");
+    const syntax::NamingContext& naming = NameUtils::GetNamingContext(method);
+    const TypeContextExtensions::TypeContext context(method);
+    const auto parameters = method->Signature().Parameters;
+    ASSERT_EQ(parameters.size(), 3u);
+
+    // Names as the hint's aliases resolve them, in each name mode; a
+    // template parameter of a text stays.
+    TypeHelpers::ReduceTypeNameState state;
+    state.TypeContext = &context;
+    state.HintNaming = &naming;
+    state.IsText = true;
+    const std::vector<std::pair<int32_t, std::u16string_view>> modes = {
+        {1, u"Point"}, {2, u"Lib\\Geo\\Point"}, {0, u"Lib\\Geo\\Point"}};
+    for (const auto& [mode, expected] : modes) {
+        state.NameMode = mode;
+        EXPECT_EQ(Utf8(TypeHelpers::ReduceTypeName(u"Point", state)), Utf8(expected)) << mode;
+    }
+    // Shortened for where it is shown.
+    state.NameMode = 0;
+    state.OutputNaming = &naming;
+    EXPECT_EQ(Utf8(TypeHelpers::ReduceTypeName(u"Point", state)), "Point");
+    EXPECT_EQ(Utf8(TypeHelpers::ReduceTypeName(u"Local", state)), "Local");
+    EXPECT_EQ(Utf8(TypeHelpers::ReduceTypeName(u"T", state)), "T");
+    // A syntax type names no template parameter.
+    state.IsText = false;
+    state.NameMode = 2;
+    EXPECT_EQ(Utf8(TypeHelpers::ReduceTypeName(u"T", state)), "App\\T");
+
+    struct Row {
+        TypeHintValue Hint;
+        bool Collapse;
+        int32_t Mode;
+        std::u16string_view Expected;
+    };
+    auto text = [&](std::u16string_view t) {
+        return TypeHintValue(nullptr, quorvale::text::SharedString::Make(t), &naming, &context);
+    };
+    auto syntaxType = [&](const ast::TypeRef* type) { return TypeHintValue(type, {}, &naming, &context); };
+    const std::vector<Row> rows = {
+        {text(u"?Point|T[]"), false, 1, u"?Point|T[]"},
+        {text(u"?(Point|T)"), false, 1, u"(Point|T)|null"},
+        {text(u"array<int, Point>"), true, 2, u"array"},
+        {text(u"array<int, Point>"), false, 2, u"Lib\\Geo\\Point[]"},
+        // The text wins over the syntax type.
+        {TypeHintValue(parameters[0]->TypeHint(), quorvale::text::SharedString::Make(u"Local"), &naming, &context),
+         false, 2, u"App\\Local"},
+        // Syntax types: the names as the tree resolved them.
+        {syntaxType(parameters[0]->TypeHint()), false, 2, u"?Lib\\Geo\\Point"},
+        {syntaxType(parameters[1]->TypeHint()), false, 1, u"int|Other"},
+        {syntaxType(parameters[2]->TypeHint()), false, 1, u"(Point&Local)|null"},
+        {syntaxType(method->ReturnType()), false, 2, u"static"},
+    };
+    for (const Row& row : rows) {
+        const auto shown = TypeHelpers::ToString(row.Hint, nullptr, nullptr, row.Collapse, true, nullptr, row.Mode);
+        ASSERT_TRUE(shown.has_value()) << Utf8(row.Expected);
+        EXPECT_EQ(Utf8(*shown), Utf8(row.Expected));
+    }
+    EXPECT_EQ(TypeHelpers::ToString(TypeHintValue(), nullptr, nullptr, false, true, nullptr, 0), std::nullopt);
+}
+
+TEST(ElementTypeContextTest, AliasesThatNeedThemselvesStayAsWritten) {
+    using quorvale::php::controlflow::typeref::helpers::TypeHelpers;
+    Code code(u"<?php class Box {}\n");
+    const auto types = code.Types();
+    code.Attach(types[0], u"/**\n * @psalm-type A = B|int\n * @psalm-type B = A[]\n * @psalm-type C = C\n */");
+    EXPECT_EQ(Utf8(TypeHelpers::ReduceTypeSpec(u"A", types[0])), "A[]|int");
+    EXPECT_EQ(Utf8(TypeHelpers::ReduceTypeSpec(u"C|null", types[0])), "C|null");
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,38 +72,10 @@ TEST(PhpDocMasksOracleTest, CorpusTypesBecomeMasksThatPhpStanReadsBack) {
     }
     EXPECT_GT(read, texts.size() / 2);
 
-    const std::string input = QV_BINARY_DIR "/phpdoc_mask_renderings.txt";
-    const std::string output = QV_BINARY_DIR "/phpdoc_mask_renderings.out";
-    {
-        std::ofstream in(input, std::ios::binary);
-        for (const std::u16string& rendering : renderings)
-            in << Utf8(rendering) << "\n";
-    }
-    const std::string check =
-        "php " QV_SOURCE_DIR "/tests/types/oracle/type_mask_renderings.php " + input + " " + output;
-    ASSERT_EQ(std::system(check.c_str()), 0) << check;
-    std::ifstream results(output, std::ios::binary);
-    std::map<std::string, int> categories;
-    std::string line;
-    size_t index = 0;
-    int accepted = 0;
-    while (std::getline(results, line)) {
-        ASSERT_LT(index, renderings.size());
-        const std::u16string& rendering = renderings[index++];
-        if (line == "1") {
-            ++accepted;
-            continue;
-        }
-        const std::string category = KnownRejection(rendering);
-        EXPECT_FALSE(category.empty()) << "PHPStan rejects " << Utf8(rendering) << ": " << line;
-        ++categories[category];
-    }
-    EXPECT_EQ(index, renderings.size());
-    std::string summary;
-    for (const auto& [category, count] : categories)
-        summary += category + ": " + std::to_string(count) + "; ";
+    PhpStanReadBack readBack;
+    ReadBackWithPhpStan(renderings, "phpdoc_mask_renderings", readBack);
     std::printf("%zu corpus types, %zu read, %zu distinct renderings, %d read by PHPStan; known rejections: %s\n",
-                texts.size(), read, renderings.size(), accepted, summary.c_str());
+                texts.size(), read, renderings.size(), readBack.Accepted, readBack.Summary().c_str());
 }
 
 } // namespace

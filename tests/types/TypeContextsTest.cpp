@@ -6,9 +6,12 @@
 #include "text/Exceptions.h"
 #include "types/ClassRefGraph.h"
 #include "types/FunctionCallContext.h"
+#include "types/PendingGuard.h"
 #include "types/TypeRefHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -179,6 +182,25 @@ TEST(TypeContextsTest, AliasImportCyclesAreMixed) {
     e->Aliases.push_back(ImportedAlias(u"Key", u"D", u"Id", e.get()));
     tables->Add(d);
     EXPECT_EQ(t.ToString(Doc(t, u"Key", e.get())), u"int|string");
+}
+
+TEST(TypeContextsTest, PendingEntriesLeaveOnEveryWayOut) {
+    using quorvale::php::controlflow::PendingGuard;
+    std::vector<int> pending;
+    try {
+        PendingGuard<int> outer(pending, 1);
+        EXPECT_TRUE(outer.Entered());
+        PendingGuard<int> again(pending, 1);
+        EXPECT_FALSE(again.Entered());
+        throw std::runtime_error("resolution failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(pending.empty());
+    // A full set takes nothing more.
+    PendingGuard<int> first(pending, 1, 1);
+    PendingGuard<int> second(pending, 2, 1);
+    EXPECT_FALSE(second.Entered());
+    EXPECT_EQ(pending, std::vector<int>{1});
 }
 
 TEST(TypeContextsTest, MergeMixedAware) {

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -234,43 +231,12 @@ TEST(TypeMaskRenderingOracleTest, ImportedMasksRenderAsInTheirOwnTableAndPhpStan
     }
     EXPECT_GT(compared, 10000);
 
-    ASSERT_TRUE(std::ifstream("/usr/share/php/PHPStan/PhpDocParser/autoload.php").good())
-        << "the oracle needs the Debian package php-phpstan-phpdoc-parser";
-    const std::string input = QV_BINARY_DIR "/type_mask_renderings.txt";
-    const std::string output = QV_BINARY_DIR "/type_mask_renderings.out";
-    {
-        std::ofstream in(input, std::ios::binary);
-        for (const std::u16string& text : renderings)
-            in << Utf8(text) << "\n";
-    }
-    const std::string command =
-        "php " QV_SOURCE_DIR "/tests/types/oracle/type_mask_renderings.php " + input + " " + output;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    std::ifstream results(output, std::ios::binary);
-    std::map<std::string, int> categories;
-    std::string line;
-    size_t index = 0;
-    int accepted = 0;
-    while (std::getline(results, line)) {
-        ASSERT_LT(index, renderings.size());
-        const std::u16string& text = renderings[index++];
-        if (line == "1") {
-            ++accepted;
-            continue;
-        }
-        const std::string category = KnownRejection(text);
-        EXPECT_FALSE(category.empty()) << "PHPStan rejects " << Utf8(text) << ": " << line;
-        ++categories[category];
-    }
-    EXPECT_EQ(index, renderings.size());
+    PhpStanReadBack readBack;
+    ReadBackWithPhpStan(renderings, "type_mask_renderings", readBack);
     // Object shapes, which this PHPStan does not read, are in most of the others.
-    EXPECT_GT(accepted, static_cast<int>(renderings.size()) / 3);
-    std::string summary;
-    for (const auto& [category, count] : categories)
-        summary += category + ": " + std::to_string(count) + "; ";
-    std::printf("%zu renderings, %d read by PHPStan; known rejections: %s\n", renderings.size(), accepted,
-                summary.c_str());
+    EXPECT_GT(readBack.Accepted, static_cast<int>(renderings.size()) / 3);
+    std::printf("%zu renderings, %d read by PHPStan; known rejections: %s\n", renderings.size(), readBack.Accepted,
+                readBack.Summary().c_str());
 }
 
 } // namespace

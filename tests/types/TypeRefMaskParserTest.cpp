@@ -7,6 +7,7 @@
 #include "syntax/Alias.h"
 #include "syntax/AliasTable.h"
 #include "syntax/NamingContext.h"
+#include "syntax/ast/Literals.h"
 #include "text/Exceptions.h"
 #include "types/ClassRefGraph.h"
 #include "types/EmptyStringTypeRef.h"
@@ -225,8 +226,9 @@ protected:
     ConditionFixture() {
         tables_ = std::make_shared<quorvale::php::testing::FakeTables>();
         auto& owner = tables_->Add(u"Owner");
-        method_ = std::shared_ptr<const quorvale::php::testing::FakeMethod>(tables_->Type(u"Owner"),
-                                                                            &owner.AddMethod(u"run"));
+        auto& run = owner.AddMethod(u"run");
+        run.ParamNames = {u"mode", u"value"};
+        method_ = std::shared_ptr<const quorvale::php::testing::FakeMethod>(tables_->Type(u"Owner"), &run);
     }
     std::unique_ptr<FunctionCallContext> Call(TypeRefContext& caller, std::u16string_view version) {
         auto call = std::make_unique<FunctionCallContext>(method_, tables_, nullptr, nullptr,
@@ -251,6 +253,49 @@ TEST_F(ConditionFixture, VersionConditionsPickTheirBranch) {
     EXPECT_EQ(Doc(t, u"(NO_SUCH_CONSTANT >= 80000 ? int : string)", nullptr, Call(t, u"8.0").get()), both);
     EXPECT_EQ(Doc(t, text, nullptr, Call(t, u"").get()), both);
     EXPECT_EQ(Doc(t, text), both);
+}
+
+// run($mode, $value): conditions on a parameter read the argument of the call,
+// its type for "is" and its value as written for comparisons.
+TEST_F(ConditionFixture, ParameterConditionsReadTheArguments) {
+    namespace ast = quorvale::php::syntax::ast;
+    ast::LongIntLiteral five(quorvale::php::syntax::Span(0, 1), 5, 0);
+    ast::StringLiteral::Utf8StringLiteral text(quorvale::php::syntax::Span(0, 3), u"raw");
+    TypeRefContext caller;
+    auto call = [&](std::vector<CallArgument> arguments) {
+        return std::make_unique<FunctionCallContext>(method_, tables_, nullptr, nullptr, std::move(arguments), &caller);
+    };
+    const auto withLiterals = call({{caller.GetIntTypeMask(), 0, &five}, {caller.GetStringTypeMask(), 0, &text}});
+    const auto withoutExpressions = call({{caller.GetIntTypeMask(), 0}, {caller.GetStringTypeMask(), 0}});
+    const auto mixedArgument =
+        call({{TypeRefMask::Mixed(), 0}, {caller.GetIntTypeMask() | caller.GetStringTypeMask(), 0}});
+    struct Row {
+        std::u16string_view Text;
+        const FunctionCallContext* Call;
+        std::u16string_view Expected;
+    };
+    const std::vector<Row> rows = {
+        {u"($mode > 3 ? int : string)", withLiterals.get(), u"int"},
+        {u"($mode == 4 ? int : string)", withLiterals.get(), u"string"},
+        {u"($mode <= 5 ? int : string)", withLiterals.get(), u"int"},
+        {u"($value == 'raw' ? int : string)", withLiterals.get(), u"int"},
+        // Compared as PHP compares: the number 5 with the text "5".
+        {u"($mode == '5' ? int : string)", withLiterals.get(), u"int"},
+        // No argument expression, or no such parameter: both branches.
+        {u"($mode > 3 ? int : string)", withoutExpressions.get(), u"int|string"},
+        {u"($other > 3 ? int : string)", withLiterals.get(), u"int|string"},
+        {u"($mode is int ? int : string)", withoutExpressions.get(), u"int"},
+        {u"($value is int ? int : string)", withoutExpressions.get(), u"string"},
+        // Some of the argument's types fit, some do not; a mixed argument
+        // tells nothing.
+        {u"($value is int ? int : string)", mixedArgument.get(), u"int|string"},
+        {u"($mode is int ? int : string)", mixedArgument.get(), u"int|string"},
+        {u"($mode is mixed ? int : string)", mixedArgument.get(), u"int"},
+    };
+    for (const Row& row : rows) {
+        TypeRefContext t;
+        EXPECT_EQ(Utf8(t.ToString(Doc(t, row.Text, nullptr, row.Call))), Utf8(row.Expected)) << Utf8(row.Text);
+    }
 }
 
 TEST(TypeRefMaskParserTest, ValuesAndOperations) {

@@ -121,15 +121,10 @@ std::string Difference(std::u16string_view type, std::u16string_view value, bool
         return "loose mode takes no numeric string for int or float";
     if (!php && type == u"callable" && (value == u"string" || value == u"numeric-string" || value == u"array"))
         return "callable accepts every string and array";
-    // Found by this oracle beyond the listed ones; they follow the rules as
-    // written and stay (see the closing note).
+    // Loose mode converts null to string as PHP's built-in functions do
+    // (deprecated since 8.1); a user function's parameter throws.
     if (!strict && !php && value == u"null" && stringTarget)
         return "loose mode converts null to string";
-    if (!strict && php && (type == u"bool") && (value == u"string" || value == u"numeric-string"))
-        return "loose mode takes no string for bool";
-    // Class questions search sub-types: an A may be a B at run time.
-    if (!php && type == u"B" && value == u"A")
-        return "a class is accepted for its subclasses";
     return "";
 }
 

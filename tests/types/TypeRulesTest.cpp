@@ -64,6 +64,10 @@ TEST(TypeRulesTest, AssignabilityStrictAndLoose) {
         {u"int", u"float", false, true},
         {u"int", u"bool", false, true},
         {u"bool", u"float", false, true},
+        // Coercive mode makes a bool of any string.
+        {u"bool", u"string", false, true},
+        {u"?bool", u"non-empty-string", false, true},
+        {u"bool", u"string", true, false},
         // Strings: strict takes strings and objects with __toString (PHP 8.2
         // with strict types throws for the objects: a difference that stays).
         {u"string", u"int", true, false},
@@ -75,10 +79,14 @@ TEST(TypeRulesTest, AssignabilityStrictAndLoose) {
         {u"string", u"int[]", false, false},
         // Loose mode takes no numeric string for int (PHP does): a difference that stays.
         {u"int", u"string", false, false},
+        // Loose mode converts null to string, as PHP does for built-in
+        // functions (a user function's parameter throws): a difference that stays.
+        {u"string", u"null", false, true},
+        {u"int", u"null", false, false},
         // Classes.
         {u"Base", u"Sub", true, true},
-        // Sub-types are searched too: a Base may be a Sub at run time, so
-        // the check accepts it (PHP refuses a plain Base object).
+        // A declared Base stands for its subclasses too and may be a Sub at
+        // run time, so the check accepts it.
         {u"Sub", u"Base", true, true},
         {u"Sub", u"Plain", true, false},
         // An undeclared source is undecided, which counts as yes; an
@@ -107,6 +115,29 @@ TEST(TypeRulesTest, AssignabilityStrictAndLoose) {
         EXPECT_EQ(TypeHelpers::IsAssignableFrom(Doc(t, row.Target), Doc(t, row.Source), t, &graph, row.Strict),
                   row.Expected);
     }
+    // An object of exactly its class (`new Base`, no bit 62) is never a Sub.
+    TypeRefContext t;
+    for (bool strict : {true, false}) {
+        EXPECT_FALSE(TypeHelpers::IsAssignableFrom(Doc(t, u"Sub"), Class(t, u"Base"), t, &graph, strict));
+        EXPECT_TRUE(TypeHelpers::IsAssignableFrom(Doc(t, u"Base"), Class(t, u"Sub"), t, &graph, strict));
+        EXPECT_TRUE(TypeHelpers::IsAssignableFrom(Doc(t, u"Base"), Class(t, u"Undeclared"), t, &graph, strict));
+    }
+}
+
+TEST(TypeRulesTest, ExtendsEnumeratorGivesTheBaseThenTheInterfaces) {
+    FakeTables tables;
+    tables.Add(u"C").Extends(u"B").Implement(u"I").Implement(u"J");
+    tables.Add(u"K", FakeKind::Interface).Implement(u"I");
+    tables.Add(u"Alone");
+    auto names = [&](std::u16string_view type) {
+        std::vector<std::string> found;
+        for (TypeHelpers::ExtendsEnumerator e(*tables.Type(type)); e.MoveNext();)
+            found.push_back(Utf8(e.Current().QualifiedName().ToString()));
+        return found;
+    };
+    EXPECT_EQ(names(u"C"), (std::vector<std::string>{"B", "I", "J"}));
+    EXPECT_EQ(names(u"K"), (std::vector<std::string>{"I"}));
+    EXPECT_TRUE(names(u"Alone").empty());
 }
 
 TEST(TypeRulesTest, ConversionsAndCapabilities) {

@@ -27,52 +27,8 @@ error_reporting(0); register_shutdown_function(function () { $e = error_get_last
 ini_set('display_errors', '0');
 $root = $argv[1] ?? '/usr/share/php';
 
-$files = [];
-$autoloads = [];
-$it = new RecursiveIteratorIterator(new RecursiveDirectoryIterator($root, FilesystemIterator::SKIP_DOTS));
-foreach ($it as $f) {
-    $p = $f->getPathname();
-    if (substr($p, -4) !== '.php') {
-        continue;
-    }
-    $files[] = $p;
-    if (basename($p) === 'autoload.php') {
-        $autoloads[] = $p;
-    }
-}
-sort($files);
-sort($autoloads);
-foreach ($autoloads as $a) {
-    try {
-        require_once $a;
-    } catch (Throwable $e) {
-    }
-}
-
-// Candidate names: a cheap scan; the autoloaders decide what exists.
-$candidates = [];
-foreach ($files as $p) {
-    $src = file_get_contents($p);
-    $ns = '';
-    if (preg_match('/^\s*namespace\s+([\w\\\\]+)\s*[;{]/m', $src, $m)) {
-        $ns = $m[1] . '\\';
-    }
-    if (preg_match_all('/^\s*(?:(?:abstract|final|readonly)\s+)*(?:class|interface|trait|enum)\s+(\w+)/m', $src, $mm)) {
-        foreach ($mm[1] as $n) {
-            $candidates[$ns . $n] = true;
-        }
-    }
-}
-$skipped = 0;
-foreach (array_keys($candidates) as $n) {
-    try {
-        if (!(class_exists($n) || interface_exists($n) || trait_exists($n) || enum_exists($n))) {
-            $skipped++;
-        }
-    } catch (Throwable $e) {
-        $skipped++;
-    }
-}
+require_once __DIR__ . '/load_packages.php';
+[$files, $skipped] = load_packages($root);
 
 $parser = (new ParserFactory())->create(ParserFactory::PREFER_PHP7);
 $written = [];
@@ -119,14 +75,8 @@ function written(string $file, $parser): array
     return $result;
 }
 
-$all = array_merge(get_declared_classes(), get_declared_interfaces(), get_declared_traits());
-sort($all);
 $out = fopen('php://stdout', 'w');
-foreach ($all as $name) {
-    $r = new ReflectionClass($name);
-    if ($r->isInternal() || $r->isAnonymous()) {
-        continue;
-    }
+foreach (user_classes() as $name => $r) {
     $file = $r->getFileName();
     if (!isset($written[$file])) {
         $written[$file] = written($file, $parser);

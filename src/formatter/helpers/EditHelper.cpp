@@ -92,9 +92,15 @@ EditHelper::Result EditHelper::EnumerateEdits(std::u16string_view f, std::u16str
             ++j, ++changed;
         while (i < fn && text::IsWhiteSpace(f[i]))
             ++i, ++changed;
-        if (flags & Casing)
+        if (flags & Casing) {
             while (i < fn && j < on && f[i] != o[j] && text::ToLowerSimple(f[i]) == text::ToLowerSimple(o[j]))
                 ++i, ++j, ++changed;
+            // "null ;" printed "NULL;": the blank after the word goes, so the
+            // ";" may count as added. A blank the output keeps is no change.
+            if (i >= fn || !text::IsWhiteSpace(f[i]))
+                while (j < on && text::IsWhiteSpace(o[j]))
+                    ++j, ++changed;
+        }
         auto added = [&](bool (*test)(char16_t) noexcept) {
             while (i < fn && test(f[i])) {
                 char16_t original = j < on ? o[j] : u'\0';
@@ -179,8 +185,8 @@ bool IsCaseFree(const LexedToken& token) {
 
 bool IgnoresWhiteSpace(Tokens code) {
     return code == Tokens::T_COMMENT || code == Tokens::T_DOC_COMMENT || code == Tokens::T_INLINE_HTML ||
-           code == Tokens::T_ENCAPSED_AND_WHITESPACE || code == Tokens::T_OPEN_TAG || code == Tokens::T_CLOSE_TAG ||
-           syntax::TokensExtension::IsCast(code);
+           code == Tokens::T_ENCAPSED_AND_WHITESPACE || code == Tokens::T_END_HEREDOC || code == Tokens::T_OPEN_TAG ||
+           code == Tokens::T_CLOSE_TAG || syntax::TokensExtension::IsCast(code);
 }
 
 bool SameText(std::u16string_view a, std::u16string_view b, bool skipWhiteSpace, bool ignoreCase) {

@@ -82,14 +82,23 @@ bool TokenExtensions::IsType(Tokens token, const LangElement* element) {
 bool TokenExtensions::IsEndLine(Tokens token, std::u16string_view text) noexcept {
     if (token == Tokens::END)
         return true;
-    if (!IsIn(token, {Tokens::T_COMMENT, Tokens::T_OPEN_TAG, Tokens::T_DOC_COMMENT, Tokens::T_WHITESPACE,
-                      Tokens::T_END_HEREDOC}))
+    // Every composer asks this of every token it passes on: a switch, and
+    // the common blanks tested before the full white-space table.
+    switch (token) {
+    case Tokens::T_COMMENT:
+    case Tokens::T_OPEN_TAG:
+    case Tokens::T_DOC_COMMENT:
+    case Tokens::T_WHITESPACE:
+    case Tokens::T_END_HEREDOC:
+        break;
+    default:
         return false;
+    }
     std::size_t last = text.rfind(u'\n');
     if (last == std::u16string_view::npos)
         return false;
     for (std::size_t i = last + 1; i < text.size(); ++i)
-        if (!text::IsWhiteSpace(text[i]))
+        if (text[i] != u' ' && text[i] != u'\t' && !text::IsWhiteSpace(text[i]))
             return false;
     return true;
 }

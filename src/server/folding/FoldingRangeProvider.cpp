@@ -1,6 +1,7 @@
 #include "server/folding/FoldingRangeProvider.h"
 
 #include "server/documents/PhpTextDocument.h"
+#include "server/ProjectBladeDirectives.h"
 #include "server/folding/FoldingHelper.h"
 #include "services/PathUtils2.h"
 
@@ -9,10 +10,8 @@ namespace quorvale::php::languageserver {
 std::vector<protocol::FoldingRange> FoldingRangeProvider::GetFoldingRanges(PhpTextDocument& document) {
     std::vector<protocol::FoldingRange> result;
     if (quorvale::languageserver::utils::PathUtils2::IsBladeFile(document.Uri().ToString())) {
-        // Framework directives come with the project's frameworks; the
-        // built-in blocks fold without them.
         FoldingHelper::VSCBladeFoldingResolver resolver;
-        resolver.CollectBladeFolding(result, *document.Snapshot(), {}, false);
+        resolver.CollectBladeFolding(result, *document.Snapshot(), ProjectBladeDirectives(document.Project()), false);
     } else {
         document.ParseDirty(u"textDocument/foldingRange");
         auto unit = document.CurrentUnit();

@@ -6,6 +6,7 @@
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
 #include "text/Exceptions.h"
+#include "types/cfg/AttachedDocBlockTag.h"
 #include "types/errors/Err.h"
 
 namespace quorvale::php::controlflow {
@@ -85,7 +86,8 @@ void BuilderVisitor::VisitDeclareStmt(DeclareStmt& x) {
     Add(x);
 }
 void BuilderVisitor::VisitPHPDocStmt(PHPDocStmt& x) {
-    Add(x);
+    if (!AttachedDocBlockTag::Has(x.PHPDoc()))
+        Add(x);
 }
 void BuilderVisitor::VisitEmptyStmt(EmptyStmt& x) {
     Add(x);

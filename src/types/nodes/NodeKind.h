@@ -7,6 +7,6 @@
 
 namespace quorvale::php::nodes {
 
-using NodeKind = languageserver::protocol::NodeKind;
+using NodeKind = quorvale::languageserver::protocol::NodeKind;
 
 } // namespace quorvale::php::nodes

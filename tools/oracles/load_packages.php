@@ -1,0 +1,73 @@
+<?php
+// Loads the PHP packages under a root for the Reflection oracles: every
+// autoload.php under the root is required, then every class, interface,
+// trait and enum name that a file declares is asked of the autoloaders.
+// Returns the .php files under the root (sorted) and the number of names
+// PHP could not load.
+
+function load_packages(string $root): array
+{
+    $files = [];
+    $autoloads = [];
+    $it = new RecursiveIteratorIterator(new RecursiveDirectoryIterator($root, FilesystemIterator::SKIP_DOTS));
+    foreach ($it as $f) {
+        $p = $f->getPathname();
+        if (substr($p, -4) !== '.php') {
+            continue;
+        }
+        $files[] = $p;
+        if (basename($p) === 'autoload.php') {
+            $autoloads[] = $p;
+        }
+    }
+    sort($files);
+    sort($autoloads);
+    foreach ($autoloads as $a) {
+        try {
+            require_once $a;
+        } catch (Throwable $e) {
+        }
+    }
+
+    // Candidate names: a cheap scan; the autoloaders decide what exists.
+    $candidates = [];
+    foreach ($files as $p) {
+        $src = file_get_contents($p);
+        $ns = '';
+        if (preg_match('/^\s*namespace\s+([\w\\\\]+)\s*[;{]/m', $src, $m)) {
+            $ns = $m[1] . '\\';
+        }
+        if (preg_match_all('/^\s*(?:(?:abstract|final|readonly)\s+)*(?:class|interface|trait|enum)\s+(\w+)/m', $src, $mm)) {
+            foreach ($mm[1] as $n) {
+                $candidates[$ns . $n] = true;
+            }
+        }
+    }
+    $skipped = 0;
+    foreach (array_keys($candidates) as $n) {
+        try {
+            if (!(class_exists($n) || interface_exists($n) || trait_exists($n) || enum_exists($n))) {
+                $skipped++;
+            }
+        } catch (Throwable $e) {
+            $skipped++;
+        }
+    }
+    return [$files, $skipped];
+}
+
+// The loaded classes, interfaces and traits that are neither built in nor
+// anonymous, by name, as name => ReflectionClass.
+function user_classes(): array
+{
+    $all = array_merge(get_declared_classes(), get_declared_interfaces(), get_declared_traits());
+    sort($all);
+    $result = [];
+    foreach ($all as $name) {
+        $r = new ReflectionClass($name);
+        if (!$r->isInternal() && !$r->isAnonymous()) {
+            $result[$name] = $r;
+        }
+    }
+    return $result;
+}

@@ -1,0 +1,23 @@
+<?php
+// Reads PHP_CodeSniffer's JSON report on standard input and prints one line
+// per file and sniff: "FILE<TAB>SNIFF<TAB>COUNT", SNIFF being the message
+// source without its last part (Generic.WhiteSpace.ScopeIndent.Incorrect ->
+// Generic.WhiteSpace.ScopeIndent). A report that does not decode prints
+// "error" and exits 1.
+$report = json_decode(stream_get_contents(STDIN), true);
+if (!is_array($report) || !isset($report['files'])) {
+    echo "error\n";
+    exit(1);
+}
+foreach ($report['files'] as $file => $entry) {
+    $counts = [];
+    foreach ($entry['messages'] ?? [] as $message) {
+        $parts = explode('.', $message['source'] ?? '');
+        $sniff = implode('.', array_slice($parts, 0, 3));
+        $counts[$sniff] = ($counts[$sniff] ?? 0) + 1;
+    }
+    ksort($counts);
+    foreach ($counts as $sniff => $count) {
+        echo basename($file), "\t", $sniff, "\t", $count, "\n";
+    }
+}
