@@ -1,16 +1,16 @@
 #include "library/resources/DocumentationCulture.h"
 
+#include "text/SharedSlot.h"
 #include "text/Utf.h"
 
-#include <atomic>
 #include <cstdlib>
 
 namespace quorvale::php::library::resources {
 
 namespace {
 
-std::atomic<std::shared_ptr<const std::u16string>>& Slot() {
-    static std::atomic<std::shared_ptr<const std::u16string>> slot{
+text::SharedSlot<std::u16string>& Slot() {
+    static text::SharedSlot<std::u16string> slot{
         std::make_shared<const std::u16string>(DocumentationCulture::CultureAtStart())};
     return slot;
 }
@@ -18,11 +18,11 @@ std::atomic<std::shared_ptr<const std::u16string>>& Slot() {
 } // namespace
 
 std::shared_ptr<const std::u16string> DocumentationCulture::Current() {
-    return Slot().load(std::memory_order_acquire);
+    return Slot().Load();
 }
 
 void DocumentationCulture::Set(std::u16string_view culture) {
-    Slot().store(std::make_shared<const std::u16string>(culture), std::memory_order_release);
+    Slot().Store(std::make_shared<const std::u16string>(culture));
 }
 
 std::u16string DocumentationCulture::CultureAtStart() {

@@ -46,7 +46,7 @@ const ResourceTable::Table* ResourceTable::FindCulture(const Cultures& cultures,
 }
 
 text::SharedString ResourceTable::GetString(std::u16string_view key, std::u16string_view culture) const {
-    std::shared_ptr<const Cultures> cultures = cultures_.load(std::memory_order_acquire);
+    std::shared_ptr<const Cultures> cultures = cultures_.Load();
     if (!cultures->empty())
         for (std::u16string_view name = culture; !name.empty(); name = ParentCulture(name))
             if (const Table* table = FindCulture(*cultures, name))
@@ -61,7 +61,7 @@ text::SharedString ResourceTable::GetString(std::u16string_view key) const {
 }
 
 std::vector<std::u16string> ResourceTable::GetKeys(std::u16string_view culture) const {
-    std::shared_ptr<const Cultures> cultures = cultures_.load(std::memory_order_acquire);
+    std::shared_ptr<const Cultures> cultures = cultures_.Load();
     const Table* table = &neutral_;
     for (std::u16string_view name = culture; !name.empty(); name = ParentCulture(name))
         if (const Table* found = FindCulture(*cultures, name)) {
@@ -82,30 +82,24 @@ void ResourceTable::SetCultureTable(std::u16string_view culture,
     for (const auto& [key, text] : texts)
         table->Add(key, text);
     // Readers keep the list they loaded; writers replace it whole.
-    std::shared_ptr<const Cultures> current = cultures_.load(std::memory_order_acquire);
-    for (;;) {
+    cultures_.Update([&](const std::shared_ptr<const Cultures>& current) {
         auto next = std::make_shared<Cultures>();
         for (const auto& existing : *current)
             if (!text::EqualsIgnoreAsciiCase(existing->Culture, culture))
                 next->push_back(existing);
         next->push_back(table);
-        if (cultures_.compare_exchange_weak(current, std::shared_ptr<const Cultures>(std::move(next)),
-                                            std::memory_order_acq_rel))
-            return;
-    }
+        return std::shared_ptr<const Cultures>(std::move(next));
+    });
 }
 
 void ResourceTable::RemoveCultureTable(std::u16string_view culture) {
-    std::shared_ptr<const Cultures> current = cultures_.load(std::memory_order_acquire);
-    for (;;) {
+    cultures_.Update([&](const std::shared_ptr<const Cultures>& current) {
         auto next = std::make_shared<Cultures>();
         for (const auto& existing : *current)
             if (!text::EqualsIgnoreAsciiCase(existing->Culture, culture))
                 next->push_back(existing);
-        if (cultures_.compare_exchange_weak(current, std::shared_ptr<const Cultures>(std::move(next)),
-                                            std::memory_order_acq_rel))
-            return;
-    }
+        return std::shared_ptr<const Cultures>(std::move(next));
+    });
 }
 
 } // namespace quorvale::php::library::resources

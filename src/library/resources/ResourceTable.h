@@ -7,6 +7,7 @@
 // allocate nothing when the key is found.
 #pragma once
 
+#include "text/SharedSlot.h"
 #include "text/SharedString.h"
 
 #include <atomic>
@@ -76,7 +77,7 @@ private:
 
     std::u16string baseName_;
     Table neutral_;
-    std::atomic<std::shared_ptr<const Cultures>> cultures_;
+    text::SharedSlot<Cultures> cultures_;
 };
 
 } // namespace quorvale::php::library::resources
