@@ -4,7 +4,7 @@
 #include "FormatterCases.h"
 #include "GlueTable.h"
 #include "OracleAvailability.h"
-#include "ScriptOutput.h"
+#include "PhpOracleScripts.h"
 
 #include <unistd.h>
 
@@ -18,18 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using php::formatter::settings::CodeStyle;
 using php::formatter::settings::KnownSettings;
-
-std::string Script(const char* name) {
-    return std::string(QV_SOURCE_DIR) + "/tools/oracles/" + name;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(GlueGuardOracleTest, PhpReadsEveryStyleOfTheGlueTableAsItsInput) {
     if (ReadCommandOutput("php -r 'echo 1;' 2>/dev/null") != "1")
@@ -51,25 +39,14 @@ TEST(GlueGuardOracleTest, PhpReadsEveryStyleOfTheGlueTableAsItsInput) {
             std::ofstream(output, std::ios::binary) << Utf8(FormatStyled(c));
             outputs.push_back(output.string());
         }
-    std::ofstream(dir / "lint.list") << [&] {
-        std::string list;
-        for (const auto& output : outputs)
-            list += output + "\n";
-        return list;
-    }();
-    std::ofstream(dir / "tokens.list") << [&] {
-        std::string list;
-        for (const auto& output : outputs)
-            list += input.string() + "\t" + output + "\n";
-        return list;
-    }();
-    auto lint = Lines(ReadCommandOutput("php -d opcache.enable_cli=1 " + Script("formatter_lint.php") + " " +
-                                        (dir / "lint.list").string() + " 4 2>/dev/null"));
+    auto lint = LintFiles(outputs, dir / "lint.list");
     EXPECT_EQ(lint.size(), outputs.size()) << "the lint script stopped";
     for (const auto& line : lint)
         EXPECT_EQ(line.rfind("OK ", 0), 0u) << line;
-    auto tokens = Lines(ReadCommandOutput("php -d memory_limit=-1 " + Script("formatter_tokens.php") + " " +
-                                          (dir / "tokens.list").string() + " 2>/dev/null"));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& output : outputs)
+        pairs.emplace_back(input.string(), output);
+    auto tokens = CompareTokens(pairs, dir / "tokens.list");
     EXPECT_EQ(tokens.size(), outputs.size()) << "the token script stopped";
     for (const auto& line : tokens)
         EXPECT_EQ(line.rfind("OK ", 0), 0u) << line;
