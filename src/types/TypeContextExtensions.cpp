@@ -96,8 +96,7 @@ TypeRefMask TypeContextExtensions::TypeContext::GetParentTypeRef(TypeRefContext&
 }
 
 const TypeContextExtensions::TypeContext::Aliases& TypeContextExtensions::TypeContext::CollectTypeArgs() const {
-    std::shared_ptr<const Aliases> current = aliases_.load(std::memory_order_acquire);
-    if (current)
+    if (std::shared_ptr<const Aliases> current = aliases_.Load())
         return *current;
     auto collected = std::make_shared<Aliases>();
     const syntax::NamingContext* naming = &NameUtils::GetNamingContext(element_);
@@ -105,10 +104,13 @@ const TypeContextExtensions::TypeContext::Aliases& TypeContextExtensions::TypeCo
     while (walk.MoveNext())
         if (!walk.Current().Tag->IdentifierName().IsEmpty())
             collected->push_back(nodes::typeref::TypeAliasRef::Create(walk.Current().Tag, naming, this));
-    std::shared_ptr<const Aliases> published = collected;
-    if (aliases_.compare_exchange_strong(current, published, std::memory_order_acq_rel))
-        return *published;
-    return *current;
+    std::shared_ptr<const Aliases> published;
+    aliases_.Update([&](const std::shared_ptr<const Aliases>& existing) {
+        published = existing ? existing : std::shared_ptr<const Aliases>(std::move(collected));
+        return published;
+    });
+    // The slot keeps the list for the life of the context.
+    return *published;
 }
 
 bool TypeContextExtensions::TypeContext::TryGetTypeArgument(TypeRefContext& table, const syntax::Name& templateName,

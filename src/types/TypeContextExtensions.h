@@ -1,6 +1,7 @@
 // Type contexts that stand for no declaration, and questions about call sites.
 #pragma once
 
+#include "text/SharedSlot.h"
 #include "types/TypeAliasRef.h"
 #include "types/TypeRefContext.h"
 #include "types/nodes/TableInterfaces.h"
@@ -58,7 +59,7 @@ public:
         const syntax::ast::LangElement* element_;
         const syntax::ast::TypeDecl* declaration_;
         // Published once; a race computes the list twice and keeps the first.
-        mutable std::atomic<std::shared_ptr<const Aliases>> aliases_;
+        mutable text::SharedSlot<Aliases> aliases_{nullptr};
     };
 
     static const EmptyGlobalTypeContext& EmptyGlobal() noexcept {
