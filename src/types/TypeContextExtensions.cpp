@@ -96,8 +96,8 @@ TypeRefMask TypeContextExtensions::TypeContext::GetParentTypeRef(TypeRefContext&
 }
 
 const TypeContextExtensions::TypeContext::Aliases& TypeContextExtensions::TypeContext::CollectTypeArgs() const {
-    if (std::shared_ptr<const Aliases> current = aliases_.Load())
-        return *current;
+    if (const Aliases* ready = ready_.load(std::memory_order_acquire))
+        return *ready;
     auto collected = std::make_shared<Aliases>();
     const syntax::NamingContext* naming = &NameUtils::GetNamingContext(element_);
     TemplateTypeHelpers::TemplateTypesEnumerator walk(element_);
@@ -110,6 +110,7 @@ const TypeContextExtensions::TypeContext::Aliases& TypeContextExtensions::TypeCo
         return published;
     });
     // The slot keeps the list for the life of the context.
+    ready_.store(published.get(), std::memory_order_release);
     return *published;
 }
 

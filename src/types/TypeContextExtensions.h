@@ -59,7 +59,10 @@ public:
         const syntax::ast::LangElement* element_;
         const syntax::ast::TypeDecl* declaration_;
         // Published once; a race computes the list twice and keeps the first.
+        // The slot owns it; `ready_` points at it once published, so later
+        // questions read it without taking the slot's lock.
         mutable text::SharedSlot<Aliases> aliases_{nullptr};
+        mutable std::atomic<const Aliases*> ready_{nullptr};
     };
 
     static const EmptyGlobalTypeContext& EmptyGlobal() noexcept {

@@ -581,12 +581,16 @@ void TokenVisitor::VisitStaticStmt(StaticStmt& x) {
     Hand(Tokens::T_SEMI, u";", Last(x.Span()));
 }
 
-void TokenVisitor::VisitStaticVarDecl(StaticVarDecl& x) {
-    VisitVariableName(x.Name().Value().View(), x.NameSpan(), true, false);
-    if (x.Initializer()) {
-        ProcessToken(Tokens::T_EQ, Gap(x.NameSpan(), SpanOf(x.Initializer())));
-        VisitElement(x.Initializer());
+void TokenVisitor::VisitVariableWithInitializer(std::u16string_view name, Span nameSpan, LangElement* initializer) {
+    VisitVariableName(name, nameSpan, true, false);
+    if (initializer) {
+        ProcessToken(Tokens::T_EQ, Gap(nameSpan, SpanOf(initializer)));
+        VisitElement(initializer);
     }
+}
+
+void TokenVisitor::VisitStaticVarDecl(StaticVarDecl& x) {
+    VisitVariableWithInitializer(x.Name().Value().View(), x.NameSpan(), x.Initializer());
 }
 
 void TokenVisitor::VisitDeclareStmt(DeclareStmt& x) {
@@ -1186,11 +1190,7 @@ void TokenVisitor::VisitFieldDeclList(FieldDeclList& x) {
 }
 
 void TokenVisitor::VisitFieldDecl(FieldDecl& x) {
-    VisitVariableName(x.Name().Value().View(), x.NameSpan(), true, false);
-    if (x.Initializer()) {
-        ProcessToken(Tokens::T_EQ, Gap(x.NameSpan(), SpanOf(x.Initializer())));
-        VisitElement(x.Initializer());
-    }
+    VisitVariableWithInitializer(x.Name().Value().View(), x.NameSpan(), x.Initializer());
 }
 
 void TokenVisitor::VisitPropertyDecl(PropertyDecl& x) {

@@ -172,6 +172,8 @@ protected:
     std::u16string_view GetTokenText(Span search, Tokens code, std::u16string_view fallback);
     void ConsumeNameToken(std::u16string_view name, Span span);
     void VisitVariableName(std::u16string_view name, Span span, bool withDollar, bool isVarName);
+    /// `$name = initializer` of a static variable or a property.
+    void VisitVariableWithInitializer(std::u16string_view name, Span nameSpan, syntax::ast::LangElement* initializer);
     void ConsumeArgName(Span search, std::u16string_view name);
     void ConsumeAmpersand(Span search);
     void VisitIsMemberOf(syntax::ast::Expression* target, bool nullsafe, Span nameSpan);

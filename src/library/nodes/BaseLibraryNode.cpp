@@ -89,12 +89,12 @@ syntax::QualifiedName BaseLibraryNode::Intern(const syntax::QualifiedName& name)
                                  name.IsFullyQualifiedName());
 }
 
-nodes::typeref::QualifiedNameSpec BaseLibraryNode::Intern(const nodes::typeref::QualifiedNameSpec& spec) const {
-    if (!spec.HasValue())
-        return spec;
-    const SharedString& extra = spec.Spec().SharedText();
+nodes::typeref::QualifiedNameSpec BaseLibraryNode::Intern(const nodes::typeref::QualifiedNameSpec& written) const {
+    if (!written.HasValue())
+        return written;
+    const SharedString& extra = written.Spec().SharedText();
     return nodes::typeref::QualifiedNameSpec(
-        Intern(spec.QualifiedName()),
+        Intern(written.QualifiedName()),
         nodes::typeref::TypeSpec(extra.IsNull() ? SharedString::EmptyString() : Intern(extra.View())));
 }
 

@@ -50,7 +50,7 @@ public:
     SharedString Intern(std::u16string_view text) const;
     syntax::Name InternName(std::u16string_view text) const;
     syntax::QualifiedName Intern(const syntax::QualifiedName& name) const;
-    nodes::typeref::QualifiedNameSpec Intern(const nodes::typeref::QualifiedNameSpec& spec) const;
+    nodes::typeref::QualifiedNameSpec Intern(const nodes::typeref::QualifiedNameSpec& written) const;
     /// Each name replaced by its interned form; the library node shares equal
     /// namespace arrays while it is built.
     virtual syntax::QualifiedName::NameArray Intern(syntax::QualifiedName::NameArray names) const;

@@ -94,7 +94,7 @@ constexpr ResourceEntry NeutralTexts[] = {
     {u"SERVER_REQUEST_METHOD", u"The method of the request, such as `GET`, `HEAD`, `POST` or `PUT`."},
     {u"SERVER_REMOTE_ADDR", u"The IP address of the client viewing the page."},
     {u"SERVER_REMOTE_HOST", u"The host name of the client viewing the page, from a reverse lookup."},
-    {u"SERVER_GATEWAY_INTERFACE", u"The revision of the CGI specification the server uses, such as `CGI/1.1`."},
+    {u"SERVER_GATEWAY_INTERFACE", u"The revision of the CGI interface the server uses, such as `CGI/1.1`."},
     {u"SERVER_HTTP_ACCEPT", u"The contents of the `Accept` header of the request, if any."},
     {u"SERVER_HTTP_ACCEPT_CHARSET", u"The contents of the `Accept-Charset` header of the request, if any."},
     {u"SERVER_HTTP_REFERER", u"The address of the page that referred the client here, if the client sent one."},
