@@ -44,6 +44,7 @@ public:
 
     /// The file name.
     text::SharedString Name() const override { return FileName(); }
+    text::SharedString FilePath() const override { return FileName(); }
     NodeKind Kind() const override { return NodeKind::Unknown; }
 
     std::span<const std::unique_ptr<FunctionNode>> Functions() const;

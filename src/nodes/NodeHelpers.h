@@ -3,10 +3,15 @@
 #pragma once
 
 #include "syntax/QualifiedName.h"
+#include "types/TypeAliasRef.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,9 +23,19 @@ namespace quorvale::php::controlflow::analysis {
 class IRoutine;
 }
 
+namespace quorvale::php::syntax {
+class NamingContext;
+}
+
+namespace quorvale::php::nodes::project {
+class IProject;
+}
+
 namespace quorvale::php::nodes {
 
 class BaseAstNode;
+class FunctionNode;
+class TypeNode;
 
 class NodeHelpers {
 public:
@@ -46,6 +61,42 @@ public:
     /// property hook; null for a null element or a walk that finds none.
     static std::shared_ptr<const controlflow::analysis::IRoutine>
     GetContainingRoutine(const syntax::ast::LangElement* element);
+
+    /// The line and column of the node's start in its file; false with
+    /// (0, 0) for a null node or one outside a parsed file.
+    static bool TryGetPosition(const BaseAstNode* node, int32_t& line, int32_t& column);
+    /// The file of a node over a syntax element, or the first file of a
+    /// merged declaration.
+    static bool TryGetFilePath(const INode* node, text::SharedString& path);
+    static bool TryGetNodeSpan(const INode* node, std::shared_ptr<const INodeSpan>& span);
+
+    /// The node's summary with "@inheritdoc" (or a blank summary) filled from
+    /// the nearest base declaration that documents the same member. A null
+    /// node fails with an argument-null error naming "node".
+    static bool TryResolveSummary(const INode* node, const project::IProject* project, text::SharedString& summary);
+
+    /// Declared under a condition that defines it only when the name is not
+    /// defined yet, and a reference of the project already defines it.
+    static bool IsPolyfill(const FunctionNode& function);
+    static bool IsPolyfill(const TypeNode& type);
+    /// "@ignore" in the doc block, or a polyfill.
+    static bool IsIgnored(const FunctionNode& function);
+    static bool IsIgnored(const TypeNode& type);
+
+    /// The qualified class names a call site stands for.
+    static std::vector<syntax::QualifiedName> GetCallingTypeNames(const typeref::ICallSiteContext* callSite);
+
+    /// The one-line header of a node (hover, completion detail), or none for
+    /// a kind without one.
+    static std::optional<std::u16string> ConstructNodeHeader(const INode& node, bool includeTemplateArguments,
+                                                             const syntax::NamingContext* naming,
+                                                             const typeref::ICallSiteContext* callSite);
+    /// One doc-comment tag line per template parameter or type alias.
+    static void GenerateDocComment(std::vector<std::u16string>& lines, typeref::TypeAliasRefs entries);
+    /// The lines of one doc-comment entry: `head` and the summary's first
+    /// line, then its further lines aligned under the first.
+    static void GenerateDocCommentSummary(std::vector<std::u16string>& lines, std::u16string_view prefix,
+                                          std::u16string_view head, std::u16string_view summary);
 
     /// Each item by its qualified name; a later item with an equal name
     /// replaces the earlier one.

@@ -18,6 +18,10 @@ namespace quorvale::php::controlflow {
 class ClassRefGraph;
 }
 
+namespace quorvale::php::syntax::ast {
+class Expression;
+}
+
 namespace quorvale::php::nodes::project {
 
 /// Where a project writes its messages.
@@ -52,6 +56,18 @@ public:
     /// The class graph of the project's tables; a null project fails with an
     /// argument-null error naming "project".
     static std::shared_ptr<controlflow::ClassRefGraph> GetClassRefGraph(const project::IProject* project);
+
+    /// The method or function a PHP callable value names: "Class::method",
+    /// a function name (called, or after `__NAMESPACE__ .`), or a two-item
+    /// array of a class name (string or `X::class`) and a method name. A null
+    /// project fails with an argument-null error naming "project". Variables
+    /// need the project's analysis, which answers nothing here.
+    static bool TryResolveCallable(const project::IProject* project, const syntax::ast::Expression* expression,
+                                   std::shared_ptr<const tables::ITableFunction>& callable);
+    /// The method of that class (or of a sub-type), or null.
+    static std::shared_ptr<const tables::ITableFunction> TryResolveCallable(const project::IProject* project,
+                                                                            const syntax::QualifiedName& className,
+                                                                            std::u16string_view methodName);
 
     /// The project's logger, or null.
     static std::shared_ptr<const project::IProjectLogger> TryGetProjectLogger(const project::IProject* project);

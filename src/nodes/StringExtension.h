@@ -9,6 +9,7 @@
 
 #include "text/Exceptions.h"
 #include "text/SplitStringExtension.h"
+#include "text/Unicode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -171,6 +172,18 @@ public:
     static std::u16string& TrimEnd(std::u16string& builder);
     /// The index of the first character that is not white space, or -1.
     static int32_t IndexOfNonWhiteSpace(std::u16string_view text) noexcept;
+    /// Empty or white space only.
+    static bool IsBlank(std::u16string_view text) noexcept { return IndexOfNonWhiteSpace(text) < 0; }
+    /// The text without white space at its end (and, for `Trim`, at its start).
+    static std::u16string_view TrimEnd(std::u16string_view text) noexcept {
+        while (!text.empty() && quorvale::text::IsWhiteSpace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
+    static std::u16string_view Trim(std::u16string_view text) noexcept {
+        const int32_t start = IndexOfNonWhiteSpace(text);
+        return start < 0 ? std::u16string_view() : TrimEnd(text.substr(static_cast<std::size_t>(start)));
+    }
 
 private:
     static std::optional<std::u16string_view> AsText(std::u16string_view text) noexcept { return text; }

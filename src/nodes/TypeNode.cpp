@@ -12,9 +12,12 @@
 #include "nodes/PhpDocMethodNode.h"
 #include "nodes/PropertyNode.h"
 #include "nodes/SemanticSourceUnit.h"
+#include "nodes/TraitHelpers.h"
 #include "nodes/TypeNodeEloquentExtension.h"
+#include "nodes/TypeNodeEnum.h"
 #include "nodes/TypeNodeFacade.h"
 #include "nodes/TypeNodeLivewireComponentExtension.h"
+#include "nodes/TypeNodeMixins.h"
 #include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/MethodTag.h"
 #include "phpdoc/SimpleTags.h"
@@ -173,13 +176,17 @@ void AppendList(NodeList<TTarget>& list, NodeList<TTarget>&& more) {
         list.insert(list.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
-// The declared members with the declared flag, then what each extension adds.
-template <class TTarget, class TNode, class TExtensionMembers>
+// The declared members with the declared flag, those of the traits with the
+// traits flag, then what each extension adds.
+template <class TTarget, class TNode, class TTraitMembers, class TExtensionMembers>
 NodeList<TTarget> MembersByFlags(const TypeNode& type, MemberQueryFlags flags,
-                                 std::span<const std::unique_ptr<TNode>> declared, TExtensionMembers ofExtension) {
+                                 std::span<const std::unique_ptr<TNode>> declared, TTraitMembers ofTraits,
+                                 TExtensionMembers ofExtension) {
     NodeList<TTarget> list;
     if (text::HasFlag(flags, MemberQueryFlags::Declared))
         AppendShared<TTarget>(list, type, declared);
+    if (text::HasFlag(flags, MemberQueryFlags::Traits) && !type.TraitUses().empty())
+        AppendList(list, ofTraits());
     for (const TypeNodeExtension* extension = type.Extensions(); extension; extension = extension->Next())
         AppendList(list, ofExtension(*extension));
     return list;
@@ -215,7 +222,7 @@ TypeNode::TypeNode(const syntax::ast::TypeDecl* declaration, const BaseAstNode* 
     TypeNodeEloquentExtension::CreateIfAppliable(*this, tables.get(), chain);
     if (const std::u16string accessor = FacadeHelpers::ResolveFacadeAccessor(*declaration); !accessor.empty())
         TypeNodeFacade::CreateIfAppliable(*this, tables.get(), accessor, chain);
-    // The enum extension (the cases, from, tryFrom) joins here.
+    TypeNodeEnum::CreateIfAppliable(*this, chain);
     extensions_ = PhpDocExtension::CreateIfAppliable(*this, std::move(chain));
 }
 
@@ -348,6 +355,17 @@ std::span<const QualifiedNameSpec> TypeNode::Implements() const {
     return *implements_;
 }
 
+std::span<const std::shared_ptr<const TraitAdaptation>> TypeNode::TraitAdaptations() const {
+    std::call_once(adaptationsOnce_, [this] {
+        std::vector<std::shared_ptr<const TraitAdaptation>> list;
+        list.reserve(traitUses_.size());
+        for (const syntax::ast::TraitsUse* use : traitUses_)
+            list.push_back(use ? TraitAdaptation::Create(*use) : TraitAdaptation::Empty());
+        adaptations_ = std::move(list);
+    });
+    return adaptations_;
+}
+
 // Declared members.
 
 void TypeNode::BuildMethods() const {
@@ -424,43 +442,82 @@ std::shared_ptr<const tables::ITableFunction> TypeNode::TryFindMethod(const Type
 }
 
 std::shared_ptr<const tables::ITableFunction> TypeNode::GetMethod(const syntax::Name& name) const {
-    const auto declared = MergeHits<MergedFunction, tables::ITableFunction>(
+    return GetMethod(name, nullptr);
+}
+
+std::shared_ptr<const tables::ITableFunction> TypeNode::GetMethod(const syntax::Name& name,
+                                                                  TraitVisitedSet* visited) const {
+    std::shared_ptr<const tables::ITableFunction> declared = MergeHits<MergedFunction, tables::ITableFunction>(
         *this, NodeComparerByName::OrdinalIgnoreCase().BinarySearch(MethodsFromDecls(), name.View()));
-    // Trait methods join here once trait members exist.
+    if (!declared && !traitUses_.empty())
+        declared = TraitHelpers::FindTraitMethod(*this, visited, name);
     return MergedFunction::Merge(declared, TryFindMethod(extensions_.get(), name));
 }
 
 std::shared_ptr<const tables::ITableField> TypeNode::GetField(const syntax::VariableName& name) const {
+    return GetField(name, nullptr);
+}
+
+std::shared_ptr<const tables::ITableField> TypeNode::GetField(const syntax::VariableName& name,
+                                                              TraitVisitedSet* visited) const {
     for (const TypeNodeExtension* extension = extensions_.get(); extension; extension = extension->Next())
         if (auto found = extension->TryGetField(name))
             return found;
-    return MergeHits<MergedVar, tables::ITableField>(
-        *this, NodeComparerByName::Ordinal().BinarySearch(FieldsFromDecls(), name.View()));
+    if (auto declared = MergeHits<MergedVar, tables::ITableField>(
+            *this, NodeComparerByName::Ordinal().BinarySearch(FieldsFromDecls(), name.View())))
+        return declared;
+    if (traitUses_.empty())
+        return nullptr;
+    return TraitHelpers::GetFieldFromTrait(*this, name.View(), visited);
 }
 
 std::shared_ptr<const tables::ITableConstant> TypeNode::GetConstant(std::u16string_view name) const {
-    return MergeHits<MergedConstant, tables::ITableConstant>(
-        *this, NodeComparerByName::Ordinal().BinarySearch(ClassConstantsFromDecls(), name));
+    return GetConstant(name, nullptr);
+}
+
+std::shared_ptr<const tables::ITableConstant> TypeNode::GetConstant(std::u16string_view name,
+                                                                    TraitVisitedSet* visited) const {
+    if (auto declared = MergeHits<MergedConstant, tables::ITableConstant>(
+            *this, NodeComparerByName::Ordinal().BinarySearch(ClassConstantsFromDecls(), name)))
+        return declared;
+    if (traitUses_.empty())
+        return nullptr;
+    return TraitHelpers::GetConstantFromTrait(*this, name, visited);
 }
 
 // Sequences by flags.
 
 NodeList<IMethodNode> TypeNode::GetMethods(MemberQueryFlags flags) const {
-    return MembersByFlags<IMethodNode>(*this, flags, MethodsFromDecls(), [flags](const TypeNodeExtension& extension) {
-        return extension.GetMethods(flags);
-    });
+    return GetMethods(nullptr, flags);
+}
+
+NodeList<IMethodNode> TypeNode::GetMethods(TraitVisitedSet* visited, MemberQueryFlags flags) const {
+    return MembersByFlags<IMethodNode>(
+        *this, flags, MethodsFromDecls(),
+        [this, visited] { return TraitHelpers::GetMethodsFromTraits(*this, visited); },
+        [flags](const TypeNodeExtension& extension) { return extension.GetMethods(flags); });
 }
 
 NodeList<IFieldNode> TypeNode::GetFields(MemberQueryFlags flags) const {
-    return MembersByFlags<IFieldNode>(*this, flags, FieldsFromDecls(), [flags](const TypeNodeExtension& extension) {
-        return extension.GetFields(flags);
-    });
+    return GetFields(nullptr, flags);
+}
+
+NodeList<IFieldNode> TypeNode::GetFields(TraitVisitedSet* visited, MemberQueryFlags flags) const {
+    return MembersByFlags<IFieldNode>(
+        *this, flags, FieldsFromDecls(), [this, visited] { return TraitHelpers::GetFieldsFromTraits(*this, visited); },
+        [flags](const TypeNodeExtension& extension) { return extension.GetFields(flags); });
 }
 
 NodeList<IConstantNode> TypeNode::GetConstants(MemberQueryFlags flags) const {
+    return GetConstants(nullptr, flags);
+}
+
+NodeList<IConstantNode> TypeNode::GetConstants(TraitVisitedSet* visited, MemberQueryFlags flags) const {
     // Extensions add no constants.
-    return MembersByFlags<IConstantNode>(*this, flags, ClassConstantsFromDecls(),
-                                         [](const TypeNodeExtension&) { return NodeList<IConstantNode>(); });
+    return MembersByFlags<IConstantNode>(
+        *this, flags, ClassConstantsFromDecls(),
+        [this, visited] { return TraitHelpers::GetConstantsFromTraits(*this, visited); },
+        [](const TypeNodeExtension&) { return NodeList<IConstantNode>(); });
 }
 
 // Type context.
@@ -520,8 +577,7 @@ bool TypeNode::TryGetTypeArgument(TypeRefContext& table, const syntax::Name& tem
 
 void TypeNode::CollectMixins(std::vector<controlflow::MixinClassRefNode>& result, controlflow::ClassRefGraph& graph,
                              const controlflow::ClassRefNode& visited, const controlflow::ClassRefNode& start) const {
-    // The well-known mixins of framework classes join here with the
-    // framework support.
+    TypeNodeMixins::CollectWellKnownMixins(*this, result, graph, visited, &start);
     std::unique_ptr<TypeRefContext> table;
     const MixinCallSite callSite(visited, start);
     const php::ast::docblock::IDocBlock* block = PHPDocBlock();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "nodes/BaseAstNode.h"
+#include "nodes/TraitVisitedSet.h"
 #include "nodes/TypeNodeExtension.h"
 #include "syntax/ast/Declarations.h"
 #include "text/EnumFlags.h"
@@ -35,6 +36,7 @@ namespace quorvale::php::nodes {
 
 class ConstantNode;
 class FieldNode;
+class TraitAdaptation;
 class MethodNode;
 class PhpDocFieldNode;
 class PhpDocMethodNode;
@@ -95,6 +97,8 @@ public:
     std::span<const QualifiedNameSpec> Implements() const override;
     /// The trait uses of the declaration, in source order.
     std::span<const syntax::ast::TraitsUse* const> TraitUses() const noexcept { return traitUses_; }
+    /// The adaptations of the trait uses, in the same order; built on first use.
+    std::span<const std::shared_ptr<const TraitAdaptation>> TraitAdaptations() const;
     /// The first extension of the chain, or null.
     const TypeNodeExtension* Extensions() const noexcept { return extensions_.get(); }
 
@@ -105,6 +109,17 @@ public:
     NodeList<IMethodNode> GetMethods(MemberQueryFlags flags) const override;
     NodeList<IFieldNode> GetFields(MemberQueryFlags flags) const override;
     NodeList<IConstantNode> GetConstants(MemberQueryFlags flags) const override;
+    // The same within one trait walk: `visited` holds the traits already
+    // walked (a set is lent when it is null).
+    std::shared_ptr<const tables::ITableFunction> GetMethod(const syntax::Name& name, TraitVisitedSet* visited) const;
+    std::shared_ptr<const tables::ITableConstant> GetConstant(std::u16string_view name, TraitVisitedSet* visited) const;
+    std::shared_ptr<const tables::ITableField> GetField(const syntax::VariableName& name,
+                                                        TraitVisitedSet* visited) const;
+    NodeList<IMethodNode> GetMethods(TraitVisitedSet* visited, MemberQueryFlags flags) const;
+    NodeList<IFieldNode> GetFields(TraitVisitedSet* visited, MemberQueryFlags flags) const;
+    NodeList<IConstantNode> GetConstants(TraitVisitedSet* visited, MemberQueryFlags flags) const;
+    /// The tables of the project the file belongs to, or null.
+    std::shared_ptr<const tables::ITables> FileProjectTables() const { return ProjectTables(); }
     NodeList<IMethodNode> Methods() const override { return GetMethods(MemberQueryFlags::All); }
     NodeList<IFieldNode> Fields() const override { return GetFields(MemberQueryFlags::All); }
     NodeList<IConstantNode> Constants() const override { return GetConstants(MemberQueryFlags::All); }
@@ -164,7 +179,8 @@ private:
     mutable std::shared_ptr<const std::vector<QualifiedNameSpec>> implements_;
 
     mutable std::atomic<uint16_t> extraFlags_{0};
-    mutable std::once_flag implementsOnce_, methodsOnce_, fieldsOnce_, constantsOnce_;
+    mutable std::once_flag implementsOnce_, methodsOnce_, fieldsOnce_, constantsOnce_, adaptationsOnce_;
+    mutable std::vector<std::shared_ptr<const TraitAdaptation>> adaptations_;
     mutable std::vector<std::unique_ptr<MethodNode>> methods_;
     mutable std::vector<std::unique_ptr<FieldNode>> fields_;
     mutable std::vector<std::unique_ptr<ConstantNode>> constants_;

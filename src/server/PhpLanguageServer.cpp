@@ -1,5 +1,6 @@
 #include "server/PhpLanguageServer.h"
 
+#include "library/SemanticModelHooks.h"
 #include "protocol/DidChangeWatchedFilesRegistrationOptions.h"
 #include "protocol/InlayHint.h"
 #include "protocol/LanguageServerExtensions.h"
@@ -68,6 +69,9 @@ PhpLanguageServer::PhpLanguageServer(ServerOptions options, MessageStreamReader*
                                      const ServiceContainer& services)
     : CommonLanguageServer(reader, writer), dirtyDocuments_(std::make_unique<DirtyDocumentsSet>()),
       environment_(PhpEnvironment::Initial()), options_(std::move(options)), services_(&services), documents_(this) {
+    // Enum members and trait methods under their visible names are library
+    // nodes; the semantic model reaches them through these hooks.
+    quorvale::php::library::InstallSemanticModelHooks();
     // Registration only binds handlers to the server; it uses nothing below.
     RegisterMethods();
     services_.AddService<lsp::jsonrpc::ILanguageServer>(Unowned<lsp::jsonrpc::ILanguageServer>(this));

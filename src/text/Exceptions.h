@@ -60,6 +60,19 @@ public:
         : std::logic_error(message) {}
 };
 
+/// The object was disposed; names the kind of object.
+class ObjectDisposedException : public InvalidOperationException {
+public:
+    explicit ObjectDisposedException(std::string objectName)
+        : InvalidOperationException("Cannot access a disposed object.\nObject name: '" + objectName + "'."),
+          objectName_(std::move(objectName)) {}
+
+    const std::string& ObjectName() const noexcept { return objectName_; }
+
+private:
+    std::string objectName_;
+};
+
 /// The operation is not supported by this object at all.
 class NotSupportedException : public std::logic_error {
 public:

@@ -41,7 +41,7 @@ std::shared_ptr<ClassRefGraph> ClassRefGraph::Get(const std::shared_ptr<const IT
     if (!tables)
         throw ArgumentNullException("tables");
     if (const nodes::tables::ITablesWithClassGraph* owner = tables->AsTablesWithClassGraph())
-        return std::shared_ptr<ClassRefGraph>(std::shared_ptr<void>(), &owner->Graph());
+        return owner->SharedGraph();
     if (const nodes::project::IProject* project = tables->AsProject()) {
         std::shared_ptr<const ITables> projectTables = project->Tables();
         if (projectTables && projectTables != tables)

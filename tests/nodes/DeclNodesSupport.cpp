@@ -1,5 +1,6 @@
 #include "DeclNodesSupport.h"
 
+#include "../CorpusFiles.h"
 #include "FakeProjects.h"
 
 #include "nodes/AstHelpers.h"
@@ -7,8 +8,12 @@
 #include "nodes/FunctionNode.h"
 #include "nodes/PhpNodesFactory.h"
 #include "nodes/TypeNode.h"
+#include "text/Utf.h"
 #include "types/errors/ErrorSink.h"
 #include "types/nodes/ProjectInterfaces.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace quorvale::php::nodes::testing {
 
@@ -37,6 +42,26 @@ std::shared_ptr<AstSourceUnit> ParseUnit(std::u16string code, std::u16string pat
     unit->Parse(*factory, sink);
     AstHelpers::FinalizeSourceUnitProperties(*unit, nullptr, factory.get());
     return unit;
+}
+
+std::size_t ForEachLibraryCorpusFile(const std::function<void(const std::string& path, const std::string& bytes,
+                                                              const std::shared_ptr<AstSourceUnit>& unit)>& visit) {
+    std::size_t count = 0;
+    for (const std::string& file : quorvale::testing::CorpusFiles()) {
+        if (file.rfind("/usr/share/php/", 0) != 0)
+            continue;
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!quorvale::text::IsValidUtf8(bytes))
+            continue;
+        std::shared_ptr<AstSourceUnit> unit =
+            ParseUnit(quorvale::text::Utf8ToUtf16(bytes), quorvale::text::Utf8ToUtf16(file));
+        if (!unit->Ast())
+            continue;
+        ++count;
+        visit(file, bytes, unit);
+    }
+    return count;
 }
 
 const GlobalCodeNode& ParsedFiles::Add(std::u16string code, std::u16string path, syntax::LanguageFeatures features) {

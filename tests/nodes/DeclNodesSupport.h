@@ -6,6 +6,8 @@
 #include "nodes/GlobalCodeNode.h"
 #include "types/nodes/TableInterfaces.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,11 @@ namespace quorvale::php::nodes::testing {
 /// `code` parsed with the semantic factory as the file `path`.
 std::shared_ptr<AstSourceUnit> ParseUnit(std::u16string code, std::u16string path,
                                          syntax::LanguageFeatures features = syntax::LanguageFeatures::PhpLevel84);
+
+/// Each valid UTF-8 file of the PHP libraries' corpus (/usr/share/php) that
+/// parses, handed to `visit` with its bytes; the number of files visited.
+std::size_t ForEachLibraryCorpusFile(const std::function<void(const std::string& path, const std::string& bytes,
+                                                              const std::shared_ptr<AstSourceUnit>& unit)>& visit);
 
 /// Lookups take the first declaration of a name in the order the files were
 /// added; class and function names compare ignoring case.

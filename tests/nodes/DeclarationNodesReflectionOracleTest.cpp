@@ -19,6 +19,8 @@
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/TypeRefs.h"
 
+#include "OracleDifferences.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,33 +211,7 @@ private:
     std::unique_ptr<SemanticParse> parse_;
 };
 
-// Differences by kind, with the first few of each kind printed.
-class Differences {
-public:
-    void Add(const std::string& kind, const std::u16string& where, const std::u16string& what) {
-        auto& entry = kinds_[kind];
-        if (++entry.first <= 8)
-            entry.second.push_back(Utf8(where) + ": " + Utf8(what));
-    }
-    /// The differences not listed as known ones.
-    std::size_t Total() const {
-        std::size_t total = 0;
-        for (const auto& [kind, entry] : kinds_)
-            if (kind.rfind("listed: ", 0) != 0)
-                total += entry.first;
-        return total;
-    }
-    void Print() const {
-        for (const auto& [kind, entry] : kinds_) {
-            std::cout << kind << ": " << entry.first << "\n";
-            for (const auto& example : entry.second)
-                std::cout << "    " << example << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<std::size_t, std::vector<std::string>>> kinds_;
-};
+using Differences = OracleDifferences;
 
 class DeclarationNodesReflectionOracleTest : public ::testing::Test {
 protected:

@@ -26,7 +26,9 @@ public:
     text::SharedString ProjectDir() const override { return text::SharedString::Make(u"/w"); }
     const frameworks::IProjectFrameworks* Frameworks() const override { return nullptr; }
     const project::IProjectSettingsStorage* Settings() const override { return nullptr; }
-    project::ReferenceList References() const override { return {}; }
+    project::ReferenceList References() const override { return references_; }
+    /// What `References` gives; set before the project is shared.
+    void SetReferences(project::ReferenceList references) { references_ = std::move(references); }
     NodeList<IFunctionNode> Functions() const override { return {}; }
     NodeList<ITypeNode> Types() const override { return {}; }
     NodeList<IConstantNode> Constants() const override { return {}; }
@@ -62,6 +64,7 @@ public:
 private:
     std::optional<std::u16string> pharFilePath_;
     std::weak_ptr<const tables::ITables> tables_;
+    project::ReferenceList references_;
     mutable quorvale::utils::EventSource<const environments::EnvironmentChangedEventArgs&> changed_;
 };
 

@@ -23,6 +23,16 @@ inline std::string Utf8(std::u16string_view text) {
     return quorvale::text::Utf16ToUtf8(text);
 }
 
+/// The method of that name (ignoring case); fails the test when missing.
+inline const IFunctionNode& MethodNamed(const TypeNode& type, std::u16string_view name) {
+    auto method = type.GetMethod(syntax::Name(name));
+    if (!method || !method->AsFunctionNode()) {
+        ADD_FAILURE() << "no method " << Utf8(name);
+        throw std::runtime_error("missing method");
+    }
+    return *method->AsFunctionNode();
+}
+
 /// The unit lives as long as this object, so its nodes need no owner.
 class ParsedNodes {
 public:

@@ -40,20 +40,6 @@ function visibility($m): string
     return $m->isPrivate() ? 'private' : ($m->isProtected() ? 'protected' : 'public');
 }
 
-// Names the used traits (and their traits) declare.
-function trait_names(ReflectionClass $r, string $what): array
-{
-    $names = [];
-    foreach ($r->getTraits() as $t) {
-        $list = $what === 'P' ? $t->getProperties() : $t->getReflectionConstants();
-        foreach ($list as $x) {
-            $names[$x->getName()] = true;
-        }
-        $names += trait_names($t, $what);
-    }
-    return $names;
-}
-
 $out = fopen('php://stdout', 'w');
 foreach (user_classes() as $name => $r) {
     $file = $r->getFileName();

@@ -71,3 +71,18 @@ function user_classes(): array
     }
     return $result;
 }
+
+// The names of the properties ($what 'P') or constants ('K') that the
+// traits a class uses (and their traits) declare, as name => true.
+function trait_names(ReflectionClass $r, string $what): array
+{
+    $names = [];
+    foreach ($r->getTraits() as $t) {
+        $list = $what === 'P' ? $t->getProperties() : $t->getReflectionConstants();
+        foreach ($list as $x) {
+            $names[$x->getName()] = true;
+        }
+        $names += trait_names($t, $what);
+    }
+    return $names;
+}

@@ -48,7 +48,9 @@ LibraryFunctionNodeBase::LibraryFunctionNodeBase(const manual::model::Function& 
     StoreThrows(model.Throws);
     returnType_ = NormalizeAndIntern(model.ReturnType);
     returnTypeHint_ = NormalizeAndIntern(model.ReturnTypeHint);
-    if (model.Parameters && !model.Parameters->empty() && library) {
+    // A method made outside a book (an implicit member of a source enum)
+    // keeps its parameters itself.
+    if (model.Parameters && !model.Parameters->empty()) {
         std::vector<ParameterNode> parameters;
         parameters.reserve(model.Parameters->size());
         for (std::size_t i = 0; i < model.Parameters->size(); ++i) {
@@ -63,7 +65,12 @@ LibraryFunctionNodeBase::LibraryFunctionNodeBase(const manual::model::Function& 
                                               (p.IsVariadic ? ParameterNode::Variadic : 0));
             parameters.push_back(std::move(node));
         }
-        parameters_ = library->Arena().NewArray(parameters);
+        if (library) {
+            parameters_ = library->Arena().NewArray(parameters);
+        } else {
+            ownParameters_ = std::move(parameters);
+            parameters_ = ownParameters_;
+        }
     }
     if (model.TypeArguments && !model.TypeArguments->empty() && library) {
         std::vector<std::shared_ptr<const TypeAliasRef>> arguments;

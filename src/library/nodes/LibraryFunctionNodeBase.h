@@ -110,6 +110,7 @@ private:
     text::SharedString returnType_;
     text::SharedString returnTypeHint_;
     std::span<const ParameterNode> parameters_;
+    std::vector<ParameterNode> ownParameters_;
     const doccomments::DocBlock* annotations_ = nullptr;
     const LibraryNodeCompatibility* compatibility_;
     std::span<const std::shared_ptr<const nodes::typeref::TypeAliasRef>> typeArguments_;

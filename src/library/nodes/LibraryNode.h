@@ -11,13 +11,18 @@
 
 #include "library/nodes/BaseLibraryNode.h"
 #include "library/nodes/ILibraryNodeLocation.h"
+#include "library/nodes/IgnoreCaseText.h"
 #include "syntax/ast/NodeArena.h"
 #include "text/IStringTable.h"
 #include "text/PackedStringPool.h"
 #include "text/StringTable.h"
+#include "types/nodes/ITypeInheritanceGraph.h"
+#include "types/nodes/NodeInterfaces.h"
+#include "types/nodes/ProjectInterfaces.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -25,9 +30,17 @@
 
 namespace quorvale::php::library {
 
+class AliasedTypeNode;
+
+/// After building, the node answers lookups as symbol tables: by name through
+/// maps built on first use, and aliases through `Tables()`, which may reach
+/// other libraries and the project. It is always held by a `std::shared_ptr`.
 class LibraryNode : public BaseLibraryNode,
                     public virtual syntax::IStringTable,
                     public ILibraryNodeLocation,
+                    public virtual nodes::tables::ITables,
+                    public nodes::tables::ITypeInheritanceGraph,
+                    public nodes::IGlobalNodesCollection,
                     public std::enable_shared_from_this<LibraryNode> {
 public:
     /// A null `location` gives a `DefaultLibraryNodeLocation`. `tables` are
@@ -46,7 +59,11 @@ public:
     }
     const std::u16string& Language() const noexcept { return language_; }
     int32_t VersionStamp() const noexcept { return version_; }
-    const nodes::tables::ITables* Tables() const noexcept { return tables_; }
+    /// The tables aliases and trait users resolve through: the given ones,
+    /// else the node itself; never null.
+    const nodes::tables::ITables* Tables() const noexcept {
+        return tables_ ? tables_ : static_cast<const nodes::tables::ITables*>(this);
+    }
     bool IsBuilding() const noexcept { return stringTable_ != nullptr; }
 
     // The declaration arrays, each sorted by name ignoring case.
@@ -97,7 +114,60 @@ public:
     /// Keeps a compatibility for the node's declarations.
     const LibraryNodeCompatibility* KeepCompatibility(const LibraryNodeCompatibility& compatibility);
 
+    /// Records that `alias` names `target`, a class this node does not
+    /// declare; building only.
+    void AddAlias(syntax::QualifiedName alias, syntax::QualifiedName target);
+    bool HasAliases() const noexcept { return !aliases_.empty(); }
+    /// One alias node per alias of a class found through `Tables()`; a merged
+    /// target gives one per type among its parts.
+    std::vector<std::shared_ptr<const AliasedTypeNode>> AliasedTypes() const;
+
+    // ITables: the version is the stamp, which never changes.
+    int32_t Version() const override { return version_; }
+    std::shared_ptr<const nodes::tables::ITableType> GetClass(const syntax::QualifiedName& name) const override;
+    std::shared_ptr<const nodes::tables::ITableFunction> GetFunction(const syntax::QualifiedName& name) const override;
+    std::shared_ptr<const nodes::tables::ITableConstant> GetConstant(const syntax::QualifiedName& name) const override;
+    std::shared_ptr<const nodes::tables::ITableVar> GetGlobalVar(const syntax::VariableName& name) const override;
+    std::shared_ptr<const nodes::project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
+    const nodes::tables::ITypeInheritanceGraph* AsTypeInheritanceGraph() const override { return this; }
+
+    // ITypeInheritanceGraph.
+    nodes::tables::TableTypeList GetSubTypes(const syntax::QualifiedName& name) const override;
+    nodes::tables::TableTypeList GetTraitUsers(const syntax::QualifiedName& name) const override;
+
+    // IGlobalNodesCollection: a library adds nothing to what every project shares.
+    nodes::NodeList<nodes::IVariableNode> AutoGlobalVars() const override { return {}; }
+    nodes::NodeList<nodes::IKeywordNode> Keywords() const override { return {}; }
+    nodes::NodeList<nodes::IKeywordNode> PHPDocKeywords() const override { return {}; }
+    std::shared_ptr<const nodes::INode> GetSelfNode() const override { return nullptr; }
+    std::shared_ptr<const nodes::INode> GetParentNode() const override { return nullptr; }
+    std::shared_ptr<const nodes::INode> GetStaticNode() const override { return nullptr; }
+    nodes::NodeList<nodes::IFunctionNode> MagicFunctions() const override { return {}; }
+    nodes::NodeList<nodes::IMethodNode> MagicMethods() const override { return {}; }
+
+    /// The node as a project reference: its declarations as node lists (the
+    /// types followed by `AliasedTypes`), no references of its own, lookups
+    /// answered by the node. Keeps the node alive.
+    std::shared_ptr<const nodes::project::IReference> AsReference() const;
+
 private:
+    class Reference;
+    // A name met once maps to its node alone; a name met more often to all
+    // of them in array order.
+    template <class T>
+    using ByName = std::unordered_map<syntax::QualifiedName, std::vector<const T*>>;
+    using TypesByName = ByName<nodes::ITypeNode>;
+    using FunctionsByName = ByName<nodes::IFunctionNode>;
+    using ConstantsByName = ByName<nodes::IConstantNode>;
+    using VarsByName = std::unordered_map<text::SharedString, std::vector<const nodes::IVariableNode*>, IgnoreCaseHash,
+                                          IgnoreCaseEqual>;
+
+    const TypesByName& TypesMap() const;
+    const FunctionsByName& FunctionsMap() const;
+    const ConstantsByName& ConstantsMap() const;
+    const VarsByName& VarsMap() const;
+    std::shared_ptr<const nodes::tables::ITableType> ResolveAlias(const syntax::QualifiedName& name) const;
+
     struct NamespaceHash {
         std::size_t operator()(const syntax::QualifiedName& name) const noexcept {
             return std::hash<syntax::QualifiedName>()(name);
@@ -121,6 +191,18 @@ private:
     std::u16string language_;
     int32_t version_;
     std::atomic<int32_t> disposed_{0};
+    // Built on first lookup and published once; a thread that loses the race
+    // drops its copy.
+    mutable std::atomic<const TypesByName*> typesByName_{nullptr};
+    mutable std::atomic<const FunctionsByName*> functionsByName_{nullptr};
+    mutable std::atomic<const ConstantsByName*> constantsByName_{nullptr};
+    mutable std::atomic<const VarsByName*> varsByName_{nullptr};
+    mutable std::once_flag subTypesOnce_;
+    mutable ByName<nodes::ITypeNode> subTypes_;
+    mutable std::once_flag referenceOnce_;
+    mutable std::unique_ptr<const Reference> reference_;
+    // The aliases in the order they were first recorded.
+    std::vector<syntax::QualifiedName> aliasOrder_;
 };
 
 } // namespace quorvale::php::library

@@ -9,6 +9,7 @@
 #include "library/nodes/KeywordNode.h"
 #include "library/nodes/LibraryVariableNode.h"
 
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     static std::vector<const nodes::IFunctionNode*> GetFunctions(LibraryNode& library);
     /// The books of a project whose configuration names none, in order.
     static std::span<const std::u16string_view> DefaultBooks();
+    /// The library node of each named book that exists, in order, from the
+    /// shared library provider.
+    static std::vector<std::shared_ptr<const LibraryNode>> GetBookNodes(std::span<const std::u16string_view> names);
 };
 
 } // namespace quorvale::php::library

@@ -4,6 +4,8 @@
 #include "library/manual/model/MemberAttributes.h"
 #include "syntax/PhpMemberAttributes.h"
 
+#include <cstdint>
+
 namespace quorvale::php::library {
 
 struct SerializableModelExtensions {
@@ -33,6 +35,35 @@ struct SerializableModelExtensions {
             result |= P::Trait;
         if (HasAny(attributes, M::IsEnum))
             result |= P::Enum;
+        return result;
+    }
+
+    /// The kind (interface, trait, enum: the first that is set; a class has
+    /// no kind bit), the visibility and the modifiers of a member flag word
+    /// as book bits.
+    static constexpr manual::model::MemberAttributes
+    AsMemberAttributes(syntax::PhpMemberAttributes attributes) noexcept {
+        using M = manual::model::MemberAttributes;
+        const auto bits = static_cast<int32_t>(attributes);
+        M result = M::None;
+        if (bits & 0x80)
+            result |= M::IsInterface;
+        else if (bits & 0x100)
+            result |= M::IsTrait;
+        else if (bits & 0x400)
+            result |= M::IsEnum;
+        if ((bits & 3) == 1)
+            result |= M::Private;
+        else if ((bits & 3) == 2)
+            result |= M::Protected;
+        if (bits & 4)
+            result |= M::IsReadOnly;
+        if (bits & 8)
+            result |= M::Static;
+        if (bits & 0x20)
+            result |= M::Abstract;
+        if (bits & 0x40)
+            result |= M::Final;
         return result;
     }
 };

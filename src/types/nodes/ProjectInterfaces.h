@@ -24,6 +24,8 @@ class IReference;
 class IFileInfo {
 public:
     virtual ~IFileInfo() = default;
+    /// The file's path: the node's key in its project's node store.
+    virtual text::SharedString FilePath() const = 0;
 };
 
 /// The key of one project setting; the settings table defines the keys.
@@ -78,6 +80,14 @@ public:
     virtual std::optional<std::u16string> GetPharEntryContent(std::u16string_view entryPath) const = 0;
 
     const IPharProject* AsPharProject() const override { return this; }
+};
+
+/// A project or library whose files may include phar archives.
+class IProjectWithPharFiles {
+public:
+    virtual ~IProjectWithPharFiles() = default;
+    /// The project over the archive at `path`, or null.
+    virtual std::shared_ptr<const IPharProject> GetPharFile(std::u16string_view path) const = 0;
 };
 
 /// Raised when a set of references changed; names the project it belongs

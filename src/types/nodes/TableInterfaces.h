@@ -88,6 +88,11 @@ class ITablesWithClassGraph : public virtual ITables {
 public:
     /// The calling thread's graph over these tables.
     virtual controlflow::ClassRefGraph& Graph() const = 0;
+    /// The same graph, shared: tables that replace their graphs while a
+    /// caller may still walk the old one hand out an owning pointer here.
+    virtual std::shared_ptr<controlflow::ClassRefGraph> SharedGraph() const {
+        return std::shared_ptr<controlflow::ClassRefGraph>(std::shared_ptr<void>(), &Graph());
+    }
 
     const ITablesWithClassGraph* AsTablesWithClassGraph() const override { return this; }
 };

@@ -1,19 +1,16 @@
 #include "library/manual/model/ContentJsonContext.h"
 
+#include "library/manual/model/ContentJsonReaders.h"
 #include "library/manual/model/JsonException.h"
 #include "text/Utf.h"
 
-#include <simdjson.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace quorvale::php::manual::model {
 
-namespace {
-
-using simdjson::dom::element;
-using simdjson::dom::element_type;
+namespace detail {
 
 [[noreturn]] void Fail(std::string_view key, const char* expected) {
     throw JsonException("The JSON value of '" + std::string(key) + "' could not be read: " + expected + " expected.");
@@ -44,45 +41,23 @@ void ReadBool(std::string_view key, element value, bool& out) {
         Fail(key, "true or false");
 }
 
-void ReadAttributes(std::string_view key, element value, MemberAttributes& out) {
+void ReadInt32(std::string_view key, element value, std::int32_t& out) {
     std::int64_t number = 0;
     if (value.type() != element_type::INT64 || value.get_int64().get(number) != simdjson::SUCCESS ||
         number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
         Fail(key, "a 32-bit integer");
-    out = static_cast<MemberAttributes>(static_cast<std::int32_t>(number));
+    out = static_cast<std::int32_t>(number);
 }
 
-// Visits the members of an object in their order; false when the value is null.
-template <class F>
-bool ForEachField(std::string_view key, element value, F&& visit) {
-    if (value.type() == element_type::NULL_VALUE)
-        return false;
-    simdjson::dom::object object;
-    if (value.get_object().get(object) != simdjson::SUCCESS)
-        Fail(key, "an object or null");
-    for (auto field : object)
-        visit(field.key, field.value);
-    return true;
+namespace {
+
+void ReadAttributes(std::string_view key, element value, MemberAttributes& out) {
+    std::int32_t number = 0;
+    ReadInt32(key, value, number);
+    out = static_cast<MemberAttributes>(number);
 }
 
-// A JSON array; null items have no entry in the list.
-template <class T, class F>
-void ReadList(std::string_view key, element value, std::optional<std::vector<T>>& out, F&& readItem) {
-    if (value.type() == element_type::NULL_VALUE) {
-        out.reset();
-        return;
-    }
-    simdjson::dom::array array;
-    if (value.get_array().get(array) != simdjson::SUCCESS)
-        Fail(key, "an array or null");
-    std::vector<T> items;
-    items.reserve(array.size());
-    for (element item : array) {
-        if (item.type() != element_type::NULL_VALUE)
-            items.push_back(readItem(item));
-    }
-    out = std::move(items);
-}
+} // namespace
 
 void ReadTextList(std::string_view key, element value, std::optional<std::vector<std::u16string>>& out) {
     ReadList(key, value, out, [key](element item) {
@@ -105,12 +80,7 @@ void ReadLocalized(std::string_view key, element value, std::optional<LocalizedS
         out.reset();
 }
 
-template <class F>
-void ReadObject(std::string_view key, element value, F&& visit) {
-    if (value.type() != element_type::OBJECT)
-        Fail(key, "an object");
-    ForEachField(key, value, visit);
-}
+namespace {
 
 CompatibilityInfo ReadCompatibility(element value) {
     CompatibilityInfo info;
@@ -279,7 +249,26 @@ specialized::ServiceDefinition ReadService(element value) {
     return service;
 }
 
-// Blanks comments and trailing commas outside strings, keeping every other byte in place.
+} // namespace
+
+bool ReadContentField(std::string_view key, element v, Content& content) {
+    if (key == "v")
+        ReadText(key, v, content.PhpVersion);
+    else if (key == "f")
+        ReadList(key, v, content.Functions, ReadFunction);
+    else if (key == "c")
+        ReadList(key, v, content.Constants, ReadConstantOrProperty);
+    else if (key == "t")
+        ReadList(key, v, content.Types, ReadType);
+    else if (key == "a")
+        ReadList(key, v, content.ClassAliases, ReadClassAlias);
+    else if (key == "s")
+        ReadList(key, v, content.Services, ReadService);
+    else
+        return false;
+    return true;
+}
+
 void BlankLenientSyntax(std::string& json, const JsonReadOptions& options) {
     const size_t none = std::string::npos;
     size_t lastComma = none;
@@ -323,7 +312,24 @@ void BlankLenientSyntax(std::string& json, const JsonReadOptions& options) {
     }
 }
 
-} // namespace
+element ParseRoot(simdjson::dom::parser& parser, std::string& json, const JsonReadOptions& options,
+                  std::size_t maxDepth) {
+    if (options.AllowComments || options.AllowTrailingCommas)
+        BlankLenientSyntax(json, options);
+    if (maxDepth != 0) {
+        if (auto error = parser.allocate(std::max<std::size_t>(json.size(), 64), maxDepth))
+            throw JsonException(std::string("The JSON text could not be read: ") + simdjson::error_message(error));
+    }
+    element root;
+    if (auto error = parser.parse(json).get(root))
+        throw JsonException(std::string("The JSON text is not valid: ") + simdjson::error_message(error));
+    return root;
+}
+
+} // namespace detail
+
+using detail::element;
+using detail::element_type;
 
 const ContentJsonContext& ContentJsonContext::Default() {
     static const ContentJsonContext context(JsonReadOptions{});
@@ -331,31 +337,14 @@ const ContentJsonContext& ContentJsonContext::Default() {
 }
 
 std::optional<Content> ContentJsonContext::Read(std::string json) const {
-    if (options_.AllowComments || options_.AllowTrailingCommas)
-        BlankLenientSyntax(json, options_);
     simdjson::dom::parser parser;
-    element root;
-    if (auto error = parser.parse(json).get(root))
-        throw JsonException(std::string("The JSON text is not valid: ") + simdjson::error_message(error));
+    element root = detail::ParseRoot(parser, json, options_, 0);
     if (root.type() == element_type::NULL_VALUE)
         return std::nullopt;
     if (root.type() != element_type::OBJECT)
         throw JsonException("The root of a book must be a JSON object.");
     Content content;
-    ForEachField("", root, [&](std::string_view key, element v) {
-        if (key == "v")
-            ReadText(key, v, content.PhpVersion);
-        else if (key == "f")
-            ReadList(key, v, content.Functions, ReadFunction);
-        else if (key == "c")
-            ReadList(key, v, content.Constants, ReadConstantOrProperty);
-        else if (key == "t")
-            ReadList(key, v, content.Types, ReadType);
-        else if (key == "a")
-            ReadList(key, v, content.ClassAliases, ReadClassAlias);
-        else if (key == "s")
-            ReadList(key, v, content.Services, ReadService);
-    });
+    detail::ForEachField("", root, [&](std::string_view key, element v) { detail::ReadContentField(key, v, content); });
     return content;
 }
 

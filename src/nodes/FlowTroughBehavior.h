@@ -1,0 +1,50 @@
+// What a call tells its caller's flow analysis through the callee's doc
+// comment: the globals it sets (`@global`), the types it asserts for its
+// arguments (`@phpstan-assert` and the -if-true/-if-false forms) and the
+// type `$this` has afterwards (`@phpstan-self-out`).
+#pragma once
+
+#include "types/TypeRefMask.h"
+#include "types/nodes/TypeContextInterfaces.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvale::php::syntax {
+class NamingContext;
+}
+namespace quorvale::php::controlflow::typeref {
+class TypeRefContext;
+}
+
+namespace quorvale::php::nodes {
+
+class BaseFunctionNode;
+
+struct PostFlowAssertion {
+    /// Holds after the call; when it returned true; when it returned false.
+    enum Kinds : int32_t { Always = 0, WhenTrue = 1, WhenFalse = 2 };
+
+    /// The caller's variable, without "$".
+    std::u16string Variable;
+    int32_t Kind = Always;
+    /// The variable does not have the type.
+    bool Negated = false;
+    /// In the caller's table.
+    typeref::TypeRefMask Mask;
+};
+
+class FlowTroughBehavior {
+public:
+    FlowTroughBehavior() = delete;
+
+    /// Appends the assertions of `routine`'s doc comment; global tags count
+    /// only when the analysed routine is its file's global code. True when
+    /// the assertion tags were read or a global tag applied.
+    static bool PostFlow(const BaseFunctionNode& routine, bool hasGlobalTags, bool hasAssertTags,
+                         bool analysedIsGlobalCode, controlflow::typeref::TypeRefContext& table,
+                         const typeref::ICallSiteContext* callSite, std::vector<PostFlowAssertion>& result);
+};
+
+} // namespace quorvale::php::nodes

@@ -1,0 +1,20 @@
+#include "project/tables/ProjectAnalysis.h"
+
+namespace quorvale::php::nodes::project::containers {
+
+ProjectAnalysis::ProjectAnalysis(ProjectContainer& project)
+    : view_(std::make_shared<ProjectTablesWithReferences>(project)) {}
+
+ProjectAnalysis::~ProjectAnalysis() {
+    Dispose();
+}
+
+std::shared_ptr<const void> ProjectAnalysis::EnsureRoutineAnalysed(const controlflow::analysis::IRoutine&) const {
+    return nullptr;
+}
+
+void ProjectAnalysis::Dispose() {
+    view_->Dispose();
+}
+
+} // namespace quorvale::php::nodes::project::containers

@@ -1,0 +1,159 @@
+// Properties that code creates by assigning them: one entry per routine and
+// file, lazy removal of a changed file's entries, and what readers see.
+#include "project/tables/DynamicPropertySet.h"
+
+#include "types/TypeRefContext.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvale::php::nodes::project::containers {
+namespace {
+
+using controlflow::typeref::TypeRefContext;
+using tables::DynamicPropertyKey;
+
+DynamicPropertyKey Key(std::u16string_view type, std::u16string_view property) {
+    return DynamicPropertyKey{syntax::QualifiedName::Parse(type, true), syntax::VariableName(property)};
+}
+
+DynamicPropertySource Source(std::u16string file, std::u16string routine) {
+    return DynamicPropertySource{std::move(file), std::move(routine)};
+}
+
+/// The recorded type of the property as text, or "none".
+std::u16string TypeOf(const DynamicPropertySet& set, const DynamicPropertyKey& key) {
+    auto var = set.GetProperty(key);
+    if (!var)
+        return u"none";
+    TypeRefContext table;
+    return table.ToString(var->GetExpectedType(table, nullptr, 0));
+}
+
+TEST(DynamicPropertySetTest, OneEntryPerRoutineAndFileTheUnionAcrossThem) {
+    DynamicPropertySet set;
+    TypeRefContext analysis;
+    const auto key = Key(u"App\\User", u"cache");
+    set.SetProperty(key, Source(u"/src/a.php", u"f"), analysis, analysis.GetIntTypeMask());
+    set.SetProperty(key, Source(u"/src/a.php", u"f"), analysis, analysis.GetStringTypeMask());
+    EXPECT_EQ(TypeOf(set, key), u"string");
+    set.SetProperty(key, Source(u"/src/a.php", u"g"), analysis, analysis.GetIntTypeMask());
+    EXPECT_EQ(TypeOf(set, key), u"int|string");
+
+    // The node answers as a field of the class.
+    auto var = set.GetProperty(key);
+    ASSERT_TRUE(var);
+    EXPECT_EQ(var->Name().View(), u"cache");
+    EXPECT_EQ(var->MemberName().Value().View(), u"cache");
+    EXPECT_EQ(var->Kind(), NodeKind::Field);
+    EXPECT_EQ(var->Key().Class, syntax::QualifiedName::Parse(u"app\\USER", true));
+    EXPECT_EQ(set.GetProperties(syntax::QualifiedName::Parse(u"App\\User", true)).size(), 1u);
+}
+
+TEST(DynamicPropertySetTest, SourcesCompareFilesByPathAndRoutinesExactly) {
+    DynamicPropertySet set;
+    TypeRefContext analysis;
+    const auto key = Key(u"C", u"p");
+    // "\" and "/" separate alike; routine ids differ by case.
+    set.SetProperty(key, Source(u"/src/a.php", u"run"), analysis, analysis.GetIntTypeMask());
+    set.SetProperty(key, Source(u"\\src\\a.php", u"run"), analysis, analysis.GetStringTypeMask());
+    EXPECT_EQ(TypeOf(set, key), u"string");
+    set.SetProperty(key, Source(u"/src/a.php", u"Run"), analysis, analysis.GetIntTypeMask());
+    EXPECT_EQ(TypeOf(set, key), u"int|string");
+}
+
+// Reverses "Source file paths that differ only in letter case are the same
+// source": on Linux A.php and a.php are two files, so each keeps its entry
+// and removing one leaves the other's.
+TEST(DynamicPropertySetTest, PathsDifferingInCaseAreTwoSources) {
+    DynamicPropertySet set;
+    TypeRefContext analysis;
+    const auto key = Key(u"C", u"p");
+    set.SetProperty(key, Source(u"/src/A.php", u"run"), analysis, analysis.GetIntTypeMask());
+    set.SetProperty(key, Source(u"/src/a.php", u"run"), analysis, analysis.GetStringTypeMask());
+    EXPECT_EQ(TypeOf(set, key), u"int|string");
+    set.RemoveProperties(u"/src/a.php");
+    EXPECT_EQ(TypeOf(set, key), u"int");
+}
+
+TEST(DynamicPropertySetTest, RemovedFilesDisappearFromReadsAtOnceAndFromTheMapsLater) {
+    DynamicPropertySet set;
+    TypeRefContext analysis;
+    const auto type = syntax::QualifiedName::Parse(u"C", true);
+    set.SetProperty(Key(u"C", u"only"), Source(u"/a.php", u"f"), analysis, analysis.GetIntTypeMask());
+    set.SetProperty(Key(u"C", u"both"), Source(u"/a.php", u"f"), analysis, analysis.GetIntTypeMask());
+    set.SetProperty(Key(u"C", u"both"), Source(u"/b.php", u"g"), analysis, analysis.GetStringTypeMask());
+
+    set.RemoveProperties(u"/a.php");
+    EXPECT_TRUE(set.HasDirtyFiles());
+    EXPECT_EQ(TypeOf(set, Key(u"C", u"only")), u"none");
+    EXPECT_FALSE(set.HasDirtyFiles());
+    EXPECT_EQ(TypeOf(set, Key(u"C", u"both")), u"string");
+    auto properties = set.GetProperties(type);
+    ASSERT_EQ(properties.size(), 1u);
+    EXPECT_EQ(properties[0]->Name().View(), u"both");
+    // The emptied property stays in the map until a later cleanup finds it
+    // empty; then the class goes once it has no properties left.
+    EXPECT_EQ(set.PropertyCount(type), 2u);
+    set.RemoveProperties(u"/b.php");
+    set.Cleanup();
+    EXPECT_EQ(set.PropertyCount(type), 1u);
+    EXPECT_TRUE(set.GetProperties(type).empty());
+    set.RemoveProperties(u"/x.php");
+    set.Cleanup();
+    EXPECT_EQ(set.PropertyCount(type), 0u);
+    EXPECT_EQ(set.ClassCount(), 1u);
+    set.RemoveProperties(u"/x.php");
+    set.Cleanup();
+    EXPECT_EQ(set.ClassCount(), 0u);
+}
+
+TEST(DynamicPropertySetTest, WritingToAPropertyOfARemovedFileCleansUpFirst) {
+    DynamicPropertySet set;
+    TypeRefContext analysis;
+    const auto key = Key(u"C", u"p");
+    set.SetProperty(key, Source(u"/a.php", u"f"), analysis, analysis.GetIntTypeMask());
+    set.RemoveProperties(u"/a.php");
+    set.SetProperty(key, Source(u"/b.php", u"f"), analysis, analysis.GetStringTypeMask());
+    EXPECT_FALSE(set.HasDirtyFiles());
+    EXPECT_EQ(TypeOf(set, key), u"string");
+}
+
+TEST(DynamicPropertySetTest, NothingRecordedNothingMarkedUnknownsAnswerEmpty) {
+    DynamicPropertySet set;
+    set.RemoveProperties(u"/a.php");
+    EXPECT_FALSE(set.HasDirtyFiles());
+    EXPECT_EQ(set.GetProperty(Key(u"C", u"p")), nullptr);
+    EXPECT_TRUE(set.GetProperties(syntax::QualifiedName::Parse(u"C", true)).empty());
+
+    TypeRefContext analysis;
+    set.SetProperty(Key(u"C", u"p"), Source(u"/a.php", u"f"), analysis, analysis.GetIntTypeMask());
+    EXPECT_EQ(set.GetProperty(Key(u"C", u"P")), nullptr);
+    EXPECT_NE(set.GetProperty(Key(u"c", u"p")), nullptr);
+    set.RemoveProperties(u"/a.php");
+    set.Clear();
+    EXPECT_FALSE(set.HasDirtyFiles());
+    EXPECT_EQ(set.ClassCount(), 0u);
+}
+
+TEST(DynamicPropertySetTest, EachClassHasItsOwnSixtyTwoTypes) {
+    // Sixty distinct class types per class: two classes together exceed one
+    // table's 62 entries, yet neither turns mixed.
+    DynamicPropertySet set;
+    for (int c = 0; c < 2; ++c) {
+        const std::u16string type = c ? u"B" : u"A";
+        for (int i = 0; i < 60; ++i) {
+            TypeRefContext analysis;
+            std::string name = "T" + std::to_string(c) + "_" + std::to_string(i);
+            auto mask = analysis.GetTypeMask(analysis.CreateClassTypeRef(
+                syntax::QualifiedName::Parse(std::u16string(name.begin(), name.end()), true)));
+            set.SetProperty(Key(type, u"p"), Source(u"/a.php", std::u16string(name.begin(), name.end())), analysis,
+                            mask);
+        }
+        auto var = set.GetProperty(Key(type, u"p"));
+        ASSERT_TRUE(var);
+        EXPECT_FALSE(var->Mask().IsMixed());
+    }
+}
+
+} // namespace
+} // namespace quorvale::php::nodes::project::containers

@@ -1,0 +1,176 @@
+// A project's own symbol tables over parsed files: merged and single
+// declarations, sub-types, trait users, globals and the dynamic properties
+// that follow file changes.
+#include "ProjectTablesSupport.h"
+
+#include "project/tables/GlobalVarNode.h"
+#include "project/tables/ProjectTables.h"
+#include "types/MergedClass.h"
+#include "types/TypeRefContext.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvale::php::nodes::project::testing {
+namespace {
+
+using containers::ProjectTables;
+using controlflow::analysis::tables::MergedClass;
+using controlflow::typeref::TypeRefContext;
+
+const ProjectTables& Own(const TestContainer& project) {
+    const auto* tables = dynamic_cast<const ProjectTables*>(project.OwnTables());
+    EXPECT_NE(tables, nullptr);
+    return *tables;
+}
+
+std::vector<std::u16string> Names(const tables::TableTypeList& types) {
+    std::vector<std::u16string> names;
+    for (const auto& type : types)
+        names.push_back(type->QualifiedName().ToString());
+    return names;
+}
+
+std::u16string GlobalType(const ProjectTables& tables, std::u16string_view name) {
+    auto global = tables.GetGlobalVar(syntax::VariableName(name));
+    if (!global)
+        return u"none";
+    TypeRefContext table;
+    return table.ToString(global->GetExpectedType(table, nullptr, 0));
+}
+
+TEST(ProjectTablesTest, AClassInTwoFilesIsMergedThenSingleAfterARemoval) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/a.php", u"<?php namespace App; class Shared { function a() {} }");
+    project->Add(u"/w/b.php", u"<?php namespace App; class Shared { function b() {} } function f() {}");
+    const ProjectTables& tables = Own(*project);
+
+    auto both = tables.GetClass(Name(u"app\\SHARED"));
+    std::span<const std::shared_ptr<const tables::ITableType>> parts;
+    ASSERT_TRUE(MergedClass::IsMerged(both.get(), parts));
+    EXPECT_EQ(parts.size(), 2u);
+    EXPECT_NE(both->GetMethod(syntax::Name(u"a")), nullptr);
+    EXPECT_NE(both->GetMethod(syntax::Name(u"b")), nullptr);
+
+    ASSERT_TRUE(project->RemoveNode(u"/w/a.php"));
+    auto single = tables.GetClass(Name(u"App\\Shared"));
+    ASSERT_NE(single, nullptr);
+    EXPECT_FALSE(MergedClass::IsMerged(single.get(), parts));
+    EXPECT_EQ(single->GetMethod(syntax::Name(u"a")), nullptr);
+    EXPECT_NE(tables.GetFunction(Name(u"App\\f")), nullptr);
+    EXPECT_EQ(tables.GetClass(Name(u"App\\Missing")), nullptr);
+    EXPECT_EQ(tables.Version(), project->Version());
+    EXPECT_EQ(tables.GetFile(u"/w/b.php"), project->GetNode(u"/w/b.php"));
+    EXPECT_EQ(tables.Types().size(), 1u);
+    EXPECT_EQ(tables.Functions().size(), 1u);
+}
+
+TEST(ProjectTablesTest, SubTypesAndTraitUsersByName) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/a.php", u"<?php interface C {} interface D {} class B {} trait T1 {} trait T2 {}\n"
+                              u"class A extends B implements C, D { use T1, T2; }\n"
+                              u"interface E extends C {}");
+    const ProjectTables& tables = Own(*project);
+    EXPECT_EQ(Names(tables.GetSubTypes(Name(u"B"))), std::vector<std::u16string>{u"A"});
+    EXPECT_EQ(Names(tables.GetSubTypes(Name(u"C"))), (std::vector<std::u16string>{u"A", u"E"}));
+    EXPECT_EQ(Names(tables.GetSubTypes(Name(u"d"))), std::vector<std::u16string>{u"A"});
+    EXPECT_TRUE(tables.GetSubTypes(Name(u"A")).empty());
+    EXPECT_EQ(Names(tables.GetTraitUsers(Name(u"T1"))), std::vector<std::u16string>{u"A"});
+    EXPECT_EQ(Names(tables.GetTraitUsers(Name(u"T2"))), std::vector<std::u16string>{u"A"});
+    EXPECT_TRUE(tables.GetTraitUsers(Name(u"B")).empty());
+
+    // Sub-types of two files merge into one list, and follow the files.
+    project->Add(u"/w/b.php", u"<?php class A2 extends B {}");
+    EXPECT_EQ(Names(tables.GetSubTypes(Name(u"B"))), (std::vector<std::u16string>{u"A", u"A2"}));
+    project->RemoveNode(u"/w/a.php");
+    EXPECT_EQ(Names(tables.GetSubTypes(Name(u"B"))), std::vector<std::u16string>{u"A2"});
+    EXPECT_TRUE(tables.GetTraitUsers(Name(u"T1")).empty());
+}
+
+TEST(ProjectTablesTest, GlobalsOfGlobalCodeAndFunctions) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/g.php", u"<?php\n"
+                              u"$x = 1;\n"
+                              u"$GLOBALS['y'] = 'text';\n"
+                              u"global $w;\n"
+                              u"$obj->member = 1;\n"
+                              u"function f() { $z = 1; $GLOBALS['inside'] = 1.5; }\n"
+                              u"function g() { global $declared; $declared = true; $local = 2; }\n"
+                              u"class K { function m() { $GLOBALS['method'] = 1; } }\n"
+                              u"$c = function () { $GLOBALS['closure'] = 1; };\n"
+                              u"/** @global string $doc */\n");
+    const ProjectTables& tables = Own(*project);
+    const std::pair<std::u16string_view, std::u16string_view> expected[] = {
+        {u"x", u"int"},       {u"y", u"string"},     {u"w", u"mixed"},       {u"doc", u"string"},
+        {u"z", u"none"},      {u"inside", u"float"}, {u"declared", u"bool"}, {u"local", u"none"},
+        {u"method", u"none"}, {u"closure", u"none"}, {u"member", u"none"},   {u"c", u"mixed"},
+    };
+    for (const auto& [name, type] : expected)
+        EXPECT_EQ(GlobalType(tables, name), type) << std::string(name.begin(), name.end());
+
+    auto w = tables.GetGlobalVar(syntax::VariableName(u"w"));
+    ASSERT_TRUE(w && w->AsVariableNode());
+    EXPECT_EQ(w->AsVariableNode()->VariableKeyword().View(), u"global");
+}
+
+TEST(ProjectTablesTest, UnsetRemovesAGlobalInAnyScopeAndGlobalsMergeAcrossFiles) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/a.php", u"<?php $x = 1; $kept = 1; function f() { unset($x); } $x = 'late';");
+    const ProjectTables& tables = Own(*project);
+    // The function's unset runs after global code was scanned and removes
+    // every x found so far, the later assignment included.
+    EXPECT_EQ(GlobalType(tables, u"x"), u"none");
+    EXPECT_EQ(GlobalType(tables, u"kept"), u"int");
+
+    project->Add(u"/w/b.php", u"<?php $kept = 'text'; global $kept;");
+    EXPECT_EQ(GlobalType(tables, u"kept"), u"int|string");
+    EXPECT_EQ(tables.GlobalVars().size(), 3u);
+}
+
+// A root node of another kind than a parsed file.
+class OtherFile final : public IFileInfo {
+public:
+    text::SharedString FilePath() const override { return text::SharedString::Make(u"/w/other.php"); }
+};
+
+TEST(ProjectTablesTest, OtherNodesContributeNothing) {
+    auto project = TestContainer::Create();
+    project->UpdateNode(std::make_shared<OtherFile>(), std::u16string_view(u"<?php class X {}"),
+                        ContainerUpdateFlags::None);
+    const ProjectTables& tables = Own(*project);
+    EXPECT_NE(project->GetNode(u"/w/other.php"), nullptr);
+    EXPECT_TRUE(tables.Types().empty());
+    EXPECT_TRUE(tables.Functions().empty());
+    EXPECT_TRUE(tables.Constants().empty());
+    EXPECT_TRUE(tables.GlobalVars().empty());
+    EXPECT_TRUE(tables.GetSubTypes(Name(u"X")).empty());
+}
+
+TEST(ProjectTablesTest, ConstantsAndDynamicPropertiesFollowTheFiles) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/a.php", u"<?php const LIMIT = 10; class Model {}");
+    const ProjectTables& tables = Own(*project);
+    EXPECT_NE(tables.GetConstant(Name(u"LIMIT")), nullptr);
+
+    TypeRefContext analysis;
+    const tables::DynamicPropertyKey key{Name(u"Model"), syntax::VariableName(u"extra")};
+    tables.SetDynamicProperty(key, u"/w/a.php", u"Model::boot", analysis, analysis.GetIntTypeMask());
+    ASSERT_NE(tables.GetDynamicProperty(key), nullptr);
+    EXPECT_EQ(tables.EnumerateDynamicProperties(Name(u"model")).size(), 1u);
+    // A new version of the file takes its recorded properties with it.
+    project->Add(u"/w/a.php", u"<?php const LIMIT = 11; class Model {}");
+    EXPECT_EQ(tables.GetDynamicProperty(key), nullptr);
+}
+
+TEST(ProjectTablesTest, ADisposedProjectLetsGoOfItsFiles) {
+    // A parsed file can hold its project; if the disposed tables kept the
+    // file's declarations, project and file would keep each other alive.
+    auto project = TestContainer::Create();
+    std::weak_ptr<const GlobalCodeNode> file = project->Add(u"/w/a.php", u"<?php class A {} function f() {} const C = 1;");
+    ASSERT_NE(Own(*project).GetClass(Name(u"A")), nullptr);
+    ASSERT_FALSE(file.expired());
+    project->Dispose();
+    EXPECT_TRUE(file.expired());
+}
+
+} // namespace
+} // namespace quorvale::php::nodes::project::testing
