@@ -83,14 +83,22 @@ RemoteStubCacheApi::RemoteStubCacheApi(std::string baseAddress) : baseAddress_(s
 std::future<std::optional<std::vector<StubId>>>
 RemoteStubCacheApi::CheckAsync(std::u16string kind, std::vector<StubId> ids, std::stop_token cancel) const {
     // The exchange blocks for up to 3 s, so it runs on a thread of its own, not on the shared pool.
-    return std::async(std::launch::async, [this, kind = std::move(kind), ids = std::move(ids), cancel] {
-        return Check(kind, ids, cancel);
-    });
+    // It takes the address with it: the answer may be awaited after this client is gone.
+    return std::async(std::launch::async, [address = Address(), kind = std::move(kind), ids = std::move(ids),
+                                           cancel] { return CheckAt(address, kind, ids, cancel); });
 }
 
 std::optional<std::vector<StubId>> RemoteStubCacheApi::Check(std::u16string_view kind, const std::vector<StubId>& ids,
                                                              std::stop_token cancel) const {
-    const std::string address = shared_ ? BaseAddress() : baseAddress_;
+    return CheckAt(Address(), kind, ids, cancel);
+}
+
+std::string RemoteStubCacheApi::Address() const {
+    return shared_ ? BaseAddress() : baseAddress_;
+}
+
+std::optional<std::vector<StubId>> RemoteStubCacheApi::CheckAt(const std::string& address, std::u16string_view kind,
+                                                               const std::vector<StubId>& ids, std::stop_token cancel) {
     std::optional<std::vector<StubId>> empty(std::in_place);
     if (address.empty() || !HasHttpScheme(address) || !IsSafeKind(kind) || cancel.stop_requested())
         return empty;

@@ -38,6 +38,9 @@ public:
 
 private:
     RemoteStubCacheApi() = default;
+    std::string Address() const;
+    static std::optional<std::vector<StubId>> CheckAt(const std::string& address, std::u16string_view kind,
+                                                      const std::vector<StubId>& ids, std::stop_token cancel);
 
     bool shared_ = false;
     std::string baseAddress_;
