@@ -21,8 +21,8 @@ using manual::model::Type;
 using syntax::PhpMemberAttributes;
 using testing::U8;
 
-// A trait Tr<T> with get(): T, self(): static, make(): self and a final
-// abstract static helper; a class User that uses it; an outer class Other.
+// A trait Tr<T> with get(): T, self(): static, make(): self, a final
+// abstract static helper and a doc-comment method magic(); a class User that uses it; an outer class Other.
 class TraitFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,7 +35,9 @@ protected:
         manual::model::Function make = testing::Func(u"make", {}, u"self");
         manual::model::Function helper = testing::Func(u"helper", {testing::Param(u"value", u"T")});
         helper.Attributes = MemberAttributes::Static | MemberAttributes::Abstract | MemberAttributes::Final;
-        trait.Methods = std::vector{get, self, make, helper};
+        manual::model::Function magic = testing::Func(u"magic");
+        magic.Attributes = MemberAttributes::IsFromDocBlock;
+        trait.Methods = std::vector{get, self, make, helper, magic};
         Type user;
         user.Name = u"App\\User";
         Content content;
@@ -150,6 +152,16 @@ TEST_F(TraitFixture, ReturnClassOverrideWins) {
     EXPECT_TRUE(facade.GetReturnType(nodes::TypeHintSources::None).IsEmpty());
     TypeRefContext table;
     EXPECT_NE(U8(table.ToString(facade.GetReturnType(table, nullptr, {}))).find("Other"), std::string::npos);
+}
+
+TEST_F(TraitFixture, ADocCommentMethodStaysOneUnderTheUsingClass) {
+    auto magic = Alias(u"magic");
+    ASSERT_NE(Method(u"magic")->AsFromDocComment(), nullptr);
+    EXPECT_EQ(magic.AsFromDocComment(), Method(u"magic")->AsFromDocComment());
+    AliasedMethodNode renamed(Method(u"magic"), text::SharedString::Make(u"spell"), PhpMemberAttributes::Private,
+                              std::nullopt, user_, trait_, {}, nullptr);
+    EXPECT_NE(renamed.AsFromDocComment(), nullptr);
+    EXPECT_EQ(Alias(u"get").AsFromDocComment(), nullptr);
 }
 
 TEST(TraitMemberTypeContext, RequiresItsThreeNodes) {

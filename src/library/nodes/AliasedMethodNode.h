@@ -73,6 +73,9 @@ public:
     bool IsParamByRef(int32_t index) const override { return method_->IsParamByRef(index); }
     bool IsParamVariadic(int32_t index) const override { return method_->IsParamVariadic(index); }
     nodes::typeref::TypeAliasRefs TypeArguments() const override { return method_->TypeArguments(); }
+    /// A method the trait declares by a doc-comment tag stays one under the
+    /// using class: this is the wrapped method's marker (the wrapped node).
+    const nodes::INodeFromDocComment* AsFromDocComment() const override { return method_->AsFromDocComment(); }
 
     /// The call site with the trait's template parameters bound to the type
     /// arguments the using class gives the trait; null when there is nothing
