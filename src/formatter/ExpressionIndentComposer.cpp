@@ -41,6 +41,11 @@ int32_t ExprIndentComposer::GetLineFromPosition(int64_t position) const {
     return static_cast<int32_t>(after - lines_.begin() - 1);
 }
 
+bool ExprIndentComposer::LineStartsWithClose(int32_t line) const noexcept {
+    return line >= 0 && static_cast<std::size_t>(line) < lines_.size() &&
+           lines_[static_cast<std::size_t>(line)].StartsWithClose;
+}
+
 int32_t ExprIndentComposer::BlockInsidesWithin(Span construct, bool propertyHooks) const {
     const visitor::TreeContext& context = *Context();
     auto within = [&](const LangElement* element) {
@@ -90,7 +95,10 @@ bool ExprIndentComposer::FindConstruct(Span token, Span& construct) const {
         TreeContextExtensions::IsInStmt<ClassConstantDecl>(context, construct) ||
         TreeContextExtensions::IsInStmt<JumpStmt>(context, construct) ||
         TreeContextExtensions::IsInStmt<EchoStmt>(context, construct) ||
-        TreeContextExtensions::IsInStmt<UnsetStmt>(context, construct))
+        TreeContextExtensions::IsInStmt<UnsetStmt>(context, construct) ||
+        // A multi-line initial value of a static or global variable continues its statement as an assignment does.
+        TreeContextExtensions::IsInStmt<StaticStmt>(context, construct) ||
+        TreeContextExtensions::IsInStmt<GlobalStmt>(context, construct))
         return true;
     return TreeContextExtensions::IsInStmntHeader(context, token, construct) ||
            TreeContextExtensions::IsInDeclHeader<visitor::DummyFunctionDeclHeader>(context, construct) ||
@@ -105,6 +113,9 @@ void ExprIndentComposer::ConsumeToken(Tokens token, std::u16string_view text, Sp
     // The line's indentation has been written already: the first token after
     // it gets the continuation in front.
     if (AtLineStart() && token != Tokens::T_WHITESPACE && span.IsValid()) {
+        if (Line() >= 0 && static_cast<std::size_t>(Line()) < lines_.size())
+            lines_[static_cast<std::size_t>(Line())].StartsWithClose =
+                token == Tokens::T_RPAREN || token == Tokens::T_RBRACKET || token == Tokens::T_RBRACE;
         Span construct = Span::Invalid();
         if (FindConstruct(span, construct) && construct.IsValid() && SpanUtils::Contains(construct, span))
             IndentExprLine(token, construct, span);

@@ -39,11 +39,14 @@ protected:
     /// The output column a token starting at `position` was written at (a tab
     /// as TabSize columns); -1 when none was recorded.
     int32_t OutputColumn(int32_t position) const;
+    /// Whether output line `line` starts with ")", "]" or "}".
+    bool LineStartsWithClose(int32_t line) const noexcept;
 
 private:
     struct LineSpan {
         int64_t Start;
         int64_t End;
+        bool StartsWithClose = false;
     };
     struct TokenColumn {
         int32_t Position;

@@ -56,7 +56,17 @@ void LambdaIndentComposer::ConsumeToken(Tokens token, std::u16string_view text, 
             statement_ = statement;
         }
     }
-    bool firstOfLine = closure && AtLineStart() && helpers::TokenExtensions::IsEndLine(LastToken(), LastText());
+    // A blank line gets no shift: it would only trail. Nor does the bare
+    // line indentation right after a line comment (which carries its own
+    // line break): the token after it takes the shift, as it does after a
+    // line break with its indentation, so statement columns are measured
+    // the same way after a comment.
+    bool blank = token == Tokens::T_WHITESPACE && text.find(u'\n') != std::u16string_view::npos;
+    bool freshLine = AtLineStart() && (afterIndent_ || helpers::TokenExtensions::IsEndLine(LastToken(), LastText()));
+    bool deferred = token == Tokens::T_WHITESPACE && !blank && freshLine &&
+                    (LastToken() == Tokens::T_COMMENT || LastToken() == Tokens::T_DOC_COMMENT);
+    afterIndent_ = deferred;
+    bool firstOfLine = closure && !blank && !deferred && freshLine;
     // Taken before this closure's own shift is known: a `function` that
     // starts a line is where the shift is measured, not where it applies.
     int32_t shift = firstOfLine ? ClosureShift() : 0;

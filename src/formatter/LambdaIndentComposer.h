@@ -34,6 +34,7 @@ private:
     std::unordered_map<const syntax::ast::Statement*, int32_t> statementIndents_;
     /// The column at the start of the current output line.
     int32_t lineIndent_ = 0;
+    bool afterIndent_ = false;
 };
 
 } // namespace quorvale::php::formatter

@@ -79,6 +79,10 @@ bool NewLineComposer::BreakWanted(Tokens token, LangElement* current) {
     }
     if (TokenExtensions::IsControlflowStatement(previous_) && on(KnownSettings::KeepControlStatementsOnOneLine))
         return false;
+    // `while (...);` has no body to move: a ";" alone on the next line reads as a stray statement.
+    if (NodeCast<EmptyStmt>(current) && TokenExtensions::IsControlflowStatement(previous_) &&
+        SpanUtils::Contains(previous_->Span(), current->Span()))
+        return false;
     bool oneLine = !TreeContextExtensions::IsMultiline(*Context(), previous_->Span());
     if ((NodeCast<FunctionDecl>(previous_) || NodeCast<MethodDecl>(previous_)) && oneLine &&
         on(KnownSettings::KeepFunctionsOnOneLine))

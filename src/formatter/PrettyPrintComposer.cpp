@@ -68,7 +68,8 @@ const LangElement* HeaderDecl(const ScopeEntry& entry, Span span) {
 }
 
 /// A call-like construct: a declare, the parentheses of exit or include,
-/// exit, isset, unset, empty or a call.
+/// exit, isset, unset, empty, eval (whose parentheses are part of it, as a
+/// call's are) or a call.
 bool IsCallLike(const LangElement* element, Span span) {
     if (In<ParenthesisExpression>(element, span)) {
         const LangElement* parent = element->ContainingElement();
@@ -76,7 +77,8 @@ bool IsCallLike(const LangElement* element, Span span) {
             return true;
     }
     return In<DeclareStmt>(element, span) || In<ExitEx>(element, span) || In<IssetEx>(element, span) ||
-           In<UnsetStmt>(element, span) || In<EmptyEx>(element, span) || In<FunctionCall>(element, span);
+           In<UnsetStmt>(element, span) || In<EmptyEx>(element, span) || In<EvalEx>(element, span) ||
+           In<FunctionCall>(element, span);
 }
 
 bool AllParametersUnnamed(NodeArray<FormalParam> parameters) {
@@ -156,8 +158,13 @@ void PrettyPrintComposer::ConsumeToken(Tokens token, std::u16string_view text, S
     // A branch of an if is no language element; its tokens belong to the if.
     if (d.Kind == visitor::DummyKind::Conditional)
         d.Element = TreeContextExtensions::Get<IfStmt>(*Context());
-    if (SpacingApplies(token, text, d, span)) {
-        if (SpaceSuppressed(token, d, span)) {
+    const Tokens p = LastToken();
+    const bool name =
+        TokenExtensions::IsKeyword(token) &&
+        (p == Tokens::T_OBJECT_OPERATOR || p == Tokens::T_NULLSAFE_OBJECT_OPERATOR || p == Tokens::T_DOUBLE_COLON);
+    const Tokens spaced = name ? Tokens::T_STRING : token;
+    if (SpacingApplies(spaced, text, d, span)) {
+        if (SpaceSuppressed(spaced, d, span)) {
             spaceInserted_ = false;
         } else {
             std::u16string_view space = IsComment(token) ? heldBack_ : std::u16string_view(u" ");
@@ -167,13 +174,18 @@ void PrettyPrintComposer::ConsumeToken(Tokens token, std::u16string_view text, S
         }
     }
     WrapperComposer::ConsumeToken(token, text, span);
+    previousIsName_ = name;
     previousScope_ = d;
     heldBack_ = {};
     heldBackCode_ = Tokens::END;
 }
 
+Tokens PrettyPrintComposer::Previous() const {
+    return previousIsName_ ? Tokens::T_STRING : LastToken();
+}
+
 bool PrettyPrintComposer::SpacingApplies(Tokens t, std::u16string_view text, const ScopeEntry& d, Span span) {
-    const Tokens p = LastToken();
+    const Tokens p = Previous();
     const ScopeEntry& pd = previousScope_;
     const bool pEndsLine = TokenExtensions::IsEndLine(p, LastText());
     const bool tEndsLine = TokenExtensions::IsEndLine(t, text);
@@ -222,7 +234,9 @@ bool PrettyPrintComposer::SpacingApplies(Tokens t, std::u16string_view text, con
         return true;
     if (!pSpace && IsComment(t))
         return true;
-    if (IsComment(p) && !tSpace && t != Tokens::T_RPAREN && t != Tokens::T_RBRACKET && t != Tokens::T_RBRACE)
+    // A list's "," and a statement's ";" follow a comment without a space, as they follow anything else.
+    if (IsComment(p) && !tSpace && t != Tokens::T_RPAREN && t != Tokens::T_RBRACKET && t != Tokens::T_RBRACE &&
+        t != Tokens::T_COMMA && t != Tokens::T_SEMI)
         return true;
     if (!pSpace && !tSpace &&
         ((In<BinaryEx>(d, span) && SpaceAroundOperator(t)) || (In<BinaryEx>(pd, span) && SpaceAroundOperator(p)) ||
@@ -244,7 +258,7 @@ bool PrettyPrintComposer::SpacingApplies(Tokens t, std::u16string_view text, con
 }
 
 bool PrettyPrintComposer::SpaceSuppressed(Tokens t, const ScopeEntry& d, Span span) {
-    const Tokens p = LastToken();
+    const Tokens p = Previous();
     const ScopeEntry& pd = previousScope_;
     const TreeContext& context = *Context();
     // An interpolation without braces is read by the string's own rules:

@@ -43,7 +43,13 @@ private:
     bool InsideSimpleInterpolation(syntax::Span span) const;
     bool On(const settings::FormatSettingDefinition<bool>& setting);
 
+    /// The last token passed on as the spacing rules read it: a keyword
+    /// after "->", "?->" or "::" is a member's name (`$q->instanceof()`).
+    syntax::Tokens Previous() const;
+
     bool spaceInserted_ = false;
+    /// The last token passed on was a keyword read as a name.
+    bool previousIsName_ = false;
     Entry previousScope_;
     settings::IFormatSettings* settings_;
     std::u16string_view heldBack_;

@@ -1,5 +1,6 @@
 #include "formatter/ReformatComposer.h"
 
+#include "formatter/helpers/SpanUtils.h"
 #include "formatter/helpers/TokenExtensions.h"
 #include "formatter/settings/FormatSettingExtensions2.h"
 #include "formatter/settings/KnownSettings.h"
@@ -12,6 +13,7 @@
 namespace quorvale::php::formatter {
 
 using namespace syntax::ast;
+using helpers::SpanUtils;
 using helpers::TokenExtensions;
 using settings::FormatSettingExtensions2;
 using settings::KnownSettings;
@@ -69,7 +71,12 @@ void ReformatComposer::ConsumeToken(Tokens token, std::u16string_view text, synt
         Append(text);
         return;
     }
-    Decide(token);
+    if (token == Tokens::T_RBRACE)
+        closesOwnLineBrace_ = TakeOpenedOnOwnLine(span);
+    if (token == Tokens::T_LBRACE)
+        DecideOpenBrace();
+    else
+        Decide(token);
     Flush();
     WrapperComposer::ConsumeToken(token, text, span);
 }
@@ -126,6 +133,26 @@ bool ReformatComposer::ClassWrappingAllowed() {
     return TreeContextExtensions::IsMultiline(*Context(), declaration->Span());
 }
 
+void ReformatComposer::DecideOpenBrace() {
+    Decide(Tokens::T_LBRACE);
+    LangElement* top = Context()->Scope().FirstOrDefault().Element;
+    if (top && top->Span().IsValid() && PendingHasNewLine())
+        openedOnOwnLine_.push_back(top);
+}
+
+bool ReformatComposer::TakeOpenedOnOwnLine(syntax::Span closingBrace) {
+    if (!closingBrace.IsValid())
+        return false;
+    // Elements that ended before this brace had their "}" elsewhere (or in a
+    // format-off region); braces nest, so they sit on top.
+    while (!openedOnOwnLine_.empty() && SpanUtils::End(openedOnOwnLine_.back()->Span()) < SpanUtils::End(closingBrace))
+        openedOnOwnLine_.pop_back();
+    if (openedOnOwnLine_.empty() || openedOnOwnLine_.back() != Context()->Scope().FirstOrDefault().Element)
+        return false;
+    openedOnOwnLine_.pop_back();
+    return true;
+}
+
 void ReformatComposer::Decide(Tokens token) {
     std::u16string_view newLine = WhiteSpace()->NewLinesString(1);
     const auto& scope = Context()->Scope();
@@ -142,7 +169,15 @@ void ReformatComposer::Decide(Tokens token) {
             return choose(Allowed(KnownSettings::OpenBraceOnNewLineForFunctions) && FunctionWrappingAllowed(), u" ");
         if (block && NodeCast<LambdaFunctionExpr>(outer))
             return choose(Allowed(KnownSettings::OpenBraceOnNewLineForLambdas), u" ");
-        if (top.As<NamedTypeDecl>() || top.As<AnonymousTypeDecl>())
+        // The body of an anonymous class is the scope top at its "{" itself, so
+        // it is tested before named types: otherwise the anonymous-class
+        // setting would never decide. A one-line class kept by
+        // KeepClassesOnOneLine keeps its brace too, or its "}" would break
+        // only on the next run.
+        if (top.As<AnonymousTypeDecl>())
+            return choose(Allowed(KnownSettings::OpenBraceOnNewLineForAnonymousClasses) && ClassWrappingAllowed(),
+                          u" ");
+        if (top.As<NamedTypeDecl>())
             return choose(Allowed(KnownSettings::OpenBraceOnNewLineForTypes) && ClassWrappingAllowed(), u" ");
         if (auto* creation = top.As<NewEx>(); creation && NodeCast<AnonymousTypeRef>(creation->ClassNameRef()))
             return choose(Allowed(KnownSettings::OpenBraceOnNewLineForAnonymousClasses), u" ");
@@ -166,8 +201,8 @@ void ReformatComposer::Decide(Tokens token) {
     bool breakLine = false;
     if (token == Tokens::T_RBRACE)
         breakLine = !TreeContextExtensions::IsInEncapsedExpression(*Context()) &&
-                    !TreeContextExtensions::IsInSingleLineExpression(*Context()) && FunctionWrappingAllowed() &&
-                    ClassWrappingAllowed() && LastToken() != Tokens::T_OPEN_TAG;
+                    (closesOwnLineBrace_ || !TreeContextExtensions::IsInSingleLineExpression(*Context())) &&
+                    FunctionWrappingAllowed() && ClassWrappingAllowed() && LastToken() != Tokens::T_OPEN_TAG;
     else if (token == Tokens::T_NAMESPACE)
         breakLine = !TreeContextExtensions::IsIn<visitor::DummyInsideBlockStmt>(*Context());
     if (!breakLine)

@@ -8,6 +8,8 @@
 #include "formatter/settings/FormatSettingDefinition.h"
 #include "formatter/settings/IFormatSettings.h"
 
+#include <vector>
+
 namespace quorvale::php::formatter {
 
 /// Holds each run of white space until the next token decides it, then passes
@@ -35,12 +37,19 @@ private:
     bool FunctionWrappingAllowed();
     bool ClassWrappingAllowed();
     bool PendingHasNewLine() const noexcept;
+    void DecideOpenBrace();
+    bool TakeOpenedOnOwnLine(syntax::Span closingBrace);
 
     settings::IFormatSettings* settings_;
     IFormattingComposer* printer_;
     helpers::RunTextBuffer* texts_;
     std::u16string_view pending_;
     bool formatting_ = true;
+    // Scope elements whose "{" this run put at a line start: their "}" breaks
+    // its line even where the source had the whole expression on one line, or
+    // the second run would make that break.
+    std::vector<const syntax::ast::LangElement*> openedOnOwnLine_;
+    bool closesOwnLineBrace_ = false;
 };
 
 } // namespace quorvale::php::formatter

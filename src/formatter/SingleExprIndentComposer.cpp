@@ -5,6 +5,7 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Statements.h"
+#include "syntax/ast/TypeRefs.h"
 #include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
 
@@ -60,6 +61,10 @@ bool InArguments(const CallSignature& signature, Span span) {
         if (SpanUtils::Contains(parameter.Span(), span))
             return true;
     return false;
+}
+
+bool Before(Span span, const LangElement* element) {
+    return element && element->Span().IsValid() && span.IsValid() && SpanUtils::End(span) <= element->Span().Start();
 }
 
 bool IsClosure(const LangElement* element) {
@@ -186,6 +191,23 @@ int32_t SingleExprIndentComposer::DetermineIndentExpressionLevel(int32_t startLi
         if (position >= 0) {
             currentLine = GetLineFromPosition(position);
             currentLine = UpdateCurrentLineBasedOnPreviousSiblings(currentLine, element, lineOf);
+            // A member use after a multi-line object whose closing bracket
+            // starts this line (`)->then(`, `])->a()->b(`): that line stands
+            // at the level of the line where the object was opened.
+            for (LangElement* object = hasOwner && LineStartsWithClose(currentLine) ? owner : nullptr; object;) {
+                Span objectSpan = object->Span();
+                if (!objectSpan.IsValid() || lineOf(SpanUtils::End(objectSpan)) != currentLine)
+                    break;
+                int64_t opened = objectSpan.Start();
+                if (auto* call = NodeCast<FunctionCall>(object); call && call->NameSpan().IsValid())
+                    opened = call->NameSpan().Start();
+                if (lineOf(opened) < currentLine) {
+                    currentLine = lineOf(opened);
+                    break;
+                }
+                LangElement* inner = nullptr;
+                object = TreeContextExtensions::IsMemberOf(object, inner) ? inner : nullptr;
+            }
         }
         if (currentLine != lastLine) {
             ++level;
@@ -250,6 +272,25 @@ bool SingleExprIndentComposer::IsAtBounds(Tokens token, Span span) const {
         return true;
     if (parens && TreeContextExtensions::IsIn<ParenthesisExpression>(context))
         return true;
+    // A comment line before a member use or a static member (`$a->b`,
+    // `K::R =>`) is indented as the use's first token is.
+    bool comment = token == Tokens::T_COMMENT || token == Tokens::T_DOC_COMMENT;
+    if (token == Tokens::T_VARIABLE || comment) {
+        // The variable a member or index chain starts with: the level counted
+        // for the chain's line is this line's own, as for a call's name.
+        VarLikeConstructUse* member = nullptr;
+        if (TreeContextExtensions::IsInMemberUse(context, member) && (!comment || Before(span, member)))
+            return true;
+        // The same for the class reference of a static member (`$a::$c`,
+        // `K::R`); a class name is already at the bounds unless a comment
+        // stands before it.
+        const auto& stack = context.Scope();
+        TypeRef* target = nullptr;
+        if (stack.Count() > 2 && (comment || NodeCast<IndirectTypeRef>(stack[1].Element)) &&
+            NodeCast<TypeRef>(stack[1].Element) && TreeContextExtensions::HasTargetType(stack[2].Element, target) &&
+            target == stack[1].Element && (!comment || Before(span, stack[2].Element)))
+            return true;
+    }
     if (token == Tokens::T_VARIABLE || brackets) {
         if (auto* item = TreeContextExtensions::Get<ItemUse>(context)) {
             if (TreeContextExtensions::IsChainedMemberOf(innermost, item))

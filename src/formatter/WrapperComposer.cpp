@@ -34,7 +34,7 @@ bool WrapperComposer::IsInCallLike(const LangElement* element, syntax::Span span
             return true;
     }
     return IsIn<ExitEx>(element, span) || IsIn<IssetEx>(element, span) || IsIn<UnsetStmt>(element, span) ||
-           IsIn<EmptyEx>(element, span) || IsIn<FunctionCall>(element, span);
+           IsIn<EmptyEx>(element, span) || IsIn<EvalEx>(element, span) || IsIn<FunctionCall>(element, span);
 }
 
 } // namespace quorvale::php::formatter

@@ -62,11 +62,11 @@ TEST(BlankLinesTest, BeforeReturnStatement) {
         {"KeepControlStatementsOnOneLine: no blank line inside a one-line if",
          u"<?php\nif ($x = new class {}) {}\n",
          {Count(KnownSettings::BlankLinesBeforeClass, 1), Flag(KnownSettings::KeepControlStatementsOnOneLine, true)},
-         u"<?php\nif ($x = new class\n{ }) {\n}\n"},
+         u"<?php\nif ($x = new class { }) {\n}\n"},
         {"without it the blank line goes in",
          u"<?php\nif ($x = new class {}) {}\n",
          {Count(KnownSettings::BlankLinesBeforeClass, 1)},
-         u"<?php\nif ($x =\n\n    new class\n{ }) {\n}\n"},
+         u"<?php\nif ($x =\n\n    new class { }) {\n}\n"},
     });
 }
 

@@ -1,13 +1,16 @@
 // Continuation indentation over the corpus subset the line-structure test
 // reads: with MultilineExprsIndent None, Leave, Indent and NewIndent no result
-// is refused by the edit check or the token check and a second run changes
-// almost nothing; NewIndent's resumed token reading equals the plain one and
+// is refused by the edit check or the token check, a second run changes
+// almost nothing, and PHP 8.2 compiles every changed output whose input it
+// compiles and sees the same significant tokens; NewIndent's resumed token reading equals the plain one and
 // the indexed sibling walk the plain one on every file.
 //
 // QV_FORMATTER_FULL_CORPUS=1 runs every file.
 #include "ContinuationReference.h"
 #include "CorpusFiles.h"
 #include "FormatterTestSupport.h"
+#include "OracleAvailability.h"
+#include "PhpOracleScripts.h"
 #include "formatter/helpers/EditHelper.h"
 #include "formatter/settings/FormatSettings.h"
 #include "formatter/settings/KnownSettings.h"
@@ -19,6 +22,10 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace quorvale::testing::formatter {
 namespace {
@@ -37,11 +44,15 @@ struct ModeTotals {
     int Files = 0, Refused = 0, Unstable = 0;
     double Seconds = 0;
     std::vector<std::string> Examples;
+    /// Changed outputs on disk beside their inputs, and PHP's verdicts on them.
+    std::vector<std::pair<std::string, std::string>> Pairs;
+    PhpVerdicts Php;
 };
 
 struct Results {
     std::array<ModeTotals, Modes.size()> Totals;
     int Compared = 0, ReadLines = 0, ReadDiffering = 0, SiblingElements = 0, SiblingDiffering = 0;
+    bool PhpChecked = false;
     std::vector<std::string> ReadExamples;
 };
 
@@ -59,8 +70,14 @@ std::u16string Format(const Document& document, MultilineExpression mode) {
 
 const Results& Corpus() {
     static Results results = [] {
+        namespace fs = std::filesystem;
         Results r;
         std::vector<std::string> files = CorpusFiles();
+        const bool php = PhpAvailable();
+        const fs::path dir = fs::temp_directory_path() / ("qv-continuation-" + std::to_string(::getpid()));
+        if (php)
+            for (std::size_t m = 0; m < Modes.size(); ++m)
+                fs::create_directories(dir / std::to_string(m));
         std::size_t stride = std::getenv("QV_FORMATTER_FULL_CORPUS") ? 1 : std::max<std::size_t>(1, files.size() / 500);
         for (std::size_t i = 0; i < files.size(); i += stride) {
             const std::string& path = files[i];
@@ -98,6 +115,11 @@ const Results& Corpus() {
                     if (t.Examples.size() < 10)
                         t.Examples.push_back(path + ": a second run changes it");
                 }
+                if (php && once != code) {
+                    std::string output = (dir / std::to_string(m) / (std::to_string(i) + ".php")).string();
+                    std::ofstream(output, std::ios::binary) << Utf8(once);
+                    t.Pairs.emplace_back(path, output);
+                }
             }
             if (code.size() > PlainLimit)
                 continue;
@@ -110,6 +132,12 @@ const Results& Corpus() {
             SiblingDifference siblings = CompareSiblingWalks(document);
             r.SiblingElements += siblings.Elements;
             r.SiblingDiffering += siblings.Differing;
+        }
+        if (php) {
+            for (std::size_t m = 0; m < Modes.size(); ++m)
+                r.Totals[m].Php = CheckWithPhp(r.Totals[m].Pairs, dir / std::to_string(m));
+            r.PhpChecked = true;
+            fs::remove_all(dir);
         }
         return r;
     }();
@@ -136,6 +164,22 @@ TEST_F(ContinuationIndentCorpusOracleTest, EveryModeIsAcceptedAndStable) {
         EXPECT_EQ(t.Refused, 0) << "mode " << static_cast<int>(Modes[m]);
         // A second run changes at most one file in 200.
         EXPECT_LE(t.Unstable * 200, t.Files) << "mode " << static_cast<int>(Modes[m]);
+    }
+}
+
+TEST_F(ContinuationIndentCorpusOracleTest, PhpAcceptsEveryMode) {
+    const Results& r = Corpus();
+    if (!r.PhpChecked)
+        QV_ORACLE_UNAVAILABLE("php is not installed");
+    for (std::size_t m = 0; m < Modes.size(); ++m) {
+        const ModeTotals& t = r.Totals[m];
+        std::printf("MultilineExprsIndent=%d changed=%zu php-l-refused=%d tokens-differ=%d\n",
+                    static_cast<int>(Modes[m]), t.Pairs.size(), t.Php.LintRefused, t.Php.TokensDiffer);
+        EXPECT_TRUE(t.Php.Complete) << "a PHP script stopped, mode " << static_cast<int>(Modes[m]);
+        EXPECT_EQ(t.Php.LintRefused, 0) << "mode " << static_cast<int>(Modes[m]);
+        EXPECT_EQ(t.Php.TokensDiffer, 0) << "mode " << static_cast<int>(Modes[m]);
+        for (const auto& example : t.Php.Examples)
+            ADD_FAILURE() << "mode " << static_cast<int>(Modes[m]) << ": " << example;
     }
 }
 

@@ -59,12 +59,56 @@ TEST(ContinuationIndentTest, IndentGivesOneLevelPerConstructThatBeganEarlier) {
              u"<?php\n$x = $a ? $b\n: $c;\n$z = new Foo(\n1\n);\n",
              {Mode(mode)},
              u"<?php\n$x = $a ? $b\n    : $c;\n$z = new Foo(\n    1\n);\n"},
+            {"lines starting with a member or index chain get one level, as plain variables do",
+             u"<?php\nfoo(\n$this->a,\n$b[1],\n$c->d()\n);\nreturn $a &&\n$this->b &&\n$c[1];\n$x = [\n$this->a,\n];\n",
+             {Mode(mode)},
+             u"<?php\nfoo(\n    $this->a,\n    $b[1],\n    $c->d()\n);\nreturn $a &&\n    $this->b &&\n    $c[1];\n"
+             u"$x = [\n    $this->a,\n];\n"},
+            {"a static variable's multi-line value",
+             u"<?php\nstatic $k = [\n'a' => 1,\n];\n",
+             {Mode(mode)},
+             u"<?php\nstatic $k = [\n    'a' => 1,\n];\n"},
+            {"a comment before a static or member key is indented as the key",
+             u"<?php\n$x = [\n// c\nK::R => 1,\n/* d */\n$a->b => 2,\n];\n",
+             {Mode(mode)},
+             u"<?php\n$x = [\n    // c\n    K::R => 1,\n    /* d */\n    $a->b => 2,\n];\n"},
+            {"a line starting with a static member of a variable class gets one level",
+             u"<?php\n$y = foo(\n$a::$c,\n$a::C\n);\n$z = $a ||\n$a::$c;\n",
+             {Mode(mode)},
+             u"<?php\n$y = foo(\n    $a::$c,\n    $a::C\n);\n$z = $a ||\n    $a::$c;\n"},
             {"tabs when spaces are off",
              u"<?php\n$x = foo(\n$a\n);\n",
              {Mode(mode), Set(KnownSettings::InsertSpaces, false)},
              u"<?php\n$x = foo(\n\t$a\n);\n"},
         });
     }
+}
+
+// A call chained after a ")" or "})" that starts a line: that line stands at
+// the level of the line the object began on, and the arguments one level in.
+TEST(ContinuationIndentTest, CallAfterAClosingBracketThatStartsALine) {
+    RunAllTwice({
+        {"after a call's closing parenthesis",
+         u"<?php\n$x = foo(\n$a\n)->then(\n$b\n);\n",
+         {Mode(MultilineExpression::Indent)},
+         u"<?php\n$x = foo(\n    $a\n)->then(\n    $b\n);\n"},
+        {"after a closure argument's closing brace",
+         u"<?php\n$p->then(function () {\nreturn 1;\n})->then(\n$a,\n$b\n);\n",
+         {Mode(MultilineExpression::Indent)},
+         u"<?php\n$p->then(function () {\n    return 1;\n})->then(\n    $a,\n    $b\n);\n"},
+        {"after an array argument's bracket, through calls on that line",
+         u"<?php\n$r = $f->with([\n'a' => 1,\n])->timeout(1)->get(\n$u\n);\n",
+         {Mode(MultilineExpression::Indent)},
+         u"<?php\n$r = $f->with([\n    'a' => 1,\n])->timeout(1)->get(\n    $u\n);\n"},
+        {"the chain's own continuation level stays",
+         u"<?php\n$x = $a\n->b(function () {\nreturn 1;\n})->c(\n1\n);\n",
+         {Mode(MultilineExpression::Indent)},
+         u"<?php\n$x = $a\n    ->b(function () {\n        return 1;\n    })->c(\n        1\n    );\n"},
+        {"a line that starts with an argument keeps its level",
+         u"<?php\n$x = foo($a,\n$b)->then(\n$c\n);\n",
+         {Mode(MultilineExpression::Indent)},
+         u"<?php\n$x = foo($a,\n    $b)->then(\n        $c\n    );\n"},
+    });
 }
 
 TEST(ContinuationIndentTest, NoneAndLeaveKeepTheSourceColumns) {
@@ -106,6 +150,20 @@ TEST(ContinuationIndentTest, ClosureBodiesFollowTheirFunctionLine) {
              {Mode(mode)},
              shifted ? u"<?php\n$r = foo($a,\n    function () {\n        return 1;\n    });\n"
                      : u"<?php\n$r = foo($a,\nfunction () {\n    return 1;\n});\n"},
+            {"a blank line in a shifted closure body stays empty",
+             u"<?php\n$r = foo($a,\nfunction () {\n$b = 1; // one\n\nreturn $b;\n});\n",
+             {Mode(mode)},
+             shifted
+                 ? u"<?php\n$r = foo($a,\n    function () {\n        $b = 1; // one\n\n        return $b;\n    });\n"
+                 : u"<?php\n$r = foo($a,\nfunction () {\n    $b = 1; // one\n\n    return $b;\n});\n"},
+            {"a closure on a continuation line after indented comment lines keeps its shift",
+             u"<?php\n$x = foo(\nfunction () {\n    // one\n    // two\n    $y = bar(\nfunction () {\nreturn "
+             u"1;\n}\n);\n}\n);\n",
+             {Mode(mode)},
+             shifted ? u"<?php\n$x = foo(\n    function () {\n        // one\n        // two\n        $y = bar(\n"
+                       u"            function () {\n                return 1;\n            }\n        );\n    }\n);\n"
+                     : u"<?php\n$x = foo(\nfunction () {\n    // one\n    // two\n    $y = bar(\n    function () {\n"
+                       u"        return 1;\n    }\n    );\n}\n);\n"},
             {"a closure opened on the statement's first line does not move",
              u"<?php\n$r = foo(function () {\nreturn 1;\n});\n",
              {Mode(mode)},

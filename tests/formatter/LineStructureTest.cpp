@@ -62,6 +62,44 @@ TEST(LineStructureTest, BracesElseCatchAndFinally) {
     });
 }
 
+// A brace moved to its own line makes the expression around it span lines, so
+// its "}" breaks in the same run; a second run must find nothing to change.
+TEST(LineStructureTest, AnonymousClassAndClosureBraces) {
+    RunAllTwice({
+        {"an anonymous class keeps its brace by default",
+         u"<?php\n$x = new class {\n};\n",
+         {},
+         u"<?php\n$x = new class {\n};\n"},
+        {"the anonymous-class setting decides, not the one for types",
+         u"<?php\n$x = new class { public $a; };\n",
+         {Set(KnownSettings::OpenBraceOnNewLineForAnonymousClasses, true),
+          Set(KnownSettings::OpenBraceOnNewLineForTypes, false)},
+         u"<?php\n$x = new class\n{\n    public $a;\n};\n"},
+        {"an empty one-line anonymous class", u"<?php\nf(new class {});\n", {}, u"<?php\nf(new class { });\n"},
+        {"an empty one-line anonymous class whose brace moves",
+         u"<?php\nf(new class {});\n",
+         {Set(KnownSettings::OpenBraceOnNewLineForAnonymousClasses, true)},
+         u"<?php\nf(new class\n{\n});\n"},
+        {"KeepClassesOnOneLine keeps a one-line anonymous class",
+         u"<?php\nf(new class {});\n",
+         {Set(KnownSettings::OpenBraceOnNewLineForAnonymousClasses, true),
+          Set(KnownSettings::KeepClassesOnOneLine, true)},
+         u"<?php\nf(new class { });\n"},
+        {"an empty method of a one-line anonymous class",
+         u"<?php\n$x = new class { function f() {} };\n",
+         {},
+         u"<?php\n$x = new class {\n    function f()\n    {\n    }\n};\n"},
+        {"an empty one-line closure whose brace moves",
+         u"<?php\n$f = function () {};\n",
+         {Set(KnownSettings::OpenBraceOnNewLineForLambdas, true)},
+         u"<?php\n$f = function ()\n{\n};\n"},
+        {"an empty one-line closure keeps its line",
+         u"<?php\n$f = function () {};\n",
+         {},
+         u"<?php\n$f = function () { };\n"},
+    });
+}
+
 TEST(LineStructureTest, StatementsMembersAndCaseItemsStartTheirLines) {
     RunAll({
         {"two statements on a line", u"<?php\nf(); g();\n", {}, u"<?php\nf();\ng();\n"},
@@ -86,10 +124,14 @@ TEST(LineStructureTest, StatementsMembersAndCaseItemsStartTheirLines) {
          {Set(KnownSettings::KeepControlStatementsOnOneLine, true)},
          u"<?php\nif ($a) f();\ng();\n"},
         {"without it the body starts its line", u"<?php\nif ($a) f(); g();\n", {}, u"<?php\nif ($a)\n    f();\ng();\n"},
+        {"an empty body stays on its loop's line",
+         u"<?php\nwhile ($a->next());\nfor ($i = 0; $i < 3; $i++);\n",
+         {},
+         u"<?php\nwhile ($a->next());\nfor ($i = 0; $i < 3; $i++);\n"},
         {"an anonymous class stays inside its statement",
          u"<?php\nreturn new class { public $a; };\n",
          {},
-         u"<?php\nreturn new class\n{\n    public $a;\n};\n"},
+         u"<?php\nreturn new class {\n    public $a;\n};\n"},
         {"alternative-syntax words start their lines",
          u"<?php\nif ($a): f(); else: g(); endif;\n",
          {},

@@ -1,13 +1,16 @@
 // Every Wrap setting Always (and OnEveryItem) with every Align setting on,
 // over the corpus: no result is refused by the edit check or the token check,
-// every output parses, and the answers kept per list and group for the run
-// equal those computed at every question. The 168,000-item array of
-// domains.php must stay linear.
+// every output parses, PHP 8.2 compiles every changed output whose input it
+// compiles and sees the same significant tokens, and the answers kept per
+// list and group for the run equal those computed at every question. The
+// 168,000-item array of domains.php must stay linear.
 //
 // CI runs a fixed subset of about 500 files; QV_FORMATTER_FULL_CORPUS=1 runs
 // every file.
 #include "ChainCases.h"
 #include "CorpusFiles.h"
+#include "OracleAvailability.h"
+#include "PhpOracleScripts.h"
 #include "formatter/AligningComposer.h"
 #include "formatter/ElementsWrapComposer.h"
 
@@ -17,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace quorvale::testing::formatter {
 namespace {
@@ -39,14 +45,21 @@ void SetPlain(bool plain) {
 }
 
 TEST(WrapAlignCorpusOracleTest, EveryWrapAndAlignmentIsAccepted) {
+    namespace fs = std::filesystem;
     std::vector<std::string> files = CorpusFiles();
     if (files.empty())
         GTEST_SKIP() << "no corpus";
+    if (!PhpAvailable())
+        QV_ORACLE_UNAVAILABLE("php is not installed");
     std::size_t stride = std::getenv("QV_FORMATTER_FULL_CORPUS") ? 1 : std::max<std::size_t>(1, files.size() / 500);
+    const fs::path dir = fs::temp_directory_path() / ("qv-wrap-align-" + std::to_string(::getpid()));
     for (Wrap wrap : {Wrap::Always, Wrap::OnEveryItem}) {
         auto settings = EveryWrapAndAlignment(wrap);
         int checked = 0, refused = 0, unparsed = 0, plainDiffers = 0, changed = 0;
         std::vector<std::string> examples;
+        // Changed outputs beside their inputs, for PHP's own checks.
+        fs::create_directories(dir);
+        std::vector<std::pair<std::string, std::string>> pairs;
         auto begin = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < files.size(); i += stride) {
             std::u16string code = ReadText(files[i]);
@@ -73,6 +86,10 @@ TEST(WrapAlignCorpusOracleTest, EveryWrapAndAlignmentIsAccepted) {
             if (!Document(out).Root()) {
                 ++unparsed;
                 note("the output does not parse");
+            } else if (out != code) {
+                std::string output = (dir / (std::to_string(i) + ".php")).string();
+                std::ofstream(output, std::ios::binary) << Utf8(out);
+                pairs.emplace_back(files[i], output);
             }
             // The plain form on every fourth file keeps the run short.
             if ((i / stride) % 4 == 0) {
@@ -86,12 +103,21 @@ TEST(WrapAlignCorpusOracleTest, EveryWrapAndAlignmentIsAccepted) {
             }
         }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        std::printf("wrap=%d files=%d changed=%d refused=%d unparsed=%d plain-differs=%d seconds=%.1f\n",
-                    static_cast<int>(wrap), checked, changed, refused, unparsed, plainDiffers, seconds);
+        PhpVerdicts php = CheckWithPhp(pairs, dir);
+        fs::remove_all(dir);
+        std::printf("wrap=%d files=%d changed=%d refused=%d unparsed=%d plain-differs=%d php-l-refused=%d "
+                    "tokens-differ=%d seconds=%.1f\n",
+                    static_cast<int>(wrap), checked, changed, refused, unparsed, plainDiffers, php.LintRefused,
+                    php.TokensDiffer, seconds);
         EXPECT_EQ(refused, 0);
         EXPECT_EQ(unparsed, 0);
         EXPECT_EQ(plainDiffers, 0);
+        EXPECT_TRUE(php.Complete) << "a PHP script stopped";
+        EXPECT_EQ(php.LintRefused, 0);
+        EXPECT_EQ(php.TokensDiffer, 0);
         for (const auto& example : examples)
+            ADD_FAILURE() << example;
+        for (const auto& example : php.Examples)
             ADD_FAILURE() << example;
     }
 }
