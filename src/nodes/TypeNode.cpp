@@ -78,10 +78,10 @@ QualifiedNameSpec ResolveBaseClass(const syntax::ast::TypeDecl& declaration, con
         if (!tag || tag->TypeName().IsEmpty())
             continue;
         for (const std::u16string& member : doccomments::TypeNameParser::Split(tag->TypeName().View())) {
-            QualifiedNameSpec spec = NameUtils::MakeQualifiedNameSpec(member, &naming).ReplaceParent(*name);
-            const syntax::QualifiedName& specName = spec.QualifiedName();
-            if (specName == *name || (specName.IsSimpleName() && specName.Name() == syntax::Name::ParentClassName())) {
-                result = QualifiedNameSpec(*name, spec.Spec());
+            QualifiedNameSpec nameSpec = NameUtils::MakeQualifiedNameSpec(member, &naming).ReplaceParent(*name);
+            const syntax::QualifiedName& writtenName = nameSpec.QualifiedName();
+            if (writtenName == *name || (writtenName.IsSimpleName() && writtenName.Name() == syntax::Name::ParentClassName())) {
+                result = QualifiedNameSpec(*name, nameSpec.Written());
                 break;
             }
         }
@@ -326,10 +326,10 @@ std::span<const QualifiedNameSpec> TypeNode::Implements() const {
             if (!tag || tag->TypeName().IsEmpty())
                 continue;
             for (const std::u16string& member : doccomments::TypeNameParser::Split(tag->TypeName().View())) {
-                QualifiedNameSpec spec = NameUtils::MakeQualifiedNameSpec(member, naming_);
+                QualifiedNameSpec nameSpec = NameUtils::MakeQualifiedNameSpec(member, naming_);
                 for (QualifiedNameSpec& item : list)
-                    if (item.QualifiedName() == spec.QualifiedName()) {
-                        item = QualifiedNameSpec(item.QualifiedName(), spec.Spec());
+                    if (item.QualifiedName() == nameSpec.QualifiedName()) {
+                        item = QualifiedNameSpec(item.QualifiedName(), nameSpec.Written());
                         break;
                     }
             }

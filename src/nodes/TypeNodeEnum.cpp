@@ -57,7 +57,7 @@ bool TypeNodeEnum::TryResolveBackingType(const tables::ITableType& type, std::u1
         const syntax::QualifiedName& name = entry.QualifiedName();
         if (!(name.Name() == BackedEnumName().Name()) || !name.IsSimpleName())
             continue;
-        const std::u16string_view typeText = entry.Spec().Text();
+        const std::u16string_view typeText = entry.Written().Text();
         const std::size_t open = typeText.find(u'<');
         const std::size_t close = open == std::u16string_view::npos ? open : typeText.find(u'>', open + 1);
         if (close == std::u16string_view::npos)

@@ -17,8 +17,8 @@ using nodes::typeref::TypeRefMask;
 namespace {
 
 // The angle brackets of an extends tag: `Base<int>`.
-bool HasGenericArguments(const QualifiedNameSpec& spec) {
-    return spec.Spec().Text().find(u'<') != std::u16string_view::npos;
+bool HasGenericArguments(const QualifiedNameSpec& nameSpec) {
+    return nameSpec.Written().Text().find(u'<') != std::u16string_view::npos;
 }
 
 bool IsTemplateParameter(const TypeAliasRef& alias) {
@@ -30,10 +30,10 @@ bool IsTemplateParameter(const TypeAliasRef& alias) {
 
 ClassRefNode* ClassRefGraphExtensions::Create(ClassRefGraph& graph, const nodes::tables::ITableType& declaration,
                                               std::unique_ptr<TypeRefContext>& refContext,
-                                              const QualifiedNameSpec& spec, ClassRefNode& node) {
-    if (!spec.HasValue())
+                                              const QualifiedNameSpec& nameSpec, ClassRefNode& node) {
+    if (!nameSpec.HasValue())
         return nullptr;
-    if (HasGenericArguments(spec)) {
+    if (HasGenericArguments(nameSpec)) {
         // «@extends Base<int>»: the base bound to the written arguments. A
         // bound node being built answers its own template parameters.
         if (!refContext)
@@ -41,7 +41,7 @@ ClassRefNode* ClassRefGraphExtensions::Create(ClassRefGraph& graph, const nodes:
         const std::shared_ptr<const syntax::NamingContext> naming =
             NameUtils::CreateNamingContext(declaration.AsTypeNode());
         const TypeRefMask mask =
-            typeref::TypeRefMaskParser::GetTypeMask(*refContext, spec.Spec().Text(), naming.get(), &declaration, &node);
+            typeref::TypeRefMaskParser::GetTypeMask(*refContext, nameSpec.Written().Text(), naming.get(), &declaration, &node);
         const TypeRefMask classes = typeref::TypeRefHelpers::ClassEntries(*refContext, mask);
         if (classes.HasTypeBits()) {
             const nodes::typeref::ITypeRefPtr& reference = refContext->GetType(std::countr_zero(classes.TypeBits()));
@@ -49,9 +49,9 @@ ClassRefNode* ClassRefGraphExtensions::Create(ClassRefGraph& graph, const nodes:
                                                      reference->TypeArguments().end());
             return &graph[reference->QualifiedName()].Bind(graph, *refContext, arguments);
         }
-        return &graph[spec.QualifiedName()];
+        return &graph[nameSpec.QualifiedName()];
     }
-    ClassRefNode& found = graph[spec.QualifiedName()];
+    ClassRefNode& found = graph[nameSpec.QualifiedName()];
     const BoundClassRefNode* bound = node.AsBound();
     if (!bound || !found.Declaration())
         return &found;

@@ -29,7 +29,7 @@ public:
     /// parameters is bound from the node's own bindings.
     static ClassRefNode* Create(ClassRefGraph& graph, const nodes::tables::ITableType& declaration,
                                 std::unique_ptr<TypeRefContext>& refContext,
-                                const nodes::typeref::QualifiedNameSpec& spec, ClassRefNode& node);
+                                const nodes::typeref::QualifiedNameSpec& nameSpec, ClassRefNode& node);
     /// True when the node and all its base types are declared; otherwise
     /// false with the first node met without declaration.
     static bool AllExists(ClassRefGraph& graph, ClassRefNode& node, ClassRefNode*& missing);

@@ -27,10 +27,10 @@ MergedClass::MergedClass(std::vector<Part> parts) : MergedTableNode(std::move(pa
     if (conflict)
         baseClassName_ = {};
     for (const Part& part : Parts())
-        for (const QualifiedNameSpec& spec : part->Implements())
+        for (const QualifiedNameSpec& nameSpec : part->Implements())
             if (std::none_of(implements_.begin(), implements_.end(),
-                             [&](const QualifiedNameSpec& s) { return s.QualifiedName() == spec.QualifiedName(); }))
-                implements_.push_back(spec);
+                             [&](const QualifiedNameSpec& s) { return s.QualifiedName() == nameSpec.QualifiedName(); }))
+                implements_.push_back(nameSpec);
 }
 
 nodes::typeref::TypeAliasRefs MergedClass::TypeArguments() const {

@@ -194,7 +194,7 @@ nodes::typeref::QualifiedNameSpec NameUtils::MakeQualifiedNameSpec(std::u16strin
     if (text.empty())
         return {};
     QualifiedName name;
-    nodes::typeref::TypeSpec spec;
+    nodes::typeref::TypeSpec nameSpec;
     if (text.find_first_of(u"<(") == std::u16string_view::npos) {
         name = QualifiedName::Parse(text, false);
     } else {
@@ -205,7 +205,7 @@ nodes::typeref::QualifiedNameSpec NameUtils::MakeQualifiedNameSpec(std::u16strin
         while (end < text.size() && IsNameCharacter(text[end]))
             ++end;
         name = QualifiedName::Parse(text.substr(start, end - start), false);
-        spec = nodes::typeref::TypeSpec(text);
+        nameSpec = nodes::typeref::TypeSpec(text);
     }
     if (!IsEmpty(context) && !name.IsReservedClassName()) {
         QualifiedName translated;
@@ -213,7 +213,7 @@ nodes::typeref::QualifiedNameSpec NameUtils::MakeQualifiedNameSpec(std::u16strin
                                          translated);
         name = std::move(translated);
     }
-    return nodes::typeref::QualifiedNameSpec(std::move(name), std::move(spec));
+    return nodes::typeref::QualifiedNameSpec(std::move(name), std::move(nameSpec));
 }
 
 bool NameUtils::IsEmpty(const NamingContext* context) noexcept {

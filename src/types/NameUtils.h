@@ -109,7 +109,7 @@ public:
     /// at least one part); not fully qualified.
     static syntax::QualifiedName MakeQualifiedName(const syntax::Name& name, const syntax::ast::NamespaceDecl* ns);
 
-    /// The class name of a PHPDoc type text with the text kept as its spec
+    /// The class name of a PHPDoc type text with the text kept as it was written
     /// when it carries generic arguments or a signature ("<" or "("); the
     /// name is resolved through the context's type aliases.
     static nodes::typeref::QualifiedNameSpec MakeQualifiedNameSpec(std::u16string_view text,

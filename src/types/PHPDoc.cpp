@@ -316,9 +316,9 @@ nodes::typeref::QualifiedNameSpec PHPDoc::GetTraitUseSpec(const syntax::ast::Typ
         if (!use || use->TypeName().IsEmpty())
             continue;
         for (const std::u16string& member : doccomments::TypeNameParser::Split(use->TypeName().View())) {
-            nodes::typeref::QualifiedNameSpec spec = NameUtils::MakeQualifiedNameSpec(member, &naming);
-            if (spec.QualifiedName() == traitName)
-                return spec;
+            nodes::typeref::QualifiedNameSpec nameSpec = NameUtils::MakeQualifiedNameSpec(member, &naming);
+            if (nameSpec.QualifiedName() == traitName)
+                return nameSpec;
         }
     }
     return nodes::typeref::QualifiedNameSpec(traitName, nodes::typeref::TypeSpec());

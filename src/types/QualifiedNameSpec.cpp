@@ -20,7 +20,7 @@ bool IsWordSeparator(char16_t c) noexcept {
 QualifiedNameSpec QualifiedNameSpec::ReplaceParent(const syntax::QualifiedName& parentName) const {
     if (!name_.IsSimpleName() || !name_.IsParentClassName())
         return *this;
-    std::u16string_view source = spec_.Text();
+    std::u16string_view source = written_.Text();
     std::u16string replacement = u"\\" + parentName.ToString();
     std::u16string result;
     result.reserve(source.size() + replacement.size());

@@ -15,35 +15,35 @@ namespace quorvale::php::nodes::typeref {
 class QualifiedNameSpec {
 public:
     QualifiedNameSpec() noexcept = default;
-    QualifiedNameSpec(syntax::QualifiedName name, TypeSpec spec) noexcept
-        : name_(std::move(name)), spec_(std::move(spec)) {}
+    QualifiedNameSpec(syntax::QualifiedName name, TypeSpec written) noexcept
+        : name_(std::move(name)), written_(std::move(written)) {}
 
     const syntax::QualifiedName& QualifiedName() const noexcept { return name_; }
-    const TypeSpec& Spec() const noexcept { return spec_; }
+    const TypeSpec& Written() const noexcept { return written_; }
 
-    /// The name has a simple name: an empty spec stands for "extends nothing".
+    /// The name has a simple name: an empty written type stands for "extends nothing".
     bool HasValue() const noexcept { return !name_.Name().Value().IsEmpty(); }
 
-    /// For a spec written as the bare keyword parent: the parent's name, and
+    /// For a type written as the bare keyword parent: the parent's name, and
     /// the text with every whole word "parent" (separated by " ,<>|") written
-    /// as the parent's fully qualified name. Any other spec comes back as it is.
+    /// as the parent's fully qualified name. Any other written type comes back as it is.
     QualifiedNameSpec ReplaceParent(const syntax::QualifiedName& parentName) const;
 
-    int32_t GetHashCode() const noexcept { return name_.GetHashCode() ^ spec_.GetHashCode(); }
+    int32_t GetHashCode() const noexcept { return name_.GetHashCode() ^ written_.GetHashCode(); }
     friend bool operator==(const QualifiedNameSpec& a, const QualifiedNameSpec& b) noexcept {
-        return a.name_ == b.name_ && a.spec_ == b.spec_;
+        return a.name_ == b.name_ && a.written_ == b.written_;
     }
 
 private:
     syntax::QualifiedName name_;
-    TypeSpec spec_;
+    TypeSpec written_;
 };
 
 } // namespace quorvale::php::nodes::typeref
 
 template <>
 struct std::hash<quorvale::php::nodes::typeref::QualifiedNameSpec> {
-    std::size_t operator()(const quorvale::php::nodes::typeref::QualifiedNameSpec& spec) const noexcept {
-        return static_cast<std::size_t>(static_cast<uint32_t>(spec.GetHashCode()));
+    std::size_t operator()(const quorvale::php::nodes::typeref::QualifiedNameSpec& nameSpec) const noexcept {
+        return static_cast<std::size_t>(static_cast<uint32_t>(nameSpec.GetHashCode()));
     }
 };

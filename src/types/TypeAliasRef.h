@@ -83,14 +83,14 @@ private:
 /// imported from another class.
 class TypeAliasRef::TypeRef : public TypeAliasRef {
 public:
-    TypeRef(syntax::Name name, typeref::TypeSpec spec, const syntax::NamingContext* naming, const ITypeContext* owner,
+    TypeRef(syntax::Name name, typeref::TypeSpec nameSpec, const syntax::NamingContext* naming, const ITypeContext* owner,
             bool isTemplate, text::SharedString importedAliasName = {},
             syntax::QualifiedName importedFrom = {}) noexcept
-        : TypeAliasRef(std::move(name)), spec_(std::move(spec)), naming_(naming), owner_(owner),
+        : TypeAliasRef(std::move(name)), written_(std::move(nameSpec)), naming_(naming), owner_(owner),
           isTemplate_(isTemplate), importedAliasName_(std::move(importedAliasName)),
           importedFrom_(std::move(importedFrom)) {}
 
-    const typeref::TypeSpec& TypeSpec() const override { return spec_; }
+    const typeref::TypeSpec& TypeSpec() const override { return written_; }
     const syntax::NamingContext* NamingContext() const override { return naming_; }
     const ITypeContext* Owner() const override { return owner_; }
     bool IsTemplate() const override { return isTemplate_; }
@@ -103,7 +103,7 @@ public:
     bool IsImported() const noexcept { return !importedFrom_.Name().Value().IsNull(); }
 
 private:
-    typeref::TypeSpec spec_;
+    typeref::TypeSpec written_;
     const syntax::NamingContext* naming_;
     const ITypeContext* owner_;
     bool isTemplate_;

@@ -71,9 +71,9 @@ bool TypeHelpers::ExtendsEnumerator::MoveNext() {
     }
     const std::span<const nodes::typeref::QualifiedNameSpec> implements = declaration_->Implements();
     while (index_ + 1 < static_cast<std::ptrdiff_t>(implements.size())) {
-        const nodes::typeref::QualifiedNameSpec& spec = implements[static_cast<std::size_t>(++index_)];
-        if (spec.HasValue()) {
-            current_ = &spec;
+        const nodes::typeref::QualifiedNameSpec& nameSpec = implements[static_cast<std::size_t>(++index_)];
+        if (nameSpec.HasValue()) {
+            current_ = &nameSpec;
             return true;
         }
     }
@@ -535,13 +535,13 @@ std::u16string TypeHelpers::ReduceTypeSpec(std::u16string_view text, const synta
     return TypeNameReduce::Reduce(text, reducer, false, true);
 }
 
-std::u16string TypeHelpers::ReduceTypeSpec(const nodes::typeref::QualifiedNameSpec& spec,
+std::u16string TypeHelpers::ReduceTypeSpec(const nodes::typeref::QualifiedNameSpec& nameSpec,
                                            const syntax::ast::LangElement* element) {
-    if (!spec.HasValue())
+    if (!nameSpec.HasValue())
         return {};
-    if (!spec.Spec().Text().empty())
-        return ReduceTypeSpec(spec.Spec().Text(), element);
-    return spec.QualifiedName().ToString();
+    if (!nameSpec.Written().Text().empty())
+        return ReduceTypeSpec(nameSpec.Written().Text(), element);
+    return nameSpec.QualifiedName().ToString();
 }
 
 } // namespace quorvale::php::controlflow::typeref::helpers

@@ -144,7 +144,7 @@ public:
     /// element are replaced by their own text, other names are resolved
     /// through the element's naming context. "" for empty or unreadable text.
     static std::u16string ReduceTypeSpec(std::u16string_view text, const syntax::ast::LangElement* element);
-    static std::u16string ReduceTypeSpec(const nodes::typeref::QualifiedNameSpec& spec,
+    static std::u16string ReduceTypeSpec(const nodes::typeref::QualifiedNameSpec& nameSpec,
                                          const syntax::ast::LangElement* element);
 
     /// Whether `member`, declared in `declaringClass`, is visible from the

@@ -79,14 +79,14 @@ constexpr std::size_t MaxPendingImports = 16;
 
 } // namespace
 
-TypeRefMask TypeRefContextExtensions::GetTypeMask(TypeRefContext& table, const QualifiedNameSpec& spec,
+TypeRefMask TypeRefContextExtensions::GetTypeMask(TypeRefContext& table, const QualifiedNameSpec& nameSpec,
                                                   const syntax::NamingContext* naming, const ITypeContext* typeContext,
                                                   const ICallSiteContext* node) {
-    if (!spec.HasValue())
+    if (!nameSpec.HasValue())
         return TypeRefMask();
-    if (!spec.Spec().Text().empty() && typeContext)
-        return TypeRefMaskParser::GetTypeMask(table, spec.Spec().Text(), naming, typeContext, node);
-    const syntax::QualifiedName& name = spec.QualifiedName();
+    if (!nameSpec.Written().Text().empty() && typeContext)
+        return TypeRefMaskParser::GetTypeMask(table, nameSpec.Written().Text(), naming, typeContext, node);
+    const syntax::QualifiedName& name = nameSpec.QualifiedName();
     if (name.IsSimpleName() && name.Name().IsReservedClassName())
         return table.GetTypeMaskOfReservedClassName(name.Name(), typeContext, node);
     return BitOrMixed(table.AddToContext(table.CreateClassTypeRef(name)));

@@ -42,7 +42,7 @@ public:
     /// A class name with its written type text: void without a name; the
     /// text read as PHPDoc when there is one; `self`, `parent`, `static`
     /// through the contexts; otherwise the class (mixed when full).
-    static TypeRefMask GetTypeMask(TypeRefContext& table, const nodes::typeref::QualifiedNameSpec& spec,
+    static TypeRefMask GetTypeMask(TypeRefContext& table, const nodes::typeref::QualifiedNameSpec& nameSpec,
                                    const syntax::NamingContext* naming, const nodes::typeref::ITypeContext* typeContext,
                                    const nodes::typeref::ICallSiteContext* node);
     /// An alias's type text read in the alias's own naming context and owner,

@@ -35,7 +35,7 @@ private:
 
 template <>
 struct std::hash<quorvale::php::nodes::typeref::TypeSpec> {
-    std::size_t operator()(const quorvale::php::nodes::typeref::TypeSpec& spec) const noexcept {
-        return static_cast<std::size_t>(static_cast<uint32_t>(spec.GetHashCode()));
+    std::size_t operator()(const quorvale::php::nodes::typeref::TypeSpec& nameSpec) const noexcept {
+        return static_cast<std::size_t>(static_cast<uint32_t>(nameSpec.GetHashCode()));
     }
 };

@@ -474,9 +474,9 @@ TEST(LibraryTypeNode, TypeAliasesAndTemplates) {
     EXPECT_EQ(imported->Owner(), static_cast<const nodes::typeref::ITypeContext*>(&shapes));
 
     EXPECT_EQ(U8(shapes.BaseClassName().QualifiedName().ToString()), "Base");
-    EXPECT_EQ(U8(shapes.BaseClassName().Spec().Text()), "Base<int>");
+    EXPECT_EQ(U8(shapes.BaseClassName().Written().Text()), "Base<int>");
     ASSERT_EQ(shapes.Implements().size(), 2u);
-    EXPECT_EQ(U8(shapes.Implements()[0].Spec().Text()), "");
+    EXPECT_EQ(U8(shapes.Implements()[0].Written().Text()), "");
 
     TypeRefContext table;
     TypeRefMask mask;

@@ -411,9 +411,9 @@ TEST_F(DeclarationNodesReflectionOracleTest, TypesAndTheirOwnMembersAgreeWithRef
         std::set<std::u16string> interfaces;
         for (const auto& name : c.Interfaces)
             interfaces.insert(Lower(name));
-        for (const auto& spec : type->Implements())
-            if (!interfaces.count(Lower(spec.QualifiedName().ToString())))
-                diff.Add("interface not implemented", c.Name, spec.QualifiedName().ToString());
+        for (const auto& nameSpec : type->Implements())
+            if (!interfaces.count(Lower(nameSpec.QualifiedName().ToString())))
+                diff.Add("interface not implemented", c.Name, nameSpec.QualifiedName().ToString());
 
         const bool usesTraits = !type->TraitUses().empty();
         std::set<std::u16string> dumpedMethods, dumpedFields, dumpedConstants;

@@ -316,8 +316,8 @@ TEST_F(TraitMembersTest, HeadersAndNameSpecs) {
                                                   &j.Naming(), nullptr)),
                   test.header);
     }
-    EXPECT_EQ(Utf8(TraitHelpers::GetQualifiedNameSpec(&Type(*files, u"N\\A")).Spec().Text()), "N\\A<T,U>");
-    EXPECT_TRUE(TraitHelpers::GetQualifiedNameSpec(&Type(*files, u"N\\F")).Spec().IsEmpty());
+    EXPECT_EQ(Utf8(TraitHelpers::GetQualifiedNameSpec(&Type(*files, u"N\\A")).Written().Text()), "N\\A<T,U>");
+    EXPECT_TRUE(TraitHelpers::GetQualifiedNameSpec(&Type(*files, u"N\\F")).Written().IsEmpty());
     EXPECT_THROW(TraitHelpers::GetQualifiedNameSpec(nullptr), quorvale::ArgumentNullException);
 }
 

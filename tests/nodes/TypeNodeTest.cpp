@@ -37,7 +37,7 @@ TEST(TypeNodeTest, BaseClassNameKeepsTheWrittenNameAndTheMatchingExtendsText) {
     struct Case {
         std::u16string code;
         std::u16string name;
-        std::u16string spec;
+        std::u16string nameSpec;
         std::u16string type = u"A";
     };
     const Case cases[] = {
@@ -60,7 +60,7 @@ TEST(TypeNodeTest, BaseClassNameKeepsTheWrittenNameAndTheMatchingExtendsText) {
         if (type.BaseClassName().HasValue()) {
             EXPECT_EQ(type.BaseClassName().QualifiedName().ToString(), c.name);
         }
-        EXPECT_EQ(type.BaseClassName().Spec().Text(), c.spec);
+        EXPECT_EQ(type.BaseClassName().Written().Text(), c.nameSpec);
     }
 }
 
@@ -82,10 +82,10 @@ TEST(TypeNodeTest, ImplementsListsEnumInterfacesFirstAndTakesImplementsTexts) {
                        u"interface K extends I, J {}\n");
     auto texts = [&](std::u16string_view name) {
         std::u16string text;
-        for (const auto& spec : parsed.Type(name).Implements()) {
-            text += spec.QualifiedName().ToString();
-            if (!spec.Spec().IsEmpty())
-                text += u"=" + spec.Spec().ToString();
+        for (const auto& nameSpec : parsed.Type(name).Implements()) {
+            text += nameSpec.QualifiedName().ToString();
+            if (!nameSpec.Written().IsEmpty())
+                text += u"=" + nameSpec.Written().ToString();
             text += u";";
         }
         return text;

@@ -130,8 +130,8 @@ nodes::tables::TableTypeList FakeTables::GetSubTypes(const syntax::QualifiedName
     nodes::tables::TableTypeList result;
     for (const auto& type : order_) {
         bool direct = type->BaseClassName().HasValue() && type->BaseClassName().QualifiedName() == name;
-        for (const auto& spec : type->Implements())
-            direct |= spec.QualifiedName() == name;
+        for (const auto& nameSpec : type->Implements())
+            direct |= nameSpec.QualifiedName() == name;
         if (direct)
             result.push_back(type);
     }

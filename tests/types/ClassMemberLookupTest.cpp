@@ -389,8 +389,8 @@ TEST(ClassMemberLookupTest, MergedKindsCombineTheirParts) {
     EXPECT_FALSE(ab->IsFinal());
     EXPECT_EQ(ab->BaseClassName().QualifiedName(), Qn(u"A"));
     std::vector<std::u16string> interfaces;
-    for (const auto& spec : ab->Implements())
-        interfaces.push_back(spec.QualifiedName().ToString());
+    for (const auto& nameSpec : ab->Implements())
+        interfaces.push_back(nameSpec.QualifiedName().ToString());
     EXPECT_EQ(interfaces, (std::vector<std::u16string>{u"I", u"J", u"K"}));
     EXPECT_FALSE(MergedClass::Merge(ab, Part(c))->BaseClassName().HasValue());
     nodes::tables::ConstantValue value;

@@ -300,10 +300,10 @@ TEST(ElementTypeContextTest, DeclaredTypeRulesAndTags) {
     Code code(u"<?php namespace App;\nuse Lib\\Traits\\Counts;\nclass Box { use Counts; }\n");
     const auto types = code.Types();
     code.Attach(types[0], u"/** @use Counts<int>|Other */");
-    const auto spec = PHPDoc::GetTraitUseSpec(*types[0], Name(u"Lib\\Traits\\Counts"));
-    EXPECT_EQ(spec.QualifiedName(), Name(u"Lib\\Traits\\Counts"));
-    EXPECT_EQ(spec.Spec().Text(), u"Counts<int>");
-    EXPECT_EQ(PHPDoc::GetTraitUseSpec(*types[0], Name(u"App\\Missing")).Spec().Text(), u"");
+    const auto nameSpec = PHPDoc::GetTraitUseSpec(*types[0], Name(u"Lib\\Traits\\Counts"));
+    EXPECT_EQ(nameSpec.QualifiedName(), Name(u"Lib\\Traits\\Counts"));
+    EXPECT_EQ(nameSpec.Written().Text(), u"Counts<int>");
+    EXPECT_EQ(PHPDoc::GetTraitUseSpec(*types[0], Name(u"App\\Missing")).Written().Text(), u"");
 
     const std::u16string_view globals = u"/**\n * @global int $count\n * @global string\n * @name $title\n */";
     quorvale::php::doccomments::DocBlock block(syntax::Span(0, static_cast<int32_t>(globals.size())), globals);

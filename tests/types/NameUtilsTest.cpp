@@ -281,7 +281,7 @@ TEST(NameUtilsTest, MakeQualifiedNameSpecTakesTheClassOfATypeText) {
         const NamingContext* context;
         const char16_t* text;
         const char* name;
-        const char16_t* spec;
+        const char16_t* nameSpec;
     };
     const Case cases[] = {
         {context.get(), u"", "", u""},
@@ -297,9 +297,9 @@ TEST(NameUtilsTest, MakeQualifiedNameSpecTakesTheClassOfATypeText) {
         {nullptr, u"Foo", "Foo", u""},
     };
     for (const Case& c : cases) {
-        auto spec = NameUtils::MakeQualifiedNameSpec(c.text, c.context);
-        EXPECT_EQ(Text(spec.QualifiedName()), Utf16ToUtf8(Utf8ToUtf16(c.name))) << Utf16ToUtf8(c.text);
-        EXPECT_EQ(spec.Spec().Text(), std::u16string_view(c.spec)) << Utf16ToUtf8(c.text);
+        auto nameSpec = NameUtils::MakeQualifiedNameSpec(c.text, c.context);
+        EXPECT_EQ(Text(nameSpec.QualifiedName()), Utf16ToUtf8(Utf8ToUtf16(c.name))) << Utf16ToUtf8(c.text);
+        EXPECT_EQ(nameSpec.Written().Text(), std::u16string_view(c.nameSpec)) << Utf16ToUtf8(c.text);
     }
     EXPECT_FALSE(NameUtils::MakeQualifiedNameSpec(u"", context.get()).HasValue());
 }

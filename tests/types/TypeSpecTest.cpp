@@ -74,10 +74,10 @@ TEST(TypeSpecTest, ReplaceParent) {
         {"parent inside a namespace", u"App\\parent", u"parent", &foo, u"App\\parent", u"parent"},
     };
     for (const Row& row : rows) {
-        QualifiedNameSpec spec(QualifiedName::Parse(row.name, false), TypeSpec(row.text));
-        QualifiedNameSpec replaced = spec.ReplaceParent(*row.parent);
+        QualifiedNameSpec nameSpec(QualifiedName::Parse(row.name, false), TypeSpec(row.text));
+        QualifiedNameSpec replaced = nameSpec.ReplaceParent(*row.parent);
         EXPECT_EQ(Utf16ToUtf8(replaced.QualifiedName().ToString()), Utf16ToUtf8(row.expectedName)) << row.what;
-        EXPECT_EQ(Utf16ToUtf8(replaced.Spec().Text()), Utf16ToUtf8(row.expectedText)) << row.what;
+        EXPECT_EQ(Utf16ToUtf8(replaced.Written().Text()), Utf16ToUtf8(row.expectedText)) << row.what;
     }
 }
 

@@ -90,7 +90,7 @@ nodes::BaseNode::TypeRefMask AliasedMethodNode::GetExpectedParamType(TypeRefCont
 
 std::unique_ptr<const AliasedMethodNode::TraitMemberCallContext>
 AliasedMethodNode::TransferBindingContext(const ICallSiteContext* callSite) const {
-    if (!containingType_ || !traitType_ || traitUse_.Spec().Text().empty())
+    if (!containingType_ || !traitType_ || traitUse_.Written().Text().empty())
         return nullptr;
     auto fresh = std::make_unique<TypeRefContext>();
     TypeRefMask mask = controlflow::typeref::TypeRefContextExtensions::GetTypeMask(*fresh, traitUse_, naming_,

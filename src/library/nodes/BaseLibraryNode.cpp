@@ -92,7 +92,7 @@ syntax::QualifiedName BaseLibraryNode::Intern(const syntax::QualifiedName& name)
 nodes::typeref::QualifiedNameSpec BaseLibraryNode::Intern(const nodes::typeref::QualifiedNameSpec& written) const {
     if (!written.HasValue())
         return written;
-    const SharedString& extra = written.Spec().SharedText();
+    const SharedString& extra = written.Written().SharedText();
     return nodes::typeref::QualifiedNameSpec(
         Intern(written.QualifiedName()),
         nodes::typeref::TypeSpec(extra.IsNull() ? SharedString::EmptyString() : Intern(extra.View())));
