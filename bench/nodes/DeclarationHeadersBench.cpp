@@ -31,7 +31,7 @@ using namespace quorvale::php;
 
 /// The corpus classes by name, as a project's tables offer them, with the
 /// one class graph a project keeps for the calling thread.
-class CorpusTables final : public nodes::tables::ITablesWithClassGraph {
+class CorpusTables final : public nodes::tables::ITablesWithClassGraph, public nodes::tables::EmptyTables {
 public:
     controlflow::ClassRefGraph& Graph() const override {
         if (!graph_)
@@ -44,16 +44,6 @@ public:
         auto found = types_.find(name.ToString());
         return found == types_.end() ? nullptr : found->second;
     }
-    std::shared_ptr<const nodes::tables::ITableFunction> GetFunction(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const nodes::tables::ITableConstant> GetConstant(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const nodes::tables::ITableVar> GetGlobalVar(const syntax::VariableName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const nodes::project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
 
     void Add(std::shared_ptr<const nodes::TypeNode> type) { types_.emplace(type->QualifiedName().ToString(), type); }
 

@@ -58,7 +58,7 @@ std::string NameOf(const std::shared_ptr<const nodes::tables::ITableType>& type)
 }
 
 // Libraries asked in order, as a project's tables with its references ask them.
-class ChainTables final : public nodes::tables::ITables {
+class ChainTables final : public nodes::tables::EmptyTables {
 public:
     std::vector<const LibraryNode*> Libraries;
 
@@ -69,16 +69,6 @@ public:
                 return found;
         return nullptr;
     }
-    std::shared_ptr<const nodes::tables::ITableFunction> GetFunction(const QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const nodes::tables::ITableConstant> GetConstant(const QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const nodes::tables::ITableVar> GetGlobalVar(const syntax::VariableName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const nodes::project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
 };
 
 std::shared_ptr<const LibraryNodeFromContent> Make(const Content& content, const nodes::tables::ITables* tables,

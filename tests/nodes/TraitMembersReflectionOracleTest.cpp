@@ -111,7 +111,7 @@ std::string Flags(PhpMemberAttributes attributes) {
 
 // The parsed files of the dump, answering class names with every
 // declaration of the name (merged), as a project's tables do.
-class CorpusTables final : public tables::ITables {
+class CorpusTables final : public tables::EmptyTables {
 public:
     const TypeNode* Add(const std::string& file, const std::string& name, int32_t line) {
         auto& unit = units_[file];
@@ -163,16 +163,6 @@ public:
         return controlflow::analysis::tables::MergedClass::Merge(
             std::span<const std::shared_ptr<const tables::ITableType>>(found->second));
     }
-    std::shared_ptr<const tables::ITableFunction> GetFunction(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const tables::ITableConstant> GetConstant(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const tables::ITableVar> GetGlobalVar(const syntax::VariableName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
 
 private:
     // The index holds the root nodes alive; the units hold the project.

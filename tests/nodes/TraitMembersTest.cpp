@@ -191,7 +191,7 @@ TEST_F(TraitMembersTest, OwnMembersComeFirstAndTraitPropertiesAndConstantsJoin) 
 }
 
 // Tables that answer a class name with every declaration of it, merged.
-class MergingTables final : public tables::ITables {
+class MergingTables final : public tables::EmptyTables {
 public:
     explicit MergingTables(std::shared_ptr<ParsedFiles> files) : files_(std::move(files)) {}
     int32_t Version() const override { return files_->Version(); }
@@ -206,16 +206,6 @@ public:
         return controlflow::analysis::tables::MergedClass::Merge(
             std::span<const std::shared_ptr<const tables::ITableType>>(parts));
     }
-    std::shared_ptr<const tables::ITableFunction> GetFunction(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const tables::ITableConstant> GetConstant(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const tables::ITableVar> GetGlobalVar(const syntax::VariableName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
 
 private:
     std::shared_ptr<ParsedFiles> files_;

@@ -27,22 +27,11 @@ ProjectTablesWithReferences& View(const TestContainer& project) {
 }
 
 /// A reference whose version the test sets and that declares nothing.
-class VersionedReference final : public IReference {
+class VersionedReference final : public IReference, public tables::EmptyTables {
 public:
     explicit VersionedReference(int32_t version) : version_(version) {}
     void SetVersion(int32_t version) { version_ = version; }
     int32_t Version() const override { return version_; }
-    std::shared_ptr<const tables::ITableType> GetClass(const syntax::QualifiedName&) const override { return nullptr; }
-    std::shared_ptr<const tables::ITableFunction> GetFunction(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const tables::ITableConstant> GetConstant(const syntax::QualifiedName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const tables::ITableVar> GetGlobalVar(const syntax::VariableName&) const override {
-        return nullptr;
-    }
-    std::shared_ptr<const IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
     NodeList<IFunctionNode> Functions() const override { return {}; }
     NodeList<ITypeNode> Types() const override { return {}; }
     NodeList<IConstantNode> Constants() const override { return {}; }

@@ -72,6 +72,9 @@ typename Merged::Part LookUp(const LibraryNode& library, const Map& map, const s
     auto found = map.find(name);
     if (found == map.end())
         return nullptr;
+    // Most names are declared once: no merge and no list to build.
+    if (found->second.size() == 1)
+        return library.Share(found->second.front());
     std::vector<typename Merged::Part> parts;
     parts.reserve(found->second.size());
     for (const auto* node : found->second)
@@ -262,6 +265,12 @@ const LibraryNode::VarsByName& LibraryNode::VarsMap() const {
 std::shared_ptr<const nodes::tables::ITableType> LibraryNode::GetClass(const syntax::QualifiedName& name) const {
     const TypesByName& types = TypesMap();
     if (auto found = types.find(name); found != types.end()) {
+        if (found->second.size() == 1) {
+            const nodes::ITypeNode* type = found->second.front();
+            if (const auto* alias = dynamic_cast<const AliasedTypeNode*>(type))
+                type = alias->Target().get();
+            return Share(type);
+        }
         std::vector<std::shared_ptr<const nodes::tables::ITableType>> parts;
         parts.reserve(found->second.size());
         for (const nodes::ITypeNode* type : found->second) {

@@ -82,6 +82,18 @@ public:
     virtual const ITypeInheritanceGraph* AsTypeInheritanceGraph() const { return nullptr; }
 };
 
+/// Tables that know nothing: a base for tables that answer only some kinds
+/// of lookup and override just those.
+class EmptyTables : public virtual ITables {
+public:
+    int32_t Version() const override { return 0; }
+    std::shared_ptr<const ITableType> GetClass(const syntax::QualifiedName&) const override { return nullptr; }
+    std::shared_ptr<const ITableFunction> GetFunction(const syntax::QualifiedName&) const override { return nullptr; }
+    std::shared_ptr<const ITableConstant> GetConstant(const syntax::QualifiedName&) const override { return nullptr; }
+    std::shared_ptr<const ITableVar> GetGlobalVar(const syntax::VariableName&) const override { return nullptr; }
+    std::shared_ptr<const project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
+};
+
 /// Tables that keep one class graph per thread (the project's tables with
 /// their references), so that a graph is never used by two threads at once.
 class ITablesWithClassGraph : public virtual ITables {
