@@ -69,6 +69,12 @@ public:
     int32_t CheckTargetPlatform(const nodes::environments::PhpEnvironmentId& target, std::u16string& version) const;
     virtual const LibraryNodeCompatibility* Compatibility() const { return &LibraryNodeCompatibility::Empty(); }
 
+    /// Appends the PHP source lines of this declaration; when the node written
+    /// is `target`, `line` receives the index of its declaration line.
+    virtual void GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target, int32_t& line) const {
+        (void)lines, (void)target, (void)line;
+    }
+
     std::vector<SharedString> SeeAlso() const override;
     bool TryGetSummary(SharedString& summary) const override;
     std::vector<std::pair<SharedString, SharedString>> ResolveThrows() const {
