@@ -13,7 +13,9 @@ using syntax::Tokens;
 
 int32_t CommentComposer::SourceColumn(syntax::Span span) const {
     const syntax::CodeSourceUnit* unit = Context() ? Context()->SourceUnit() : nullptr;
-    std::u16string_view source = unit ? unit->Code() : sourceText_;
+    // Held for the scan: a closed document's unit may drop its text meanwhile.
+    const std::shared_ptr<const std::u16string> code = unit ? unit->CodeText() : nullptr;
+    std::u16string_view source = code ? std::u16string_view(*code) : unit ? std::u16string_view() : sourceText_;
     if (!source.empty() && span.IsValid() && static_cast<std::size_t>(span.Start()) <= source.size()) {
         std::size_t lineStart =
             source.find_last_of(u"\r\n", span.Start() == 0 ? std::u16string_view::npos : std::size_t(span.Start()) - 1);

@@ -255,8 +255,7 @@ const LangElement* AstHelpers::LookupField(const TypeDecl* type, std::u16string_
             for (FieldDecl* field : list->Fields())
                 if (field && field->Name() == name)
                     return field;
-        } else if (auto* property = NodeCast<PropertyDecl>(member);
-                   property && property->Name() == name) {
+        } else if (auto* property = NodeCast<PropertyDecl>(member); property && property->Name() == name) {
             return property;
         }
     }
@@ -474,10 +473,13 @@ std::optional<char16_t> AstHelpers::StringQuoteCharacter(const Expression* liter
     // String literals keep no copy of their text: the unit's text has it.
     const auto* unit = dynamic_cast<const syntax::CodeSourceUnit*>(typed->ContainingSourceUnit());
     const Span span = typed->Span();
-    if (!source && unit && span.IsValid()) {
+    // Held while read: a unit kept only for its tree may drop its text meanwhile.
+    const std::shared_ptr<const std::u16string> code = !source && unit ? unit->CodeText() : nullptr;
+    if (code && span.IsValid()) {
         const int64_t start = static_cast<int64_t>(span.Start()) - unit->PositionShift();
-        if (start >= 0 && start + span.Length() <= static_cast<int64_t>(unit->Code().size()))
-            source = unit->Code().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(span.Length()));
+        if (start >= 0 && start + span.Length() <= static_cast<int64_t>(code->size()))
+            source = std::u16string_view(*code).substr(static_cast<std::size_t>(start),
+                                                       static_cast<std::size_t>(span.Length()));
     }
     if (source && source->size() > 1 && ((*source)[0] == u'\'' || (*source)[0] == u'"'))
         return (*source)[0];

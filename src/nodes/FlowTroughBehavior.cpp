@@ -25,14 +25,20 @@ bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
 bool FlowTroughBehavior::PostFlow(const BaseFunctionNode& routine, bool hasGlobalTags, bool hasAssertTags,
                                   bool analysedIsGlobalCode, controlflow::typeref::TypeRefContext& table,
                                   const typeref::ICallSiteContext* callSite, std::vector<PostFlowAssertion>& result) {
-    const php::ast::docblock::IDocBlock* block = routine.PHPDocBlock();
+    return PostFlow(routine.PHPDocBlock(), &routine.Naming(), dynamic_cast<const typeref::ITypeContext*>(&routine),
+                    hasGlobalTags, hasAssertTags, analysedIsGlobalCode, table, callSite, result);
+}
+
+bool FlowTroughBehavior::PostFlow(const php::ast::docblock::IDocBlock* block, const syntax::NamingContext* naming,
+                                  const typeref::ITypeContext* routine, bool hasGlobalTags, bool hasAssertTags,
+                                  bool analysedIsGlobalCode, controlflow::typeref::TypeRefContext& table,
+                                  const typeref::ICallSiteContext* callSite, std::vector<PostFlowAssertion>& result) {
     const auto* callSiteTypes = dynamic_cast<const typeref::ITypeContext*>(callSite);
-    const typeref::ITypeContext* types =
-        callSiteTypes ? callSiteTypes : dynamic_cast<const typeref::ITypeContext*>(&routine);
+    const typeref::ITypeContext* types = callSiteTypes ? callSiteTypes : routine;
     if (!types)
         return false;
     const auto parse = [&](std::u16string_view text) {
-        return controlflow::typeref::TypeRefMaskParser::GetTypeMask(table, text, &routine.Naming(), types, callSite);
+        return controlflow::typeref::TypeRefMaskParser::GetTypeMask(table, text, naming, types, callSite);
     };
     bool applied = false;
     if (hasGlobalTags && analysedIsGlobalCode)

@@ -14,6 +14,9 @@
 namespace quorvale::php::syntax {
 class NamingContext;
 }
+namespace quorvale::php::ast::docblock {
+class IDocBlock;
+}
 namespace quorvale::php::controlflow::typeref {
 class TypeRefContext;
 }
@@ -43,6 +46,13 @@ public:
     /// only when the analysed routine is its file's global code. True when
     /// the assertion tags were read or a global tag applied.
     static bool PostFlow(const BaseFunctionNode& routine, bool hasGlobalTags, bool hasAssertTags,
+                         bool analysedIsGlobalCode, controlflow::typeref::TypeRefContext& table,
+                         const typeref::ICallSiteContext* callSite, std::vector<PostFlowAssertion>& result);
+    /// The same for a routine declared elsewhere (a library routine): its
+    /// tags `block` (may be null) read in `naming` (null when the names are
+    /// written in full), `routine` its type context.
+    static bool PostFlow(const php::ast::docblock::IDocBlock* block, const syntax::NamingContext* naming,
+                         const typeref::ITypeContext* routine, bool hasGlobalTags, bool hasAssertTags,
                          bool analysedIsGlobalCode, controlflow::typeref::TypeRefContext& table,
                          const typeref::ICallSiteContext* callSite, std::vector<PostFlowAssertion>& result);
 };

@@ -74,6 +74,9 @@ public:
     /// the nearest base declaration that documents the same member. A null
     /// node fails with an argument-null error naming "node".
     static bool TryResolveSummary(const INode* node, const project::IProject* project, text::SharedString& summary);
+    /// The same over the tables the node belongs to (a library node's).
+    static bool TryResolveSummary(const INode* node, const std::shared_ptr<const tables::ITables>& tables,
+                                  text::SharedString& summary);
 
     /// Declared under a condition that defines it only when the name is not
     /// defined yet, and a reference of the project already defines it.

@@ -167,6 +167,13 @@ bool NodeHelpers::TryGetNodeSpan(const INode* node, std::shared_ptr<const INodeS
 bool NodeHelpers::TryResolveSummary(const INode* node, const project::IProject* project, text::SharedString& summary) {
     if (!node)
         throw ArgumentNullException("node");
+    return TryResolveSummary(node, project ? project->Tables() : nullptr, summary);
+}
+
+bool NodeHelpers::TryResolveSummary(const INode* node, const std::shared_ptr<const tables::ITables>& tables,
+                                    text::SharedString& summary) {
+    if (!node)
+        throw ArgumentNullException("node");
     const bool own = TryGetOwnSummary(node, summary);
     const tables::ITableTypeMember* member = AsMember(*node);
     if (member && (static_cast<int32_t>(member->MemberAttributes()) & 3) == 1)
@@ -197,7 +204,7 @@ bool NodeHelpers::TryResolveSummary(const INode* node, const project::IProject* 
             placeEnd = after + 1;
         }
     }
-    if (!project)
+    if (!tables)
         return own;
     const syntax::QualifiedName* declaring = nullptr;
     if (member) {
@@ -209,7 +216,7 @@ bool NodeHelpers::TryResolveSummary(const INode* node, const project::IProject* 
     if (!declaring || declaring->Name().Value().IsEmpty())
         return own;
 
-    const std::shared_ptr<controlflow::ClassRefGraph> graph = ProjectExtension::GetClassRefGraph(project);
+    const std::shared_ptr<controlflow::ClassRefGraph> graph = controlflow::ClassRefGraph::Get(tables);
     controlflow::ClassRefNode& start = (*graph)[*declaring];
     controlflow::ClassRefGraph::BaseTypesEnumerator walk(*graph, start);
     while (walk.MoveNext()) {

@@ -63,7 +63,7 @@ const LangElement* GlobalCodeRoutine::Body() const {
 
 syntax::Span GlobalCodeRoutine::BodySpan() const {
     const auto* unit = dynamic_cast<const syntax::CodeSourceUnit*>(root_.SourceUnit());
-    auto length = static_cast<int64_t>(unit ? unit->Code().size() : root_.Span().End());
+    auto length = static_cast<int64_t>(unit ? unit->CodeLength() : root_.Span().End());
     if (length < 0)
         throw ArgumentOutOfRangeException("length");
     return syntax::Span(0, static_cast<int32_t>(length));

@@ -59,8 +59,22 @@ std::vector<const doccomments::TypeAliasTag*> SemanticSourceUnit::TypeDefs() con
 }
 
 const syntax::ILineBreaks& SemanticSourceUnit::LineBreaks() const {
-    std::call_once(lineBreaksOnce_, [this] { lineBreaks_ = syntax::LineBreaks::Create(Code()); });
+    std::call_once(lineBreaksOnce_, [this] {
+        auto code = CodeText();
+        lineBreaks_ = syntax::LineBreaks::Create(code ? std::u16string_view(*code) : std::u16string_view());
+    });
     return *lineBreaks_;
+}
+
+std::shared_ptr<const syntax::ILineBreaks> SemanticSourceUnit::SharedLineBreaks() const {
+    LineBreaks();
+    return lineBreaks_;
+}
+
+void SemanticSourceUnit::FreeCode() {
+    // Spans of the tree become positions through this table after the drop.
+    LineBreaks();
+    CodeSourceUnit::FreeCode();
 }
 
 } // namespace quorvale::php::nodes

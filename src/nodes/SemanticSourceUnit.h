@@ -83,8 +83,12 @@ public:
                                                                                std::u16string_view directory)>;
     static void SetTypeDefsProvider(TypeDefsHook hook);
 
-    /// The line table of the unit's text, made on first use.
+    /// The line table of the unit's text, made on first use (and before the
+    /// text is freed, so positions stay right after it).
     const syntax::ILineBreaks& LineBreaks() const;
+    /// The same table, for holders that may outlive the unit.
+    std::shared_ptr<const syntax::ILineBreaks> SharedLineBreaks() const;
+    void FreeCode() override;
 
     int32_t Flags() const noexcept { return flags_; }
     void AddFlag(int32_t flag) noexcept { flags_ |= flag; }
@@ -116,7 +120,7 @@ private:
     std::vector<syntax::ast::LambdaFunctionExpr*> lambdas_;
     std::shared_ptr<const INodeSpanFactory> spanFactory_;
     mutable std::once_flag lineBreaksOnce_;
-    mutable std::unique_ptr<const syntax::ILineBreaks> lineBreaks_;
+    mutable std::shared_ptr<const syntax::ILineBreaks> lineBreaks_;
     mutable std::once_flag typeDefsOnce_;
     mutable std::shared_ptr<const ITypeDefsContext> typeDefsContext_;
     int32_t flags_ = 0;

@@ -15,6 +15,8 @@
 #include "types/PHPDoc.h"
 #include "types/errors/ErrorSink.h"
 
+#include <algorithm>
+
 namespace quorvale::php::nodes {
 
 using controlflow::NameUtils;
@@ -96,7 +98,9 @@ std::optional<syntax::QualifiedName> TraitAdaptation::AliasTrait(const Alias& al
 
 const TraitAdaptation::Alias* TraitAdaptation::IsAliased(const syntax::QualifiedName& trait,
                                                          const syntax::Name& declaredName) const {
-    // A later alias of the same name replaces an earlier one.
+    // A later alias of the same member replaces an earlier one; an alias of
+    // another trait's member of that name (`B::m as n` beside `A::m as o`)
+    // leaves this trait's own alias in force.
     for (auto it = aliases_.rbegin(); it != aliases_.rend(); ++it) {
         const Alias* alias = *it;
         if (!(alias->TraitMethod().Name.Name() == declaredName.View()))
@@ -104,9 +108,34 @@ const TraitAdaptation::Alias* TraitAdaptation::IsAliased(const syntax::Qualified
         const std::optional<syntax::QualifiedName> named = AliasTrait(*alias);
         if (!named || *named == trait)
             return alias;
-        return nullptr;
     }
     return nullptr;
+}
+
+std::vector<const TraitAdaptation::Alias*> TraitAdaptation::AliasesOf(const syntax::QualifiedName& trait,
+                                                                      const syntax::Name& declaredName) const {
+    std::vector<const Alias*> applying;
+    for (const Alias* alias : aliases_) {
+        if (!(alias->TraitMethod().Name.Name() == declaredName.View()))
+            continue;
+        const std::optional<syntax::QualifiedName> named = AliasTrait(*alias);
+        if (!named || *named == trait)
+            applying.push_back(alias);
+    }
+    return applying;
+}
+
+bool TraitAdaptation::Renames(const Alias& alias, const syntax::Name& name) {
+    return alias.NewName().HasValue() && !(alias.NewName().Name() == name.View());
+}
+
+const TraitAdaptation::Alias* TraitAdaptation::KeepingName(const syntax::QualifiedName& trait,
+                                                           const syntax::Name& declaredName) const {
+    const Alias* keeping = nullptr;
+    for (const Alias* alias : AliasesOf(trait, declaredName))
+        if (!Renames(*alias, declaredName))
+            keeping = alias;
+    return keeping;
 }
 
 const TraitAdaptation::Alias* TraitAdaptation::FindByNewName(const syntax::Name& newName) const {
@@ -154,8 +183,20 @@ void TraverseTraitMembers(const tables::ITables& tables, TraitVisitedSet& visite
     }
 }
 
-std::shared_ptr<const tables::ITables> TablesOf(const TypeNode& type) {
-    return type.FileProjectTables();
+// A source type as a trait user; `tables` keeps the project's tables for
+// the query. Nothing to walk without trait uses or tables.
+bool UserOf(const TypeNode& type, std::shared_ptr<const tables::ITables>& tables, TraitHelpers::TraitUser& user) {
+    if (type.TraitUses().empty())
+        return false;
+    tables = type.FileProjectTables();
+    if (!tables)
+        return false;
+    user.Type = type.Share<tables::ITableType>(&type);
+    user.Tables = tables.get();
+    user.Uses = type.TraitUses();
+    user.Adaptations = type.TraitAdaptations();
+    user.Declaration = &type.Declaration();
+    return true;
 }
 
 const syntax::NamingContext* NamingOf(const tables::ITableType& trait) {
@@ -163,8 +204,10 @@ const syntax::NamingContext* NamingOf(const tables::ITableType& trait) {
     return source ? &source->Naming() : nullptr;
 }
 
-typeref::QualifiedNameSpec TraitUseSpec(const TypeNode& type, const syntax::QualifiedName& trait) {
-    return controlflow::PHPDoc::GetTraitUseSpec(type.Declaration(), trait);
+typeref::QualifiedNameSpec TraitUseSpec(const TraitHelpers::TraitUser& user, const syntax::QualifiedName& trait) {
+    if (user.Declaration)
+        return controlflow::PHPDoc::GetTraitUseSpec(*user.Declaration, trait);
+    return typeref::QualifiedNameSpec(trait, typeref::TypeSpec());
 }
 
 // The methods of one trait declaration with every member flag; a source
@@ -172,6 +215,8 @@ typeref::QualifiedNameSpec TraitUseSpec(const TypeNode& type, const syntax::Qual
 NodeList<IMethodNode> AllMethodsOf(const tables::ITableType& trait, TraitVisitedSet& visited) {
     if (const auto* source = dynamic_cast<const TypeNode*>(&trait))
         return source->GetMethods(&visited, MemberQueryFlags::All);
+    if (const auto* walked = dynamic_cast<const ITraitWalkMembers*>(&trait))
+        return walked->GetMethods(&visited, MemberQueryFlags::All);
     const ITypeNode* node = trait.AsTypeNode();
     if (const ITypeNodeEx* extended = node ? node->AsTypeNodeEx() : nullptr)
         return extended->GetMethods(MemberQueryFlags::All);
@@ -181,6 +226,8 @@ NodeList<IMethodNode> AllMethodsOf(const tables::ITableType& trait, TraitVisited
 NodeList<IFieldNode> AllFieldsOf(const tables::ITableType& trait, TraitVisitedSet& visited) {
     if (const auto* source = dynamic_cast<const TypeNode*>(&trait))
         return source->GetFields(&visited, MemberQueryFlags::All);
+    if (const auto* walked = dynamic_cast<const ITraitWalkMembers*>(&trait))
+        return walked->GetFields(&visited, MemberQueryFlags::All);
     const ITypeNode* node = trait.AsTypeNode();
     if (const ITypeNodeEx* extended = node ? node->AsTypeNodeEx() : nullptr)
         return extended->GetFields(MemberQueryFlags::All);
@@ -190,6 +237,8 @@ NodeList<IFieldNode> AllFieldsOf(const tables::ITableType& trait, TraitVisitedSe
 NodeList<IConstantNode> AllConstantsOf(const tables::ITableType& trait, TraitVisitedSet& visited) {
     if (const auto* source = dynamic_cast<const TypeNode*>(&trait))
         return source->GetConstants(&visited, MemberQueryFlags::All);
+    if (const auto* walked = dynamic_cast<const ITraitWalkMembers*>(&trait))
+        return walked->GetConstants(&visited, MemberQueryFlags::All);
     const ITypeNode* node = trait.AsTypeNode();
     if (const ITypeNodeEx* extended = node ? node->AsTypeNodeEx() : nullptr)
         return extended->GetConstants(MemberQueryFlags::All);
@@ -197,7 +246,7 @@ NodeList<IConstantNode> AllConstantsOf(const tables::ITableType& trait, TraitVis
 }
 
 // A trait method as a member of the using type.
-std::shared_ptr<const IMethodNode> AsNode(const TypeNode& type, const TypePart& trait,
+std::shared_ptr<const IMethodNode> AsNode(const TraitHelpers::TraitUser& user, const TypePart& trait,
                                           std::shared_ptr<const IMethodNode> method,
                                           const TraitAdaptation::Alias* alias, const syntax::QualifiedName& traitName) {
     const ISemanticModelFactory* factory = SemanticModelHooks::Factory();
@@ -210,9 +259,8 @@ std::shared_ptr<const IMethodNode> AsNode(const TypeNode& type, const TypePart& 
             name = alias->NewName().Name().Value();
         flags = alias->NewModifiers();
     }
-    return factory->CreateAliasedMethod(std::move(method), std::move(name), flags,
-                                        type.Share<tables::ITableType>(&type), trait, TraitUseSpec(type, traitName),
-                                        NamingOf(*trait));
+    return factory->CreateAliasedMethod(std::move(method), std::move(name), flags, user.Type, trait,
+                                        TraitUseSpec(user, traitName), NamingOf(*trait));
 }
 
 // A table answer as method nodes: a merged answer gives each part.
@@ -226,30 +274,35 @@ void AppendMethodNodes(const std::shared_ptr<const tables::ITableFunction>& foun
                 out.push_back(std::shared_ptr<const IMethodNode>(part, method));
 }
 
-// Runs `each` over the statements of `type` with the tables and a visited
+// Runs `each` over the statements of `user` with the tables and a visited
 // set; nothing when the type uses no trait or has no tables.
 template <class Each>
-void ForEachUse(const TypeNode& type, TraitVisitedSet* visited, Each&& each) {
-    if (type.TraitUses().empty())
-        return;
-    const std::shared_ptr<const tables::ITables> tables = TablesOf(type);
-    if (!tables)
+void ForEachUse(const TraitHelpers::TraitUser& user, TraitVisitedSet* visited, Each&& each) {
+    if (user.Uses.empty() || !user.Tables || !user.Type)
         return;
     TraitVisitedLease lease(visited);
     // A trait never takes its own members again through a trait it uses.
-    if (type.IsTrait())
-        lease.Set().insert(type.QualifiedName());
-    const std::span<const std::shared_ptr<const TraitAdaptation>> adaptations = type.TraitAdaptations();
-    for (std::size_t i = 0; i < type.TraitUses().size(); ++i)
-        if (const TraitsUse* use = type.TraitUses()[i]; use && each(*tables, lease.Set(), *use, *adaptations[i]))
+    if (user.Type->IsTrait())
+        lease.Set().insert(user.Type->QualifiedName());
+    for (std::size_t i = 0; i < user.Uses.size(); ++i) {
+        const TraitAdaptation& adaptation =
+            i < user.Adaptations.size() && user.Adaptations[i] ? *user.Adaptations[i] : *TraitAdaptation::Empty();
+        if (const TraitsUse* use = user.Uses[i]; use && each(*user.Tables, lease.Set(), *use, adaptation))
             return;
+    }
 }
 
 } // namespace
 
 NodeList<IMethodNode> TraitHelpers::GetMethodsFromTraits(const TypeNode& type, TraitVisitedSet* visited) {
+    std::shared_ptr<const tables::ITables> tables;
+    TraitUser user;
+    return UserOf(type, tables, user) ? GetMethodsFromTraits(user, visited) : NodeList<IMethodNode>();
+}
+
+NodeList<IMethodNode> TraitHelpers::GetMethodsFromTraits(const TraitUser& user, TraitVisitedSet* visited) {
     NodeList<IMethodNode> result;
-    ForEachUse(type, visited,
+    ForEachUse(user, visited,
                [&](const tables::ITables& tables, TraitVisitedSet& set, const TraitsUse& use,
                    const TraitAdaptation& adaptationOfUse) {
                    const TraitAdaptation* adaptation = &adaptationOfUse;
@@ -264,20 +317,32 @@ NodeList<IMethodNode> TraitHelpers::GetMethodsFromTraits(const TypeNode& type, T
                        const syntax::QualifiedName& traitName =
                            declaring ? declaring->QualifiedName() : trait->QualifiedName();
                        const syntax::Name& name = method->MemberName();
-                       const TraitAdaptation::Alias* alias = adaptation->IsAliased(traitName, name);
-                       const bool excluded = adaptation->IsExcluded(traitName, name);
-                       if (alias && alias->NewName().HasValue() && !(alias->NewName().Name() == name.View())) {
-                           // The new name is given even to a member another trait's
-                           // member is chosen over; the own name only when not excluded.
-                           if (auto node = AsNode(type, trait, method, alias, trait->QualifiedName()))
-                               result.push_back(std::move(node));
-                           if (!excluded)
-                               if (auto node = AsNode(type, trait, method, nullptr, trait->QualifiedName()))
-                                   result.push_back(std::move(node));
-                       } else if (!excluded) {
-                           if (auto node = AsNode(type, trait, method, alias, trait->QualifiedName()))
-                               result.push_back(std::move(node));
+                       // Each alias that renames the member gives it one more
+                       // name (the last alias of a new name wins), even when
+                       // another trait's member is chosen over it; the own name
+                       // stays unless excluded, with the visibility of the last
+                       // alias that keeps it.
+                       const TraitAdaptation::Alias* keeping = nullptr;
+                       std::vector<const TraitAdaptation::Alias*> renaming;
+                       for (const TraitAdaptation::Alias* alias : adaptation->AliasesOf(traitName, name)) {
+                           if (!TraitAdaptation::Renames(*alias, name)) {
+                               keeping = alias;
+                               continue;
+                           }
+                           auto same = std::find_if(renaming.begin(), renaming.end(), [&](const auto* earlier) {
+                               return earlier->NewName().Name() == alias->NewName().Name().View();
+                           });
+                           if (same != renaming.end())
+                               *same = alias;
+                           else
+                               renaming.push_back(alias);
                        }
+                       for (const TraitAdaptation::Alias* alias : renaming)
+                           if (auto node = AsNode(user, trait, method, alias, trait->QualifiedName()))
+                               result.push_back(std::move(node));
+                       if (!adaptation->IsExcluded(traitName, name))
+                           if (auto node = AsNode(user, trait, method, keeping, trait->QualifiedName()))
+                               result.push_back(std::move(node));
                    }
                    return false;
                });
@@ -286,8 +351,15 @@ NodeList<IMethodNode> TraitHelpers::GetMethodsFromTraits(const TypeNode& type, T
 
 std::shared_ptr<const IMethodNode> TraitHelpers::FindTraitMethod(const TypeNode& type, TraitVisitedSet* visited,
                                                                  const syntax::Name& name) {
+    std::shared_ptr<const tables::ITables> tables;
+    TraitUser user;
+    return UserOf(type, tables, user) ? FindTraitMethod(user, visited, name) : nullptr;
+}
+
+std::shared_ptr<const IMethodNode> TraitHelpers::FindTraitMethod(const TraitUser& user, TraitVisitedSet* visited,
+                                                                 const syntax::Name& name) {
     std::shared_ptr<const IMethodNode> result;
-    ForEachUse(type, visited,
+    ForEachUse(user, visited,
                [&](const tables::ITables& tables, TraitVisitedSet& set, const TraitsUse& use,
                    const TraitAdaptation& adaptationOfUse) {
                    const TraitAdaptation* adaptation = &adaptationOfUse;
@@ -308,8 +380,12 @@ std::shared_ptr<const IMethodNode> TraitHelpers::FindTraitMethod(const TypeNode&
                                return false;
                            if (!byAlias && adaptation->IsExcluded(trait->QualifiedName(), searched))
                                return false;
-                           const auto* source = dynamic_cast<const TypeNode*>(trait.get());
-                           found = source ? source->GetMethod(searched, &set) : trait->GetMethod(searched);
+                           if (const auto* source = dynamic_cast<const TypeNode*>(trait.get()))
+                               found = source->GetMethod(searched, &set);
+                           else if (const auto* walked = dynamic_cast<const ITraitWalkMembers*>(trait.get()))
+                               found = walked->GetMethod(searched, &set);
+                           else
+                               found = trait->GetMethod(searched);
                            if (found) {
                                foundTrait = trait;
                                foundName = traitName;
@@ -318,19 +394,15 @@ std::shared_ptr<const IMethodNode> TraitHelpers::FindTraitMethod(const TypeNode&
                        });
                    if (!found)
                        return false;
-                   const TraitAdaptation::Alias* alias = byAlias;
-                   if (!alias) {
-                       // An alias that renames the member does not apply to it under
-                       // its own name.
-                       alias = adaptation->IsAliased(foundTrait->QualifiedName(), searched);
-                       if (alias && alias->NewName().HasValue() && !(alias->NewName().Name() == name.View()))
-                           alias = nullptr;
-                   }
+                   // An alias that renames the member does not apply to it under
+                   // its own name.
+                   const TraitAdaptation::Alias* alias =
+                       byAlias ? byAlias : adaptation->KeepingName(foundTrait->QualifiedName(), searched);
                    std::vector<std::shared_ptr<const IMethodNode>> methods;
                    AppendMethodNodes(found, methods);
                    NodeList<IMethodNode> nodes;
                    for (auto& method : methods)
-                       if (auto node = AsNode(type, foundTrait, std::move(method), alias, foundName))
+                       if (auto node = AsNode(user, foundTrait, std::move(method), alias, foundName))
                            nodes.push_back(std::move(node));
                    if (nodes.empty())
                        return false;
@@ -344,9 +416,9 @@ std::shared_ptr<const IMethodNode> TraitHelpers::FindTraitMethod(const TypeNode&
 namespace {
 
 template <class TNode, class Collect>
-NodeList<TNode> CollectFromTraits(const TypeNode& type, TraitVisitedSet* visited, Collect collect) {
+NodeList<TNode> CollectFromTraits(const TraitHelpers::TraitUser& user, TraitVisitedSet* visited, Collect collect) {
     NodeList<TNode> result;
-    ForEachUse(type, visited,
+    ForEachUse(user, visited,
                [&](const tables::ITables& tables, TraitVisitedSet& set, const TraitsUse& use, const TraitAdaptation&) {
                    TraverseTraitMembers(tables, set, use, [&](const syntax::QualifiedName&, const TypePart& trait) {
                        for (auto& member : collect(*trait, set))
@@ -360,28 +432,54 @@ NodeList<TNode> CollectFromTraits(const TypeNode& type, TraitVisitedSet* visited
 
 } // namespace
 
-NodeList<IFieldNode> TraitHelpers::GetFieldsFromTraits(const TypeNode& type, TraitVisitedSet* visited) {
-    return CollectFromTraits<IFieldNode>(type, visited, AllFieldsOf);
+NodeList<IFieldNode> TraitHelpers::GetFieldsFromTraits(const TraitUser& user, TraitVisitedSet* visited) {
+    return CollectFromTraits<IFieldNode>(user, visited, AllFieldsOf);
 }
 
-NodeList<IConstantNode> TraitHelpers::GetConstantsFromTraits(const TypeNode& type, TraitVisitedSet* visited) {
-    return CollectFromTraits<IConstantNode>(type, visited, AllConstantsOf);
+NodeList<IConstantNode> TraitHelpers::GetConstantsFromTraits(const TraitUser& user, TraitVisitedSet* visited) {
+    return CollectFromTraits<IConstantNode>(user, visited, AllConstantsOf);
 }
 
-std::shared_ptr<const IFieldNode> TraitHelpers::GetFieldFromTrait(const TypeNode& type, std::u16string_view name,
+std::shared_ptr<const IFieldNode> TraitHelpers::GetFieldFromTrait(const TraitUser& user, std::u16string_view name,
                                                                   TraitVisitedSet* visited) {
-    for (auto& field : GetFieldsFromTraits(type, visited))
+    for (auto& field : GetFieldsFromTraits(user, visited))
         if (field->MemberName().View() == name)
             return field;
     return nullptr;
 }
 
-std::shared_ptr<const IConstantNode> TraitHelpers::GetConstantFromTrait(const TypeNode& type, std::u16string_view name,
+std::shared_ptr<const IConstantNode> TraitHelpers::GetConstantFromTrait(const TraitUser& user, std::u16string_view name,
                                                                         TraitVisitedSet* visited) {
-    for (auto& constant : GetConstantsFromTraits(type, visited))
+    for (auto& constant : GetConstantsFromTraits(user, visited))
         if (constant->Name().View() == name)
             return constant;
     return nullptr;
+}
+
+NodeList<IFieldNode> TraitHelpers::GetFieldsFromTraits(const TypeNode& type, TraitVisitedSet* visited) {
+    std::shared_ptr<const tables::ITables> tables;
+    TraitUser user;
+    return UserOf(type, tables, user) ? GetFieldsFromTraits(user, visited) : NodeList<IFieldNode>();
+}
+
+NodeList<IConstantNode> TraitHelpers::GetConstantsFromTraits(const TypeNode& type, TraitVisitedSet* visited) {
+    std::shared_ptr<const tables::ITables> tables;
+    TraitUser user;
+    return UserOf(type, tables, user) ? GetConstantsFromTraits(user, visited) : NodeList<IConstantNode>();
+}
+
+std::shared_ptr<const IFieldNode> TraitHelpers::GetFieldFromTrait(const TypeNode& type, std::u16string_view name,
+                                                                  TraitVisitedSet* visited) {
+    std::shared_ptr<const tables::ITables> tables;
+    TraitUser user;
+    return UserOf(type, tables, user) ? GetFieldFromTrait(user, name, visited) : nullptr;
+}
+
+std::shared_ptr<const IConstantNode> TraitHelpers::GetConstantFromTrait(const TypeNode& type, std::u16string_view name,
+                                                                        TraitVisitedSet* visited) {
+    std::shared_ptr<const tables::ITables> tables;
+    TraitUser user;
+    return UserOf(type, tables, user) ? GetConstantFromTrait(user, name, visited) : nullptr;
 }
 
 bool TraitHelpers::IsMethodAliased(const TypeNode& type, const syntax::QualifiedName& trait,

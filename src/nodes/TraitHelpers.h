@@ -43,6 +43,13 @@ public:
     /// The last alias of the declared name that applies to `trait` (an alias
     /// naming no trait applies to every trait), or null.
     const Alias* IsAliased(const syntax::QualifiedName& trait, const syntax::Name& declaredName) const;
+    /// Every alias of the declared name that applies to `trait`, in order.
+    std::vector<const Alias*> AliasesOf(const syntax::QualifiedName& trait, const syntax::Name& declaredName) const;
+    /// The last alias of those that keeps the declared name (one that only
+    /// changes the visibility), or null.
+    const Alias* KeepingName(const syntax::QualifiedName& trait, const syntax::Name& declaredName) const;
+    /// Whether the alias gives the member a name other than `name`.
+    static bool Renames(const Alias& alias, const syntax::Name& name);
     /// The last alias giving `newName`, or null.
     const Alias* FindByNewName(const syntax::Name& newName) const;
 
@@ -55,9 +62,38 @@ private:
     std::vector<const Alias*> aliases_;
 };
 
+/// A type of a layer above this one (a library type) whose members include
+/// those of its traits, asked within one trait walk so that traits using each
+/// other end.
+class ITraitWalkMembers {
+public:
+    virtual ~ITraitWalkMembers() = default;
+    virtual std::shared_ptr<const tables::ITableFunction> GetMethod(const syntax::Name& name,
+                                                                    TraitVisitedSet* visited) const = 0;
+    virtual NodeList<IMethodNode> GetMethods(TraitVisitedSet* visited, MemberQueryFlags flags) const = 0;
+    virtual NodeList<IFieldNode> GetFields(TraitVisitedSet* visited, MemberQueryFlags flags) const = 0;
+    virtual NodeList<IConstantNode> GetConstants(TraitVisitedSet* visited, MemberQueryFlags flags) const = 0;
+};
+
 class TraitHelpers {
 public:
     TraitHelpers() = delete;
+
+    /// What the trait walk needs of a type that uses traits; a source type
+    /// describes itself through the `TypeNode` overloads below.
+    struct TraitUser {
+        /// The using type, which the members taken from its traits name as
+        /// their containing type.
+        std::shared_ptr<const tables::ITableType> Type;
+        /// Where trait names are looked up; valid for the query.
+        const tables::ITables* Tables = nullptr;
+        std::span<const syntax::ast::TraitsUse* const> Uses;
+        /// One per entry of `Uses`, in the same order.
+        std::span<const std::shared_ptr<const TraitAdaptation>> Adaptations;
+        /// The declaration whose "@use" tags give a trait its type arguments;
+        /// null when there is none.
+        const syntax::ast::TypeDecl* Declaration = nullptr;
+    };
 
     /// Trait-use statements parsed from a stored text, with the unit that
     /// owns them.
@@ -82,6 +118,17 @@ public:
     static std::shared_ptr<const IFieldNode> GetFieldFromTrait(const TypeNode& type, std::u16string_view name,
                                                                TraitVisitedSet* visited);
     static std::shared_ptr<const IConstantNode> GetConstantFromTrait(const TypeNode& type, std::u16string_view name,
+                                                                     TraitVisitedSet* visited);
+
+    // The same for any type that describes its trait uses.
+    static NodeList<IMethodNode> GetMethodsFromTraits(const TraitUser& user, TraitVisitedSet* visited);
+    static NodeList<IFieldNode> GetFieldsFromTraits(const TraitUser& user, TraitVisitedSet* visited);
+    static NodeList<IConstantNode> GetConstantsFromTraits(const TraitUser& user, TraitVisitedSet* visited);
+    static std::shared_ptr<const IMethodNode> FindTraitMethod(const TraitUser& user, TraitVisitedSet* visited,
+                                                              const syntax::Name& name);
+    static std::shared_ptr<const IFieldNode> GetFieldFromTrait(const TraitUser& user, std::u16string_view name,
+                                                               TraitVisitedSet* visited);
+    static std::shared_ptr<const IConstantNode> GetConstantFromTrait(const TraitUser& user, std::u16string_view name,
                                                                      TraitVisitedSet* visited);
 
     /// Whether a trait-use statement of `type` renames the trait member;

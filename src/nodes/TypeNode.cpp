@@ -80,7 +80,8 @@ QualifiedNameSpec ResolveBaseClass(const syntax::ast::TypeDecl& declaration, con
         for (const std::u16string& member : doccomments::TypeNameParser::Split(tag->TypeName().View())) {
             QualifiedNameSpec nameSpec = NameUtils::MakeQualifiedNameSpec(member, &naming).ReplaceParent(*name);
             const syntax::QualifiedName& writtenName = nameSpec.QualifiedName();
-            if (writtenName == *name || (writtenName.IsSimpleName() && writtenName.Name() == syntax::Name::ParentClassName())) {
+            if (writtenName == *name ||
+                (writtenName.IsSimpleName() && writtenName.Name() == syntax::Name::ParentClassName())) {
                 result = QualifiedNameSpec(*name, nameSpec.Written());
                 break;
             }
@@ -126,28 +127,6 @@ std::u16string BackingTypeText(const syntax::ast::TypeDecl& declaration) {
 bool IsCollected(const syntax::ast::LangElement* member) {
     return member && member->ContainingElement();
 }
-
-// Calling type from the start of the mixin walk, template bindings from the
-// class being visited.
-class MixinCallSite final : public typeref::ICallSiteContext2 {
-public:
-    MixinCallSite(const controlflow::ClassRefNode& visited, const controlflow::ClassRefNode& start) noexcept
-        : visited_(visited), start_(start) {}
-    typeref::TypeRefMask GetCallingTypeRef(typeref::TypeRefContext& table,
-                                           std::span<const typeref::TypeRefMask> typeArguments) const override {
-        return start_.GetCallingTypeRef(table, typeArguments);
-    }
-    bool TryBindTemplateType(const syntax::Name& templateName, typeref::TypeRefContext& table,
-                             typeref::TypeRefMask& mask) const override {
-        return visited_.TryBindTemplateType(templateName, table, mask);
-    }
-    bool IsEmptyBinding() const override { return visited_.IsEmptyBinding(); }
-    std::optional<syntax::QualifiedName> GetCallingTypeName() const override { return start_.GetCallingTypeName(); }
-
-private:
-    const controlflow::ClassRefNode& visited_;
-    const controlflow::ClassRefNode& start_;
-};
 
 template <class TTarget, class TNode>
 void AppendShared(NodeList<TTarget>& list, const BaseAstNode& owner, std::span<const std::unique_ptr<TNode>> nodes) {
@@ -601,18 +580,7 @@ void TypeNode::CollectMixins(std::vector<controlflow::MixinClassRefNode>& result
         mask |= table->TypeArgumentsConstraints(mask, true);
         if (mask.IsMixed())
             continue;
-        const TypeRefMask classes = table->ObjectsMask() & ~table->PrimitivesMask();
-        for (const auto& type : table->GetTypes(mask, classes)) {
-            const syntax::QualifiedName& name = type.QualifiedName();
-            if (name.Name().Value().IsEmpty())
-                continue;
-            controlflow::ClassRefNode* node = graph.TryGetNode(name);
-            if (!node)
-                node = &graph.AddNodeInternal(name, graph.Tables().GetClass(name));
-            const auto arguments = type.TypeArguments();
-            controlflow::ClassRefNode& bound = node->Bind(graph, *table, arguments);
-            result.push_back({&bound, flags});
-        }
+        TypeNodeMixins::AppendClassNodes(*table, mask, graph, flags, result);
     }
 }
 

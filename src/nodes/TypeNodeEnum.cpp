@@ -27,18 +27,30 @@ std::u16string NameText(const syntax::QualifiedName& name) {
     return text;
 }
 
+std::shared_ptr<const void> SourceFileOwner(const BaseNode& node) {
+    return static_cast<const BaseAstNode&>(node).LifetimeOwner();
+}
+
 } // namespace
 
 TypeNodeEnum::TypeNodeEnum(const BaseAstNode& node, std::unique_ptr<const TypeNodeExtension> next)
-    : TypeNodeExtension(std::move(next)), node_(node) {
+    : TypeNodeEnum(static_cast<const BaseNode&>(node), &SourceFileOwner, std::move(next)) {}
+
+TypeNodeEnum::TypeNodeEnum(const BaseNode& node, KeepAlive keepAlive, std::unique_ptr<const TypeNodeExtension> next)
+    : TypeNodeExtension(std::move(next)), node_(node), keepAlive_(keepAlive) {
     if (!node.AsType())
         throw ArgumentNullException("node");
 }
 
 void TypeNodeEnum::CreateIfAppliable(const BaseAstNode& node, std::unique_ptr<const TypeNodeExtension>& head) {
+    CreateIfAppliable(static_cast<const BaseNode&>(node), &SourceFileOwner, head);
+}
+
+void TypeNodeEnum::CreateIfAppliable(const BaseNode& node, KeepAlive keepAlive,
+                                     std::unique_ptr<const TypeNodeExtension>& head) {
     const tables::ITableType* type = node.AsType();
     if (type && type->IsEnum())
-        head = std::make_unique<TypeNodeEnum>(node, std::move(head));
+        head = std::make_unique<TypeNodeEnum>(node, keepAlive, std::move(head));
 }
 
 const tables::ITableType& TypeNodeEnum::Type() const {
@@ -80,7 +92,7 @@ std::shared_ptr<const IFieldNode> TypeNodeEnum::CreateField(std::u16string_view 
     } else {
         typeText = u"string";
     }
-    return factory->CreateLibraryField(node_.Share<BaseAstNode>(&node_), &node_, name, FieldAttributes,
+    return factory->CreateLibraryField(keepAlive_ ? keepAlive_(node_) : nullptr, &node_, name, FieldAttributes,
                                        std::move(typeText));
 }
 
@@ -99,7 +111,7 @@ std::shared_ptr<const IMethodNode> TypeNodeEnum::CreateMethod(std::u16string_vie
         if (name == u"tryFrom")
             returnType += u"|null";
     }
-    return factory->CreateLibraryMethod(node_.Share<BaseAstNode>(&node_), &node_, name, MethodAttributes,
+    return factory->CreateLibraryMethod(keepAlive_ ? keepAlive_(node_) : nullptr, &node_, name, MethodAttributes,
                                         std::move(parameters), std::move(returnType));
 }
 

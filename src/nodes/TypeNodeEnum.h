@@ -11,14 +11,23 @@
 namespace quorvale::php::nodes {
 
 class BaseAstNode;
+class BaseNode;
 
 class TypeNodeEnum final : public TypeNodeExtension {
 public:
+    /// What keeps `node` alive while a member made for it is held.
+    using KeepAlive = std::shared_ptr<const void> (*)(const BaseNode& node);
+
     /// `node` is the enum's declaration node; it must outlive the extension.
     TypeNodeEnum(const BaseAstNode& node, std::unique_ptr<const TypeNodeExtension> next);
+    /// An enum declared elsewhere (a library type): `keepAlive` gives the
+    /// owner of `node` each time a member is made.
+    TypeNodeEnum(const BaseNode& node, KeepAlive keepAlive, std::unique_ptr<const TypeNodeExtension> next);
 
     /// Puts a new enum extension in front of `head` when `node` is an enum.
     static void CreateIfAppliable(const BaseAstNode& node, std::unique_ptr<const TypeNodeExtension>& head);
+    static void CreateIfAppliable(const BaseNode& node, KeepAlive keepAlive,
+                                  std::unique_ptr<const TypeNodeExtension>& head);
 
     /// The backing type as written ("int", "string"); false for a pure enum.
     /// A source enum reads its declaration, any other type the type argument
@@ -36,7 +45,8 @@ private:
     std::shared_ptr<const IMethodNode> CreateMethod(std::u16string_view name) const;
     const tables::ITableType& Type() const;
 
-    const BaseAstNode& node_;
+    const BaseNode& node_;
+    KeepAlive keepAlive_;
 };
 
 } // namespace quorvale::php::nodes

@@ -28,6 +28,37 @@ bool IsModelName(const syntax::QualifiedName& name) {
 
 } // namespace
 
+typeref::TypeRefMask MixinCallSite::GetCallingTypeRef(typeref::TypeRefContext& table,
+                                                      std::span<const typeref::TypeRefMask> typeArguments) const {
+    return start_.GetCallingTypeRef(table, typeArguments);
+}
+
+bool MixinCallSite::TryBindTemplateType(const syntax::Name& templateName, typeref::TypeRefContext& table,
+                                        typeref::TypeRefMask& mask) const {
+    return visited_.TryBindTemplateType(templateName, table, mask);
+}
+
+bool MixinCallSite::IsEmptyBinding() const {
+    return visited_.IsEmptyBinding();
+}
+
+std::optional<syntax::QualifiedName> MixinCallSite::GetCallingTypeName() const {
+    return start_.GetCallingTypeName();
+}
+
+void TypeNodeMixins::AppendClassNodes(typeref::TypeRefContext& table, typeref::TypeRefMask mask, ClassRefGraph& graph,
+                                      int32_t flags, std::vector<controlflow::MixinClassRefNode>& result) {
+    const typeref::TypeRefMask classes = table.ObjectsMask() & ~table.PrimitivesMask();
+    for (const auto& type : table.GetTypes(mask, classes)) {
+        const syntax::QualifiedName& name = type.QualifiedName();
+        if (name.Name().Value().IsEmpty())
+            continue;
+        ClassRefNode& node = NodeOf(graph, name);
+        const auto arguments = type.TypeArguments();
+        result.push_back({&node.Bind(graph, table, arguments), flags});
+    }
+}
+
 void TypeNodeMixins::CollectWellKnownMixins(const tables::ITableType& type,
                                             std::vector<controlflow::MixinClassRefNode>& result, ClassRefGraph& graph,
                                             const ClassRefNode& visited, const ClassRefNode* start) {

@@ -6,6 +6,8 @@
 #include "syntax/EmptyErrorSink.h"
 #include "text/Exceptions.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -59,8 +61,26 @@ private:
 
 CodeSourceUnit::CodeSourceUnit(std::u16string code, std::u16string filePath, LanguageFeatures features,
                                LexicalStates initialState, int32_t positionShift)
-    : code_(std::move(code)), filePath_(std::move(filePath)), features_(features), initialState_(initialState),
-      positionShift_(positionShift), arena_(std::make_unique<ast::NodeArena>()) {}
+    : code_(std::make_shared<const std::u16string>(std::move(code))), codeView_(code_.Load().get()),
+      codeLength_(static_cast<int32_t>(std::min<std::size_t>(codeView_.load()->size(), INT32_MAX))),
+      filePath_(std::move(filePath)), features_(features), initialState_(initialState), positionShift_(positionShift),
+      arena_(std::make_unique<ast::NodeArena>()) {}
+
+const std::u16string& CodeSourceUnit::EmptyCode() noexcept {
+    static const std::u16string empty;
+    return empty;
+}
+
+std::shared_ptr<const std::u16string> CodeSourceUnit::CodeText() const {
+    return code_.Load();
+}
+
+void CodeSourceUnit::FreeCode() {
+    // Readers of the plain view see the empty text from here on; the old
+    // text dies with its last pinned holder.
+    codeView_.store(&EmptyCode(), std::memory_order_release);
+    code_.Store(nullptr);
+}
 
 void CodeSourceUnit::SetNaming(NamingContext* naming) {
     if (!naming)
@@ -96,7 +116,9 @@ void CodeSourceUnit::Parse(INodesFactory* factory, IErrorSink<Span>* errors, ITo
     if (!errors)
         errors = &dropped;
     // Strings of token values are interned into the arena, so the nodes may keep them.
-    LexerTokenProvider provider(code_, features_, errors, factory, arena_.get(), positionShift_, initialState_);
+    const std::shared_ptr<const std::u16string> code = CodeText();
+    const std::u16string_view text = code ? std::u16string_view(*code) : std::u16string_view();
+    LexerTokenProvider provider(text, features_, errors, factory, arena_.get(), positionShift_, initialState_);
     provider.SetTokenObserver(observer);
     // Declared after the provider: the parser lets go of it before it ends.
     ParserLease parser;

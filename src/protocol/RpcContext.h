@@ -38,6 +38,7 @@
 #include "protocol/SemanticTokens.h"
 #include "protocol/SemanticTokensParams.h"
 #include "protocol/SemanticTokensRangeParams.h"
+#include "protocol/TextDocumentIdentifier.h"
 #include "protocol/TypeDefinitionParams.h"
 #include "protocol/WorkspaceFolder.h"
 #include "protocol/WorkspaceSymbolParams.h"
@@ -129,8 +130,9 @@ struct RpcContext {
             return entry;
         // Root types are added here as their owners are built.
         return lsp::jsonrpc::FindJsonRootType<
-            Options, lsp::protocol::Range, std::u16string, std::vector<std::u16string>, bool, int32_t,
-            lsp::protocol::WorkspaceFolder, std::vector<lsp::protocol::WorkspaceFolder>,
+            Options, lsp::protocol::Range, lsp::protocol::TextDocumentIdentifier, std::u16string,
+            std::vector<std::u16string>, bool, int32_t, lsp::protocol::WorkspaceFolder,
+            std::vector<lsp::protocol::WorkspaceFolder>,
             lsp::jsonrpc::RegistrationParams<lsp::protocol::DidChangeWatchedFilesRegistrationOptions>,
             lsp::jsonrpc::RegistrationParams<lsp::jsonrpc::AnyValue>>(type);
     }

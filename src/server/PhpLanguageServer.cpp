@@ -10,6 +10,8 @@
 #include "server/ServiceProviderExtensions.h"
 #include "server/documents/DirtyDocumentsSet.h"
 #include "server/documents/PhpTextDocument.h"
+#include "server/manual/ManualHandlers.h"
+#include "server/manual/PhpManualCollection.h"
 #include "services/PathUtils2.h"
 #include "text/Utf.h"
 
@@ -135,6 +137,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
             ProcessWorkspaceChangeFolders(params.Effective());
         }));
     FormattingHandlers::Register(*this);
+    ManualHandlers::Register(*this);
 }
 
 bool PhpLanguageServer::ProcessRequest(const RpcRequest* request) {
@@ -255,6 +258,7 @@ InitializeResult PhpLanguageServer::Initialize(const InitializeParams& params) {
 
     if (!codeLensConfigured_.load(std::memory_order_acquire))
         ProcessCodeLensEnable(true);
+    ManualHandlers::SelectInitialStubs(PhpManualCollection::Instance());
     const std::optional<std::u16string>& root = params.RootUri ? params.RootUri : params.RootPath;
     if (params.WorkspaceFolders && !params.WorkspaceFolders->empty()) {
         for (const auto& folder : *params.WorkspaceFolders)

@@ -4,6 +4,7 @@
 #include "server/FormattingHandlers.h"
 #include "server/JsonValues.h"
 #include "server/PhpLanguageServer.h"
+#include "server/manual/ManualHandlers.h"
 #include "text/Unicode.h"
 
 namespace quorvale::php::languageserver {
@@ -179,7 +180,7 @@ std::vector<OptionDescriptor> PhpLanguageServer::GetOptions() {
     table.push_back(OptionDescriptor::CreateInt32(u"vantorix.heartBeatInterval", [this](std::optional<int32_t> value) {
         periodic_->SetInterval(std::chrono::milliseconds(value.value_or(1000)));
     }));
-    text(u"vantorix.language", [this](const auto& value) { options_.SetLanguageId(value); });
+    ManualHandlers::AddOptions(table, *this);
     FormattingHandlers::AddOptions(table, options_.Formatting);
     return table;
 }

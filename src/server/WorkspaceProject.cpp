@@ -1,5 +1,7 @@
 #include "server/WorkspaceProject.h"
 
+#include "server/phar/PharProjectsCollection.h"
+
 #include <algorithm>
 
 namespace quorvale::php::languageserver {
@@ -32,8 +34,24 @@ bool IsDigitOrLowerLetter(char16_t c) {
 
 WorkspaceProject::WorkspaceProject(std::u16string name, IWorkspaceHost& host,
                                    std::vector<WorkspaceProject*> additionalReferences, std::stop_token lifetime)
-    : name_(std::move(name)), host_(host), references_(std::move(additionalReferences)),
-      lifetime_(std::move(lifetime)) {}
+    : name_(std::move(name)), host_(host), references_(std::move(additionalReferences)), lifetime_(std::move(lifetime)),
+      phars_(std::make_unique<PharProjectsCollection>(this)) {}
+
+WorkspaceProject::~WorkspaceProject() = default;
+
+bool WorkspaceProject::RemoveFile(std::u16string_view uri) {
+    if (RemoveNode(uri))
+        return true;
+    std::u16string path;
+    if (!ClientUri(uri).TryGetLocalPath(path))
+        return false;
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    return phars_->Remove(path);
+}
+
+std::shared_ptr<PharProject> WorkspaceProject::GetPharFile(std::u16string_view path) const {
+    return phars_->TryGetPhar(path);
+}
 
 std::shared_ptr<const PhpEnvironment> WorkspaceProject::Environment() const {
     std::lock_guard lock(lock_);
@@ -199,6 +217,7 @@ bool WorkspaceProject::RemoveNode(std::u16string_view path) {
 }
 
 void WorkspaceProject::RemoveNodesWithinDirectory(std::u16string_view uri) {
+    phars_->RemoveDirectory(uri);
     std::vector<std::u16string> removed;
     {
         std::lock_guard lock(lock_);
@@ -218,6 +237,7 @@ void WorkspaceProject::RemoveNodesWithinDirectory(std::u16string_view uri) {
 void WorkspaceProject::Dispose() {
     disposed_.store(true, std::memory_order_release);
     DisposeConventions();
+    phars_->Dispose();
 }
 
 } // namespace quorvale::php::languageserver

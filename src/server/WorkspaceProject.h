@@ -27,12 +27,16 @@ class Workspace;
 
 namespace quorvale::php::languageserver {
 
+class PharProject;
+class PharProjectsCollection;
+
 class WorkspaceProject {
 public:
     using ClientUri = quorvale::languageserver::textdocument::ClientUri;
 
     WorkspaceProject(std::u16string name, IWorkspaceHost& host, std::vector<WorkspaceProject*> additionalReferences,
                      std::stop_token lifetime);
+    ~WorkspaceProject();
     WorkspaceProject(const WorkspaceProject&) = delete;
     WorkspaceProject& operator=(const WorkspaceProject&) = delete;
 
@@ -84,10 +88,17 @@ public:
     /// Records that the project holds a parse of the file.
     void AddNode(std::u16string_view path);
     bool HasNode(std::u16string_view path) const;
-    /// Forgets the file (and publishes its diagnostics empty once).
-    bool RemoveFile(std::u16string_view uri) { return RemoveNode(uri); }
+    /// Forgets the file (and publishes its diagnostics empty once); a file
+    /// the project holds no parse of may be one of its archives.
+    bool RemoveFile(std::u16string_view uri);
     bool RemoveNode(std::u16string_view path);
+    /// The archives below the folder, then the files.
     void RemoveNodesWithinDirectory(std::u16string_view uri);
+
+    /// The phar archives of the project's folders, each a project of its own.
+    PharProjectsCollection& PharProjects() noexcept { return *phars_; }
+    /// The project of the archive at `path`, or null.
+    std::shared_ptr<PharProject> GetPharFile(std::u16string_view path) const;
 
     /// The .editorconfig conventions of a file under one of the folders: one
     /// watched convention workspace per folder, made on first need, and a
@@ -97,6 +108,11 @@ public:
     bool IsLoadPending() const noexcept { return false; }
     /// The periodic step's turn of the project.
     void DoEvents() {}
+    /// Queues the open documents for analysis; nothing until the project
+    /// has an analysis queue.
+    void EnqueueOpenedDocuments() {}
+    /// Analyses every file again; nothing until the project has an analysis.
+    void ReanalyseAll(bool) {}
     /// Sends a line of the project's log through the host.
     void Log(int32_t level, std::u16string_view text) { host_.Log(level, text); }
 
@@ -120,6 +136,7 @@ private:
     std::vector<ClientUri> folders_;
     std::vector<std::u16string> fileFilters_;
     std::unordered_set<std::u16string> nodes_;
+    std::unique_ptr<PharProjectsCollection> phars_;
     // By folder URI; guarded by `conventionsLock_`.
     std::mutex conventionsLock_;
     std::vector<std::pair<std::u16string, std::shared_ptr<editorconfig::Workspace>>> conventions_;

@@ -1,5 +1,6 @@
 #include "services/PathUtils2.h"
 
+#include "jsonrpc/ClientUri.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 
@@ -64,7 +65,7 @@ bool PathUtils2::IsIdeHelper(std::u16string_view path) {
 }
 
 bool PathUtils2::IsInDefaultIgnoredFolder(std::u16string_view path) {
-    static constexpr std::array<std::u16string_view, 7> names{u".git", u".svn",     u".gh",    u".DS_Store",
+    static constexpr std::array<std::u16string_view, 7> names{u".git", u".svn",     u".hg",    u".DS_Store",
                                                               u".vs",  u".history", u".vscode"};
     size_t start = 0;
     while (start <= path.size()) {
@@ -99,6 +100,21 @@ std::chrono::system_clock::time_point PathUtils2::LastWriteTimeOrNow(std::u16str
     if (error)
         return std::chrono::system_clock::now();
     return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written));
+}
+
+std::u16string PathUtils2::ToUri(std::u16string_view path) {
+    if (path.empty() || path.find(u"://") != std::u16string_view::npos ||
+        (path.size() > 8 && path.substr(0, 8) == u"untitled" && path[8] == u':'))
+        return std::u16string(path);
+    return textdocument::ClientUri::FromLocalPath(path).ToString();
+}
+
+std::u16string PathUtils2::ChangeFileName(std::u16string_view path, std::u16string_view newName) {
+    const std::size_t separator = path.find_last_of(u"/\\");
+    std::u16string changed(separator == std::u16string_view::npos ? std::u16string_view()
+                                                                  : path.substr(0, separator + 1));
+    changed += newName;
+    return changed;
 }
 
 } // namespace quorvale::languageserver::utils

@@ -22,7 +22,7 @@ public:
     static bool IsSpecialUri(std::u16string_view uri);
     /// The generated IDE helper files of Laravel tooling.
     static bool IsIdeHelper(std::u16string_view path);
-    /// A segment is exactly ".git", ".svn", ".gh", ".DS_Store", ".vs",
+    /// A segment is exactly ".git", ".svn", ".hg", ".DS_Store", ".vs",
     /// ".history" or ".vscode".
     static bool IsInDefaultIgnoredFolder(std::u16string_view path);
     /// The characters after the last "." of the last segment ("/" or "\"
@@ -30,6 +30,13 @@ public:
     static std::u16string GetExtension(std::u16string_view path);
     /// The file's last-write time, or now when it cannot be read.
     static std::chrono::system_clock::time_point LastWriteTimeOrNow(std::u16string_view path);
+    /// A text with "://", or an "untitled:" one, as it is; the empty text as
+    /// it is; any other text is a local path made a file URI.
+    static std::u16string ToUri(std::u16string_view path);
+    /// The path up to its last separator, then `newName`.
+    static std::u16string ChangeFileName(std::u16string_view path, std::u16string_view newName);
+    /// A backslash or "/".
+    static bool IsDirectorySeparator(char16_t c) noexcept { return c == u'/' || c == u'\\'; }
 };
 
 } // namespace quorvale::languageserver::utils

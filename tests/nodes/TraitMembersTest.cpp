@@ -109,7 +109,12 @@ TEST_F(TraitMembersTest, AdaptationsDecideNamesAndVisibility) {
         {"insteadof", u"class C { use A, B { B::foo insteadof A; } }", "+foo,+fromB,-hidden,+sfoos"},
         {"insteadof with alias", u"class C { use A, B { B::foo insteadof A; A::foo as fooA; } }",
          "+foo,+fooA,+fromB,-hidden,+sfoos"},
-        {"later alias replaces", u"class C { use A { foo as one; foo as two; } }", "+foo,-hidden,+sfoos,+two"},
+        // As PHP's Reflection lists them.
+        {"each alias adds a name", u"class C { use A { foo as one; foo as two; } }", "+foo,-hidden,+one,+sfoos,+two"},
+        {"visibility alias beside a renaming one", u"class C { use A { foo as protected; foo as hi; } }",
+         "#foo,+hi,-hidden,+sfoos"},
+        {"aliases of both traits", u"class C { use A, B { A::foo insteadof B; B::foo as whisper; A::foo as yell; } }",
+         "+foo,+fromB,-hidden,+sfoos,+whisper,+yell"},
         {"two statements", u"class C { use A; use B { foo as protected; } }", "#foo,+foo,+fromB,-hidden,+sfoos"},
     };
     for (const Case& test : cases) {

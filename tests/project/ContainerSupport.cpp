@@ -1,4 +1,5 @@
 #include "ContainerSupport.h"
+#include "PharArchiveBuilder.h"
 
 #include "nodes/AstHelpers.h"
 #include "nodes/AstSourceUnit.h"
@@ -53,37 +54,11 @@ std::optional<std::u16string> ParsedPharProject::GetContent(const IFileInfo& nod
     return unit ? std::optional<std::u16string>(std::u16string(unit->Code())) : std::nullopt;
 }
 
-namespace {
-
-void PutUInt32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-} // namespace
-
 std::string BuildPharBytes(const std::string& stub, const std::vector<PharTestEntry>& entries) {
-    std::string manifest;
-    PutUInt32(manifest, static_cast<uint32_t>(entries.size()));
-    manifest += std::string("\x11\x10", 2); // API 1.1.1
-    PutUInt32(manifest, 0x10000);           // global flags: signed (no signature is read)
-    PutUInt32(manifest, 0);                 // no alias
-    PutUInt32(manifest, 0);                 // no metadata
-    std::string contents;
-    for (const PharTestEntry& entry : entries) {
-        PutUInt32(manifest, static_cast<uint32_t>(entry.Name.size()));
-        manifest += entry.Name;
-        PutUInt32(manifest, static_cast<uint32_t>(entry.Content.size())); // uncompressed
-        PutUInt32(manifest, 1700000000);                                  // time stamp
-        PutUInt32(manifest, static_cast<uint32_t>(entry.Content.size())); // stored
-        PutUInt32(manifest, 0);                                           // crc (not checked here)
-        PutUInt32(manifest, entry.Flags);
-        PutUInt32(manifest, 0); // no metadata
-        contents += entry.Content;
-    }
-    std::string archive = stub;
-    PutUInt32(archive, static_cast<uint32_t>(manifest.size()));
-    return archive + manifest + contents;
+    std::vector<quorvale::testing::PharArchiveEntry> converted;
+    for (const PharTestEntry& entry : entries)
+        converted.push_back({entry.Name, entry.Content, entry.Flags});
+    return quorvale::testing::BuildPharArchive(stub, converted);
 }
 
 } // namespace quorvale::php::nodes::project::testing

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -37,13 +38,13 @@ public:
         cv_.notify_all();
     }
 
-    bool WaitFor(const std::string& line, std::chrono::milliseconds timeout = 5s) {
+    bool WaitFor(const std::string& line, std::chrono::milliseconds timeout = 5s) { return WaitFor(line, 1, timeout); }
+
+    // Waits until `line` was reported `times` times.
+    bool WaitFor(const std::string& line, std::size_t times, std::chrono::milliseconds timeout = 5s) {
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, timeout, [&] {
-            for (const std::string& l : lines_)
-                if (l == line)
-                    return true;
-            return false;
+            return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line)) >= times;
         });
     }
 
@@ -106,6 +107,12 @@ TEST(FileSystemWatcher, ReportsChangesInNestedFolders) {
     TempFolder outside;
     std::filesystem::rename(dir / "a/moved.php", outside / "gone.php");
     EXPECT_TRUE(recorder.WaitFor("deleted a/moved.php")) << recorder.Dump();
+
+    // A file moved in from outside over a known one is reported: editors and
+    // tools save that way.
+    outside.Write("replacement.php", "new content");
+    std::filesystem::rename(outside / "replacement.php", dir / "c/x/e/after.php");
+    EXPECT_TRUE(recorder.WaitFor("created c/x/e/after.php", std::size_t{2})) << recorder.Dump();
 }
 
 TEST(FileSystemWatcher, FilterAndFolderEvents) {

@@ -51,6 +51,21 @@ TEST(PathUtils2Test, FileKinds) {
     EXPECT_TRUE(PathUtils2::IsInDefaultIgnoredFolder(u".DS_Store"));
     EXPECT_FALSE(PathUtils2::IsInDefaultIgnoredFolder(u"/p/.github/x.php"));
     EXPECT_FALSE(PathUtils2::IsInDefaultIgnoredFolder(u"/p/.Git/x"));
+    EXPECT_TRUE(PathUtils2::IsInDefaultIgnoredFolder(u"/p/.hg/store"));
+    EXPECT_FALSE(PathUtils2::IsInDefaultIgnoredFolder(u"/p/.gh/x"));
+}
+
+TEST(PathUtils2Test, UrisAndFileNames) {
+    EXPECT_EQ(PathUtils2::ToUri(u""), u"");
+    EXPECT_EQ(PathUtils2::ToUri(u"untitled:Untitled-1"), u"untitled:Untitled-1");
+    EXPECT_EQ(PathUtils2::ToUri(u"phar:///a.phar/b.php"), u"phar:///a.phar/b.php");
+    EXPECT_EQ(PathUtils2::ToUri(u"/w/a.php"), u"file:///w/a.php");
+
+    EXPECT_EQ(PathUtils2::ChangeFileName(u"/w/src/A.php", u"B.php"), u"/w/src/B.php");
+    EXPECT_EQ(PathUtils2::ChangeFileName(u"C:\\w\\A.php", u"B.php"), u"C:\\w\\B.php");
+    EXPECT_EQ(PathUtils2::ChangeFileName(u"A.php", u"B.php"), u"B.php");
+    EXPECT_TRUE(PathUtils2::IsDirectorySeparator(u'\\'));
+    EXPECT_FALSE(PathUtils2::IsDirectorySeparator(u':'));
 }
 
 TEST(PathUtils2Test, ExtensionOfTheLastSegment) {

@@ -15,8 +15,11 @@ TreeContext::TreeContext(LangElement* root) : root_(root) {
 }
 
 const syntax::ILineBreaks* TreeContext::LineBreaks() const {
-    if (!lineBreaks_ && sourceUnit_)
-        lineBreaks_ = syntax::LineBreaks::Create(sourceUnit_->Code());
+    if (!lineBreaks_ && sourceUnit_) {
+        // Held for the scan: a closed document's unit may drop its text meanwhile.
+        auto code = sourceUnit_->CodeText();
+        lineBreaks_ = syntax::LineBreaks::Create(code ? std::u16string_view(*code) : std::u16string_view());
+    }
     return lineBreaks_.get();
 }
 

@@ -1,5 +1,6 @@
 #include "library/nodes/LibraryConstantNode.h"
 
+#include "library/nodes/LibraryCodeGenerator.h"
 #include "text/Hex.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
@@ -360,5 +361,10 @@ bool LibraryConstantNode::IsStringConstant(std::u16string_view text, std::u16str
 LibraryClassConstantNode::LibraryClassConstantNode(const manual::model::ConstantOrProperty& model,
                                                    const nodes::BaseNode* parent)
     : LibraryConstantNode(model, parent) {}
+
+void LibraryConstantNode::GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target,
+                                       int32_t& line) const {
+    LibraryCodeGenerator::GenerateConstant(*this, lines, target, line);
+}
 
 } // namespace quorvale::php::library

@@ -17,6 +17,8 @@ public:
     nodes::NodeKind Kind() const override;
     const syntax::QualifiedName& QualifiedName() const override { return name_; }
     const LibraryNodeCompatibility* Compatibility() const override { return compatibility_; }
+    /// Its doc comment and "const NAME = value;".
+    void GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target, int32_t& line) const override;
 
     /// The declared type text, or missing.
     text::SharedString KnownType() const override { return type_; }

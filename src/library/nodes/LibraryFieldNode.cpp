@@ -1,5 +1,6 @@
 #include "library/nodes/LibraryFieldNode.h"
 
+#include "library/nodes/LibraryCodeGenerator.h"
 #include "library/nodes/SerializableModelExtensions.h"
 #include "types/TypeContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
@@ -34,6 +35,11 @@ nodes::BaseNode::TypeRefMask LibraryFieldNode::GetExpectedType(TypeRefContext& t
         typeContext = &controlflow::typeref::TypeContextExtensions::EmptyGlobal();
     return controlflow::typeref::TypeRefMaskParser::GetTypeMask(table, type_.View(), nullptr, typeContext, callSite)
         .WithHint(true);
+}
+
+void LibraryFieldNode::GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target,
+                                    int32_t& line) const {
+    LibraryCodeGenerator::GenerateField(*this, lines, target, line);
 }
 
 } // namespace quorvale::php::library

@@ -14,6 +14,8 @@ public:
     nodes::NodeKind Kind() const override { return nodes::NodeKind::Field; }
     /// The owning library type's.
     const LibraryNodeCompatibility* Compatibility() const override;
+    /// Its doc comment and "[readonly ]visibility $name[ = value];".
+    void GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target, int32_t& line) const override;
 
     syntax::PhpMemberAttributes MemberAttributes() const override { return attributes_; }
     const syntax::Name& MemberName() const override { return name_; }

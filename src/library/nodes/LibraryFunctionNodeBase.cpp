@@ -1,6 +1,8 @@
 #include "library/nodes/LibraryFunctionNodeBase.h"
 
+#include "library/nodes/LibraryCodeGenerator.h"
 #include "library/nodes/LibraryNode.h"
+#include "nodes/FunctionHelpers.h"
 #include "phpdoc/DocBlock.h"
 #include "phpdoc/SimpleTags.h"
 #include "types/NameUtils.h"
@@ -230,6 +232,13 @@ LibraryFunctionNodeBase::GetExpectedParamType(TypeRefContext& table, int32_t ind
     return mask;
 }
 
+bool LibraryFunctionNodeBase::PostFlow(bool hasGlobalTags, bool analysedIsGlobalCode, TypeRefContext& table,
+                                       const nodes::typeref::ICallSiteContext* callSite,
+                                       std::vector<nodes::PostFlowAssertion>& result) const {
+    return nodes::FlowTroughBehavior::PostFlow(annotations_, nullptr, this, hasGlobalTags, annotations_ != nullptr,
+                                               analysedIsGlobalCode, table, callSite, result);
+}
+
 bool LibraryFunctionNodeBase::TryGetTypeArgument(TypeRefContext& table, const syntax::Name& templateName,
                                                  const nodes::typeref::ICallSiteContext* callSite,
                                                  TypeRefMask& mask) const {
@@ -244,6 +253,17 @@ bool LibraryFunctionNodeBase::TryGetTypeArgument(TypeRefContext& table, const sy
     }
     mask = TypeRefMask();
     return false;
+}
+
+std::u16string LibraryFunctionNodeBase::ToString() const {
+    std::u16string text(u"Library: ");
+    text += nodes::FunctionHelpers::HeaderString(*this, nodes::FunctionHelpers::HeaderOptions{});
+    return text;
+}
+
+void LibraryFunctionNodeBase::GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target,
+                                           int32_t& line) const {
+    LibraryCodeGenerator::GenerateRoutine(*this, lines, target, line);
 }
 
 } // namespace quorvale::php::library

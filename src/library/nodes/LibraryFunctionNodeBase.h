@@ -4,6 +4,7 @@
 
 #include "library/manual/model/Function.h"
 #include "library/nodes/BaseLibraryNode.h"
+#include "nodes/FlowTroughBehavior.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,11 @@ public:
     /// A function's qualified name; a method's bare name.
     const syntax::QualifiedName& QualifiedName() const override { return qualifiedName_; }
     const LibraryNodeCompatibility* Compatibility() const override { return compatibility_; }
+    /// "Library: " and the routine's header.
+    virtual std::u16string ToString() const;
+    /// Its doc comment and header with a hidden body (";" for an interface or
+    /// abstract method).
+    void GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target, int32_t& line) const override;
     std::span<const ParameterNode> Parameters() const noexcept { return parameters_; }
     /// The tags of the book's annotations, or null.
     const doccomments::DocBlock* Annotations() const noexcept { return annotations_; }
@@ -78,6 +84,11 @@ public:
         return ResolveThrows();
     }
     const nodes::typeref::ITypeContext* AsTypeContext() const override { return this; }
+    /// What a call tells the caller's flow analysis through the annotations'
+    /// assertion and self-out tags (names in them are written in full).
+    bool PostFlow(bool hasGlobalTags, bool analysedIsGlobalCode, TypeRefContext& table,
+                  const nodes::typeref::ICallSiteContext* callSite,
+                  std::vector<nodes::PostFlowAssertion>& result) const;
 
     // Type context: a global function has no self and no parent.
     TypeRefMask GetSelfTypeRef(TypeRefContext&) const override { return TypeRefMask::Mixed(); }

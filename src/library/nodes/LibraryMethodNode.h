@@ -18,6 +18,10 @@ public:
     static const LibraryMethodNode* Create(const manual::model::Function& model, const nodes::BaseNode* parent);
 
     nodes::NodeKind Kind() const override { return kind_; }
+    /// The summary with "@inheritdoc" filled from the method it overrides or
+    /// implements (through the tables the node belongs to); missing when
+    /// nothing resolves.
+    text::SharedString Summary() const override;
     syntax::PhpMemberAttributes MemberAttributes() const override { return attributes_; }
     const syntax::Name& MemberName() const override { return QualifiedName().Name(); }
     const nodes::tables::ITableType* MemberOf() const override { return owner_; }
@@ -32,6 +36,12 @@ public:
     /// Declared by the type's doc comment.
     virtual bool IsFromDocBlock() const noexcept { return false; }
 
+protected:
+    /// The parameter's type as the same method of a parent class, interface
+    /// or trait documents it; mixed when none does.
+    TypeRefMask GetExpectedParamTypeFallback(TypeRefContext& table, int32_t index,
+                                             const nodes::typeref::ICallSiteContext* callSite) const override;
+
 private:
     const nodes::tables::ITableType* owner_;
     syntax::PhpMemberAttributes attributes_;
@@ -43,6 +53,8 @@ public:
     using LibraryMethodNode::LibraryMethodNode;
 
     bool IsFromDocBlock() const noexcept override { return true; }
+    /// "Library (@method): " and the method's header.
+    std::u16string ToString() const override;
     const nodes::INodeFromDocComment* AsFromDocComment() const override { return this; }
 };
 

@@ -2,8 +2,10 @@
 
 #include "library/nodes/AliasedTypeNode.h"
 #include "library/nodes/DefaultLibraryNodeLocation.h"
+#include "library/nodes/LibraryTypeNode.h"
 #include "library/nodes/PrimitiveTypeExtensionNode.h"
 #include "nodes/NodeComparerByName.h"
+#include "nodes/TypeNode.h"
 #include "text/StringInterns.h"
 #include "types/MergedClass.h"
 #include "types/MergedConstant.h"
@@ -365,10 +367,33 @@ nodes::tables::TableTypeList LibraryNode::GetSubTypes(const syntax::QualifiedNam
     return result;
 }
 
-nodes::tables::TableTypeList LibraryNode::GetTraitUsers(const syntax::QualifiedName&) const {
-    // Library types declare no trait uses yet: their declaration sources are
-    // not read, so no library class is known to use a trait.
-    return {};
+nodes::tables::TableTypeList LibraryNode::GetTraitUsers(const syntax::QualifiedName& name) const {
+    std::call_once(traitUsersOnce_, [this] {
+        // Only classes: an interface cannot use a trait, and a trait or an
+        // enum using one is no class that a trait member could be called on.
+        for (const nodes::ITypeNode* type : types_) {
+            if (!type->IsClass())
+                continue;
+            std::span<const syntax::ast::TraitsUse* const> uses;
+            if (const auto* library = dynamic_cast<const LibraryTypeNode*>(type))
+                uses = library->TraitUses();
+            else if (const auto* source = dynamic_cast<const nodes::TypeNode*>(type))
+                uses = source->TraitUses();
+            for (const syntax::ast::TraitsUse* use : uses)
+                for (const syntax::ast::TypeRef* trait :
+                     use ? use->TraitsList() : std::span<syntax::ast::TypeRef* const>())
+                    if (std::optional<syntax::QualifiedName> traitName = trait ? trait->QualifiedName() : std::nullopt)
+                        traitUsers_[*traitName].push_back(type->QualifiedName());
+        }
+    });
+    nodes::tables::TableTypeList result;
+    auto found = traitUsers_.find(name);
+    if (found == traitUsers_.end())
+        return result;
+    for (const syntax::QualifiedName& user : found->second)
+        if (auto type = Tables()->GetClass(user))
+            result.push_back(std::move(type));
+    return result;
 }
 
 std::shared_ptr<const nodes::project::IReference> LibraryNode::AsReference() const {

@@ -199,6 +199,9 @@ private:
     mutable std::atomic<const VarsByName*> varsByName_{nullptr};
     mutable std::once_flag subTypesOnce_;
     mutable ByName<nodes::ITypeNode> subTypes_;
+    // Trait name to the names of the classes that use it, in declaration order.
+    mutable std::once_flag traitUsersOnce_;
+    mutable std::unordered_map<syntax::QualifiedName, std::vector<syntax::QualifiedName>> traitUsers_;
     mutable std::once_flag referenceOnce_;
     mutable std::unique_ptr<const Reference> reference_;
     // The aliases in the order they were first recorded.

@@ -1,5 +1,6 @@
 #include "library/nodes/LibraryVariableNode.h"
 
+#include "text/Exceptions.h"
 #include "types/TypeContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
 
@@ -25,6 +26,10 @@ nodes::BaseNode::TypeRefMask LibraryVariableNode::GetExpectedType(TypeRefContext
     return controlflow::typeref::TypeRefMaskParser::GetTypeMask(
                table, type_.View(), nullptr, &controlflow::typeref::TypeContextExtensions::EmptyGlobal(), callSite)
         .WithHint(true);
+}
+
+void LibraryVariableNode::GenerateCode(std::vector<std::u16string>&, const nodes::INode*, int32_t&) const {
+    throw NotSupportedException("A variable has no generated source.");
 }
 
 } // namespace quorvale::php::library

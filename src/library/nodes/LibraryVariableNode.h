@@ -16,6 +16,8 @@ public:
     text::SharedString Name() const override { return name_; }
     nodes::NodeKind Kind() const override { return nodes::NodeKind::Variable; }
     const LibraryNodeCompatibility* Compatibility() const override { return compatibility_; }
+    /// Variables have no generated source: fails with a not-supported error.
+    void GenerateCode(std::vector<std::u16string>& lines, const nodes::INode* target, int32_t& line) const override;
     text::SharedString VariableKeyword() const override { return {}; }
     text::SharedString InitialValue() const override { return {}; }
     const text::SharedString& TypeText() const noexcept { return type_; }

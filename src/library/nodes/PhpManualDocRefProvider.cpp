@@ -2,6 +2,7 @@
 
 #include "library/nodes/BaseLibraryNode.h"
 #include "library/nodes/LibraryNode.h"
+#include "library/nodes/LibraryNodeSpan.h"
 #include "library/nodes/ManualUtils.h"
 #include "library/resources/ManualAddresses.h"
 #include "library/resources/PhpManual.h"
@@ -93,6 +94,12 @@ bool PhpManualDocRefProvider::TryGetHelpUri(const nodes::INode& node, text::Shar
         }
     }
     return DefaultLibraryNodeLocation::TryGetHelpUri(node, uri);
+}
+
+std::shared_ptr<const nodes::INodeSpan> PhpManualDocRefProvider::GetNodeSpan(const nodes::INode& node) const {
+    if (const auto* library = dynamic_cast<const BaseLibraryNode*>(&node))
+        return std::make_shared<const LibraryNodeSpan>(LibraryNodeSpan::Share(*library));
+    return nullptr;
 }
 
 } // namespace quorvale::php::library

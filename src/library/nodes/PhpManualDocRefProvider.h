@@ -1,5 +1,6 @@
 // Help addresses of the declarations of manual books in the online PHP
-// manual; what has no page there falls back to the default location.
+// manual (what has no page there falls back to the default location), and
+// their generated sources.
 #pragma once
 
 #include "library/nodes/DefaultLibraryNodeLocation.h"
@@ -13,6 +14,9 @@ namespace quorvale::php::library {
 class PhpManualDocRefProvider : public DefaultLibraryNodeLocation {
 public:
     bool TryGetHelpUri(const nodes::INode& node, text::SharedString& uri) const override;
+    /// A span into the generated source of a library declaration; none for
+    /// any other node.
+    std::shared_ptr<const nodes::INodeSpan> GetNodeSpan(const nodes::INode& node) const override;
 
     /// The page name of `second` in the section `first` ("function.strlen").
     static std::u16string RelativeUri(std::u16string_view first, std::u16string_view second);

@@ -1,5 +1,6 @@
 #include "library/nodes/PrimitiveTypeExtensionNode.h"
 
+#include "nodes/FunctionHelpers.h"
 #include "text/Exceptions.h"
 #include "types/MergedClass.h"
 #include "types/QualifiedNameSpec.h"
@@ -109,6 +110,12 @@ bool PrimitiveTypeExtensionNode::ExtensionMethodNode::TryGetParamByName(const sy
 
 syntax::PhpMemberAttributes PrimitiveTypeExtensionNode::ExtensionMethodNode::MemberAttributes() const {
     return method_->MemberAttributes() & ~syntax::PhpMemberAttributes::Static;
+}
+
+std::u16string PrimitiveTypeExtensionNode::ExtensionMethodNode::ToString() const {
+    std::u16string text(u"(extension) ");
+    text += nodes::FunctionHelpers::HeaderString(*this, nodes::FunctionHelpers::HeaderOptions{});
+    return text;
 }
 
 } // namespace quorvale::php::library

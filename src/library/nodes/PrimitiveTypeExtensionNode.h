@@ -76,6 +76,8 @@ public:
     explicit ExtensionMethodNode(std::shared_ptr<const nodes::IMethodNode> method);
 
     const std::shared_ptr<const nodes::IMethodNode>& Method() const noexcept { return method_; }
+    /// "(extension) " and the routine header without the hidden parameter.
+    std::u16string ToString() const;
 
     text::SharedString Name() const override { return method_->Name(); }
     text::SharedString Summary() const override { return method_->Summary(); }

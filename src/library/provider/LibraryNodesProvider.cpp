@@ -2,6 +2,7 @@
 
 #include "jsonrpc/ThreadPool.h"
 #include "library/manual/ManualProvider.h"
+#include "library/nodes/ComposerNodesLocation.h"
 #include "library/nodes/IgnoreCaseText.h"
 #include "library/nodes/ManualNodes.h"
 #include "library/nodes/PhpManualDocRefProvider.h"
@@ -290,15 +291,14 @@ void LibraryNodesProvider::Add(LibraryNodeContent& target, const LibraryNodeCont
 
 std::shared_ptr<const LibraryNodeFromContent>
 LibraryNodesProvider::Merge(std::span<const std::shared_ptr<const LibraryNodeContent>> contents, std::u16string name,
-                            std::u16string_view /*packageFolder*/, const nodes::tables::ITables* tables) const {
+                            std::u16string_view packageFolder, const nodes::tables::ITables* tables) const {
     LibraryNodeContent merged;
     for (const auto& content : contents)
         if (content)
             Add(merged, *content);
-    // Stub declarations take the default location until the composer
-    // location of package files exists.
-    return std::make_shared<const LibraryNodeFromContent>(merged, std::move(name), CurrentLanguageId(), nullptr,
-                                                          tables);
+    return std::make_shared<const LibraryNodeFromContent>(
+        merged, std::move(name), CurrentLanguageId(),
+        std::make_shared<const ComposerNodesLocation>(std::u16string(packageFolder)), tables);
 }
 
 std::optional<std::filesystem::path> LibraryNodesProvider::PackageCachePath(const StubId& id) const {
@@ -314,7 +314,7 @@ bool LibraryNodesProvider::TryCacheStub(const StubId& id, std::string_view json)
 }
 
 bool LibraryNodesProvider::TryGetCachedStub(const nodes::project::IProjectLogger* logger,
-                                            const nodes::tables::ITables* tables, std::u16string_view /*packageFolder*/,
+                                            const nodes::tables::ITables* tables, std::u16string_view packageFolder,
                                             const StubId& id, int32_t minVersion,
                                             std::shared_ptr<const LibraryNodeFromContent>& library,
                                             std::shared_ptr<const LibraryNodeContent>& content) const {
@@ -323,8 +323,9 @@ bool LibraryNodesProvider::TryGetCachedStub(const nodes::project::IProjectLogger
     std::shared_ptr<LibraryNodeContent> read;
     if (!PackageStubCache::Instance().TryReadCachedStub(logger, id, minVersion, read) || !read)
         return false;
-    library = std::make_shared<const LibraryNodeFromContent>(*read, id.name.value_or(u""), CurrentLanguageId(), nullptr,
-                                                             tables);
+    library = std::make_shared<const LibraryNodeFromContent>(
+        *read, id.name.value_or(u""), CurrentLanguageId(),
+        std::make_shared<const ComposerNodesLocation>(std::u16string(packageFolder)), tables);
     content = std::move(read);
     return true;
 }

@@ -125,9 +125,10 @@ public:
             std::lock_guard lock(subscriptionLock_);
             if (subscribed_)
                 return;
+            following_.store(true, std::memory_order_release);
             updatedToken_ = project_->NodeUpdated().Add([this](const NodeUpdatedEventArgs& e) {
                 if (e.Node)
-                    UpdateNode(e.FilePath, GetNodes(e.Node));
+                    UpdateFollowedNode(e.FilePath, GetNodes(e.Node));
             });
             removedToken_ =
                 project_->NodeRemoved().Add([this](const NodeRemovedEventArgs& e) { RemoveNode(e.FilePath); });
@@ -143,6 +144,7 @@ public:
         std::lock_guard lock(subscriptionLock_);
         if (!subscribed_)
             return;
+        following_.store(false, std::memory_order_release);
         project_->NodeUpdated().Remove(updatedToken_);
         project_->NodeRemoved().Remove(removedToken_);
         subscribed_ = false;
@@ -167,27 +169,7 @@ public:
     /// Replaces the values of one file; an empty array forgets the file.
     void UpdateNode(std::u16string_view filePath, Values values) {
         std::lock_guard writer(writerLock_);
-        auto old = files_.find(filePath);
-        bool known = old != files_.end();
-        if (values.empty() && !known)
-            return;
-        {
-            std::unique_lock exclusive(lock_);
-            if (known)
-                RemoveNoLock(old->second);
-            if (values.empty()) {
-                files_.erase(old);
-            } else {
-                auto shared = std::make_shared<const Values>(std::move(values));
-                AddToDictionaryNoLock(*shared);
-                fileList_.push_front(shared);
-                if (known)
-                    old->second = fileList_.begin();
-                else
-                    files_.emplace(std::u16string(filePath), fileList_.begin());
-            }
-        }
-        version_.fetch_add(1, std::memory_order_acq_rel);
+        UpdateNodeNoWriterLock(filePath, std::move(values));
     }
 
     /// Forgets the values of one file; an unknown file changes nothing.
@@ -335,6 +317,41 @@ private:
 
     std::mutex subscriptionLock_;
     bool subscribed_ = false;
+    // Cleared by `Dispose` before the owner's `Clear`; tested under the writer
+    // lock, so an update raised while the project is disposed cannot store
+    // values (and the trees they keep) after the clear.
+    std::atomic<bool> following_{false};
+
+    void UpdateFollowedNode(std::u16string_view filePath, Values values) {
+        std::lock_guard writer(writerLock_);
+        if (following_.load(std::memory_order_acquire))
+            UpdateNodeNoWriterLock(filePath, std::move(values));
+    }
+
+    void UpdateNodeNoWriterLock(std::u16string_view filePath, Values values) {
+        auto old = files_.find(filePath);
+        bool known = old != files_.end();
+        if (values.empty() && !known)
+            return;
+        {
+            std::unique_lock exclusive(lock_);
+            if (known)
+                RemoveNoLock(old->second);
+            if (values.empty()) {
+                files_.erase(old);
+            } else {
+                auto shared = std::make_shared<const Values>(std::move(values));
+                AddToDictionaryNoLock(*shared);
+                fileList_.push_front(shared);
+                if (known)
+                    old->second = fileList_.begin();
+                else
+                    files_.emplace(std::u16string(filePath), fileList_.begin());
+            }
+        }
+        version_.fetch_add(1, std::memory_order_acq_rel);
+    }
+
     IProjectContainer::NodeUpdatedEvent::Token updatedToken_ = 0;
     IProjectContainer::NodeRemovedEvent::Token removedToken_ = 0;
 

@@ -1,6 +1,7 @@
 #include "project/container/ProjectContainer.h"
 
 #include "jsonrpc/ThreadPool.h"
+#include "library/nodes/GeneratedSourcesFolder.h"
 #include "library/nodes/KeywordNode.h"
 #include "library/nodes/ManualNodes.h"
 #include "library/nodes/PhpDocNodes.h"
@@ -43,15 +44,6 @@ std::mutex& ResolversLock() {
 std::vector<ProjectContainer::FrameworkProvidersResolver>& Resolvers() {
     static std::vector<ProjectContainer::FrameworkProvidersResolver> resolvers;
     return resolvers;
-}
-
-std::mutex& GeneratedRootLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::filesystem::path& GeneratedRoot() {
-    static std::filesystem::path root;
-    return root;
 }
 
 /// Closes a descriptor when it goes out of scope.
@@ -145,6 +137,7 @@ ProjectContainer::~ProjectContainer() {
     // and references that hold its handlers.
     if (!disposed_.load(std::memory_order_acquire)) {
         disposed_.store(true, std::memory_order_release);
+        DisposeComposerNodes();
         DisposeReferenceProviders();
         DisposeFrameworkProviders();
     }
@@ -179,6 +172,11 @@ void ProjectContainer::UpdateNode(std::shared_ptr<const IFileInfo> node, std::op
     bool added = false;
     {
         std::unique_lock lock(shard.Lock);
+        // Tested again under the lock: `Dispose` marks the container before
+        // it empties the shards, so a node stored here is either dropped by
+        // it or refused now, never kept (with its unit holding the container).
+        if (IsDisposed())
+            throw ObjectDisposedException("ProjectContainer");
         auto found = shard.Nodes.find(path.View());
         if (found == shard.Nodes.end()) {
             shard.Nodes.emplace(path.ToU16String(), node);
@@ -691,6 +689,49 @@ std::shared_ptr<IProjectFolderContentService> ProjectContainer::ContentService()
     return winner;
 }
 
+std::shared_ptr<ComposerNodesCollection> ProjectContainer::ComposerNodes() const {
+    {
+        std::lock_guard lock(lazyLock_);
+        if (composerNodes_)
+            return composerNodes_;
+    }
+    if (IsDisposed() || disposeStarted_.load(std::memory_order_acquire) || !EnableComposerNodes())
+        return nullptr;
+    ComposerNodesCollection::InstallTablesFallback();
+    auto created = std::make_shared<ComposerNodesCollection>(this);
+    std::shared_ptr<ComposerNodesCollection> winner;
+    {
+        std::lock_guard lock(lazyLock_);
+        if (!composerNodes_ && !disposeStarted_.load(std::memory_order_acquire))
+            composerNodes_ = created;
+        winner = composerNodes_;
+    }
+    if (winner == created)
+        created->Initialize();
+    else
+        created->Dispose();
+    return winner;
+}
+
+bool ProjectContainer::HasComposerPackages() const {
+    std::shared_ptr<ComposerNodesCollection> composer;
+    {
+        std::lock_guard lock(lazyLock_);
+        composer = composerNodes_;
+    }
+    return composer && !composer->Nodes()->empty();
+}
+
+void ProjectContainer::DisposeComposerNodes() {
+    std::shared_ptr<ComposerNodesCollection> composer;
+    {
+        std::lock_guard lock(lazyLock_);
+        composer = std::move(composerNodes_);
+    }
+    if (composer)
+        composer->Dispose();
+}
+
 std::shared_ptr<editorconfig::IConventionProvider> ProjectContainer::ConventionProvider() const {
     {
         std::lock_guard lock(lazyLock_);
@@ -802,6 +843,7 @@ void ProjectContainer::Dispose() {
         return;
     closed_.RaiseIgnoringErrors(*this);
 
+    DisposeComposerNodes();
     std::shared_ptr<IProjectFolderContentService> content;
     {
         std::lock_guard lock(lazyLock_);
@@ -856,13 +898,11 @@ void ProjectContainer::RecordGeneratedFile(std::u16string_view path, bool keep) 
 }
 
 void ProjectContainer::SetGeneratedSourcesRoot(std::filesystem::path root) {
-    std::lock_guard lock(GeneratedRootLock());
-    GeneratedRoot() = std::move(root);
+    library::GeneratedSourcesFolder::SetRoot(std::move(root));
 }
 
 std::filesystem::path ProjectContainer::GeneratedSourcesRoot() {
-    std::lock_guard lock(GeneratedRootLock());
-    return GeneratedRoot();
+    return library::GeneratedSourcesFolder::Root();
 }
 
 void ProjectContainer::DeleteGeneratedFiles() {

@@ -16,6 +16,7 @@
 
 #include "nodes/AwaitableCounter.h"
 #include "nodes/ProjectExtension.h"
+#include "project/composer/ComposerNodesCollection.h"
 #include "project/container/FilePathComparer.h"
 #include "project/container/IProjectContainer.h"
 #include "syntax/LanguageFeatures.h"
@@ -219,10 +220,16 @@ public:
     /// The .editorconfig conventions of `ProjectDir`, or null when it is no
     /// existing folder.
     virtual std::shared_ptr<editorconfig::IConventionProvider> ConventionProvider() const;
+    /// The project's composer view, made and initialised on first use while
+    /// `EnableComposerNodes` and not disposed; null otherwise.
+    std::shared_ptr<ComposerNodesCollection> ComposerNodes() const;
+    /// The composer view exists and knows at least one installed.json.
+    bool HasComposerPackages() const;
     std::shared_ptr<const IProjectLogger> Logger() const override { return nullptr; }
 
     /// A service of kind T, or null: `IProjectFolderContentService`,
-    /// `editorconfig::IConventionProvider`, `IProjectLogger`.
+    /// `editorconfig::IConventionProvider`, `IProjectLogger`,
+    /// `IComposerNodesCollection`, `ComposerNodesCollection`.
     template <class T>
     std::shared_ptr<T> GetService() const;
 
@@ -256,10 +263,11 @@ public:
     /// True for `PharProjectContainer`s.
     virtual bool IsPharProject() const { return false; }
     /// Raises `Closed` while everything is still there; then disposes the
-    /// content service, stops creating lazy members, lets go of reference
-    /// and framework providers, drops every node (without `NodeRemoved`),
-    /// empties the frameworks, disposes the tables and the conventions and
-    /// deletes the recorded generated files. Later calls do nothing.
+    /// composer view and the content service, stops creating lazy members,
+    /// lets go of reference and framework providers, drops every node
+    /// (without `NodeRemoved`), empties the frameworks, disposes the tables
+    /// and the conventions and deletes the recorded generated files. Later
+    /// calls do nothing.
     virtual void Dispose();
     bool IsDisposed() const noexcept { return disposed_.load(std::memory_order_acquire); }
 
@@ -273,8 +281,9 @@ public:
     /// unless `keep`. Only regular files below `GeneratedSourcesRoot`,
     /// reached without a link, are ever deleted.
     void RecordGeneratedFile(std::u16string_view path, bool keep = false);
-    /// The folder under which generated declaration sources live; empty (the
-    /// default) deletes nothing.
+    /// The private folder of generated declaration sources, the library's
+    /// `GeneratedSourcesFolder::Root`; setting it replaces that folder (tests)
+    /// and the empty path restores the default.
     static void SetGeneratedSourcesRoot(std::filesystem::path root);
     static std::filesystem::path GeneratedSourcesRoot();
 
@@ -322,6 +331,7 @@ private:
     void DisposeReferenceProviders();
     void DisposeFrameworkProviders();
     void DeleteGeneratedFiles();
+    void DisposeComposerNodes();
 
     class FrameworksView final : public fw::IProjectFrameworks {
     public:
@@ -364,6 +374,7 @@ private:
     mutable std::mutex lazyLock_;
     mutable std::shared_ptr<IProjectFolderContentService> contentService_;
     mutable std::shared_ptr<editorconfig::IConventionProvider> conventions_;
+    mutable std::shared_ptr<ComposerNodesCollection> composerNodes_;
     mutable std::shared_ptr<ReferenceState> references_;
     mutable std::shared_ptr<FrameworkState> frameworks_;
 
@@ -385,6 +396,8 @@ std::shared_ptr<T> ProjectContainer::GetService() const {
         return ConventionProvider();
     else if constexpr (std::is_same_v<T, const IProjectLogger>)
         return Logger();
+    else if constexpr (std::is_same_v<T, IComposerNodesCollection> || std::is_same_v<T, ComposerNodesCollection>)
+        return ComposerNodes();
     else
         return nullptr;
 }

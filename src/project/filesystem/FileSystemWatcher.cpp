@@ -314,7 +314,9 @@ private:
                     entries_[path] = *state;
                 Emit(FileSystemEvent::ChangeKind::Renamed, path, move.Path, isDir);
             } else {
-                Created(path, isDir);
+                // Moved in from outside the tree: when it replaces an entry we
+                // knew, it is still new content under that name.
+                Created(path, isDir, true);
             }
         } else if (ev.mask & IN_CREATE) {
             Created(path, isDir);
@@ -337,12 +339,16 @@ private:
         }
     }
 
-    void Created(const std::string& path, bool isDir) {
-        // The scan of a new folder may have reported the entry already.
-        bool known = entries_.count(path) != 0;
-        if (auto state = Stat(path))
+    void Created(const std::string& path, bool isDir, bool movedIn = false) {
+        // The scan of a new folder may have reported the entry already; an
+        // entry moved in over a known one differs from what the scan saw.
+        auto old = entries_.find(path);
+        std::optional<EntryState> state = Stat(path);
+        bool report = old == entries_.end() ||
+                      (movedIn && state && (old->second.MtimeNs != state->MtimeNs || old->second.Size != state->Size));
+        if (state)
             entries_[path] = *state;
-        if (!known)
+        if (report)
             Emit(FileSystemEvent::ChangeKind::Created, path, {}, isDir);
         if (isDir)
             AddTree(path, true);

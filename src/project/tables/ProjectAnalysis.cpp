@@ -15,6 +15,9 @@ std::shared_ptr<const void> ProjectAnalysis::EnsureRoutineAnalysed(const control
 
 void ProjectAnalysis::Dispose() {
     view_->Dispose();
+    // A class graph holds the project's type nodes, whose units hold the
+    // project: kept past the project's end, it would keep the project alive.
+    view_->DropGraphs();
 }
 
 } // namespace quorvale::php::nodes::project::containers

@@ -115,11 +115,14 @@ void PhpSourceUnit::FreeSourceSnapshots() {
     std::lock_guard lock(lock_);
     document_.reset();
     if (textSnapshot_) {
-        lineMap_ = TextSnapExtensions::CopyLineBreaks(*textSnapshot_);
+        // The unit's own table was made from the same text: one table serves both.
+        lineMap_ = SharedLineBreaks();
         textSnapshot_.reset();
     }
     if (auto live = std::dynamic_pointer_cast<const TextProjection>(projection_))
         projection_ = live->WithoutSnapshots();
+    // The parser's own copy of the text goes too: nothing in the tree views it.
+    FreeCode();
 }
 
 bool PhpSourceUnit::TryGetSnapshot(std::u16string& text) const {

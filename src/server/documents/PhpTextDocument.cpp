@@ -223,6 +223,7 @@ void PhpTextDocument::UpdateText(std::shared_ptr<ITextSnap> content, std::shared
 
 bool PhpTextDocument::ParseDirty(std::u16string_view reason) {
     std::unique_lock lock(dirtyLock_);
+    std::shared_ptr<ITextSnap> failedContent; // the content, when it was tried and did not parse
     if (!dirty_.empty()) {
         // After a failed parse, edits that only retyped a token say nothing
         // new about the structure: skip the oldest of them.
@@ -232,18 +233,25 @@ bool PhpTextDocument::ParseDirty(std::u16string_view reason) {
             });
             dirty_.erase(dirty_.begin(), firstOther);
         }
-        while (!dirty_.empty()) {
-            DirtySnapshot newest = std::move(dirty_.back());
-            dirty_.pop_back();
-            if (TryParseSnapshot(newest.Snapshot, newest.Projection, reason)) {
-                dirty_.clear();
+        // The newest text, then a few older ones: a text older than that is
+        // unlikely to be worth a parse of the whole file, and the current
+        // tree stays when none of them parses.
+        std::vector<DirtySnapshot> dirty = std::exchange(dirty_, {});
+        const std::shared_ptr<ITextSnap> content = ContentSnap();
+        std::size_t tried = 0;
+        for (auto newest = dirty.rbegin(); newest != dirty.rend() && tried <= MaxOlderDirtyParses; ++newest, ++tried) {
+            if (TryParseSnapshot(newest->Snapshot, newest->Projection, reason))
                 return true;
-            }
+            if (newest->Snapshot == content)
+                failedContent = content;
         }
     }
     if (!CurrentUnit()) {
         std::shared_ptr<ITextSnap> content = ContentSnap();
-        if (!TryParseSnapshot(content, reason) && IsLive()) {
+        // The content failed just now when it was the newest dirty text: a
+        // second parse of it would fail the same way.
+        bool parsed = content != failedContent && TryParseSnapshot(content, reason);
+        if (!parsed && IsLive()) {
             // Features need a tree even when the text never parsed.
             auto unit = std::make_shared<PhpSourceUnit>(*this, content);
             unit->ParseEmptyAst();
@@ -263,6 +271,7 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     (void)reason;
     if (!snapshot)
         return false;
+    parsedTexts_.fetch_add(1, std::memory_order_relaxed);
     auto unit = std::make_shared<PhpSourceUnit>(*this, snapshot, projection);
     bool live = IsLive();
     auto errors = std::make_shared<ErrorList>();

@@ -4,9 +4,10 @@
 //
 // Edits never parse: each one records the changed text as a dirty snapshot.
 // `ParseDirty` (from the lazy re-parse step or from the first request that
-// needs a tree) tries the dirty snapshots newest first and keeps the first
-// that parses, so features keep a tree while the user types broken code; the
-// syntax errors of the newest text reach the project's error bucket anyway.
+// needs a tree) tries the newest dirty snapshot and at most two older ones and
+// keeps the first that parses, so features keep a tree while the user types
+// broken code; the syntax errors of the newest text reach the project's error
+// bucket anyway.
 #pragma once
 
 #include "nodes/projection/ITextProjection.h"
@@ -110,11 +111,20 @@ public:
     static void BuildProjection(const ClientUri& uri, const std::shared_ptr<ITextSnap>& snapshot,
                                 std::shared_ptr<ITextSnap>& content, std::shared_ptr<TextProjection>& projection);
 
+    /// Older dirty snapshots tried after the newest one fails. A long run of
+    /// broken edits to a large file would otherwise parse every text of it.
+    static constexpr std::size_t MaxOlderDirtyParses = 2;
+
     /// Parses the dirty snapshots newest first, keeping the first that parses
-    /// (true). Without one and without any tree yet, the content is parsed,
-    /// and a live document whose text never parses gets an empty tree. The
-    /// reason names the caller, for diagnosis only.
+    /// (true); after the newest at most `MaxOlderDirtyParses` older ones are
+    /// tried, then the current tree stays. The list ends empty either way.
+    /// Without a tree yet, the content is parsed, and a live document whose
+    /// text never parses gets an empty tree. The reason names the caller, for
+    /// diagnosis only.
     bool ParseDirty(std::u16string_view reason);
+    /// How many texts this document has parsed (every `TryParseSnapshot` of
+    /// a snapshot), for diagnosis.
+    int64_t ParsedTexts() const noexcept { return parsedTexts_.load(std::memory_order_relaxed); }
     /// Parses one snapshot; on success its unit becomes the current one. The
     /// errors of a parse of the current content go to the project. True when
     /// a tree was made.
@@ -149,6 +159,7 @@ private:
     std::atomic<int32_t> features_{0x1fff0};
     std::atomic<bool> disposed_{false};
     std::atomic<bool> hasParseErrors_{false};
+    std::atomic<int64_t> parsedTexts_{0};
 
     // Guards the dirty list; parses run under it, so a concurrent parse and
     // the append of an edit wait for a running parse.

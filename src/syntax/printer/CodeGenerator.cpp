@@ -663,14 +663,12 @@ void CodeGenerator::VisitTraitsUse(TraitsUse& x) {
 }
 
 namespace {
+// A translated name is left to `VisitTranslatedTypeRef`, which writes it
+// absolute as in the trait list: written as in the source, it would name
+// another trait wherever the file's use aliases are not in force.
 const QualifiedName* TraitName(const TypeRef* trait) {
     if (auto* c = dynamic_cast<const ClassTypeRef*>(trait))
         return &c->ClassName();
-    if (auto* t = dynamic_cast<const TranslatedTypeRef*>(trait)) {
-        if (auto* written = dynamic_cast<const ClassTypeRef*>(t->AsWritten()))
-            return &written->ClassName();
-        return &t->ClassName();
-    }
     return nullptr;
 }
 } // namespace

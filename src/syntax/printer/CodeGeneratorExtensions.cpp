@@ -124,7 +124,7 @@ std::u16string CodeGeneratorExtensions::GenerateCode(LangElement* element, const
 }
 
 std::u16string CodeGeneratorExtensions::GenerateCode(std::span<TraitsUse* const> traitUses,
-                                                     const DocEntryFilter& isUseTag) {
+                                                     const DocEntryFilter& isUseTag, const NamingContext* naming) {
     std::u16string result;
     for (std::size_t i = 0; i < traitUses.size(); ++i) {
         if (i > 0)
@@ -147,7 +147,7 @@ std::u16string CodeGeneratorExtensions::GenerateCode(std::span<TraitsUse* const>
                 result += u"\n";
             result += u"/**\n" + lines + u"\n */\n";
         }
-        result += GenerateCode(traitUses[i], nullptr);
+        result += GenerateCode(traitUses[i], naming);
     }
     return result;
 }

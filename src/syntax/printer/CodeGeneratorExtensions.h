@@ -21,8 +21,10 @@ struct CodeGeneratorExtensions {
     using DocEntryFilter = std::function<bool(const php::ast::docblock::IDocEntry&)>;
 
     /// Trait uses separated by line breaks, each preceded by a doc comment of
-    /// its "@use" tags when it has any. Without a filter no doc lines are written.
-    static std::u16string GenerateCode(std::span<ast::TraitsUse* const> traitUses, const DocEntryFilter& isUseTag = {});
+    /// its "@use" tags when it has any. Without a filter no doc lines are
+    /// written; names are shortened through `naming` when it is given.
+    static std::u16string GenerateCode(std::span<ast::TraitsUse* const> traitUses, const DocEntryFilter& isUseTag = {},
+                                       const NamingContext* naming = nullptr);
 };
 
 } // namespace quorvale::php::syntax::printer
