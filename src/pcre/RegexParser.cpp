@@ -776,8 +776,12 @@ void RegexParser::ScanRegex() {
         case u'+':
         case u'?':
             if (!unit_) {
-                if (wasPrevQuantifier)
-                    Fail(Resource::NestedQuantify, pos_, std::u16string(1, ch));
+                if (wasPrevQuantifier) {
+                    // A braced quantifier is a fault only as a whole: place it after the "}" that
+                    // IsTrueQuantifier found, as a one-character quantifier is placed after itself.
+                    const int after = ch == u'{' ? static_cast<int>(body_.find(u'}', pos_)) + 1 : pos_;
+                    Fail(Resource::NestedQuantify, after, std::u16string(1, ch));
+                }
                 Fail(Resource::QuantifyAfterNothing, pos_);
             }
             --pos_;
@@ -1616,14 +1620,37 @@ RegexCharClass RegexParser::ScanCharClass(bool scanOnly) {
     bool first = true;
     bool inRange = false;
     char16_t rangeFirst = 0;
+    // PCRE steps over "\E" and empty "\Q\E" wherever they stand in a set.
+    auto afterEmptyQuotes = [this](int i) {
+        for (;;) {
+            if (i + 1 < End() && body_[i] == u'\\' && body_[i + 1] == u'E')
+                i += 2;
+            else if (i + 3 < End() && body_.substr(i, 4) == u"\\Q\\E")
+                i += 4;
+            else
+                return i;
+        }
+    };
+    // Where a "-" at i makes the character before it a range's start, the position after that "-"; otherwise -1.
+    auto afterRangeOperator = [this, &afterEmptyQuotes](int i) {
+        i = afterEmptyQuotes(i);
+        return i + 1 < End() && body_[i] == u'-' && body_[i + 1] != u']' ? i + 1 : -1;
+    };
+    // They do not count before the "^" or the leading "]" either: "[\E^]a]" is a negated set of "]" and "a".
+    pos_ = afterEmptyQuotes(pos_);
     if (pos_ < End() && body_[pos_] == u'^') {
-        ++pos_;
+        pos_ = afterEmptyQuotes(pos_ + 1);
         set.SetNegated(true);
     }
     for (; pos_ < End(); first = false) {
         char16_t ch = body_[pos_++];
         if (ch == u']') {
             if (!first) {
+                // A range still open here ("[a-\E]") was no range: its start and its "-" are plain characters.
+                if (inRange) {
+                    set.AddChar(rangeFirst);
+                    set.AddChar(u'-');
+                }
                 if (!scanOnly && Has(RegexOptions::IgnoreCase))
                     set.AddLowercase();
                 return set;
@@ -1658,14 +1685,34 @@ RegexCharClass RegexParser::ScanCharClass(bool scanOnly) {
                 continue;
             }
             case u'-':
-                set.AddChar(u'-');
-                continue;
+                // An escaped hyphen is an ordinary character: it may start or end a range like any other.
+                break;
             case u'Q': {
+                // Quoted characters are literals that bound ranges like any other, but a quoted "-" is
+                // never the range operator.
                 auto close = body_.find(u"\\E", pos_);
                 const int end = close == std::u16string_view::npos ? End() : static_cast<int>(close);
-                for (int i = pos_; i < end; ++i)
-                    set.AddChar(body_[i]);
+                const int quoteStart = pos_;
+                bool endedRange = false;
+                for (int i = pos_; i < end; ++i) {
+                    const char16_t quoted = body_[i];
+                    endedRange = inRange;
+                    if (inRange) {
+                        inRange = false;
+                        if (!scanOnly && quoted < rangeFirst)
+                            Fail(Resource::ReversedCharRange, i + 1);
+                        set.AddRange(rangeFirst, quoted);
+                    } else {
+                        set.AddChar(quoted);
+                    }
+                }
                 pos_ = close == std::u16string_view::npos ? End() : end + 2;
+                // An unquoted "-" after the "\E" makes the last quoted character a range's start.
+                if (const int after = afterRangeOperator(pos_); end > quoteStart && !endedRange && after >= 0) {
+                    rangeFirst = body_[end - 1];
+                    inRange = true;
+                    pos_ = after;
+                }
                 continue;
             }
             case u'E':
@@ -1697,10 +1744,10 @@ RegexCharClass RegexParser::ScanCharClass(bool scanOnly) {
             if (!scanOnly && ch < rangeFirst)
                 Fail(Resource::ReversedCharRange, pos_);
             set.AddRange(rangeFirst, ch);
-        } else if (CharsRight() >= 2 && body_[pos_] == u'-' && body_[pos_ + 1] != u']') {
+        } else if (const int after = afterRangeOperator(pos_); after >= 0) {
             rangeFirst = ch;
             inRange = true;
-            ++pos_;
+            pos_ = after;
         } else {
             set.AddChar(ch);
         }

@@ -79,7 +79,12 @@ TEST(RegexParserTest, QuantifiersAndParentheses) {
     ExpectAll({
         {"/a**/", "Nested quantifier '*'.", 4},
         {"/*a/", "Quantifier {x,y} following nothing.", 2},
-        {"/a{2}{3}/", "Nested quantifier '{'.", 6},
+        // Mended: a braced quantifier after a quantifier is placed after its "}", not inside it.
+        {"/a{2}{3}/", "Nested quantifier '{'.", 8},
+        {"/a*{2,}/", "Nested quantifier '{'.", 7},
+        {"/^\\d*{14}$/", "Nested quantifier '{'.", 9},
+        {"/a+{1}?/", "Nested quantifier '{'.", 6},
+        {"/a*{x}/", nullptr, 0}, // no quantifier: a literal brace
         {"/a*?+/", "Nested quantifier '+'.", 5},
         {"/a{3,2}/", "Illegal {x,y} with x > y.", 7},
         {"/a{,2}/", nullptr, 0},
@@ -216,6 +221,35 @@ TEST(RegexParserTest, CharacterClasses) {
         {"/[[:^space:][:word:]]/", nullptr, 0},
         {"/[:alpha:]/", "POSIX named classes are supported only within a class.", 1},
         {"/[\\R]/", "Unrecognized character 'R' follows \\\\", 3},
+        // Mended: an escaped hyphen ends or starts a range like any character, so a range down to it is reversed.
+        {"/[A-\\-]/", "[x-y] range in reverse order.", 6},
+        {"/[\\x41-\\-]/", "[x-y] range in reverse order.", 9},
+        {"/^[0-9a-zA-\\-_]*$/", "[x-y] range in reverse order.", 13},
+        {"/[a-\\-z]/", "[x-y] range in reverse order.", 6},
+        {"/[A-\\x20]/", "[x-y] range in reverse order.", 8},
+        {"/[\\--0]/", nullptr, 0},
+        {"/[!-\\-]/", nullptr, 0},
+        {"/[\\--\\-]/", nullptr, 0},
+        {"/[a\\-z]/", nullptr, 0},
+        // Mended: quoted characters bound ranges too; a quoted "-" is no range operator, and "\\E" or an
+        // empty "\\Q\\E" before the "-" is stepped over.
+        {"/[z-\\Qa\\E]/", "[x-y] range in reverse order.", 7},
+        {"/[\\Qab\\E-a]/", "[x-y] range in reverse order.", 10},
+        {"/[\\Qa\\E\\E-0]/", "[x-y] range in reverse order.", 11},
+        {"/[\\Qa\\E\\Q\\E-0]/", "[x-y] range in reverse order.", 13},
+        {"/[A-\\Q\\E-]/", "[x-y] range in reverse order.", 9},
+        {"/[z-\\Q\\Ea]/", "[x-y] range in reverse order.", 9},
+        {"/[a-\\Qbc\\E]/", nullptr, 0},
+        {"/[a-\\Qb\\E-a]/", nullptr, 0},
+        {"/[\\Qz-a\\E]/", nullptr, 0},
+        {"/[z\\Q-\\Ea]/", nullptr, 0},
+        {"/[\\Q\\E-a]/", nullptr, 0},
+        // Mended: a leading "\\E" or "\\Q\\E" leaves the next "]" or "^" first in the set.
+        {"/[\\E]/", "Unterminated [] set.", 5},
+        {"/[\\Q\\E]/", "Unterminated [] set.", 7},
+        {"/[\\E]a]/", nullptr, 0},
+        {"/[^\\E]a]/", nullptr, 0},
+        {"/[\\Q\\E^\\E]a]/", nullptr, 0},
     });
 }
 

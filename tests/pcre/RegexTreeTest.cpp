@@ -68,10 +68,25 @@ TEST(RegexTreeTest, AlternationsAndConcatenationsMerge) {
     ASSERT_EQ(Body(branches).GetKind(), Kind::Alternate);
     EXPECT_EQ(Body(branches).ChildCount(), 2u) << "the never-matching branch is dropped";
 
+    // An escaped hyphen bounds a range as a plain one does.
+    ExpectSet(Body(Parse(u"/[\\--0]/")), u'-', u'0');
+    ExpectSet(Body(Parse(u"/[!-\\-]/")), u'!', u'-');
+    ExpectSet(Body(Parse(u"/[\\Qa\\E-c]/")), u'a', u'c');
+    ExpectSet(Body(Parse(u"/[a-\\Qc\\E]/")), u'a', u'c');
+    for (const char16_t* open : {u"/[\\x2D-\\E]/", u"/[\\--\\Q\\E]/"}) {
+        // A "-" before the "]" is no range operator: the set is "-" alone.
+        ASSERT_EQ(Body(Parse(open)).GetKind(), Kind::One);
+        EXPECT_EQ(Body(Parse(open)).Ch(), u'-');
+    }
+    auto unclosedRange = Parse(u"/[a-\\E]/");
+    ASSERT_EQ(Body(unclosedRange).GetKind(), Kind::Set);
+    EXPECT_EQ(Body(unclosedRange).SetClass().Ranges().size(), 2u) << "\"-\" and \"a\"";
+
     auto single = Parse(u"/[a]/");
     EXPECT_EQ(Body(single).GetKind(), Kind::One);
     auto inverse = Parse(u"/[^a]/");
     EXPECT_EQ(Body(inverse).GetKind(), Kind::Notone);
+    EXPECT_EQ(Body(Parse(u"/[\\E^a]/")).GetKind(), Kind::Notone) << "a leading \\E does not hide the ^";
 }
 
 TEST(RegexTreeTest, Utf8SequencesFoldIntoCodePoints) {
