@@ -97,7 +97,9 @@ bool TypeNameLexer::MoveNext() {
             while (end < n && IsSpaceOrTab(text_[end]))
                 ++end;
         }
-    } else if (c >= u'0' && c <= u'9') {
+    } else if ((c >= u'0' && c <= u'9') || (c == u'-' && at(start + 1) >= u'0' && at(start + 1) <= u'9')) {
+        // A minus sign belongs to the number it touches («-1», «int<-1, max>»);
+        // on its own it starts no token.
         kind = TypeNameToken::NumberLiteral;
         while (end < n && IsNumber(text_[end]))
             ++end;

@@ -332,18 +332,34 @@ private:
         Span nameSpan = token.TokenSpan;
 
         if (!nullableOperand) {
-            // Class constants «Foo::BAR», «Foo::BAR_*», «Foo::*» and wildcards «E_*».
+            // Class constants «Foo::BAR», wildcards anywhere in the constant
+            // name («Foo::BAR_*», «Foo::*», «Foo::*_SCHEMA», «Foo::A*B*»), and
+            // global wildcards «E_*».
             TypeNameTokenRef next;
             if (ctx.lexer.TryConsume(Tok::DoubleColon, next)) {
                 int32_t end = -1;
-                TypeNameTokenRef member;
-                if (ctx.lexer.TryConsume(Tok::Identifier, member)) {
-                    if (Text(ctx, member).find(u'\\') != std::u16string_view::npos)
-                        return false;
-                    end = member.TokenSpan.End();
+                // Name parts and single "*"s alternate, with nothing between them.
+                bool lastWasName = false;
+                for (;;) {
+                    const int32_t beforePart = ctx.lexer.State();
+                    TypeNameTokenRef part;
+                    if (!lastWasName && ctx.lexer.TryConsume(Tok::Identifier, part)) {
+                        // No namespace in a constant name: «Foo::\Bar» is no constant,
+                        // and «Foo::*\Bar» ends after the "*".
+                        if (Text(ctx, part).find(u'\\') != std::u16string_view::npos) {
+                            if (end < 0)
+                                return false;
+                            Restore(ctx, beforePart);
+                            break;
+                        }
+                        lastWasName = true;
+                    } else if ((lastWasName || end < 0) && ctx.lexer.TryConsume(Tok::ASTERISK, part)) {
+                        lastWasName = false;
+                    } else {
+                        break;
+                    }
+                    end = part.TokenSpan.End();
                 }
-                if (ctx.lexer.TryConsume(Tok::ASTERISK, next))
-                    end = next.TokenSpan.End();
                 if (end < 0)
                     return false;
                 const Span whole = Span::FromBounds(nameSpan.Start(), end);
@@ -493,6 +509,18 @@ private:
         return false;
     }
 
+    /// A type, or else a number on its own: a list item may be a constant
+    /// where a whole type may not («int<0, 100>», «array{2, 6}», «array{a: 1}»).
+    static bool TryParseTypeOrNumber(Context& ctx, T& result) {
+        if (TryParseTypeNameUnion(ctx, result))
+            return true;
+        TypeNameTokenRef number;
+        if (!ctx.lexer.TryConsume(Tok::NumberLiteral, number))
+            return false;
+        result = ctx.factory.Literal(ctx.arg, number.TokenSpan, Text(ctx, number));
+        return true;
+    }
+
     static bool ParseTypeArguments(Context& ctx, Tok open, Tok close, PooledList<T>& arguments, Span& span) {
         const int32_t saved = ctx.lexer.State();
         arguments.clear();
@@ -516,11 +544,9 @@ private:
             }
             TypeNameTokenRef token;
             T argument{};
-            if (ctx.lexer.TryConsume(Tok::NumberLiteral, token))
-                arguments.Get().push_back(ctx.factory.Literal(ctx.arg, token.TokenSpan, Text(ctx, token)));
-            else if (ctx.lexer.TryConsume(Tok::ASTERISK, token))
+            if (ctx.lexer.TryConsume(Tok::ASTERISK, token))
                 arguments.Get().push_back(ctx.factory.Type(ctx.arg, token.TokenSpan, u"mixed", TypeNameArray<T>()));
-            else if (TryParseTypeNameUnion(ctx, argument))
+            else if (TryParseTypeOrNumber(ctx, argument))
                 arguments.Get().push_back(std::move(argument));
             else
                 break;
@@ -555,7 +581,7 @@ private:
             } else {
                 Restore(ctx, entryStart);
                 T type{};
-                if (TryParseTypeNameUnion(ctx, type)) {
+                if (TryParseTypeOrNumber(ctx, type)) {
                     OptionalSpace(ctx);
                     if (!ctx.numerals)
                         ctx.numerals.emplace();
@@ -582,7 +608,7 @@ private:
         T type{};
         if (ctx.lexer.TryConsume(Tok::COLON)) {
             OptionalSpace(ctx);
-            if (TryParseTypeNameUnion(ctx, type)) {
+            if (TryParseTypeOrNumber(ctx, type)) {
                 OptionalSpace(ctx);
                 entry = Pair{TrimQuotes(keyText), std::move(type), 0, keySpan};
                 return true;

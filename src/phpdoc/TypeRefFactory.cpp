@@ -258,7 +258,10 @@ TypeRef* TypeRefFactory::Literal(const TArgument& arg, Span span, std::u16string
     Primitive kind = Primitive::Mixed;
     if (!text.empty() && (text[0] == u'\'' || text[0] == u'"'))
         kind = Primitive::String;
-    else if ((!text.empty() && text[0] >= u'0' && text[0] <= u'9') || text == u"min" || text == u"max")
+    else if (const auto digits = text.starts_with(u'-') ? text.substr(1) : text;
+             !digits.empty() && digits[0] >= u'0' && digits[0] <= u'9')
+        kind = digits.find(u'.') != std::u16string_view::npos ? Primitive::Float : Primitive::Int;
+    else if (text == u"min" || text == u"max")
         kind = Primitive::Int;
     return arg.Arena->New<PrimitiveTypeRef>(arg.Resolve(span), kind);
 }

@@ -196,7 +196,8 @@ TypeRefMask TypeRefMaskParser::Literal(Arg arg, syntax::Span, std::u16string_vie
     const char16_t first = text.front();
     if (first == u'\'' || first == u'"')
         return text.size() == 2 ? context.GetTypeMask(EmptyStringTypeRef::Instance()) : context.GetStringTypeMask();
-    if (first >= u'0' && first <= u'9')
+    const std::u16string_view digits = first == u'-' ? text.substr(1) : text;
+    if (!digits.empty() && digits.front() >= u'0' && digits.front() <= u'9')
         return text.find(u'.') != std::u16string_view::npos ? context.GetDoubleTypeMask() : context.GetIntTypeMask();
     if (text::EqualsIgnoreAsciiCase(text, u"true") || text::EqualsIgnoreAsciiCase(text, u"false"))
         return context.GetBooleanTypeMask();

@@ -111,6 +111,27 @@ std::string DefaultText(const ast::Expression* e) {
     return "other";
 }
 
+// «callable(…)» with no ": Return" after the parameter list's closing
+// parenthesis, whatever follows it («callable(int)|null»).
+bool CallableWithoutReturnType(std::string_view type) {
+    if (!type.starts_with("callable("))
+        return false;
+    int depth = 0;
+    for (size_t i = std::string_view("callable").size(); i < type.size(); ++i) {
+        if (type[i] == '(') {
+            ++depth;
+        } else if (type[i] == ')' && --depth == 0) {
+            const size_t next = type.find_first_not_of(" \t", i + 1);
+            return next == std::string_view::npos || type[next] != ':';
+        }
+    }
+    return false;
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
 struct OurTag {
     std::string name, kind, type, var, desc, variadic;
     const MethodTag* method = nullptr;
@@ -345,7 +366,8 @@ TEST(DocCommentsOracleTest, AgreesWithPhpStanAndPhpDocumentor) {
                     category = "WordPress structured description read as a shape";
                 else if (mine.type.find(" {") != std::string::npos)
                     category = "a shape written after a blank belongs to the type";
-                else if (mine.type.starts_with("callable(") && mine.type.ends_with(")") && t[3] == "callable")
+                else if (t[3] == "callable" && ((mine.type.starts_with("callable(") && mine.type.ends_with(")")) ||
+                                                CallableWithoutReturnType(mine.type)))
                     category = "callable with parameters and no return type";
                 else if (mine.type.empty() && !t[3].empty() && std::isdigit(static_cast<unsigned char>(t[3][0])))
                     category = "a number is no type";
@@ -446,6 +468,15 @@ TEST(DocCommentsOracleTest, AgreesWithPhpStanAndPhpDocumentor) {
                 if (mine.allVars[k].empty() &&
                     (theirVar.find("->") != std::string::npos || theirVar.find('[') != std::string::npos)) {
                     ++categories["phpDocumentor reads «$x->y» and «$x[…]» as variables"];
+                    continue;
+                }
+                // phpDocumentor's name runs on to the next blank («$_GET/$_POST»);
+                // ours ends where the name's characters do.
+                const auto& ourVar = mine.allVars[k];
+                if (!ourVar.empty() && theirVar.size() > ourVar.size() && theirVar.starts_with(ourVar) &&
+                    !IsNameChar(theirVar[ourVar.size()]) && theirVar[ourVar.size()] != '-' &&
+                    theirVar[ourVar.size()] != '[') {
+                    ++categories["phpDocumentor's variable name runs on to the next blank"];
                     continue;
                 }
                 differ("", "phpDocumentor variable of comment " + current + " tag @" + names[k] + ": " +

@@ -118,11 +118,12 @@ std::string Classify(const std::string& text, long ours, long theirs) {
     // we keep the name and leave the list unread.
     if (theirs == -1 && ours > 0 && std::string_view("<{[(").find(At(text, ours)) != std::string_view::npos)
         return "unclosed list after a name";
-    // «self::*_BATCH»: PHPStan allows a wildcard inside a constant name, we
-    // only at its end.
+    // «Foo::*\Bar»: PHPStan lets a namespaced name follow a wildcard in a
+    // constant name; a constant name has no namespace for us, so it ends at
+    // the "*".
     if (ours >= 0 && theirs > ours && view.substr(0, static_cast<size_t>(ours)).ends_with("*") &&
-        view.substr(0, static_cast<size_t>(ours)).find("::") != std::string_view::npos)
-        return "wildcard inside a constant name";
+        view.substr(0, static_cast<size_t>(ours)).find("::") != std::string_view::npos && At(text, ours) == '\\')
+        return "namespaced name after a constant wildcard";
     return {};
 }
 

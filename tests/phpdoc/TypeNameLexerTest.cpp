@@ -46,7 +46,15 @@ TEST(TypeNameLexerTest, Tokens) {
         {u"10", "Num[0,2] | EOF[2,0]"},
         // "1." is the number and then an unreadable "."; the last token stays put.
         {u"1.", "Num[0,1] | Num[0,1]"},
-        {u"-1", "| EOF[0,0]"},
+        // A minus sign is part of a number it touches, and no token by itself.
+        {u"-1", "Num[0,2] | EOF[2,0]"},
+        {u"-1.5", "Num[0,4] | EOF[4,0]"},
+        {u"1|-2", "Num[0,1] PIPE[1,1] Num[2,2] | EOF[4,0]"},
+        {u"- 1", "| EOF[0,0]"},
+        {u"-x", "| EOF[0,0]"},
+        {u"--1", "| EOF[0,0]"},
+        {u"+1", "| EOF[0,0]"},
+        {u"a-1", "Id[0,3] | EOF[3,0]"},
         {u"'it\\'s'", "Str[0,7] | EOF[7,0]"},
         {u"\"a\nb\"", "Str[0,5] | EOF[5,0]"},
         {u"'open", "| EOF[0,0]"},

@@ -66,6 +66,8 @@ TEST(TypeRefFactoryTest, TypeReferences) {
         {"A|B&C", "I(C:A,C:B,C:C)"},
         {"?int", "?(P:int)"},
         {"'a'|1|Foo::BAR", "U(P:string,P:int,P:mixed)"},
+        {"-1|1.5|-0.5|'-1'", "U(P:int,P:float,P:float,P:string)"},
+        {"Foo::*_SCHEMA|-1", "U(P:mixed,P:int)"},
         {"callable(int): void", "P:callable"},
         {"", "<null>"},
         // Dashed keywords are known by their whole name, never by their last part.

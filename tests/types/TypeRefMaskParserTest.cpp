@@ -204,8 +204,11 @@ TEST(TypeRefMaskParserTest, Literals) {
         {u"\"x\"", [](TypeRefContext& t) { return t.GetStringTypeMask(); }},
         {u"1.5", [](TypeRefContext& t) { return t.GetDoubleTypeMask(); }},
         {u"42", [](TypeRefContext& t) { return t.GetIntTypeMask(); }},
-        // Negative numbers are mixed (a difference from PHPStan, which reads -1 as int).
-        {u"-1", [](TypeRefContext&) { return TypeRefMask::Mixed(); }},
+        // A minus sign keeps the number's type.
+        {u"-1", [](TypeRefContext& t) { return t.GetIntTypeMask(); }},
+        {u"-0.5", [](TypeRefContext& t) { return t.GetDoubleTypeMask(); }},
+        {u"-", [](TypeRefContext&) { return TypeRefMask::Mixed(); }},
+        {u"-x", [](TypeRefContext&) { return TypeRefMask::Mixed(); }},
     };
     for (const auto& [text, expect] : rows) {
         SCOPED_TRACE(Utf8(text));
@@ -218,6 +221,7 @@ TEST(TypeRefMaskParserTest, Literals) {
     // As the parser hands them over: in a union of literals.
     TypeRefContext t;
     EXPECT_EQ(Doc(t, u"1|2"), t.GetIntTypeMask());
+    EXPECT_EQ(Doc(t, u"0|1|-1"), t.GetIntTypeMask());
     EXPECT_EQ(Doc(t, u"'a'|''"), t.GetStringTypeMask() | t.GetTypeMask(EmptyStringTypeRef::Instance()));
 }
 
