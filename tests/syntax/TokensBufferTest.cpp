@@ -72,6 +72,25 @@ TEST(TokensBufferTest, MultiLineTokensAreOnePerLineAndCategoriesAreRefined) {
     EXPECT_EQ(rest, expected);
 }
 
+// A string that goes on past its line opens with its own quote token, with
+// or without the binary prefix, so the formatter finds the prefix again.
+TEST(TokensBufferTest, AStringOverSeveralLinesOpensWithItsQuote) {
+    struct Row {
+        std::u16string code;
+        std::u16string open;
+    };
+    for (const Row& row : {Row{u"<?php \"a\nb$N\";", u"\""}, Row{u"<?php b\"a\nb$N\";", u"b\""},
+                           Row{u"<?php B\"a\r\nb\";", u"B\""}, Row{u"<?php b\"a\rb\";", u"b\""}}) {
+        TokensBuffer buffer(Snap(row.code), Level);
+        auto all = buffer.AllTokens();
+        ASSERT_GE(all.size(), 4u);
+        EXPECT_EQ(all[2].Token, Tokens::T_DOUBLE_QUOTES);
+        EXPECT_EQ(row.code.substr(all[2].Span.Start(), all[2].Span.Length()), row.open);
+        EXPECT_EQ(all[3].Token, Tokens::T_ENCAPSED_AND_WHITESPACE);
+        EXPECT_EQ(row.code.substr(all[3].Span.Start(), 1), u"a");
+    }
+}
+
 TEST(TokensBufferTest, IndexerAndLookups) {
     std::u16string text = u"<?php $a = 1;";
     TokensBuffer buffer(Snap(text), Level);

@@ -771,8 +771,11 @@ bool Lexer::RunAction(int32_t rule) {
         if (!HasPendingText())
             return Return(Tokens::END);
         auto text = TokenTextView();
-        if (text.size() > 1 && text[0] == u'"') {
-            PutBack(static_cast<int32_t>(text.size()) - 1);
+        // The opening quote keeps its binary prefix: `b"` opens the string
+        // as `"` does when the text ends before the string does.
+        const size_t open = (text[0] == u'b' || text[0] == u'B') && text.size() > 1 && text[1] == u'"' ? 1 : 0;
+        if (text.size() > open + 1 && text[open] == u'"') {
+            PutBack(static_cast<int32_t>(text.size() - open) - 1);
             return Return(Tokens::T_DOUBLE_QUOTES);
         }
         SetPieceValue(text, chunkStart_);
