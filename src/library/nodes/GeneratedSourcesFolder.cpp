@@ -1,5 +1,6 @@
 #include "library/nodes/GeneratedSourcesFolder.h"
 
+#include "text/UniqueFd.h"
 #include "text/Utf.h"
 
 #include <atomic>
@@ -30,37 +31,7 @@ std::filesystem::path& RootOverride() {
     return root;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) noexcept : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { Close(); }
-
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            Close();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-
-    int Get() const noexcept { return fd_; }
-    bool IsOpen() const noexcept { return fd_ >= 0; }
-    /// Closes the descriptor; the error of `close` (0 when none).
-    int Close() noexcept {
-        int error = 0;
-        if (fd_ >= 0 && ::close(fd_) != 0)
-            error = errno;
-        fd_ = -1;
-        return error;
-    }
-
-private:
-    int fd_;
-};
+using FileDescriptor = text::UniqueFd;
 
 [[noreturn]] void Fail(int error, std::string_view what, const std::filesystem::path& path) {
     std::string message(what);
@@ -139,14 +110,8 @@ bool HoldsText(const FileDescriptor& folder, const std::string& name, std::strin
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            Fail(errno, "Cannot write the generated source", path);
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
+    if (int error = text::WriteAll(fd, bytes))
+        Fail(error, "Cannot write the generated source", path);
 }
 
 // Writes the bytes to a new file beside `name` and renames it over `name`.

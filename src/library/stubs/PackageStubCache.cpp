@@ -2,6 +2,7 @@
 
 #include "library/manual/model/JsonException.h"
 #include "library/stubs/LibraryNodeContentContext.h"
+#include "text/UniqueFd.h"
 #include "text/Utf.h"
 
 #include <dirent.h>
@@ -27,26 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Closes its descriptor.
-class Fd {
-public:
-    explicit Fd(int fd = -1) noexcept : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const noexcept { return fd_; }
-    int release() noexcept { return std::exchange(fd_, -1); }
-    explicit operator bool() const noexcept { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using Fd = text::UniqueFd;
 
 // A stub file that cannot be read; its message goes to the project log.
 class StubReadError : public std::runtime_error {
@@ -124,7 +106,7 @@ Fd OpenStubFolder(const fs::path& cacheFolder, const std::string& vendor, bool c
     Fd root(::open(cacheFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root || vendor.empty())
         return root;
-    return OpenFolder(root.get(), vendor.c_str(), create);
+    return OpenFolder(root.Get(), vendor.c_str(), create);
 }
 
 std::string Compress(std::string_view json) {
@@ -146,15 +128,8 @@ std::string Compress(std::string_view json) {
 }
 
 void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), "write");
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
+    if (int error = text::WriteAll(fd, bytes))
+        throw std::system_error(error, std::generic_category(), "write");
 }
 
 std::string ReadAll(int fd) {
@@ -314,17 +289,17 @@ bool PackageStubCache::TryCacheStub(const StubId& id, std::string_view json) con
     // A dot first: no stub name, so ClearCache leaves a half-written file of a running writer alone.
     std::string temporary = "." + file + "." + std::to_string(::getpid()) + "." +
                             std::to_string(temporaryCounter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
-    Fd out(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Fd out(::openat(folder.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out)
         throw std::system_error(errno, std::generic_category(), "Could not create " + temporary);
     try {
-        WriteAll(out.get(), compressed);
-        if (::close(out.release()) != 0)
-            throw std::system_error(errno, std::generic_category(), "Could not write " + temporary);
-        if (::renameat(folder.get(), temporary.c_str(), folder.get(), file.c_str()) != 0)
+        WriteAll(out.Get(), compressed);
+        if (int error = out.Close())
+            throw std::system_error(error, std::generic_category(), "Could not write " + temporary);
+        if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), file.c_str()) != 0)
             throw std::system_error(errno, std::generic_category(), "Could not replace " + file);
     } catch (...) {
-        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        ::unlinkat(folder.Get(), temporary.c_str(), 0);
         throw;
     }
     return true;
@@ -344,13 +319,13 @@ bool PackageStubCache::TryReadCachedStub(const nodes::project::IProjectLogger* l
                 return false;
             throw StubReadError(ErrnoMessage(errno));
         }
-        Fd stub(::openat(folder.get(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        Fd stub(::openat(folder.Get(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (!stub) {
             if (errno == ENOENT)
                 return false;
             throw StubReadError(ErrnoMessage(errno));
         }
-        json = Inflate(ReadAll(stub.get()));
+        json = Inflate(ReadAll(stub.Get()));
     } catch (const std::exception& e) {
         Log(logger, true, u"Error getting cached package " + PackageText(id) + u": " + text::Utf8ToUtf16(e.what()));
         return false;
@@ -409,12 +384,12 @@ int PackageStubCache::ClearCache(const nodes::project::IProjectLogger* logger) c
         for (const std::string& name : folders) {
             Fd vendor = OpenFolder(folderFd, name.c_str(), false);
             if (vendor)
-                self(self, vendor.get(), path / name, false);
+                self(self, vendor.Get(), path / name, false);
         }
     };
     Fd root(::open(cacheFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root)
-        clear(clear, root.get(), cacheFolder, true);
+        clear(clear, root.Get(), cacheFolder, true);
     return deleted;
 }
 

@@ -14,6 +14,7 @@
 #include "project/tables/ProjectTables.h"
 #include "syntax/VariableName.h"
 #include "text/Exceptions.h"
+#include "text/UniqueFd.h"
 #include "text/Utf.h"
 
 #include <fcntl.h>
@@ -46,21 +47,7 @@ std::vector<ProjectContainer::FrameworkProvidersResolver>& Resolvers() {
     return resolvers;
 }
 
-/// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
+using FileDescriptor = text::UniqueFd;
 
 /// Deletes `file` when it is a regular file below `root` (canonical),
 /// reached folder by folder without following any link: each folder is

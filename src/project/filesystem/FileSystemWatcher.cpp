@@ -1,5 +1,6 @@
 #include "project/filesystem/FileSystemWatcher.h"
 
+#include "text/UniqueFd.h"
 #include "text/Utf.h"
 
 #include <atomic>
@@ -65,14 +66,6 @@ std::vector<std::string> Subtree(const Map& map, const std::string& path) {
     return keys;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 } // namespace
 
 bool FileSystemWatcher::MatchesFilter(std::u16string_view name, std::u16string_view filter) {
@@ -103,13 +96,13 @@ class FileSystemWatcher::Impl {
 public:
     Impl(std::string root, Options options, Handler handler)
         : root_(std::move(root)), options_(std::move(options)), handler_(std::move(handler)) {
-        inotify_.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (inotify_.fd < 0)
+        inotify_ = text::UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        if (inotify_.Get() < 0)
             throw std::system_error(errno, std::generic_category(), "inotify_init1");
-        stop_.fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (stop_.fd < 0)
+        stop_ = text::UniqueFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (stop_.Get() < 0)
             throw std::system_error(errno, std::generic_category(), "eventfd");
-        int wd = inotify_add_watch(inotify_.fd, root_.c_str(), kWatchMask);
+        int wd = inotify_add_watch(inotify_.Get(), root_.c_str(), kWatchMask);
         if (wd < 0)
             throw std::system_error(errno, std::generic_category(), "inotify_add_watch");
         Remember(wd, root_);
@@ -119,12 +112,12 @@ public:
     void Stop() {
         stopped_.store(true, std::memory_order_release);
         uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(stop_.fd, &one, sizeof one);
+        [[maybe_unused]] ssize_t n = write(stop_.Get(), &one, sizeof one);
     }
 
     void Run() {
         alignas(inotify_event) char buffer[64 * 1024];
-        pollfd fds[2] = {{inotify_.fd, POLLIN, 0}, {stop_.fd, POLLIN, 0}};
+        pollfd fds[2] = {{inotify_.Get(), POLLIN, 0}, {stop_.Get(), POLLIN, 0}};
         while (!stopped_.load(std::memory_order_acquire)) {
             int timeout = pendingMove_ ? kPairWaitMs : -1;
             int rc = poll(fds, 2, timeout);
@@ -139,7 +132,7 @@ public:
                 FlushMove();
                 continue;
             }
-            ssize_t n = read(inotify_.fd, buffer, sizeof buffer);
+            ssize_t n = read(inotify_.Get(), buffer, sizeof buffer);
             if (n <= 0)
                 continue;
             for (char* p = buffer; p < buffer + n;) {
@@ -167,7 +160,7 @@ private:
             std::string current = std::move(pending.back());
             pending.pop_back();
             if (current != root_ && !pathWds_.count(current)) {
-                int wd = inotify_add_watch(inotify_.fd, current.c_str(), kWatchMask);
+                int wd = inotify_add_watch(inotify_.Get(), current.c_str(), kWatchMask);
                 if (wd < 0)
                     continue;
                 Remember(wd, current);
@@ -200,7 +193,7 @@ private:
             it = entries_.erase(it);
         for (const std::string& dir : Subtree(pathWds_, path)) {
             int wd = pathWds_[dir];
-            inotify_rm_watch(inotify_.fd, wd);
+            inotify_rm_watch(inotify_.Get(), wd);
             wdPaths_.erase(wd);
             pathWds_.erase(dir);
         }
@@ -357,8 +350,8 @@ private:
     std::string root_;
     Options options_;
     Handler handler_;
-    Fd inotify_;
-    Fd stop_;
+    text::UniqueFd inotify_;
+    text::UniqueFd stop_;
     std::unordered_map<int, std::string> wdPaths_;
     std::map<std::string, int> pathWds_;
     std::map<std::string, EntryState> entries_;
