@@ -46,6 +46,7 @@ TEST(ProjectContainerConcurrency, CacheWritersAndReaders) {
     DeclsCache cache(project.get());
     std::atomic<bool> done{false};
     std::atomic<long> seen{0};
+    std::atomic<int> readersThatSaw{0};
     std::atomic<int> malformed{0};
     std::barrier start(Writers + Readers);
 
@@ -53,7 +54,9 @@ TEST(ProjectContainerConcurrency, CacheWritersAndReaders) {
     for (int w = 0; w < Writers; ++w)
         threads.emplace_back([&, w] {
             start.arrive_and_wait();
-            for (int round = 0; round < Rounds; ++round) {
+            // On a loaded machine the writers could end before a reader ran:
+            // they go on until every reader has read while they write.
+            for (int round = 0; round < Rounds || readersThatSaw.load() < Readers; ++round) {
                 int file = round % FilesPerWriter;
                 std::u16string value = quorvale::text::Utf8ToUtf16(std::to_string(w) + ":" + std::to_string(round));
                 if (round % 5 == 4) {
@@ -68,11 +71,16 @@ TEST(ProjectContainerConcurrency, CacheWritersAndReaders) {
     for (int r = 0; r < Readers; ++r)
         threads.emplace_back([&] {
             start.arrive_and_wait();
+            bool saw = false;
             while (!done.load()) {
                 for (const Decl& decl : cache.EnumerateNodes()) {
                     seen.fetch_add(1, std::memory_order_relaxed);
                     if (!WellFormed(decl))
                         malformed.fetch_add(1);
+                    if (!saw) {
+                        saw = true;
+                        readersThatSaw.fetch_add(1);
+                    }
                 }
                 for (const char16_t* key : {u"a", u"b", u"c", u"d"}) {
                     Decl found = cache.GetNode(key);
