@@ -41,6 +41,9 @@ TEST_F(DocumentsFixture, BackgroundReadersAndRenamesDuringEdits) {
         Dispatch(R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/a.php",)"
                  R"("version":1},"contentChanges":[{"range":{"start":{"line":0,"character":0},)"
                  R"("end":{"line":0,"character":0}},"text":"x"}]}})");
+    // On a loaded machine the edits can end before the renamer ran once.
+    while (renames.load() == 0)
+        std::this_thread::yield();
     done.store(true, std::memory_order_release);
     readers.join();
     renamer.join();
