@@ -3,14 +3,21 @@
 // publishDiagnostics, and the last keystroke of a typing burst to its publish
 // (the pause after typing included), each as median and 95th percentile over
 // QV_BENCH_TRIALS trials (20 by default); then the server's peak memory with
-// 100 open documents.
+// 100 open documents; then the three corpus folders loaded as workspace
+// folders (composer packages off), with every core and with --parallelism 1:
+// the time from "initialized" to the first load status with "isLoadPending"
+// false, and the resident memory per source byte at that moment.
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/serverBench.js
+// QV_BENCH_ONLY=workspace runs the workspace loads alone.
 // Goals: didOpen -> publish <= 50 ms for a file of 2,000 lines; last
-// keystroke -> publish <= 300 ms.
+// keystroke -> publish <= 300 ms; a workspace load under 5 s on 8 cores, at
+// most 8 bytes of resident memory per source byte.
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
+const { countedFiles, startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
 
 const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
 
@@ -76,7 +83,51 @@ async function keystrokeToPublish(session, index, text) {
     return times;
 }
 
-(async () => {
+// One server per load: the folder as its only workspace folder, composer
+// packages off; the memory is read as the load is reported done.
+async function loadWorkspace(root, args) {
+    const session = await startWorkspace([root], {}, ['--composerNodes', 'false', ...args]);
+    try {
+        await waitForLoad(session, 600000);
+        const loadMs = performance.now() - session.initializedAt;
+        const m = memory(session.child.pid);
+        await session.shutdown();
+        return { loadMs, ...m };
+    } finally {
+        session.dispose();
+    }
+}
+
+async function workspaceLoads() {
+    const idle = await startWorkspace([], {}, ['--composerNodes', 'false']);
+    let base;
+    try {
+        await idle.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri: 'file:///none.php' } });
+        base = memory(idle.child.pid);
+        await idle.shutdown();
+    } finally {
+        idle.dispose();
+    }
+    const cores = os.availableParallelism();
+    console.log(`workspace loads, composer packages off, ${cores} cores (goals: under 5 s on 8 cores; ` +
+        'at most 8 resident bytes per source byte):');
+    console.log(`  (a server without folders: now ${base.rssMiB.toFixed(1)} MiB, peak ${base.peakMiB.toFixed(1)} MiB)`);
+    console.log('  parallelism   load ms  RSS MiB  peak MiB  RSS B/B  peak B/B   files  source MiB  folder');
+    for (const root of ['/usr/share/php', '/usr/share/wordpress', '/usr/share/mediawiki']) {
+        if (!fs.existsSync(root)) continue;
+        const files = countedFiles(root);
+        const bytes = files.reduce((sum, f) => sum + f.size, 0);
+        for (const [label, args] of [[`all (${cores})`, []], ['1', ['--parallelism', '1']]]) {
+            const r = await loadWorkspace(root, args);
+            const perByte = (mib) => ((mib * 1048576) / bytes).toFixed(2).padStart(8);
+            console.log(`  ${label.padEnd(11)} ${r.loadMs.toFixed(1).padStart(9)} ${r.rssMiB.toFixed(1).padStart(8)} ` +
+                `${r.peakMiB.toFixed(1).padStart(9)} ${perByte(r.rssMiB)} ${perByte(r.peakMiB)}  ` +
+                `${String(files.length).padStart(6)} ${(bytes / 1048576).toFixed(1).padStart(11)}  ${root}`);
+        }
+    }
+}
+
+async function documentRuns() {
     const all = corpusFiles().sort((a, b) => b.size - a.size || (a.file < b.file ? -1 : 1));
     if (all.length < 100) {
         console.log('benchmark skipped: fewer than 100 corpus files');
@@ -127,4 +178,9 @@ async function keystrokeToPublish(session, index, text) {
     } finally {
         many.dispose();
     }
+}
+
+(async () => {
+    if (process.env.QV_BENCH_ONLY !== 'workspace') await documentRuns();
+    await workspaceLoads();
 })();

@@ -1,6 +1,6 @@
 #include "app/Program.h"
 
-#include "app/PhysicalFileSystem.h"
+#include "server/PhysicalFileSystem.h"
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
 #include "jsonrpc/EndOfStreamException.h"

@@ -6,6 +6,7 @@
 #include "server/PhpEnvironment.h"
 #include "server/ServerOptions.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     /// A line of a project's log (level 0 information, 1 error, 2 warning,
     /// 3 verbose) sent to the editor.
     virtual void Log(int32_t level, std::u16string_view text) = 0;
+    /// Sends the failure to the editor as a telemetry event.
+    virtual void ReportException(const std::exception& failure) = 0;
 };
 
 } // namespace quorvale::php::languageserver

@@ -5,11 +5,14 @@
 #include "protocol/InlayHint.h"
 #include "protocol/LanguageServerExtensions.h"
 #include "protocol/RpcContext.h"
+#include "protocol/custom/QuorvaleNotifications.h"
 #include "server/FormattingHandlers.h"
+#include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
 #include "server/ServiceProviderExtensions.h"
 #include "server/documents/DirtyDocumentsSet.h"
 #include "server/documents/PhpTextDocument.h"
+#include "server/workspace/FileChangesWorker.h"
 #include "server/manual/ManualHandlers.h"
 #include "server/manual/PhpManualCollection.h"
 #include "services/PathUtils2.h"
@@ -79,16 +82,19 @@ PhpLanguageServer::PhpLanguageServer(ServerOptions options, MessageStreamReader*
     services_.AddService<lsp::jsonrpc::ILanguageServer>(Unowned<lsp::jsonrpc::ILanguageServer>(this));
     services_.AddService<IWorkspaceHost>(Unowned<IWorkspaceHost>(this));
     IWorkerFactory& workers = ServiceProviderExtensions::GetServiceOrThrow<IWorkerFactory>(&services_);
+    ServiceProviderExtensions::GetServiceOrThrow<IFileSystem>(&services_);
     documents_.HookRPC(*this);
     includePath_ = MakeProject(u"include_path", {}, 1, true);
-    workspace_ = MakeProject(u"workspace", {includePath_.get()}, 1, options_.ComposerNodes);
-    workspace_->EnvironmentChanged.Add([this](WorkspaceProject&) { Project_EnvironmentChanged(); });
+    workspace_ = MakeProject(u"workspace", {includePath_}, 1, options_.ComposerNodes);
+    workspace_->EnvironmentChanged().Add([this](const auto&) { Project_EnvironmentChanged(); });
     documents_.DocumentOpened.Add([this](auto&, const auto& e) { ProcessDocumentOpen(e.Document()); });
     documents_.DocumentClosed.Add([this](auto&, const auto& e) { ProcessDocumentClose(e.Document()); });
     documents_.DocumentChanged.Add(
         [this](auto&, const auto& e) { ProcessDocumentChanges(e.Document(), e.OldSnapshot(), e.NewSnapshot()); });
     periodic_ = std::make_shared<PeriodicWorker>(std::chrono::milliseconds(1000), [this] { PeriodicStep(); });
     periodicDone_ = workers.StartBackgroundWorker(periodic_, lifetime_.get_token());
+    fileChanges_ = std::make_shared<FileChangesWorker>(*this, lifetime_.get_token());
+    fileChangesDone_ = workers.StartBackgroundWorker(fileChanges_, lifetime_.get_token());
 }
 
 PhpLanguageServer::~PhpLanguageServer() {
@@ -96,14 +102,18 @@ PhpLanguageServer::~PhpLanguageServer() {
     // The periodic step uses the server: its thread must be done first.
     if (periodicDone_.valid())
         periodicDone_.wait();
+    if (fileChangesDone_.valid())
+        fileChangesDone_.wait();
     documents_.Dispose();
 }
 
-std::unique_ptr<WorkspaceProject> PhpLanguageServer::MakeProject(std::u16string name,
-                                                                 std::vector<WorkspaceProject*> references,
+std::shared_ptr<WorkspaceProject> PhpLanguageServer::MakeProject(std::u16string name,
+                                                                 std::vector<std::shared_ptr<WorkspaceProject>> references,
                                                                  int32_t scope, bool composerNodes) {
-    auto project =
-        std::make_unique<WorkspaceProject>(std::move(name), *this, std::move(references), lifetime_.get_token());
+    auto project = std::make_shared<WorkspaceProject>(
+        std::move(name), *this, std::move(references), lifetime_.get_token(),
+        ServiceProviderExtensions::GetServiceOrThrow<IWorkerFactory>(&services_),
+        ServiceProviderExtensions::GetServiceOrThrow<IFileSystem>(&services_), options_.Parallelism.value_or(0));
     project->SetProblemsAnalysisScope(scope);
     project->SetEnableComposerNodes(composerNodes);
     project->SetEnvironment(Environment());
@@ -121,8 +131,13 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
         *this, u"workspace/diagnostics/refresh", [this](const RawJson&, std::stop_token) { OnSendDiagnostics(); }));
     AddMethod(
         MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, RawJson, std::vector<PublishDiagnosticsParams>>(
-            *this, u"workspace/diagnostics", [this](const RawJson&, std::stop_token) {
-                // Analysis is not queued yet, so it has always completed.
+            *this, u"workspace/diagnostics", [this](const RawJson&, std::stop_token token) {
+                // The answer covers the whole workspace: it waits for the
+                // load and the analyses queued meanwhile.
+                std::shared_future<void> analysed = workspace_->AnalysisCompletedTask();
+                while (!token.stop_requested() && !lifetime_.stop_requested() &&
+                       analysed.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+                }
                 return GetDiagnostics(*workspace_, workspace_->Errors().AllErrors());
             }));
     AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, InlayHint, InlayHint>(
@@ -138,6 +153,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
         }));
     FormattingHandlers::Register(*this);
     ManualHandlers::Register(*this);
+    RegisterWorkspaceMethods();
 }
 
 bool PhpLanguageServer::ProcessRequest(const RpcRequest* request) {
@@ -170,6 +186,8 @@ void PhpLanguageServer::PollAsync() {
     if (WorkspaceProject* temp = TempProjectIfCreated())
         if (std::vector<FileErrors> files = temp->Errors().GetDirtyErrors(16, true); !files.empty())
             SendErrors(*temp, files);
+    if (std::vector<FileErrors> files = includePath_->Errors().GetDirtyErrors(16, true); !files.empty())
+        SendErrors(*includePath_, files);
     std::optional<RpcRequest> message;
     if (RequestReader().TryGetRequest(message))
         ProcessRequest(message ? &*message : nullptr);
@@ -188,7 +206,7 @@ bool PhpLanguageServer::WaitForWorkAsync(std::stop_token) {
 }
 
 bool PhpLanguageServer::HasOpenFileErrorsToSend() const {
-    if (workspace_->Errors().HasPriorityChanges())
+    if (workspace_->Errors().HasPriorityChanges() || includePath_->Errors().HasPriorityChanges())
         return true;
     WorkspaceProject* temp = TempProjectIfCreated();
     return temp && temp->Errors().HasPriorityChanges();
@@ -200,11 +218,16 @@ void PhpLanguageServer::PeriodicStep() {
     try {
         workspace_->DoEvents();
         includePath_->DoEvents();
+        if (WorkspaceProject* temp = TempProjectIfCreated())
+            temp->DoEvents();
         if (!dirtyDocuments_->TryParseLazily() && !dirtyDocuments_->IsEmpty())
             // Typing went on after this turn was asked for: the next one
             // comes when the pause after the last edit is over.
             periodic_->WakeAt(dirtyDocuments_->DueTime());
         SendErrors(*workspace_, options_.DiagnosticsFilesPerTurn, workspace_->IsLoadPending());
+        // Files under the include path have their syntax errors too, and
+        // the ones open in the editor their analysis.
+        SendErrors(*includePath_, options_.DiagnosticsFilesPerTurn, includePath_->IsLoadPending());
         if (WorkspaceProject* temp = TempProjectIfCreated())
             if (std::vector<FileErrors> files = temp->Errors().GetDirtyErrors(options_.DiagnosticsFilesPerTurn, false);
                 !files.empty())
@@ -219,8 +242,12 @@ void PhpLanguageServer::Dispose() {
     disposed_.store(true, std::memory_order_release);
     if (periodic_)
         periodic_->Dispose();
+    if (fileChanges_)
+        fileChanges_->Dispose();
     if (workspace_)
         workspace_->Dispose();
+    if (includePath_)
+        includePath_->Dispose();
     if (WorkspaceProject* temp = TempProjectIfCreated())
         temp->Dispose();
     if (dirtyDocuments_)
@@ -259,6 +286,10 @@ InitializeResult PhpLanguageServer::Initialize(const InitializeParams& params) {
     if (!codeLensConfigured_.load(std::memory_order_acquire))
         ProcessCodeLensEnable(true);
     ManualHandlers::SelectInitialStubs(PhpManualCollection::Instance());
+    if (HasClientFeature(u"quorvale/loadStatus"))
+        workspace_->LoadStatusUpdate().Add([this](WorkspaceProject&, const WorkspaceProject::LoadStatusParams& status) {
+            protocol::custom::QuorvaleNotifications::SendLoadStatus(MessageWriter(), status);
+        });
     const std::optional<std::u16string>& root = params.RootUri ? params.RootUri : params.RootPath;
     if (params.WorkspaceFolders && !params.WorkspaceFolders->empty()) {
         for (const auto& folder : *params.WorkspaceFolders)
@@ -314,9 +345,11 @@ std::shared_ptr<const PhpEnvironment> PhpLanguageServer::Environment() const {
     return environment_;
 }
 
-bool PhpLanguageServer::IsSearchExclude(std::u16string_view) {
-    // No "search.exclude" patterns are kept yet.
-    return false;
+bool PhpLanguageServer::IsSearchExclude(std::u16string_view uri) {
+    std::u16string relative;
+    // The patterns are relative to a workspace folder: a file outside every
+    // folder is never excluded.
+    return !uri.empty() && workspace_->HasFolderForDocument(uri, &relative) && searchExclude_.IsExcluded(relative);
 }
 
 bool PhpLanguageServer::TryGetCodeSummary(std::u16string_view, std::u16string_view,
@@ -326,6 +359,10 @@ bool PhpLanguageServer::TryGetCodeSummary(std::u16string_view, std::u16string_vi
 }
 
 void PhpLanguageServer::Log(int32_t level, std::u16string_view text) {
+    // Verbose lines are traces: only an editor that asked for verbose
+    // tracing gets them.
+    if (level == 3 && TraceLevel() != lsp::TraceOptions::Verbose)
+        return;
     MessageType type = level == 1   ? MessageType::Error
                        : level == 2 ? MessageType::Warning
                        : level == 3 ? MessageType::Log
@@ -349,7 +386,7 @@ WorkspaceProject& PhpLanguageServer::TempProject() {
         return *temp;
     std::lock_guard lock(tempLock_);
     if (!tempOwner_) {
-        tempOwner_ = MakeProject(u"miscellaneous", {workspace_.get()}, 1, false);
+        tempOwner_ = MakeProject(u"miscellaneous", {workspace_}, 1, false);
         temp_.store(tempOwner_.get(), std::memory_order_release);
     }
     return *tempOwner_;

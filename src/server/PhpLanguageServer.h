@@ -18,6 +18,11 @@
 #include "server/ServerOptions.h"
 #include "server/ServiceContainer.h"
 #include "server/WorkspaceProject.h"
+#include "server/workspace/FileChangesWorker.h"
+#include "protocol/DidChangeWatchedFilesParams.h"
+#include "protocol/custom/DidReadFileParams.h"
+#include "protocol/TextDocumentIdentifier.h"
+#include "services/ExcludeCollection.h"
 
 #include <atomic>
 #include <future>
@@ -35,6 +40,7 @@ class PhpLanguageServer final : public quorvale::languageserver::CommonLanguageS
                                 public IWorker,
                                 public IDisposable,
                                 public IWorkspaceHost,
+                                public IFileChangesHost,
                                 public quorvale::php::lsp::text::ITextDocumentFactory {
 public:
     using MessageStreamReader = quorvale::languageserver::jsonrpc::MessageStreamReader;
@@ -69,6 +75,7 @@ public:
 
     // IWorkspaceHost
     WorkspaceProject& RootProject() override { return *workspace_; }
+    std::shared_ptr<WorkspaceProject> RootProjectShared() const { return workspace_; }
     quorvale::php::lsp::text::TextDocumentCollection& OpenedDocuments() override { return documents_; }
     ServerOptions& Options() override { return options_; }
     std::shared_ptr<const PhpEnvironment> Environment() const override;
@@ -76,6 +83,25 @@ public:
     bool TryGetCodeSummary(std::u16string_view uri, std::u16string_view code,
                            std::optional<std::u16string>& summary) override;
     void Log(int32_t level, std::u16string_view text) override;
+    void ReportException(const std::exception& failure) override { ReportException(failure, std::nullopt); }
+
+    // IFileChangesHost: the watched-file events of the editor.
+    bool RaiseFileEvent(const quorvale::languageserver::protocol::FileEvent& event,
+                        std::u16string_view extension) override;
+    bool IsPhpFile(std::u16string_view uri) override;
+    bool IsIgnoredFileName(std::u16string_view uri) override;
+    void InvalidateEditorConfigFile(std::u16string_view uri, bool created) override;
+    void ProcessFileEvent(const quorvale::languageserver::protocol::FileEvent& event) override;
+    /// Re-reads a changed PHP file or archive from disk unless the editor
+    /// has it open (`force`: also then, as when it is closed).
+    void ProcessDocumentChange(WorkspaceProject& project, std::u16string_view uri, bool force);
+    /// "workspace/didChangeWatchedFiles".
+    void ProcessFileSystemChanges(const quorvale::languageserver::protocol::DidChangeWatchedFilesParams& params);
+    /// "quorvale/didReadFile": texts the editor read itself, parsed without the disk.
+    void ProcessDocumentContent(const quorvale::languageserver::protocol::custom::DidReadFileParams& params);
+    /// "quorvale/pharContent": the text of an archive entry.
+    std::u16string ProcessGetPharContent(const quorvale::languageserver::protocol::TextDocumentIdentifier& document);
+    FileChangesWorker& FileChanges() noexcept { return *fileChanges_; }
 
     // ITextDocumentFactory
     std::shared_ptr<TextDocument> Create(const quorvale::languageserver::protocol::TextDocumentItem& item) override;
@@ -120,6 +146,19 @@ public:
     void ProcessProblemsScope(const std::optional<std::u16string>& text);
     void ProcessIncludePath(const quorvale::languageserver::jsonrpc::RawJson& value);
     void ProcessFilesAssociationOption(const quorvale::languageserver::jsonrpc::RawJson& value);
+    /// "search.exclude": the globs whose value is true; then the editor is
+    /// asked to refresh code lenses, whose reference counts skip those files.
+    void ProcessSearchExcludeOption(const quorvale::languageserver::jsonrpc::RawJson& value);
+    /// "files.exclude": the globs whose value is true become the workspace
+    /// project's excludes, applied on the thread pool; not waited for.
+    void ProcessFilesExcludeOption(const quorvale::languageserver::jsonrpc::RawJson& value);
+    /// "php.problems.exclude": the workspace's problem selectors. A value
+    /// that is neither null nor an object fails, after the old selectors
+    /// were cleared.
+    void ProcessProblemsExcludeOption(const quorvale::languageserver::jsonrpc::RawJson& value);
+    /// A problem as the user names it: "PHP0406", "php406" and "406" give
+    /// the convention name of code 406; any other text stays, trimmed.
+    static std::u16string StringToConventionName(std::u16string_view text);
     void ProcessCompletionParentheses(const std::optional<std::u16string>& text);
     void ProcessCompletionShowDeprecated(const quorvale::languageserver::jsonrpc::RawJson& value);
     void ProcessPhpDocColorMode(const std::optional<std::u16string>& text);
@@ -138,7 +177,9 @@ protected:
 
 private:
     void RegisterPhpLanguageServerMethods();
-    std::unique_ptr<WorkspaceProject> MakeProject(std::u16string name, std::vector<WorkspaceProject*> references,
+    void RegisterWorkspaceMethods();
+    std::shared_ptr<WorkspaceProject> MakeProject(std::u16string name,
+                                                  std::vector<std::shared_ptr<WorkspaceProject>> references,
                                                   int32_t scope, bool composerNodes);
     void Project_EnvironmentChanged();
     /// Sets one inlay-hint flag and asks the editor to refresh its hints when
@@ -155,19 +196,23 @@ private:
     ServerOptions options_;
     ServiceContainer services_;
     quorvale::php::lsp::text::TextDocumentCollection documents_;
-    std::unique_ptr<WorkspaceProject> includePath_;
-    std::unique_ptr<WorkspaceProject> workspace_;
+    std::shared_ptr<WorkspaceProject> includePath_;
+    std::shared_ptr<WorkspaceProject> workspace_;
     std::mutex tempLock_;
-    std::unique_ptr<WorkspaceProject> tempOwner_;
+    std::shared_ptr<WorkspaceProject> tempOwner_;
     std::atomic<WorkspaceProject*> temp_{nullptr};
     std::shared_ptr<PeriodicWorker> periodic_;
     std::shared_future<void> periodicDone_;
+    std::shared_ptr<FileChangesWorker> fileChanges_;
+    std::shared_future<void> fileChangesDone_;
     std::atomic<bool> disposed_{false};
     std::atomic<bool> initialized_{false};
     std::atomic<bool> codeLensConfigured_{false};
     std::atomic<bool> codeLensEnabled_{false};
     std::atomic<bool> linkedEditingVariables_{false};
     std::mutex inlayLock_;
+    // "search.exclude", relative to the workspace folders.
+    quorvale::php::languageserver::utils::ExcludeCollection searchExclude_;
 };
 
 } // namespace quorvale::php::languageserver

@@ -4,6 +4,7 @@
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
 #include "server/PhpLanguageServer.h"
+#include "server/WorkspaceConventions.h"
 #include "server/documents/DirtyDocumentsSet.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/folding/FoldingRangeProvider.h"
@@ -67,7 +68,7 @@ void PhpLanguageServer::SendErrors(WorkspaceProject& project, const std::vector<
 }
 
 std::vector<PhpLanguageServer::PublishDiagnosticsParams>
-PhpLanguageServer::GetDiagnostics(WorkspaceProject&, const std::vector<FileErrors>& files) const {
+PhpLanguageServer::GetDiagnostics(WorkspaceProject& project, const std::vector<FileErrors>& files) const {
     std::vector<PublishDiagnosticsParams> result;
     result.reserve(files.size());
     for (const FileErrors& file : files) {
@@ -77,8 +78,11 @@ PhpLanguageServer::GetDiagnostics(WorkspaceProject&, const std::vector<FileError
         params.Version = -1;
         std::vector<Diagnostic> diagnostics;
         bool metadata = quorvale::languageserver::utils::PathUtils2::IsMetadataUri(file.Path);
-        // Problem selectors of the project are not kept yet: no conventions.
-        editorconfig::IConventionContext* conventions = nullptr;
+        // A file without diagnostics needs no conventions: its empty list
+        // is published without looking them up.
+        std::shared_ptr<editorconfig::IConventionContext> context =
+            file.IsEmpty() ? EmptyConventionContext::Instance() : project.GetCodeConventions(file.Path);
+        editorconfig::IConventionContext* conventions = context.get();
         for (const ErrorsSnapshot& snapshot : file.Snapshots) {
             if (metadata || !snapshot.HasErrors())
                 continue;
@@ -145,8 +149,7 @@ void PhpLanguageServer::ProcessDocument(TextDocument& document) {
         php.SetLanguageFeatures(features);
     // The project takes the document's parse (an empty tree for a text
     // that never parsed) as the file's node.
-    php.ParseDirty(u"document opened");
-    project.AddNode(php.Uri().ToString());
+    project.UpdateNode(std::dynamic_pointer_cast<PhpTextDocument>(php.shared_from_this()), u"document opened");
 }
 
 void PhpLanguageServer::ProcessDocumentClose(const std::shared_ptr<TextDocument>& document) {
@@ -161,9 +164,11 @@ void PhpLanguageServer::ProcessDocumentClose(const std::shared_ptr<TextDocument>
         // is only known while the editor has it open, so its diagnostics
         // are cleared with it.
         project.RemoveFile(path);
+    } else {
+        // The editor's text may differ from the disk's: the file is read
+        // again, and its node and diagnostics follow the disk.
+        ProcessDocumentChange(project, path, true);
     }
-    // A file of a workspace folder keeps its node; reading it again from
-    // disk comes with the project's queues.
     project.Errors().RemoveHints(path);
     if (project.ProblemsAnalysisScope() != 2)
         project.Errors().RemoveAnalysisErrors(path);

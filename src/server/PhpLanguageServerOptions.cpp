@@ -1,11 +1,18 @@
 // The settings the editor sends: the option table and the handlers that
 // apply each setting to the options, the environment and the projects.
 #include "jsonrpc/ClientUri.h"
+#include "jsonrpc/JsonIntegerText.h"
 #include "server/FormattingHandlers.h"
 #include "server/JsonValues.h"
 #include "server/PhpLanguageServer.h"
+#include "server/WorkspaceConventions.h"
 #include "server/manual/ManualHandlers.h"
+#include "text/Exceptions.h"
 #include "text/Unicode.h"
+#include "text/Utf.h"
+#include "types/errors/ConventionUtils.h"
+
+#include <limits>
 
 namespace quorvale::php::languageserver {
 namespace {
@@ -67,6 +74,48 @@ E ParseMember(const std::optional<std::u16string>& text,
     return E{};
 }
 
+// The names of an object's properties whose value is true, in order: the
+// form of the editor's glob settings ("files.exclude": {"**/gen": true}).
+std::vector<std::u16string> TrueProperties(const RawJson& value) {
+    std::vector<std::u16string> names;
+    for (auto& [name, flag] : JsonValues::Properties(value))
+        if (flag.Kind() == JsonValueKind::True)
+            names.push_back(std::move(name));
+    return names;
+}
+
+// The convention names of a problem list: texts as the user writes codes,
+// numbers as codes; anything else, and what gives an empty name, is dropped.
+std::vector<std::u16string> ConventionNames(const RawJson& value) {
+    std::vector<std::u16string> names;
+    auto add = [&](std::u16string name) {
+        if (!name.empty())
+            names.push_back(std::move(name));
+    };
+    if (value.Kind() == JsonValueKind::String) {
+        std::u16string all = JsonValues::AsString(value).value_or(u"");
+        std::size_t start = 0;
+        while (start <= all.size()) {
+            std::size_t comma = std::min(all.find(u',', start), all.size());
+            add(PhpLanguageServer::StringToConventionName(std::u16string_view(all).substr(start, comma - start)));
+            start = comma + 1;
+        }
+        return names;
+    }
+    for (const RawJson& element : JsonValues::Elements(value)) {
+        if (element.Kind() == JsonValueKind::String) {
+            add(PhpLanguageServer::StringToConventionName(JsonValues::AsString(element).value_or(u"")));
+        } else if (element.Kind() == JsonValueKind::Number) {
+            // A number that is no code (a fraction, out of range) names nothing.
+            int64_t code = 0;
+            if (lsp::jsonrpc::TryParseInt64Text(element.Text(), code) && code >= std::numeric_limits<int32_t>::min() &&
+                code <= std::numeric_limits<int32_t>::max())
+                add(controlflow::ConventionUtils::ConventionName(static_cast<int32_t>(code)));
+        }
+    }
+    return names;
+}
+
 // The short-open-tag mode a setting names: 1 on, 2 off, 0 automatic.
 int32_t ShortOpenTagMode(const RawJson& value) {
     switch (value.Kind()) {
@@ -101,6 +150,9 @@ std::vector<OptionDescriptor> PhpLanguageServer::GetOptions() {
     };
 
     raw(u"files.associations", [this](const RawJson& value) { ProcessFilesAssociationOption(value); });
+    raw(u"search.exclude", [this](const RawJson& value) { ProcessSearchExcludeOption(value); });
+    raw(u"files.exclude", [this](const RawJson& value) { ProcessFilesExcludeOption(value); });
+    raw(u"php.problems.exclude", [this](const RawJson& value) { ProcessProblemsExcludeOption(value); });
     for (std::u16string name : {u"php.format.autoimport", u"php.completion.autoimport"})
         text(name, [this](const auto& value) { options_.AutoImport = ServerOptions::ParseAutoImport(value); });
     for (std::u16string name : {u"php.format.autoimport-docblock", u"php.completion.autoimport-docblock"})
@@ -302,6 +354,61 @@ void PhpLanguageServer::ProcessFilesAssociationOption(const RawJson& value) {
     for (const auto& [pattern, language] : JsonValues::Properties(value))
         if (JsonValues::AsString(language) == u"php")
             workspace_->AddFileFilter(pattern);
+}
+
+void PhpLanguageServer::ProcessSearchExcludeOption(const RawJson& value) {
+    searchExclude_.Rebuild(TrueProperties(value));
+    // The reference counts of code lenses leave search-excluded files out.
+    MessageWriter().SendCodeLensRefresh();
+}
+
+void PhpLanguageServer::ProcessFilesExcludeOption(const RawJson& value) {
+    // The project walks its folders again on the pool; the settings go on
+    // meanwhile, and a failed walk has no one to be reported to.
+    try {
+        workspace_->SetExclude(TrueProperties(value));
+    } catch (const std::exception&) {
+    }
+}
+
+void PhpLanguageServer::ProcessProblemsExcludeOption(const RawJson& value) {
+    WorkspaceConventions& conventions = workspace_->Conventions();
+    conventions.ClearProblemsSelector();
+    if (value.Kind() == JsonValueKind::Undefined || value.Kind() == JsonValueKind::Null)
+        return;
+    if (value.Kind() != JsonValueKind::Object) {
+        // Rejected with a line in the log: a failure here would fail the
+        // whole "initialize" (or the other settings of the message) over one
+        // mistyped value.
+        workspace_->Log(1, u"The setting 'php.problems.exclude' has an unexpected type '" +
+                               JsonValues::KindName(value.Kind()) + u"'. Expecting JSON object.");
+        return;
+    }
+    for (const auto& [pattern, problems] : JsonValues::Properties(value)) {
+        switch (problems.Kind()) {
+        case JsonValueKind::True:
+            conventions.SetProblemsSelector(pattern, std::nullopt);
+            break;
+        case JsonValueKind::Array:
+        case JsonValueKind::String:
+            // A list that names nothing selects nothing, rather than everything.
+            if (std::vector<std::u16string> names = ConventionNames(problems); !names.empty())
+                conventions.SetProblemsSelector(pattern, std::move(names));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::u16string PhpLanguageServer::StringToConventionName(std::u16string_view text) {
+    text = Trim(text);
+    if (text.size() > 2 && Lower(text.substr(0, 3)) == u"php")
+        if (std::optional<int32_t> code = ParseNumber(text.substr(3)))
+            return controlflow::ConventionUtils::ConventionName(*code);
+    if (std::optional<int32_t> code = ParseNumber(text))
+        return controlflow::ConventionUtils::ConventionName(*code);
+    return std::u16string(text);
 }
 
 } // namespace quorvale::php::languageserver

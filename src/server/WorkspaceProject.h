@@ -1,23 +1,43 @@
-// A project of the server: its workspace folders, the files it holds a parse
-// of, its diagnostics, its PHP environment and its settings. This form keeps
-// what the open documents need; reading the folders from disk and the
-// analysis come with the project's queues.
+// A project of the server: the node store of every PHP file it knows, with
+// what the server adds around it — the workspace folders and the walk of
+// their files, file filters and excludes, the read → parse → analyse queues,
+// the diagnostics bucket, the phar archives found in the folders, its
+// references (the PHP manual, the archives, the additional projects, the
+// composer packages), the load status reported to the editor and the code
+// conventions of a file.
+//
+// Threads: folder operations and `DoEvents` run on the server's loop or
+// periodic step; the queues call `UpdateNode`, `RemoveNode`, `AnalyseNode`
+// and `ScheduleLoadStatusUpdate` from pool threads; `SetExclude` runs on the
+// pool. The folder list, the extension list and the excludes are immutable
+// snapshots swapped under a brief lock; the time fields and the load state
+// are atomics.
 #pragma once
 
 #include "jsonrpc/ClientUri.h"
-#include "protocol/TextDocument.h"
+#include "nodes/AwaitableCounter.h"
+#include "nodes/ProjectExtension.h"
+#include "project/composer/IWorkspaceFileEvents.h"
+#include "project/container/ProjectContainer.h"
+#include "project/nodes/FolderContentService.h"
+#include "protocol/custom/LoadStatusParams.h"
 #include "server/ErrorBucket.h"
 #include "server/IWorkspaceHost.h"
 #include "server/PhpEnvironment.h"
+#include "server/VersionStamp.h"
+#include "server/workspace/FolderEnumerator.h"
+#include "server/workspace/IWorkspacePipeline.h"
 #include "text/EventSource.h"
 
-#include <memory>
-
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvale::editorconfig {
@@ -27,119 +47,301 @@ class Workspace;
 
 namespace quorvale::php::languageserver {
 
+class AnalysisQueue;
+class IFileSystem;
+class IWorkerFactory;
+class ParseQueue;
 class PharProject;
 class PharProjectsCollection;
+class PhpSourceUnit;
+class PhpTextDocument;
+class ReadFileQueue;
+class WorkspaceConventions;
 
-class WorkspaceProject {
+class WorkspaceProject final : public nodes::project::containers::ProjectContainer,
+                               public IWorkspacePipeline,
+                               public nodes::project::IProjectFolderContentService,
+                               public nodes::project::IWorkspaceFileEvents,
+                               public nodes::project::IProjectLogger,
+                               public nodes::project::IWorkspaceFolders {
 public:
     using ClientUri = quorvale::languageserver::textdocument::ClientUri;
+    using IFileInfo = nodes::project::IFileInfo;
+    using LoadStatusParams = quorvale::languageserver::protocol::custom::LoadStatusParams;
+    using Clock = std::chrono::steady_clock;
+    using LoadStatusEvent = quorvale::utils::EventSource<WorkspaceProject&, const LoadStatusParams&>;
+    using Counter = ::php::kestrune::language::nodes::AwaitableCounter;
 
-    WorkspaceProject(std::u16string name, IWorkspaceHost& host, std::vector<WorkspaceProject*> additionalReferences,
-                     std::stop_token lifetime);
-    ~WorkspaceProject();
-    WorkspaceProject(const WorkspaceProject&) = delete;
-    WorkspaceProject& operator=(const WorkspaceProject&) = delete;
+    /// Folder names left out of every walk.
+    static const std::vector<std::u16string>& DefaultIgnoredFolders();
+    /// The busy time after each queued analysis.
+    static constexpr std::chrono::seconds BusyDelay{3};
+    /// A file above this size is not read.
+    static constexpr int64_t MaxFileSize = int64_t(64) << 20;
 
-    const std::u16string& ProjectName() const noexcept { return name_; }
+    /// One workspace folder: its URI and its .editorconfig conventions.
+    class Folder final : public nodes::project::IProjectFolder {
+    public:
+        Folder(WorkspaceProject& project, ClientUri uri, std::shared_ptr<editorconfig::Workspace> conventions);
+        const ClientUri& Uri() const noexcept { return uri_; }
+        const std::shared_ptr<editorconfig::Workspace>& Conventions() const noexcept { return conventions_; }
+        text::SharedString ProjectDir() const override { return dir_; }
+        const nodes::frameworks::IProjectFrameworks* Frameworks() const override;
+        const nodes::project::IProjectSettingsStorage* Settings() const override;
+        void Dispose();
+
+    private:
+        WorkspaceProject& project_;
+        ClientUri uri_;
+        text::SharedString dir_;
+        std::shared_ptr<editorconfig::Workspace> conventions_;
+    };
+
+    /// Made through `std::make_shared` (the container hands out pointers
+    /// that keep it alive). The host's services must hold an
+    /// `IWorkerFactory` and an `IFileSystem`. `parallelism` above 0 is the
+    /// degree of all three queues.
+    WorkspaceProject(std::u16string name, IWorkspaceHost& host,
+                     std::vector<std::shared_ptr<WorkspaceProject>> additionalReferences, std::stop_token lifetime,
+                     IWorkerFactory& workers, IFileSystem& fileSystem, int32_t parallelism = 0);
+    ~WorkspaceProject() override;
+
     IWorkspaceHost& Host() noexcept { return host_; }
     ErrorBucket& Errors() noexcept { return errors_; }
-    const std::vector<WorkspaceProject*>& AdditionalReferences() const noexcept { return references_; }
+    WorkspaceConventions& Conventions() noexcept { return *conventions_; }
+    std::vector<std::shared_ptr<WorkspaceProject>> AdditionalReferences() const;
+    /// Replaces the additional references (none: empty) and raises their change.
+    void UpdateAdditionalReferences(std::vector<std::shared_ptr<WorkspaceProject>> references);
 
-    bool EnableComposerNodes() const noexcept { return composerNodes_.load(std::memory_order_acquire); }
+    bool EnableComposerNodes() const override { return composerNodes_.load(std::memory_order_acquire); }
     void SetEnableComposerNodes(bool value) noexcept { composerNodes_.store(value, std::memory_order_release); }
-    /// 0 no problems, 1 problems of files open in the editor, 2 of all files.
-    int32_t ProblemsAnalysisScope() const noexcept { return scope_.load(std::memory_order_acquire); }
-    void SetProblemsAnalysisScope(int32_t scope) noexcept { scope_.store(scope, std::memory_order_release); }
+    text::SharedString ProjectName() const override { return name_; }
+    text::SharedString ProjectDir() const override { return text::SharedString::Make(u""); }
 
-    /// None until the server gives one.
-    std::shared_ptr<const PhpEnvironment> Environment() const;
-    /// Raises EnvironmentChanged when the value is another object.
-    void SetEnvironment(std::shared_ptr<const PhpEnvironment> environment);
-    utils::EventSource<WorkspaceProject&> EnvironmentChanged;
+    // --- Environment and language level -------------------------------------
 
-    /// The language level of the project's environment.
-    syntax::LanguageFeatures LanguageFeatures() const { return ResolveLanguageFeatures(Environment().get()); }
+    /// The server's environment of the project, or null before the first.
+    std::shared_ptr<const PhpEnvironment> ServerEnvironment() const;
+    syntax::LanguageFeatures LanguageFeatures() const override;
     /// With the host's short-open-tag mode; 8.4 without an environment.
     syntax::LanguageFeatures ResolveLanguageFeatures(const PhpEnvironment* environment) const;
     /// The level for a file's text: an XML prolog near the start turns the
     /// automatic short open tags off.
-    syntax::LanguageFeatures GuessLanguageFeatures(std::u16string_view text) const;
+    syntax::LanguageFeatures GuessLanguageFeatures(std::u16string_view text) const override;
 
-    /// False when a folder with that URI (ignoring case) is there already.
+    // --- Folders ---------------------------------------------------------------
+
+    /// False when a folder with that URI is there already (paths compare
+    /// with the file system's case rule). Starts the folder's walk.
     bool AddFolder(const ClientUri& uri);
     /// Removes every folder with that URI, and the files under it.
     void RemoveFolder(const ClientUri& uri);
+    void RemoveFolder(std::size_t index);
     /// The given folders, in order; none or an empty list forgets every file
-    /// but keeps the folders.
+    /// (their diagnostics are published empty) but keeps the folders.
     void UpdateFolders(const std::optional<std::vector<ClientUri>>& uris);
     /// Forgets every folder and file.
     void Clear();
+    /// Walks the folder (again) in the background.
+    void IncludeFolder(const ClientUri& uri, bool flag);
     /// The last added folder that contains the path (a URI or a local path),
     /// with the path relative to it.
     bool HasFolderForDocument(std::u16string_view path, std::u16string* relative = nullptr) const;
+    std::shared_ptr<const Folder> FolderForDocument(std::u16string_view path, std::u16string* relative = nullptr) const;
+    bool HasRemoteFolder() const;
     std::vector<ClientUri> Folders() const;
+    std::vector<std::shared_ptr<const nodes::project::IProjectFolder>> WorkspaceFolders() const override;
 
-    /// A file pattern that makes a file a PHP file ("files.associations").
-    void AddFileFilter(std::u16string pattern);
-    std::vector<std::u16string> FileFilters() const;
-    /// A compiled view template of a framework.
+    // --- Files -----------------------------------------------------------------
+
+    /// "php" in any case, or an extension added by `AddFileFilter`; never
+    /// "js", "css", "json" or "png".
+    bool IsPhpFile(std::u16string_view path) const;
+    /// Excluded by "files.exclude" or a compiled view template of a framework.
     bool IsIgnoredFileName(std::u16string_view path) const;
+    /// A "*.ext" pattern makes "ext" a PHP extension ("files.associations").
+    void AddFileFilter(std::u16string_view pattern);
+    std::vector<std::u16string> FileExtensions() const;
+    /// The excluded folder-relative globs ("files.exclude"): the walk runs
+    /// again on the pool; files no longer found are removed.
+    std::shared_future<void> SetExclude(std::vector<std::u16string> globs);
 
-    /// Records that the project holds a parse of the file.
-    void AddNode(std::u16string_view path);
-    bool HasNode(std::u16string_view path) const;
-    /// Forgets the file (and publishes its diagnostics empty once); a file
-    /// the project holds no parse of may be one of its archives.
+    void UpdateFile(const ClientUri& uri, bool countsForLoad) override;
+    /// The container's own store of a made node stays reachable.
+    using ProjectContainer::UpdateNode;
+    /// Parses the document's dirty texts and stores its node; null when an
+    /// open editor text wins over a text read from disk, for an archive, when
+    /// there is no tree or when a later read was stored already.
+    std::shared_ptr<const IFileInfo> UpdateNode(const std::shared_ptr<PhpTextDocument>& document,
+                                                std::u16string_view reason) override;
+    /// Whether a text read from disk may still become the file's node (and
+    /// its syntax errors the file's): no open editor text, no later text
+    /// stored, no removal of the file or its folder since it was read.
+    bool AcceptsDiskText(const PhpTextDocument& document) const;
+    /// A document's new tree: stores its node unless a later text was stored.
+    /// Called by the document after each parse that made a tree.
+    std::shared_ptr<const IFileInfo> DocumentParsed(PhpTextDocument& document,
+                                                    const std::shared_ptr<PhpSourceUnit>& unit);
+    /// The file's node, else the archive at that path.
     bool RemoveFile(std::u16string_view uri);
-    bool RemoveNode(std::u16string_view path);
+    bool RemoveNode(std::u16string_view path) override;
     /// The archives below the folder, then the files.
-    void RemoveNodesWithinDirectory(std::u16string_view uri);
+    void RemoveNodesWithinDirectory(std::u16string_view uri) override;
+    void InvalidateEditorConfigFile(std::u16string_view uri, bool created);
 
-    /// The phar archives of the project's folders, each a project of its own.
+    /// The walk of one folder, calling `action` with each PHP file or archive.
+    void EnumeratePhpFilesInFolder(std::u16string_view path, const std::function<void(std::u16string_view)>& action,
+                                   bool flag) override;
+    nodes::project::FileSequence EnumerateFiles(const std::u16string& extension) override;
+    void EnumerateFiles(const FileAction& fileAction, const std::optional<std::u16string>& startFolder,
+                        const std::u16string& pattern, const FileFilter& filter,
+                        std::stop_token cancellation) override;
+
+    // --- Archives ------------------------------------------------------------------
+
     PharProjectsCollection& PharProjects() noexcept { return *phars_; }
-    /// The project of the archive at `path`, or null.
-    std::shared_ptr<PharProject> GetPharFile(std::u16string_view path) const;
+    void AddPharArchive(std::u16string_view path, std::span<const uint8_t> bytes) override;
+    /// The archive's project among this project's archives, else the first
+    /// reference offering it.
+    std::shared_ptr<const nodes::project::IPharProject> GetPharFile(std::u16string_view path) const override;
+    std::shared_ptr<PharProject> GetPharProject(std::u16string_view path) const;
 
-    /// The .editorconfig conventions of a file under one of the folders: one
-    /// watched convention workspace per folder, made on first need, and a
-    /// context per call. Null for files outside the folders.
-    std::shared_ptr<editorconfig::IConventionContext> GetCodeConventions(std::u16string_view uri);
+    // --- Analysis and diagnostics ------------------------------------------------
 
-    bool IsLoadPending() const noexcept { return false; }
+    /// 0 no problems, 1 problems of files open in the editor, 2 of all files.
+    int32_t ProblemsAnalysisScope() const noexcept { return scope_.load(std::memory_order_acquire); }
+    void SetProblemsAnalysisScope(int32_t scope);
+    bool ShowAnalysisErrors(int32_t scope, const syntax::SourceUnit* unit) const;
+    void EnqueueNode(const std::shared_ptr<const IFileInfo>& node) override;
+    void EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) override;
+    void EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes, bool filter);
+    void EnqueueOpenedDocuments();
+    /// Queues every file once (until flow analysis: its empty result).
+    void ReanalyseAll(bool force);
+    void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) override;
+    /// The file's analysis diagnostics; none stands for an empty list.
+    void UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
+                              std::shared_ptr<const std::vector<php::controlflow::analysis::errors::CommonError>> errors);
+    int32_t WarningFlags(const syntax::SourceUnit* unit) const;
+    int32_t WarningFlags() const override { return WarningFlags(nullptr); }
+    bool IsOpenedInEditor(const IFileInfo& node) const override;
+    bool IsUserIdle() const override;
+    /// The conventions of a file: the problem selectors and the folder's
+    /// .editorconfig. Null for none.
+    std::shared_ptr<editorconfig::IConventionContext> GetCodeConventions(std::u16string_view uri,
+                                                                         bool withoutProjectConventions = false);
+
+    // --- Load status and waiting ------------------------------------------------------
+
+    int32_t PendingLoadCount() const;
+    bool IsLoadPending() const override;
+    void ScheduleLoadStatusUpdate() override;
+    void FireLoadStatusUpdate();
+    LoadStatusParams LastLoadStatus() const;
     /// The periodic step's turn of the project.
-    void DoEvents() {}
-    /// Queues the open documents for analysis; nothing until the project
-    /// has an analysis queue.
-    void EnqueueOpenedDocuments() {}
-    /// Analyses every file again; nothing until the project has an analysis.
-    void ReanalyseAll(bool) {}
-    /// Sends a line of the project's log through the host.
-    void Log(int32_t level, std::u16string_view text) { host_.Log(level, text); }
+    void DoEvents();
+    void CheckIfUpdateCompleted() override;
+    LoadStatusEvent& LoadStatusUpdate() noexcept { return loadStatusUpdate_; }
+    int32_t LoadState() const noexcept { return loadState_.load(std::memory_order_acquire); }
+    /// Completes once the folders are walked and every file read and parsed
+    /// (twice in a row), and composer indexing ended.
+    std::shared_future<void> IndexingCompletedTask();
+    /// Then the analyses queued meanwhile are done.
+    std::shared_future<void> AnalysisCompletedTask();
+    Counter& FolderCounter() override { return folderCounter_; }
+    ReadFileQueue& ReadQueue() noexcept { return *readQueue_; }
+    ParseQueue& ParseFileQueue() noexcept { return *parseQueue_; }
+    AnalysisQueue& AnalyseQueue() noexcept { return *analysisQueue_; }
 
-    bool IsDisposed() const noexcept { return disposed_.load(std::memory_order_acquire); }
-    void Dispose();
+    // --- References, services, log -------------------------------------------------------
+
+    std::vector<std::shared_ptr<nodes::project::IProjectReferences>> ResolveReferences() const override;
+    std::shared_ptr<nodes::project::IProjectFolderContentService> ContentService() const override;
+    std::shared_ptr<editorconfig::IConventionProvider> ConventionProvider() const override { return nullptr; }
+    std::shared_ptr<const nodes::project::IProjectLogger> Logger() const override;
+    FileEvent& _file_event() override { return fileEvent_; }
+    /// "window/logMessage" of type 1 (error) or 3 (information).
+    void Log(bool isError, std::u16string_view text) const override;
+    /// A line of the log at a level (0 information, 1 error, 2 warning, 3 verbose).
+    void Log(int32_t level, std::u16string_view text) const { host_.Log(level, text); }
+    void ReportException(const std::exception& failure) override;
+
+    bool IsDisposed() const override { return ProjectContainer::IsDisposed(); }
+    WorkspaceProject* Project() override { return this; }
+    void Dispose() override;
 
 private:
-    static bool IsSubPath(std::u16string_view folder, std::u16string_view path, std::u16string* relative);
-    void DisposeConventions();
+    class AdditionalReferencesList;
+    struct FolderList;
+    struct Excludes;
 
-    std::u16string name_;
+    bool SameFolder(std::u16string_view a, std::u16string_view b) const;
+    std::shared_ptr<const FolderList> LoadFolders() const;
+    std::shared_ptr<nodes::project::IProjectReferences> AdditionalReferencesProvider() const;
+    void StoreFolders(std::shared_ptr<const FolderList> folders);
+    std::shared_ptr<Folder> MakeFolder(const ClientUri& uri);
+    void ForgetAllNodes();
+    void OnUpdateCompleted();
+    std::shared_ptr<const IFileInfo> StoreUnit(const std::shared_ptr<PhpSourceUnit>& unit, bool live);
+    /// Records that the file (or every file below the folder; all files for
+    /// the empty key) left the project now.
+    void NoteRemoval(std::u16string key, bool folder);
+    /// Whether the file left the project after a text of it stamped `stamp`
+    /// was read: that text must not bring it back.
+    bool RemovedSince(std::u16string_view key, const VersionStamp& stamp) const;
+    /// Forgets the removals once no read or parse is pending.
+    void ForgetRemovalsIfIdle();
+    void EnumerateFilesInFolder(std::u16string_view path, const std::function<void(std::u16string_view)>& action,
+                                bool flag, std::stop_token token);
+    FolderEnumerator::Hooks WalkHooks();
+
+    static int64_t Ticks(Clock::time_point time) noexcept { return time.time_since_epoch().count(); }
+    static int64_t NowTicks() noexcept { return Ticks(Clock::now()); }
+
+    text::SharedString name_;
     IWorkspaceHost& host_;
-    std::vector<WorkspaceProject*> references_;
     std::stop_token lifetime_;
-    ErrorBucket errors_;
+    IWorkerFactory& workers_;
+    IFileSystem& fileSystem_;
+    std::shared_ptr<AdditionalReferencesList> additional_;
     std::atomic<bool> composerNodes_{true};
+    ErrorBucket errors_;
+    std::unique_ptr<WorkspaceConventions> conventions_;
     std::atomic<int32_t> scope_{1};
-    std::atomic<bool> disposed_{false};
+    std::atomic<int32_t> loadState_{2};
+    // Steady-clock ticks; 0 stands for none.
+    std::atomic<int64_t> busyUntil_{0};
+    std::atomic<int64_t> loadStatusDue_{0};
+    std::atomic<int64_t> updateCompletedAt_{0};
+    Counter folderCounter_;
+
+    // Guards the snapshots below: held only to take or swap one.
     mutable std::mutex lock_;
-    std::shared_ptr<const PhpEnvironment> environment_;
-    std::vector<ClientUri> folders_;
-    std::vector<std::u16string> fileFilters_;
-    std::unordered_set<std::u16string> nodes_;
-    std::unique_ptr<PharProjectsCollection> phars_;
-    // By folder URI; guarded by `conventionsLock_`.
-    std::mutex conventionsLock_;
-    std::vector<std::pair<std::u16string, std::shared_ptr<editorconfig::Workspace>>> conventions_;
+    std::shared_ptr<const FolderList> folders_;
+    std::shared_ptr<const std::vector<std::u16string>> extensions_;
+    std::unique_ptr<Excludes> excludes_;
+    LoadStatusParams lastStatus_;
+    std::shared_ptr<PharProjectsCollection> phars_;
+
+    std::shared_ptr<AnalysisQueue> analysisQueue_;
+    std::shared_ptr<ParseQueue> parseQueue_;
+    std::shared_ptr<ReadFileQueue> readQueue_;
+    // The queues' loops and the folder walks under way: disposal waits for
+    // them, since their items use this project. Guarded by `lock_`.
+    std::vector<std::shared_future<void>> queueLoops_;
+    std::vector<std::shared_future<void>> folderWalks_;
+
+    FileEvent fileEvent_;
+    LoadStatusEvent loadStatusUpdate_;
+    uint64_t updateCompletedToken_ = 0;
+    uint64_t nodeRemovedToken_ = 0;
+    uint64_t environmentToken_ = 0;
+
+    // Removals while reads may be under way, with their steady-clock ticks;
+    // forgotten when no read or parse is pending (a removal, `DoEvents`).
+    mutable std::mutex removalsLock_;
+    std::unordered_map<std::u16string, int64_t> removedFiles_;
+    std::vector<std::pair<std::u16string, int64_t>> removedFolders_;
 };
 
 } // namespace quorvale::php::languageserver

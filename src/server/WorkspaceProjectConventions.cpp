@@ -1,56 +1,47 @@
-// The project's .editorconfig conventions, one watched workspace per folder.
-#include "project/editorconfig/ConventionProviderFactory.h"
+// The conventions of a file: the workspace's problem selectors, then the
+// .editorconfig files of its folder.
 #include "project/editorconfig/FileContext.h"
+#include "project/editorconfig/Workspace.h"
+#include "server/WorkspaceConventions.h"
 #include "server/WorkspaceProject.h"
 
 namespace quorvale::php::languageserver {
 
-std::shared_ptr<editorconfig::IConventionContext> WorkspaceProject::GetCodeConventions(std::u16string_view uri) {
+namespace {
+
+// The folder's conventions first, then the project's.
+class ResolvedConventionContext final : public editorconfig::IConventionContext {
+public:
+    ResolvedConventionContext(std::shared_ptr<editorconfig::IConventionContext> project,
+                              std::shared_ptr<editorconfig::IConventionContext> folder, std::u16string path)
+        : project_(std::move(project)), folder_(std::move(folder)), path_(std::move(path)) {}
+
+    bool IsEmpty() override { return folder_->IsEmpty() && project_->IsEmpty(); }
+    bool TryGetConvention(std::u16string_view key, std::optional<std::u16string>& value) override {
+        return folder_->TryGetConvention(key, value) || project_->TryGetConvention(key, value);
+    }
+
+private:
+    std::shared_ptr<editorconfig::IConventionContext> project_;
+    std::shared_ptr<editorconfig::IConventionContext> folder_;
+    std::u16string path_;
+};
+
+} // namespace
+
+std::shared_ptr<editorconfig::IConventionContext> WorkspaceProject::GetCodeConventions(std::u16string_view uri,
+                                                                                       bool withoutProjectConventions) {
+    std::shared_ptr<editorconfig::IConventionContext> project =
+        withoutProjectConventions ? std::static_pointer_cast<editorconfig::IConventionContext>(EmptyConventionContext::Instance())
+                                  : conventions_->FileContext(uri);
     if (IsDisposed())
-        return nullptr;
-    std::u16string folder;
-    {
-        std::lock_guard lock(lock_);
-        for (std::size_t i = folders_.size(); i-- > 0 && folder.empty();)
-            if (IsSubPath(folders_[i].ToString(), uri, nullptr))
-                folder = folders_[i].ToString();
-    }
-    if (folder.empty())
-        return nullptr;
-    std::u16string folderPath;
-    std::u16string filePath;
-    if (!ClientUri(folder).TryGetLocalPath(folderPath))
-        return nullptr;
-    ClientUri file{std::u16string(uri)};
-    if (!file.TryGetLocalPath(filePath))
-        return nullptr;
-
-    std::shared_ptr<editorconfig::Workspace> workspace;
-    {
-        std::lock_guard lock(conventionsLock_);
-        for (const auto& [root, existing] : conventions_)
-            if (root == folder)
-                workspace = existing;
-        if (!workspace) {
-            editorconfig::ConventionProviderFactory factory;
-            workspace = std::make_shared<editorconfig::Workspace>(folderPath, factory.GetFileReaderCreator());
-            // Without a watcher the files are read once; edits on disk then
-            // wait for the folder to be added again.
-            factory.TryHookWatcher(workspace.get());
-            conventions_.emplace_back(folder, workspace);
-        }
-    }
-    return std::make_shared<editorconfig::FileContext>(workspace, filePath);
-}
-
-void WorkspaceProject::DisposeConventions() {
-    std::vector<std::pair<std::u16string, std::shared_ptr<editorconfig::Workspace>>> conventions;
-    {
-        std::lock_guard lock(conventionsLock_);
-        conventions.swap(conventions_);
-    }
-    for (auto& [root, workspace] : conventions)
-        workspace->Dispose();
+        return project;
+    std::shared_ptr<const Folder> folder = FolderForDocument(uri);
+    std::u16string local;
+    if (!folder || !folder->Conventions() || !ClientUri(uri).TryGetLocalPath(local))
+        return project;
+    return std::make_shared<ResolvedConventionContext>(
+        std::move(project), std::make_shared<editorconfig::FileContext>(folder->Conventions(), local), local);
 }
 
 } // namespace quorvale::php::languageserver

@@ -22,6 +22,12 @@ public:
     /// A table from precomputed line ends; a negative `textLength` fails naming
     /// "textLength". The 16-bit form is chosen when the last entry is at most 0xFFFF.
     static std::unique_ptr<LineBreaks> Create(int32_t textLength, std::span<const int32_t> lineEnds);
+    /// The table of `text` after one edit of the text `old` describes: the
+    /// old units [start, oldEnd) were replaced by `insertedLength` units. Only
+    /// the lines around the edit are scanned again; the same table as
+    /// `Create(text)` results.
+    static std::unique_ptr<LineBreaks> CreateEdited(const ILineBreaks& old, std::u16string_view text, int32_t start,
+                                                    int32_t oldEnd, int32_t insertedLength);
 
     int32_t TextLength() const final { return textLength_; }
     bool TryGetLineAtPosition(int32_t position, int32_t& line) const final;

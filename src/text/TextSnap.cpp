@@ -1,9 +1,9 @@
 #include "text/TextSnap.h"
 
 #include "text/Exceptions.h"
-#include "text/ObjectPools.h"
 #include "text/TextSnapOperations.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace quorvale::text::snapshot {
@@ -21,6 +21,15 @@ TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version)
     if (version < 0)
         throw ArgumentOutOfRangeException("version");
     lineBreaks_ = php::syntax::LineBreaks::Create(text_);
+}
+
+TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version,
+                   std::unique_ptr<php::syntax::LineBreaks> lineBreaks)
+    : owner_(owner), text_(std::move(text)), lineBreaks_(std::move(lineBreaks)), version_(version) {
+    if (version < 0)
+        throw ArgumentOutOfRangeException("version");
+    if (!lineBreaks_ || lineBreaks_->TextLength() != static_cast<int32_t>(text_.size()))
+        lineBreaks_ = php::syntax::LineBreaks::Create(text_);
 }
 
 TextSnap::~TextSnap() {
@@ -69,25 +78,39 @@ std::shared_ptr<ITextSnap> TextSnap::CreateNext(std::span<const TextSnapChange> 
         throw ArgumentOutOfRangeException("version");
 
     std::vector<TextSnapChange> sorted = TextSnapOperations::GetSortedChanges(changes);
-    auto& pool = ObjectPools::StringBuilderPool();
-    auto builder = pool.Allocate();
     const auto oldLength = static_cast<int64_t>(text_.size());
+    int64_t newLength = oldLength;
+    for (const TextSnapChange& change : sorted)
+        newLength += static_cast<int64_t>(change.NewText().size()) - change.Span().Length();
+    // The new text is built in place: large files are edited keystroke by
+    // keystroke, and each extra copy of them counts.
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(std::max<int64_t>(newLength, 0)));
     int64_t copied = 0;
+    const TextSnapChange* only = nullptr;
+    int32_t edits = 0;
     for (const TextSnapChange& change : sorted) {
         php::syntax::Span span = change.Span();
         if (span.IsEmpty() && change.NewText().empty())
             continue;
         int64_t start = span.Start(), end = int64_t{span.Start()} + span.Length();
         if (start < copied || end > oldLength || span.Length() < 0)
-            throw ArgumentOutOfRangeException("change"); // the builder is only lost to the pool
-        builder->append(text_, static_cast<std::size_t>(copied), static_cast<std::size_t>(start - copied));
-        builder->append(change.NewText());
+            throw ArgumentOutOfRangeException("change");
+        text.append(text_, static_cast<std::size_t>(copied), static_cast<std::size_t>(start - copied));
+        text.append(change.NewText());
         copied = end;
+        only = &change;
+        ++edits;
     }
-    builder->append(text_, static_cast<std::size_t>(copied), std::u16string::npos);
+    text.append(text_, static_cast<std::size_t>(copied), std::u16string::npos);
 
-    auto next = std::make_shared<TextSnap>(owner_, std::u16string(*builder), static_cast<int32_t>(newVersion));
-    pool.Free(std::move(builder));
+    // One edit (what an editor sends per keystroke): only the lines around
+    // it are scanned for line breaks again.
+    std::unique_ptr<php::syntax::LineBreaks> lines;
+    if (edits == 1)
+        lines = php::syntax::LineBreaks::CreateEdited(*lineBreaks_, text, only->Span().Start(), only->Span().End(),
+                                                      static_cast<int32_t>(only->NewText().size()));
+    auto next = std::make_shared<TextSnap>(owner_, std::move(text), static_cast<int32_t>(newVersion), std::move(lines));
     // Published only now, so a failed call leaves this snapshot as it was.
     ExchangeSuccessor(std::make_shared<const Successor>(Successor{std::move(sorted), next}));
     return next;

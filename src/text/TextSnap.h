@@ -21,6 +21,9 @@ public:
     /// Make snapshots with `std::make_shared`: `CreateNext` may return the
     /// snapshot itself.
     TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version);
+    /// The same with the text's line table made already (`CreateNext`).
+    TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version,
+             std::unique_ptr<php::syntax::LineBreaks> lineBreaks);
     ~TextSnap() override;
     TextSnap(const TextSnap&) = delete;
     TextSnap& operator=(const TextSnap&) = delete;

@@ -27,11 +27,18 @@ int32_t TextUtils::LengthOfLineBreak(std::u16string_view text) {
 }
 
 int32_t TextUtils::IndexOfLineBreak(std::u16string_view text, int32_t& length) noexcept {
-    std::size_t index = text.find_first_of(u"\r\n");
-    if (index == std::u16string_view::npos) {
+    // A plain scan: the generic `find_first_of` tests each unit against the
+    // set one by one, and line tables of large files are made on every edit.
+    const char16_t* const begin = text.data();
+    const char16_t* const end = begin + text.size();
+    const char16_t* at = begin;
+    while (at != end && (*at > u'\r' || (*at != u'\r' && *at != u'\n')))
+        ++at;
+    if (at == end) {
         length = 0;
         return -1;
     }
+    const auto index = static_cast<std::size_t>(at - begin);
     length = (text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n') ? 2 : 1;
     return static_cast<int32_t>(index);
 }

@@ -36,6 +36,11 @@ constexpr bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view 
     return true;
 }
 
+/// Whether `text` ends with `suffix`, comparing as `EqualsIgnoreAsciiCase`.
+constexpr bool EndsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view suffix) noexcept {
+    return text.size() >= suffix.size() && EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 /// `text` without white space at either end.
 std::u16string_view TrimWhiteSpace(std::u16string_view text) noexcept;
 

@@ -14,8 +14,8 @@ class LspSession {
         this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
         this.connection = rpc.createProtocolConnection(
             new rpc.StreamMessageReader(this.child.stdout), new rpc.StreamMessageWriter(this.child.stdin));
-        this.notifications = []; // { method, params }, in order
-        this.requests = []; // requests the server sent: { method, params }
+        this.notifications = []; // { method, params, time }, in order; time: performance.now() on arrival
+        this.requests = []; // requests the server sent: { method, params, time }
         this.waiters = [];
         this.connection.onNotification((method, params) => this.record(this.notifications, method, params));
         this.connection.onRequest((method, params) => {
@@ -26,7 +26,7 @@ class LspSession {
     }
 
     record(list, method, params) {
-        list.push({ method, params });
+        list.push({ method, params, time: performance.now() });
         this.waiters = this.waiters.filter((w) => !w());
     }
 

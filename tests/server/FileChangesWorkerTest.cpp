@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,6 +112,24 @@ TEST(FileChangesWorkerTest, ABurstIsAppliedASecondAfterItsLastEventAtMost1023ASt
     EXPECT_TRUE(f.worker.NextAsync());
     EXPECT_EQ(f.host.Applied.size(), 2008u);
     EXPECT_EQ(f.host.Logged.size(), 2u);
+}
+
+TEST(FileChangesWorkerTest, AnIdleWaitEndsWithTheFirstEvent) {
+    RecordingHost host;
+    FileChangesWorker worker(host, std::stop_token());
+    std::atomic<bool> waiting{false};
+    std::thread waiter([&] {
+        waiting = true;
+        EXPECT_TRUE(worker.WaitForWorkAsync(std::stop_token()));
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    const auto start = FileChangesWorker::Clock::now();
+    // Whether the event comes before or after the wait began, the wait ends
+    // well before the idle three seconds.
+    worker.EnqueueFileEvent(Event(u"file:///w/a.php", FileChangeType::Created));
+    waiter.join();
+    EXPECT_LT(FileChangesWorker::Clock::now() - start, FileChangesWorker::IdleWait);
 }
 
 TEST(FileChangesWorkerTest, DisposalAndTheEndOfTheLifetimeStopTheWorker) {

@@ -59,7 +59,8 @@ TEST(ParseDirtyTest, TriesTheNewestTextAndAtMostTwoOlderOnes) {
         constexpr int32_t edits = 200;
         for (int32_t i = 0; i < edits; ++i)
             Edit(*document, i + 2, edits - 1 - i == c.goodFromNewest ? Good(i) : Broken(i));
-        ASSERT_EQ(document->DirtySnapshots().size(), static_cast<std::size_t>(edits));
+        // Only the texts a parse may try are kept: not a copy of the file per edit.
+        ASSERT_EQ(document->DirtySnapshots().size(), PhpTextDocument::MaxOlderDirtyParses + 1);
 
         const int64_t before = document->ParsedTexts();
         EXPECT_EQ(document->ParseDirty(u"test"), c.parsed);

@@ -163,6 +163,28 @@ TEST(PhpTextDocumentTest, SideEffectOfAnEdit) {
     }
 }
 
+// Only the newest texts stay in the dirty list; an older edit that changed the
+// structure still keeps the retyped tokens after it from being skipped.
+TEST(PhpTextDocumentTest, ADroppedStructuralEditStillCountsForTheParse) {
+    auto document = Open(u"<?php\n$a = $b + $c;\n$name = ;\n");
+    document->ParseDirty(u"test");
+    ASSERT_TRUE(document->HasParseErrors());
+    auto operatorChange = Change(1, 8, 9, u"-");
+    ASSERT_TRUE(document->ApplyChanges(2, std::span(&operatorChange, 1)));
+    ASSERT_NE(document->DirtySnapshots().back().Effect, TextChangeSideEffect::None);
+    for (int32_t version = 3; version < 3 + static_cast<int32_t>(PhpTextDocument::MaxOlderDirtyParses) + 1; ++version) {
+        auto retyped = Change(2, 3, 3, u"x");
+        ASSERT_TRUE(document->ApplyChanges(version, std::span(&retyped, 1)));
+    }
+    auto dirty = document->DirtySnapshots();
+    ASSERT_EQ(dirty.size(), PhpTextDocument::MaxOlderDirtyParses + 1);
+    for (const auto& snapshot : dirty)
+        EXPECT_EQ(snapshot.Effect, TextChangeSideEffect::None);
+    const int64_t before = document->ParsedTexts();
+    EXPECT_FALSE(document->ParseDirty(u"test"));
+    EXPECT_EQ(document->ParsedTexts() - before, static_cast<int64_t>(PhpTextDocument::MaxOlderDirtyParses + 1));
+}
+
 TEST(PhpTextDocumentTest, DirtySnapshotText) {
     auto document = Open(u"<?php\n$name = 1;\n");
     auto change = Change(1, 3, 3, u"x");

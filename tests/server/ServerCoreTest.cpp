@@ -22,8 +22,12 @@ TEST(ServerCoreTest, InitializeAddsTheWorkspaceFolders) {
             {R"({"workspaceFolders":[],"rootUri":"file:///w/app"})", {u"file:///w/app"}},
             {R"({"rootUri":"file:///w/a","rootPath":"/w/b"})", {u"file:///w/a"}},
             {R"({"rootUri":null,"rootPath":"/w/b"})", {u"/w/b"}},
+            // Folders differing in letter case are two folders where paths
+            // compare exactly (Linux), one elsewhere.
             {R"({"workspaceFolders":[{"uri":"file:///x","name":"X"},{"uri":"file:///X","name":"again"}],"rootUri":"file:///w"})",
-             {u"file:///x"}},
+             quorvale::languageserver::textdocument::ClientUri::kPathsIgnoreCase
+                 ? std::vector<std::u16string>{u"file:///x"}
+                 : std::vector<std::u16string>{u"file:///x", u"file:///X"}},
             {R"({"unknown":{"deep":[1,2]}})", {}},
         }) {
         ServerFixture s;
@@ -97,14 +101,14 @@ TEST(ServerCoreTest, ProjectSelection) {
              {u"untitled:Untitled-1", u"miscellaneous"},
              {u"file:///w/a.php?query", u"miscellaneous"},
          }) {
-        EXPECT_EQ(server.EnsureProject(path).ProjectName(), name) << std::string(path.begin(), path.end());
+        EXPECT_EQ(server.EnsureProject(path).ProjectName().View(), name) << std::string(path.begin(), path.end());
     }
     WorkspaceProject& temp = server.TempProject();
     EXPECT_EQ(&temp, &server.TempProject());
     EXPECT_EQ(temp.ProblemsAnalysisScope(), 1);
     EXPECT_FALSE(temp.EnableComposerNodes());
     ASSERT_EQ(temp.AdditionalReferences().size(), 1u);
-    EXPECT_EQ(temp.AdditionalReferences()[0], &server.RootProject());
+    EXPECT_EQ(temp.AdditionalReferences()[0].get(), &server.RootProject());
 }
 
 TEST(ServerCoreTest, VersionStampsOrderByMonotonicTimeThenVersion) {

@@ -101,6 +101,20 @@ TEST(ServerDiagnosticsTest, AFileThatLeavesEveryProjectIsCleared) {
     EXPECT_NE(published[0].find("file:///w/sub/c.php" + cleared), std::string::npos) << published[0];
 }
 
+TEST(ServerDiagnosticsTest, AnOpenFileUnderTheIncludePathShowsItsErrors) {
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///w"})");
+    s.Send(
+        R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.workspace.includePath":"/opt/lib"}}})");
+    s.Take();
+    s.Open("file:///opt/lib/a.php", "<?php\n$a = ;\n");
+    ASSERT_EQ(&s.server.EnsureProject(u"file:///opt/lib/a.php"), &s.server.IncludePathProject());
+    s.server.PollAsync();
+    std::vector<std::string> published = s.Take(kPublish);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_NE(published[0].find(R"("uri":"file:///opt/lib/a.php","diagnostics":[{)"), std::string::npos) << published[0];
+}
+
 TEST(ServerDiagnosticsTest, RefreshRepublishesEveryFile) {
     ServerFixture s;
     s.Initialize();

@@ -4,6 +4,11 @@
 
 #include "jsonrpc/ChannelStreams.h"
 #include "server/IWorkerFactory.h"
+#include "server/PhysicalFileSystem.h"
+#include "server/workspace/AnalysisQueue.h"
+#include "server/workspace/ParseQueue.h"
+#include "server/workspace/ProcessFolderWorker.h"
+#include "server/workspace/ReadFileQueue.h"
 #include "server/PhpLanguageServer.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +18,14 @@
 
 namespace quorvale::php::languageserver::testing {
 
-/// Starts nothing: the tests drive the periodic step themselves.
+/// Starts no loop: the tests drive the periodic step and the queues
+/// themselves. A folder walk runs at once, on the caller's thread.
 class ManualWorkerFactory final : public IWorkerFactory {
 public:
-    std::shared_future<void> StartBackgroundWorker(std::shared_ptr<IWorker>, std::stop_token) override {
+    std::shared_future<void> StartBackgroundWorker(std::shared_ptr<IWorker> worker, std::stop_token) override {
+        if (dynamic_cast<ProcessFolderWorker*>(worker.get()))
+            while (worker->NextAsync()) {
+            }
         std::promise<void> done;
         done.set_value();
         return done.get_future().share();
@@ -37,6 +46,7 @@ struct ServerFixture {
     static ServiceContainer MakeServices() {
         ServiceContainer services;
         services.AddService<IWorkerFactory>(std::make_shared<ManualWorkerFactory>());
+        services.AddService<IFileSystem>(std::make_shared<PhysicalFileSystem>());
         return services;
     }
     static ServerOptions MakeOptions() {
@@ -57,6 +67,17 @@ struct ServerFixture {
     void Initialize(const std::string& params = R"({"capabilities":{}})") {
         Send(R"({"id":1,"method":"initialize","params":)" + params + "}");
     }
+    /// Runs the project's read, parse and analysis queues until all three
+    /// are empty.
+    static void DrainQueues(WorkspaceProject& project) {
+        while (project.ReadQueue().Count() + project.ParseFileQueue().Count() + project.AnalyseQueue().Count() > 0) {
+            project.ReadQueue().NextAsync();
+            project.ParseFileQueue().NextAsync();
+            project.AnalyseQueue().NextAsync();
+        }
+    }
+    void DrainQueues() { DrainQueues(server.RootProject()); }
+
     /// The bodies written since the last call.
     std::vector<std::string> Take() {
         std::vector<std::string> all = output.Bodies();

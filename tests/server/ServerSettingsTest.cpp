@@ -1,6 +1,13 @@
 #include "ServerFixture.h"
+#include "server/WorkspaceConventions.h"
+#include "types/errors/ConventionUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <thread>
 
 using namespace quorvale::php::languageserver;
 using namespace quorvale::php::languageserver::testing;
@@ -135,7 +142,9 @@ TEST(ServerSettingsTest, ProjectSettings) {
     ServerFixture s;
     s.Initialize(
         R"({"capabilities":{},"initializationOptions":{"files.associations":{"*.inc":"php","*.tpl":"html","*.module":"PHP"}}})");
-    EXPECT_EQ(s.server.RootProject().FileFilters(), std::vector<std::u16string>{u"*.inc"});
+    EXPECT_EQ(s.server.RootProject().FileExtensions(), (std::vector<std::u16string>{u"php", u"phtml", u"inc"}));
+    EXPECT_TRUE(s.server.RootProject().IsPhpFile(u"file:///ws/a.INC"));
+    EXPECT_FALSE(s.server.RootProject().IsPhpFile(u"file:///ws/a.tpl"));
     s.Send(
         R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.workspace.includePath":"/opt/a; . ;/;/opt/b"}}})");
     std::vector<std::u16string> folders;
@@ -152,6 +161,92 @@ TEST(ServerSettingsTest, ProjectSettings) {
     s.Send(
         R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.workspace.includePath":false}}})");
     EXPECT_TRUE(s.server.IncludePathProject().Folders().empty());
+}
+
+TEST(ServerSettingsTest, ProblemsExclude) {
+    ServerFixture s;
+    s.Initialize(R"({"capabilities":{},"rootUri":"file:///w"})");
+    s.Take();
+    auto configure = [&](const std::string& value) {
+        s.Send(R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.problems.exclude":)" + value +
+               "}}}");
+    };
+    WorkspaceConventions& conventions = s.server.RootProject().Conventions();
+    auto off = [&](std::u16string_view path, int code) {
+        std::optional<std::u16string> value;
+        return conventions.FileContext(path)->TryGetConvention(
+            quorvale::php::controlflow::ConventionUtils::ConventionName(code), value);
+    };
+    configure(
+        R"({"a/**":"PHP0406, 413","b/**":true,"c/**":false,"d/**":[417,"php0418",{},null,"",4.5],"e/**":[],"f/**":" , ","g/**":5,"  ":true})");
+    EXPECT_EQ(conventions.SelectorCount(), 3u);
+    struct Case {
+        std::u16string_view path;
+        int code;
+        bool off;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {u"file:///w/a/x.php", 406, true},
+             {u"file:///w/a/x.php", 413, true},
+             {u"file:///w/a/x.php", 417, false},
+             {u"file:///w/b/x.php", 2014, true},
+             {u"file:///w/c/x.php", 406, false},
+             {u"file:///w/d/x.php", 417, true},
+             {u"file:///w/d/x.php", 418, true},
+             {u"file:///w/d/x.php", 406, false},
+             {u"file:///w/e/x.php", 406, false},
+             {u"file:///w/f/x.php", 406, false},
+             {u"file:///w/g/x.php", 406, false},
+         })
+        EXPECT_EQ(off(c.path, c.code), c.off) << std::string(c.path.begin(), c.path.end()) << " " << c.code;
+    EXPECT_TRUE(s.Take("telemetry/event").empty());
+
+    // Another kind of value is rejected, after the old selectors went.
+    configure(R"([{"b/**":true}])");
+    EXPECT_EQ(conventions.SelectorCount(), 0u);
+    EXPECT_EQ(s.Take("Expecting JSON object").size(), 1u);
+    configure(R"({"b/**":true})");
+    EXPECT_EQ(conventions.SelectorCount(), 1u);
+    configure("null");
+    EXPECT_EQ(conventions.SelectorCount(), 0u);
+    EXPECT_TRUE(s.Take("telemetry/event").empty());
+
+    // Mistyped at "initialize": the editor still starts.
+    ServerFixture started;
+    started.Initialize(R"({"capabilities":{},"initializationOptions":{"php.problems.exclude":"b/**"}})");
+    std::vector<std::string> bodies = started.Take();
+    EXPECT_TRUE(std::any_of(bodies.begin(), bodies.end(), [](const std::string& body) {
+        return body.find(R"("id":1,"result")") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(bodies.begin(), bodies.end(), [](const std::string& body) {
+        return body.find("Expecting JSON object") != std::string::npos;
+    }));
+}
+
+TEST(ServerSettingsTest, FilesExclude) {
+    ServerFixture s;
+    s.Initialize(R"({"capabilities":{},"rootUri":"file:///w"})");
+    WorkspaceProject& project = s.server.RootProject();
+    // Only the globs set to true are excluded; the settings handler does not
+    // wait for the project to apply them.
+    s.Send(
+        R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"files.exclude":{"**/gen":true,"tmp":false,"out":true,"x":"yes"}}}})");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!project.IsIgnoredFileName(u"file:///w/a/gen/b.php")) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the excludes were never applied";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(project.IsIgnoredFileName(u"file:///w/out/c.php"));
+    EXPECT_FALSE(project.IsIgnoredFileName(u"file:///w/tmp/d.php"));
+    EXPECT_FALSE(project.IsIgnoredFileName(u"file:///w/x/e.php"));
+    // Another kind of value excludes nothing.
+    s.Send(R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"files.exclude":["out"]}}})");
+    while (project.IsIgnoredFileName(u"file:///w/out/c.php")) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the excludes were never cleared";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(project.IsIgnoredFileName(u"file:///w/a/gen/b.php"));
+    EXPECT_TRUE(s.Take("telemetry/event").empty());
 }
 
 } // namespace

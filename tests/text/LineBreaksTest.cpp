@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,53 @@ TEST(LineBreaksTest, EntriesOfTexts) {
         auto table = LineBreaks::Create(c.text);
         EXPECT_EQ(Entries(*table), c.entries);
         EXPECT_EQ(table->TextLength(), static_cast<int32_t>(c.text.size()));
+    }
+}
+
+// The table after an edit equals the table of the edited text made from
+// scratch, also where the edit splits or joins a "\r\n".
+TEST(LineBreaksTest, AnEditedTableEqualsTheTableOfTheNewText) {
+    struct Case {
+        std::u16string text;
+        int32_t start, end;
+        std::u16string inserted;
+    } cases[] = {
+        {u"a\r\nb", 1, 1, u"x"},          // before a break
+        {u"a\r\nb", 2, 2, u"x"},          // splits "\r\n" into two breaks
+        {u"a\rb", 2, 2, u"\n"},           // joins "\r" and an inserted "\n"
+        {u"a\nb", 1, 1, u"\r"},           // joins an inserted "\r" with "\n"
+        {u"a\r\n\r\nb", 2, 4, u""},      // deletes across two breaks: "a\r\nb"
+        {u"", 0, 0, u"\n\n"},
+        {u"x\ny\nz", 0, 5, u""},
+        {u"x\ny\nz", 5, 5, u"\r"},
+        {u"one\ntwo\nthree\n", 4, 7, u"2\r\n2"},
+    };
+    for (const Case& c : cases) {
+        std::u16string edited = c.text.substr(0, c.start) + c.inserted + c.text.substr(c.end);
+        auto old = LineBreaks::Create(c.text);
+        auto table = LineBreaks::CreateEdited(*old, edited, c.start, c.end, static_cast<int32_t>(c.inserted.size()));
+        EXPECT_EQ(Entries(*table), Entries(*LineBreaks::Create(edited))) << c.start << " " << c.end;
+        EXPECT_EQ(table->TextLength(), static_cast<int32_t>(edited.size()));
+    }
+    // Random edits of a text of breaks and letters.
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const char16_t units[] = {u'a', u'\r', u'\n', u'b'};
+    std::u16string text;
+    for (int round = 0; round < 2000; ++round) {
+        int32_t start = static_cast<int32_t>(next(static_cast<uint32_t>(text.size()) + 1));
+        int32_t end = start + static_cast<int32_t>(next(std::min<uint32_t>(4, static_cast<uint32_t>(text.size()) - start) + 1));
+        std::u16string inserted;
+        for (uint32_t i = next(4); i > 0; --i)
+            inserted += units[next(4)];
+        std::u16string edited = text.substr(0, start) + inserted + text.substr(end);
+        auto old = LineBreaks::Create(text);
+        auto table = LineBreaks::CreateEdited(*old, edited, start, end, static_cast<int32_t>(inserted.size()));
+        ASSERT_EQ(Entries(*table), Entries(*LineBreaks::Create(edited))) << round;
+        text = edited.size() > 60 ? edited.substr(10) : edited;
     }
 }
 

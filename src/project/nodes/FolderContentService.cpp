@@ -90,6 +90,9 @@ public:
         queue_.emplace_back(text::Utf16ToUtf8(startFolder ? *startFolder : rootPath));
     }
 
+    /// A walk over files already listed: it only hands them out.
+    explicit FolderWalk(std::vector<std::u16string> files) : throwOnFileErrors_(false), files_(std::move(files)) {}
+
     /// The next accepted file; false at the end of the walk or on cancellation.
     bool Next(std::u16string& path) {
         for (;;) {
@@ -178,6 +181,10 @@ private:
     std::size_t nextFile_ = 0;
     std::exception_ptr pendingError_;
 };
+
+FileSequence FileSequence::FromList(std::vector<std::u16string> files) {
+    return FileSequence(std::make_shared<FolderWalk>(std::move(files)));
+}
 
 FileSequence::iterator::iterator(FolderWalk* walk) : walk_(walk) {
     ++*this;

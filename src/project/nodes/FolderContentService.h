@@ -56,6 +56,8 @@ public:
     };
 
     explicit FileSequence(std::shared_ptr<FolderWalk> walk) : walk_(std::move(walk)) {}
+    /// A sequence over files already listed.
+    static FileSequence FromList(std::vector<std::u16string> files);
     /// Starts the walk; a sequence is walked once.
     iterator begin() { return iterator(walk_.get()); }
     iterator end() { return iterator(); }

@@ -30,7 +30,7 @@ std::shared_ptr<text::snapshot::ITextSnap> SnapshotOrContent(PhpTextDocument& do
 PhpSourceUnit::PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSnap> snapshot, int)
     : SemanticSourceUnit(snapshot ? TextSnapExtensions::GetText(*snapshot) : std::u16string(),
                          document.Uri().ToString(), document.LanguageFeatures()),
-      document_(document.weak_from_this()), textSnapshot_(std::move(snapshot)) {
+      document_(document.weak_from_this()), textSnapshot_(std::move(snapshot)), stamp_(document.Stamp()) {
     if (textSnapshot_)
         lineMap_ = textSnapshot_;
     else

@@ -3,6 +3,8 @@
 // from and the projection that maps it back to the document.
 #pragma once
 
+#include "server/VersionStamp.h"
+
 #include "nodes/SemanticSourceUnit.h"
 #include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/TextProjection.h"
@@ -53,6 +55,9 @@ public:
     /// The empty tree (invalid span, no statements) made the unit's tree.
     syntax::ast::GlobalCode* ParseEmptyAst();
     bool HasTree() const noexcept { return Ast() != nullptr; }
+    /// The document's stamp when the unit was made: texts of one file are
+    /// ordered by it.
+    const VersionStamp& Stamp() const noexcept { return stamp_; }
 
     /// Drops the document and the text; a live projection becomes its form
     /// without snapshots. The tree, the line table and the mapping stay.
@@ -77,6 +82,7 @@ private:
     std::shared_ptr<ITextSnap> textSnapshot_;
     std::shared_ptr<const quorvale::languageserver::projection::ITextProjection> projection_;
     std::shared_ptr<const syntax::ILineBreaks> lineMap_;
+    VersionStamp stamp_;
 };
 
 } // namespace quorvale::php::languageserver

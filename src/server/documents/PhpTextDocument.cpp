@@ -176,6 +176,14 @@ bool PhpTextDocument::ApplyChanges(
         }
         std::lock_guard lock(dirtyLock_);
         dirty_.push_back(DirtySnapshot{std::move(content), effect, std::move(projection)});
+        // Only the newest few texts are ever parsed: older ones would hold a
+        // whole copy of the file per keystroke. What their effects tell the
+        // parse is kept in one flag.
+        while (dirty_.size() > MaxOlderDirtyParses + 1) {
+            if (dirty_.front().Effect != TextChangeSideEffect::None)
+                droppedEffect_ = true;
+            dirty_.erase(dirty_.begin());
+        }
     };
     try {
         if (!TextDocument::ApplyChanges(version, changes))
@@ -227,12 +235,15 @@ bool PhpTextDocument::ParseDirty(std::u16string_view reason) {
     if (!dirty_.empty()) {
         // After a failed parse, edits that only retyped a token say nothing
         // new about the structure: skip the oldest of them.
-        if (HasParseErrors()) {
+        // A dropped older edit that changed the structure stops the skip
+        // before the texts still kept.
+        if (HasParseErrors() && !droppedEffect_) {
             auto firstOther = std::find_if(dirty_.begin(), dirty_.end(), [](const DirtySnapshot& dirty) {
                 return dirty.Effect != TextChangeSideEffect::None;
             });
             dirty_.erase(dirty_.begin(), firstOther);
         }
+        droppedEffect_ = false;
         // The newest text, then a few older ones: a text older than that is
         // unlikely to be worth a parse of the whole file, and the current
         // tree stays when none of them parses.
@@ -277,15 +288,22 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     auto errors = std::make_shared<ErrorList>();
     bool hasTree = unit->ParseUnit(live, *errors);
     SetHasParseErrors(!hasTree || HasSyntaxError(*errors));
+    // A text read from disk that the project refused (a later text or a
+    // removal came first) publishes nothing.
+    bool accepted = live || !project_;
     if (hasTree) {
         {
             std::lock_guard lock(stateLock_);
             currentUnit_ = unit;
         }
-        if (!live || IsDisposed())
+        // The project stores the file's node (and frees the texts of a
+        // file read from disk once the node is made).
+        if (project_ && !IsDisposed())
+            accepted = project_->DocumentParsed(*this, unit) != nullptr || live;
+        else if (!live || IsDisposed())
             unit->FreeSourceSnapshots();
-        else if (project_)
-            project_->AddNode(Uri().ToString());
+    } else if (!live && project_) {
+        accepted = project_->AcceptsDiskText(*this);
     }
     bool isContent = snapshot == ContentSnap();
     if (isContent) {
@@ -293,7 +311,7 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
         lastContentUnit_ = unit;
         lastContentErrors_ = errors;
     }
-    if (isContent && !IsDisposed() && project_)
+    if (isContent && !IsDisposed() && project_ && accepted)
         project_->Errors().UpdateParserErrors(errors, unit, live, hasTree);
     return hasTree;
 }

@@ -87,7 +87,8 @@ public:
     /// The unit made from the current content snapshot by its last parse,
     /// with the errors that parse reported; null before such a parse.
     std::shared_ptr<PhpSourceUnit> LastContentUnit(std::shared_ptr<const ErrorList>* errors = nullptr) const;
-    /// The edits not parsed yet, oldest first.
+    /// The edits not parsed yet, oldest first: the newest
+    /// `MaxOlderDirtyParses` + 1 of them, the only ones a parse tries.
     std::vector<DirtySnapshot> DirtySnapshots() const;
 
     /// The token buffer over the content snapshot, made on first use. One
@@ -165,6 +166,8 @@ private:
     // the append of an edit wait for a running parse.
     mutable std::mutex dirtyLock_;
     std::vector<DirtySnapshot> dirty_;
+    // An edit dropped from the list had a side effect (guarded by dirtyLock_).
+    bool droppedEffect_ = false;
 };
 
 } // namespace quorvale::php::languageserver

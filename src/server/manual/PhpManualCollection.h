@@ -41,7 +41,7 @@ class PhpManualCollection {
 public:
     using LibraryNode = library::LibraryNode;
     using FunctionBooksMap = std::unordered_map<syntax::QualifiedName, std::u16string>;
-    using ReferencesChangedEvent = utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
+    using ReferencesChangedEvent = quorvale::utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
     /// The nodes of one kind of one root, for `LookupNodeByUri`.
     using NodeSelector = std::function<nodes::NodeList<nodes::INode>(const LibraryNode& root)>;
 

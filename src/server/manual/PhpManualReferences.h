@@ -16,7 +16,7 @@ class WorkspaceProject;
 
 class PhpManualReferences final : public nodes::project::IProjectReferences {
 public:
-    using ReferencesChangedEvent = utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
+    using ReferencesChangedEvent = quorvale::utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
 
     /// The references of a project container (`project` is named in the
     /// change events; it may be null).

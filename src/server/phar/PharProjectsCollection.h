@@ -27,7 +27,7 @@ class WorkspaceProject;
 
 class PharProjectsCollection {
 public:
-    using ReferencesChangedEvent = utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
+    using ReferencesChangedEvent = quorvale::utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
 
     /// A null project is an argument-null error naming "project".
     explicit PharProjectsCollection(WorkspaceProject* project);

@@ -14,7 +14,7 @@ class WorkspaceProject;
 
 class PharReferences final : public nodes::project::IProjectReferences {
 public:
-    using ReferencesChangedEvent = utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
+    using ReferencesChangedEvent = quorvale::utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>;
 
     /// A null project is an argument-null error naming "project".
     explicit PharReferences(WorkspaceProject* project);

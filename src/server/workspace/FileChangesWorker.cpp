@@ -40,8 +40,13 @@ void FileChangesWorker::EnqueueFileEvent(const FileEvent& event) {
                !host_.IsIgnoredFileName(uri)) {
         // Every event moves the due time, so a burst is applied after its last event.
         dueTime_.store(now_() + Delay, std::memory_order_release);
-        std::lock_guard lock(lock_);
-        events_.push_back(event);
+        {
+            std::lock_guard lock(lock_);
+            events_.push_back(event);
+        }
+        // An idle wait ends with the first event, so a burst is applied a
+        // second after its last event rather than up to three.
+        wake_.notify_all();
     }
     if (quorvale::text::EqualsIgnoreAsciiCase(extension, u"editorconfig"))
         host_.InvalidateEditorConfigFile(uri, event.Type == FileChangeType::Created);
@@ -81,8 +86,10 @@ bool FileChangesWorker::WaitForWorkAsync(std::stop_token token) {
     if (lifetime_.stop_requested() || token.stop_requested())
         return false;
     std::unique_lock lock(lock_);
-    const auto until = Clock::now() + (events_.empty() ? IdleWait : Delay);
-    wake_.wait_until(lock, token, until, [&] { return IsDisposed() || lifetime_.stop_requested(); });
+    const bool idle = events_.empty();
+    const auto until = Clock::now() + (idle ? IdleWait : Delay);
+    wake_.wait_until(lock, token, until,
+                     [&] { return IsDisposed() || lifetime_.stop_requested() || (idle && !events_.empty()); });
     return !IsDisposed();
 }
 

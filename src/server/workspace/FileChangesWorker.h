@@ -62,7 +62,8 @@ public:
     /// Applies queued events once the due time has come; false once disposed
     /// or when the lifetime ended.
     bool NextAsync() override;
-    /// One second while events are queued, three seconds otherwise.
+    /// One second while events are queued; otherwise three seconds or until
+    /// the next event arrives.
     bool WaitForWorkAsync(std::stop_token token) override;
     void Dispose() override;
     bool IsDisposed() const noexcept { return disposed_.load(std::memory_order_acquire); }

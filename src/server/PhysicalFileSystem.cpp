@@ -1,4 +1,4 @@
-#include "app/PhysicalFileSystem.h"
+#include "server/PhysicalFileSystem.h"
 
 #include "jsonrpc/ClientUri.h"
 #include "text/Utf.h"
@@ -22,10 +22,15 @@ bool PhysicalFileSystem::TryGetLocalPath(std::u16string_view path, std::u16strin
     return quorvale::languageserver::textdocument::ClientUri(path).TryGetLocalPath(localPath);
 }
 
-int32_t PhysicalFileSystem::ReadDirectory(std::vector<FileSystemEntry>& entries, std::u16string_view path) {
+namespace {
+
+// Files first, then the folders, each folder link under its target. A folder
+// that cannot be listed (or fails mid-way) ends the listing; `checked` says
+// whether that failure reaches the caller.
+int32_t ListFolder(std::vector<FileSystemEntry>& entries, std::u16string_view path, bool checked) {
     const std::size_t before = entries.size();
     std::u16string local;
-    if (!TryGetLocalPath(path, local))
+    if (!PhysicalFileSystem::TryGetLocalPath(path, local))
         return 0;
     const fs::path folder(text::Utf16ToUtf8(local));
     std::error_code error;
@@ -37,6 +42,10 @@ int32_t PhysicalFileSystem::ReadDirectory(std::vector<FileSystemEntry>& entries,
         else if (!kindError)
             entries.push_back(FileSystemEntry{text::Utf8ToUtf16(it->path().string()), true});
     }
+    // A folder that is not there (a workspace folder not on this disk, one
+    // deleted during the walk) is empty; any other failure is reported.
+    if (error && checked && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+        throw fs::filesystem_error("cannot list the folder", folder, error);
     for (const fs::path& child : folders) {
         std::u16string childPath = text::Utf8ToUtf16(child.string());
         std::u16string target;
@@ -46,13 +55,29 @@ int32_t PhysicalFileSystem::ReadDirectory(std::vector<FileSystemEntry>& entries,
     return static_cast<int32_t>(entries.size() - before);
 }
 
-int64_t PhysicalFileSystem::ReadFile(std::u16string_view path, std::vector<char>& buffer) {
+} // namespace
+
+int32_t PhysicalFileSystem::ReadDirectory(std::vector<FileSystemEntry>& entries, std::u16string_view path) {
+    return ListFolder(entries, path, false);
+}
+
+int32_t PhysicalFileSystem::ReadDirectoryChecked(std::vector<FileSystemEntry>& entries, std::u16string_view path) {
+    return ListFolder(entries, path, true);
+}
+
+// The local file a path or URI names, when it is a regular file.
+static bool TryGetRegularFile(std::u16string_view path, fs::path& file) {
     std::u16string local;
-    if (!TryGetLocalPath(path, local))
-        return -1;
-    const fs::path file(text::Utf16ToUtf8(local));
+    if (!PhysicalFileSystem::TryGetLocalPath(path, local))
+        return false;
+    file = fs::path(text::Utf16ToUtf8(local));
     std::error_code error;
-    if (!fs::is_regular_file(file, error) || error)
+    return fs::is_regular_file(file, error) && !error;
+}
+
+int64_t PhysicalFileSystem::ReadFile(std::u16string_view path, std::vector<char>& buffer) {
+    fs::path file;
+    if (!TryGetRegularFile(path, file))
         return -1;
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
@@ -64,6 +89,15 @@ int64_t PhysicalFileSystem::ReadFile(std::u16string_view path, std::vector<char>
     if (stream.bad())
         throw std::system_error(EIO, std::generic_category(), "read " + file.string());
     return static_cast<int64_t>(buffer.size());
+}
+
+int64_t PhysicalFileSystem::FileSize(std::u16string_view path) {
+    fs::path file;
+    if (!TryGetRegularFile(path, file))
+        return -1;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    return error ? -1 : static_cast<int64_t>(size);
 }
 
 } // namespace quorvale::php::languageserver

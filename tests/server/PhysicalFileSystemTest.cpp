@@ -1,4 +1,4 @@
-#include "app/PhysicalFileSystem.h"
+#include "server/PhysicalFileSystem.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,306 @@
+// The workspace project: analysis scope and queueing, load status, the tasks
+// other features await, references, services and the log.
+#include "nodes/GlobalCodeNode.h"
+#include "project/packages/ComposerReferences.h"
+#include "server/WorkspaceProject.h"
+#include "server/documents/PhpSourceUnit.h"
+#include "server/documents/PhpTextDocument.h"
+#include "server/manual/PhpManualCollection.h"
+#include "server/manual/PhpManualReferences.h"
+#include "server/phar/PharReferences.h"
+#include "server/workspace/AnalysisQueue.h"
+#include "server/workspace/ParseQueue.h"
+#include "server/workspace/ReadFileQueue.h"
+#include "services/PathUtils2.h"
+#include "text/Utf.h"
+
+#include <future>
+#include <thread>
+
+namespace quorvale::php::languageserver {
+
+namespace {
+
+using ErrorList = std::vector<php::controlflow::analysis::errors::CommonError>;
+
+const PhpSourceUnit* UnitOf(const nodes::project::IFileInfo* node) {
+    const auto* root = dynamic_cast<const nodes::GlobalCodeNode*>(node);
+    return root ? dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit()) : nullptr;
+}
+
+bool IsLiveUnit(const syntax::SourceUnit* unit) {
+    const auto* source = dynamic_cast<const PhpSourceUnit*>(unit);
+    if (!source)
+        return false;
+    std::shared_ptr<PhpTextDocument> document = source->Document();
+    return document && document->IsLive();
+}
+
+// Waits for the counter's next zero; false when the project was disposed
+// meanwhile.
+bool AwaitZero(WorkspaceProject& project, WorkspaceProject::Counter& counter) {
+    for (;;) {
+        if (project.IsDisposed())
+            return false;
+        auto task = counter.AwaitZero();
+        if (task.Wait(std::chrono::milliseconds(200)))
+            return !task.IsCanceled();
+    }
+}
+
+} // namespace
+
+// --- Analysis scope and queueing -------------------------------------------------
+
+bool WorkspaceProject::ShowAnalysisErrors(int32_t scope, const syntax::SourceUnit* unit) const {
+    if (!unit || scope == 0)
+        return false;
+    bool live = IsLiveUnit(unit);
+    if (scope == 1 && !live)
+        return false;
+    if (quorvale::languageserver::utils::PathUtils2::IsMetadataUri(unit->FilePath()))
+        return false;
+    if (live || !HasComposerPackages())
+        return true;
+    auto composer = ComposerNodes();
+    text::SharedString installed;
+    text::SharedString vendor;
+    std::u16string local;
+    if (!quorvale::languageserver::textdocument::ClientUri(unit->FilePath()).TryGetLocalPath(local))
+        return true;
+    return !composer || !composer->IsVendorFile(local, installed, vendor);
+}
+
+void WorkspaceProject::SetProblemsAnalysisScope(int32_t scope) {
+    if (scope_.exchange(scope, std::memory_order_acq_rel) == scope)
+        return;
+    if (scope != 2) {
+        auto empty = std::make_shared<const ErrorList>();
+        for (const auto& file : Files()) {
+            const PhpSourceUnit* unit = UnitOf(file.get());
+            if (!unit || ShowAnalysisErrors(scope, unit))
+                continue;
+            std::shared_ptr<const syntax::SourceUnit> shared(file, unit);
+            errors_.UpdateErrors(empty, FileErrors::AnalysisErrors, shared, IsLiveUnit(unit));
+        }
+    }
+    ReanalyseAll(true);
+}
+
+void WorkspaceProject::EnqueueNode(const std::shared_ptr<const IFileInfo>& node) {
+    busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
+    if (!node || IsDisposed())
+        return;
+    if (ShowAnalysisErrors(ProblemsAnalysisScope(), UnitOf(node.get())))
+        analysisQueue_->Enqueue(node);
+    else
+        UpdateAnalysisErrors(node, nullptr);
+}
+
+void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) {
+    EnqueueNodes(nodes, true);
+}
+
+void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes, bool filter) {
+    busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
+    const int32_t scope = ProblemsAnalysisScope();
+    if (scope == 0 || IsDisposed())
+        return;
+    std::vector<std::shared_ptr<const IFileInfo>> shown;
+    for (const auto& node : nodes)
+        if (node && (!filter || ShowAnalysisErrors(scope, UnitOf(node.get()))))
+            shown.push_back(node);
+    if (!shown.empty())
+        analysisQueue_->EnqueueRange(std::move(shown));
+}
+
+void WorkspaceProject::EnqueueOpenedDocuments() {
+    const int32_t scope = ProblemsAnalysisScope();
+    host_.OpenedDocuments().ForEachDocument([&](const auto& document) {
+        std::shared_ptr<const IFileInfo> node = GetNode(document->Uri().ToString());
+        if (node && ShowAnalysisErrors(scope, UnitOf(node.get())))
+            analysisQueue_->Enqueue(node);
+    });
+}
+
+void WorkspaceProject::ReanalyseAll(bool) {
+    EnqueueNodes(Files(), true);
+}
+
+void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node) {
+    // Until flow analysis exists, the analysis of a file finds nothing.
+    if (node && !IsDisposed())
+        UpdateAnalysisErrors(node, std::make_shared<const ErrorList>());
+}
+
+void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
+                                            std::shared_ptr<const ErrorList> errors) {
+    const PhpSourceUnit* unit = UnitOf(node.get());
+    if (!unit)
+        return;
+    std::shared_ptr<const syntax::SourceUnit> shared(node, unit);
+    errors_.UpdateAnalysisErrors(errors ? std::move(errors) : std::make_shared<const ErrorList>(), shared,
+                                 IsLiveUnit(unit));
+}
+
+int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {
+    int32_t flags = IsLoadPending() ? 0x0A : 0x2B;
+    if (IsLoadPending() || HasRemoteFolder() || Folders().empty())
+        flags &= ~0x01;
+    if (IsLiveUnit(unit))
+        flags |= 0x40;
+    return flags;
+}
+
+bool WorkspaceProject::IsOpenedInEditor(const IFileInfo& node) const {
+    return IsLiveUnit(UnitOf(&node));
+}
+
+bool WorkspaceProject::IsUserIdle() const {
+    return NowTicks() >= busyUntil_.load(std::memory_order_acquire) && analysisQueue_->Count() < 8 &&
+           !IsLoadPending();
+}
+
+// --- Load status -----------------------------------------------------------------------
+
+int32_t WorkspaceProject::PendingLoadCount() const {
+    return parseQueue_->LoadCount() + readQueue_->LoadCount() + folderCounter_.Count();
+}
+
+bool WorkspaceProject::IsLoadPending() const {
+    return PendingLoadCount() > 0 ||
+           (EnableComposerNodes() && nodes::project::containers::IndexingCounter::Instance().Count() > 0);
+}
+
+void WorkspaceProject::ScheduleLoadStatusUpdate() {
+    int64_t none = 0;
+    loadStatusDue_.compare_exchange_strong(none, Ticks(Clock::now() + std::chrono::seconds(1)),
+                                           std::memory_order_acq_rel);
+}
+
+WorkspaceProject::LoadStatusParams WorkspaceProject::LastLoadStatus() const {
+    std::lock_guard lock(lock_);
+    return lastStatus_;
+}
+
+void WorkspaceProject::FireLoadStatusUpdate() {
+    LoadStatusParams status;
+    status.IsLoadPending = IsLoadPending();
+    status.PendingAnalysis = static_cast<int32_t>(analysisQueue_->Count());
+    status.PendingParse = PendingLoadCount();
+    status.TotalFiles = static_cast<int32_t>(NodeCount()) + status.PendingParse;
+    {
+        std::lock_guard lock(lock_);
+        lastStatus_ = status;
+    }
+    loadStatusUpdate_.Raise(*this, status);
+}
+
+void WorkspaceProject::DoEvents() {
+    if (IsDisposed())
+        return;
+    int64_t due = loadStatusDue_.load(std::memory_order_acquire);
+    if (due == 0) {
+        LoadStatusParams last = LastLoadStatus();
+        if (IsLoadPending() != last.IsLoadPending || last.PendingAnalysis > 100 || analysisQueue_->Count() > 100) {
+            loadState_.store(2, std::memory_order_release);
+            ScheduleLoadStatusUpdate();
+        }
+    } else if (NowTicks() >= due && loadStatusDue_.compare_exchange_strong(due, 0, std::memory_order_acq_rel)) {
+        FireLoadStatusUpdate();
+    }
+    ForgetRemovalsIfIdle();
+    CheckIfUpdateCompleted();
+}
+
+void WorkspaceProject::CheckIfUpdateCompleted() {
+    if (PendingLoadCount() + (IsLoadPending() ? 1 : 0) > 0) {
+        updateCompletedAt_.store(Ticks(Clock::now() + std::chrono::seconds(1)), std::memory_order_release);
+        return;
+    }
+    int64_t at = updateCompletedAt_.load(std::memory_order_acquire);
+    if (at != 0 && NowTicks() >= at && updateCompletedAt_.compare_exchange_strong(at, 0, std::memory_order_acq_rel))
+        UpdateCompleted().Raise(*this);
+}
+
+void WorkspaceProject::OnUpdateCompleted() {
+    // (The reference counters of open documents, dropped here, come with code lens.)
+    int32_t full = 2;
+    if (loadState_.compare_exchange_strong(full, 1, std::memory_order_acq_rel))
+        ReanalyseAll(false);
+    else
+        EnqueueOpenedDocuments();
+}
+
+std::shared_future<void> WorkspaceProject::IndexingCompletedTask() {
+    std::weak_ptr<ProjectContainer> weak = weak_from_this();
+    return std::async(std::launch::async,
+                      [weak] {
+                          auto self = std::static_pointer_cast<WorkspaceProject>(weak.lock());
+                          if (!self)
+                              return;
+                          self->EnsureReferences();
+                          // Twice: a parse may queue reads (an archive) after
+                          // the first zero of the read queue.
+                          for (int round = 0; round < 2; ++round)
+                              if (!AwaitZero(*self, self->folderCounter_) ||
+                                  !AwaitZero(*self, self->readQueue_->Pending()) ||
+                                  !AwaitZero(*self, self->parseQueue_->Pending()))
+                                  return;
+                          auto composer = self->ComposerNodesIndexingTask();
+                          while (!self->IsDisposed() &&
+                                 composer.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+                          }
+                      })
+        .share();
+}
+
+std::shared_future<void> WorkspaceProject::AnalysisCompletedTask() {
+    std::weak_ptr<ProjectContainer> weak = weak_from_this();
+    std::shared_future<void> indexing = IndexingCompletedTask();
+    return std::async(std::launch::async,
+                      [weak, indexing] {
+                          indexing.wait();
+                          auto self = std::static_pointer_cast<WorkspaceProject>(weak.lock());
+                          if (!self)
+                              return;
+                          AwaitZero(*self, self->analysisQueue_->Pending());
+                      })
+        .share();
+}
+
+// --- References, services, log -------------------------------------------------------------
+
+std::vector<std::shared_ptr<nodes::project::IProjectReferences>> WorkspaceProject::ResolveReferences() const {
+    auto* self = const_cast<WorkspaceProject*>(this);
+    std::vector<std::shared_ptr<nodes::project::IProjectReferences>> references;
+    references.push_back(std::make_shared<PhpManualReferences>(*self, PhpManualCollection::Instance()));
+    references.push_back(std::make_shared<PharReferences>(self));
+    references.push_back(AdditionalReferencesProvider());
+    if (auto composer = nodes::project::packages::ComposerReferencesProvider::GetReferences(
+            std::const_pointer_cast<ProjectContainer>(shared_from_this())))
+        references.push_back(std::move(composer));
+    return references;
+}
+
+std::shared_ptr<nodes::project::IProjectFolderContentService> WorkspaceProject::ContentService() const {
+    if (IsDisposed())
+        return nullptr;
+    auto self = std::static_pointer_cast<WorkspaceProject>(std::const_pointer_cast<ProjectContainer>(shared_from_this()));
+    return std::shared_ptr<nodes::project::IProjectFolderContentService>(self, self.get());
+}
+
+std::shared_ptr<const nodes::project::IProjectLogger> WorkspaceProject::Logger() const {
+    auto self = std::static_pointer_cast<const WorkspaceProject>(shared_from_this());
+    return std::shared_ptr<const nodes::project::IProjectLogger>(self, self.get());
+}
+
+void WorkspaceProject::Log(bool isError, std::u16string_view text) const {
+    host_.Log(isError ? 1 : 0, text);
+}
+
+void WorkspaceProject::ReportException(const std::exception& failure) {
+    host_.ReportException(failure);
+}
+
+} // namespace quorvale::php::languageserver

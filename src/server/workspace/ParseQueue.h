@@ -1,0 +1,47 @@
+// The second stage of the workspace pipeline: a file's decoded text becomes
+// a document whose tree the project stores as the file's node.
+#pragma once
+
+#include "server/VersionStamp.h"
+#include "server/workspace/IWorkspacePipeline.h"
+#include "server/workspace/QueueBase.h"
+
+#include <atomic>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+
+namespace quorvale::php::languageserver {
+
+struct ParseQueueData {
+    /// The decoded file text.
+    std::u16string Text;
+    /// The file belongs to a folder load and counts in the load status.
+    bool CountsForLoad = false;
+    /// The URI as the editor writes it (`ClientUri::ToUriString`).
+    std::u16string Uri;
+    VersionStamp Stamp;
+};
+
+class ParseQueue final : public QueueBase<ParseQueueData> {
+public:
+    using Data = ParseQueueData;
+
+    /// `parallelism` above 0 is the degree; otherwise the processor count.
+    /// The project must outlive the queue's loop.
+    ParseQueue(std::stop_token token, IWorkspacePipeline& project, int32_t parallelism = 0);
+
+    /// Queued or running items that count for the load status.
+    int32_t LoadCount() const noexcept { return loadCount_.load(std::memory_order_acquire); }
+
+protected:
+    void Invoke(Data& item) override;
+    void Finally(Data& item, bool success) override;
+    void OnEnqueue(const Data& item) override;
+
+private:
+    IWorkspacePipeline& project_;
+    std::atomic<int32_t> loadCount_{0};
+};
+
+} // namespace quorvale::php::languageserver
