@@ -61,6 +61,9 @@ void ReadFileQueue::Invoke(Data& item) {
         SkipLargeFile(item);
         return;
     }
+    // Stamped before the read: a deletion noted while the file is read is
+    // later than its text and keeps the text out.
+    const VersionStamp stamp = VersionStamp::Now(-1);
     BufferLease buffer;
     const int64_t length = fs_.ReadFile(path, *buffer);
     if (length < 0)
@@ -88,7 +91,7 @@ void ReadFileQueue::Invoke(Data& item) {
     parse.CountsForLoad = item.CountsForLoad;
     // The form the parse queue turns back into the same identity.
     parse.Uri = item.Uri.ToUriString();
-    parse.Stamp = VersionStamp::Now(-1);
+    parse.Stamp = stamp;
     parseQueue_.Enqueue(std::move(parse));
 }
 
