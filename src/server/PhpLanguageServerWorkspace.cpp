@@ -182,15 +182,10 @@ std::u16string PhpLanguageServer::ProcessGetPharContent(const lsp::protocol::Tex
     std::u16string path = text.substr(7);
     // Every ".phar" followed by a separator and more text may end the
     // archive's path: an archive inside a folder named "x.phar" is tried too.
-    for (std::size_t at = 0; (at = [&] {
-             for (std::size_t i = at; i + 5 <= path.size(); ++i)
-                 if (EqualsIgnoreAsciiCase(std::u16string_view(path).substr(i, 5), u".phar"))
-                     return i;
-             return std::u16string::npos;
-         }()) != std::u16string::npos;
-         ++at) {
-        std::size_t end = at + 5;
-        if (end + 1 >= path.size() || (path[end] != u'/' && path[end] != u'\\'))
+    constexpr std::u16string_view extension = u".phar";
+    for (std::size_t end = extension.size(); end + 1 < path.size(); ++end) {
+        if ((path[end] != u'/' && path[end] != u'\\') ||
+            !EqualsIgnoreAsciiCase(std::u16string_view(path).substr(end - extension.size(), extension.size()), extension))
             continue;
         std::u16string archive = path.substr(0, end);
         std::replace(archive.begin(), archive.end(), u'\\', u'/');

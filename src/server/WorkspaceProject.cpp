@@ -91,11 +91,6 @@ std::mutex& StoreLock(std::u16string_view key) {
     return locks[std::hash<std::u16string_view>{}(key) % locks.size()];
 }
 
-const PhpSourceUnit* UnitOf(const nodes::project::IFileInfo* node) {
-    const auto* root = dynamic_cast<const nodes::GlobalCodeNode*>(node);
-    return root ? dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit()) : nullptr;
-}
-
 } // namespace
 
 // --- Nested types ------------------------------------------------------------
@@ -527,7 +522,7 @@ WorkspaceProject::UpdateNode(const std::shared_ptr<PhpTextDocument>& document, s
     // The parse stored the node when it made this unit; a document parsed
     // before it belonged to the project is stored now.
     std::shared_ptr<const IFileInfo> stored = GetNode(key);
-    if (UnitOf(stored.get()) == unit.get())
+    if (PhpSourceUnit::OfNode(stored.get()) == unit.get())
         return stored;
     return StoreUnit(unit, document->IsLive());
 }
@@ -537,8 +532,8 @@ bool WorkspaceProject::AcceptsDiskText(const PhpTextDocument& document) const {
     // An editor's text always wins over a text read from disk. The node is
     // held while its unit is read: a removal may drop it meanwhile.
     const std::shared_ptr<const IFileInfo> current = GetNode(key);
-    if (const PhpSourceUnit* unit = UnitOf(current.get())) {
-        if (auto existing = unit->Document(); existing && existing->IsLive())
+    if (const PhpSourceUnit* unit = PhpSourceUnit::OfNode(current.get())) {
+        if (unit->IsLive())
             return false;
         // A later read is stored already: this text is out of date, and so
         // would be the syntax errors its parse publishes.
@@ -569,7 +564,7 @@ std::shared_ptr<const WorkspaceProject::IFileInfo> WorkspaceProject::StoreUnit(c
         std::lock_guard order(StoreLock(key));
         // Two reads of one file may finish out of order: the later text stays.
         const std::shared_ptr<const IFileInfo> current = GetNode(key);
-        if (const PhpSourceUnit* existing = UnitOf(current.get()))
+        if (const PhpSourceUnit* existing = PhpSourceUnit::OfNode(current.get()))
             if (existing != unit.get() && existing->Stamp().CompareTo(unit->Stamp()) > 0)
                 return nullptr;
         if (!live && RemovedSince(key, unit->Stamp()))

@@ -76,8 +76,6 @@ public:
     static const std::vector<std::u16string>& DefaultIgnoredFolders();
     /// The busy time after each queued analysis.
     static constexpr std::chrono::seconds BusyDelay{3};
-    /// A file above this size is not read.
-    static constexpr int64_t MaxFileSize = int64_t(64) << 20;
 
     /// One workspace folder: its URI and its .editorconfig conventions.
     class Folder final : public nodes::project::IProjectFolder {

@@ -23,17 +23,9 @@ namespace {
 
 using ErrorList = std::vector<php::controlflow::analysis::errors::CommonError>;
 
-const PhpSourceUnit* UnitOf(const nodes::project::IFileInfo* node) {
-    const auto* root = dynamic_cast<const nodes::GlobalCodeNode*>(node);
-    return root ? dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit()) : nullptr;
-}
-
 bool IsLiveUnit(const syntax::SourceUnit* unit) {
     const auto* source = dynamic_cast<const PhpSourceUnit*>(unit);
-    if (!source)
-        return false;
-    std::shared_ptr<PhpTextDocument> document = source->Document();
-    return document && document->IsLive();
+    return source && source->IsLive();
 }
 
 // Waits for the counter's next zero; false when the project was disposed
@@ -77,7 +69,7 @@ void WorkspaceProject::SetProblemsAnalysisScope(int32_t scope) {
     if (scope != 2) {
         auto empty = std::make_shared<const ErrorList>();
         for (const auto& file : Files()) {
-            const PhpSourceUnit* unit = UnitOf(file.get());
+            const PhpSourceUnit* unit = PhpSourceUnit::OfNode(file.get());
             if (!unit || ShowAnalysisErrors(scope, unit))
                 continue;
             std::shared_ptr<const syntax::SourceUnit> shared(file, unit);
@@ -91,7 +83,7 @@ void WorkspaceProject::EnqueueNode(const std::shared_ptr<const IFileInfo>& node)
     busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
     if (!node || IsDisposed())
         return;
-    if (ShowAnalysisErrors(ProblemsAnalysisScope(), UnitOf(node.get())))
+    if (ShowAnalysisErrors(ProblemsAnalysisScope(), PhpSourceUnit::OfNode(node.get())))
         analysisQueue_->Enqueue(node);
     else
         UpdateAnalysisErrors(node, nullptr);
@@ -108,7 +100,7 @@ void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFil
         return;
     std::vector<std::shared_ptr<const IFileInfo>> shown;
     for (const auto& node : nodes)
-        if (node && (!filter || ShowAnalysisErrors(scope, UnitOf(node.get()))))
+        if (node && (!filter || ShowAnalysisErrors(scope, PhpSourceUnit::OfNode(node.get()))))
             shown.push_back(node);
     if (!shown.empty())
         analysisQueue_->EnqueueRange(std::move(shown));
@@ -118,7 +110,7 @@ void WorkspaceProject::EnqueueOpenedDocuments() {
     const int32_t scope = ProblemsAnalysisScope();
     host_.OpenedDocuments().ForEachDocument([&](const auto& document) {
         std::shared_ptr<const IFileInfo> node = GetNode(document->Uri().ToString());
-        if (node && ShowAnalysisErrors(scope, UnitOf(node.get())))
+        if (node && ShowAnalysisErrors(scope, PhpSourceUnit::OfNode(node.get())))
             analysisQueue_->Enqueue(node);
     });
 }
@@ -135,7 +127,7 @@ void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node)
 
 void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
                                             std::shared_ptr<const ErrorList> errors) {
-    const PhpSourceUnit* unit = UnitOf(node.get());
+    const PhpSourceUnit* unit = PhpSourceUnit::OfNode(node.get());
     if (!unit)
         return;
     std::shared_ptr<const syntax::SourceUnit> shared(node, unit);
@@ -153,7 +145,7 @@ int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {
 }
 
 bool WorkspaceProject::IsOpenedInEditor(const IFileInfo& node) const {
-    return IsLiveUnit(UnitOf(&node));
+    return IsLiveUnit(PhpSourceUnit::OfNode(&node));
 }
 
 bool WorkspaceProject::IsUserIdle() const {

@@ -1,6 +1,7 @@
 #include "server/documents/PhpSourceUnit.h"
 
 #include "nodes/AstHelpers.h"
+#include "nodes/GlobalCodeNode.h"
 #include "nodes/PhpNodesFactory.h"
 #include "nodes/TokensCollection.h"
 #include "nodes/projection/TextSnapExtensions.h"
@@ -56,6 +57,16 @@ void PhpSourceUnit::TakeProjection(std::shared_ptr<const TextProjection> project
     // Only a projection that really maps (a template) is kept with the unit.
     if (projection && projection->ProjectionMapping())
         projection_ = std::move(projection);
+}
+
+const PhpSourceUnit* PhpSourceUnit::OfNode(const nodes::project::IFileInfo* node) {
+    const auto* root = dynamic_cast<const nodes::GlobalCodeNode*>(node);
+    return root ? dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit()) : nullptr;
+}
+
+bool PhpSourceUnit::IsLive() const {
+    std::shared_ptr<PhpTextDocument> document = Document();
+    return document && document->IsLive();
 }
 
 std::shared_ptr<PhpTextDocument> PhpSourceUnit::Document() const {

@@ -13,6 +13,7 @@
 #include "text/ILineBreaks.h"
 #include "text/ITextSnap.h"
 #include "types/errors/CommonError.h"
+#include "types/nodes/ProjectInterfaces.h"
 
 #include <memory>
 #include <mutex>
@@ -36,6 +37,12 @@ public:
     /// (the document's projection belongs to its newest text only).
     PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSnap> snapshot,
                   std::shared_ptr<const quorvale::languageserver::projection::TextProjection> projection);
+
+    /// The unit of a file node the server made (a global-code node over a
+    /// unit of this kind), or null.
+    static const PhpSourceUnit* OfNode(const nodes::project::IFileInfo* node);
+    /// Whether the unit belongs to a document the editor has open.
+    bool IsLive() const;
 
     /// The document parsed; null once the snapshots were freed.
     std::shared_ptr<PhpTextDocument> Document() const;

@@ -123,8 +123,7 @@ void PharProject::Dispose() {
 }
 
 std::optional<std::u16string> PharProject::GetContent(const IFileInfo& node) const {
-    const auto* root = dynamic_cast<const nodes::GlobalCodeNode*>(&node);
-    const auto* unit = root ? dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit()) : nullptr;
+    const PhpSourceUnit* unit = PhpSourceUnit::OfNode(&node);
     std::shared_ptr<text::snapshot::ITextSnap> snapshot = unit ? unit->TextSnapshot() : nullptr;
     if (!snapshot)
         return std::nullopt;

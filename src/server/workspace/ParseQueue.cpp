@@ -9,7 +9,7 @@
 namespace quorvale::php::languageserver {
 
 ParseQueue::ParseQueue(std::stop_token token, IWorkspacePipeline& project, int32_t parallelism)
-    : QueueBase<ParseQueueData>(std::move(token), parallelism), project_(project) {}
+    : LoadCountingQueue<ParseQueueData>(std::move(token), parallelism, project) {}
 
 void ParseQueue::Invoke(Data& item) {
     const syntax::LanguageFeatures features = project_.GuessLanguageFeatures(item.Text);
@@ -28,15 +28,7 @@ void ParseQueue::Finally(Data& item, bool success) {
         } catch (...) {
         }
     }
-    if (item.CountsForLoad) {
-        loadCount_.fetch_sub(1, std::memory_order_acq_rel);
-        project_.ScheduleLoadStatusUpdate();
-    }
-}
-
-void ParseQueue::OnEnqueue(const Data& item) {
-    if (item.CountsForLoad)
-        loadCount_.fetch_add(1, std::memory_order_acq_rel);
+    EndLoadItem(item);
 }
 
 } // namespace quorvale::php::languageserver

@@ -4,7 +4,7 @@
 
 #include "server/VersionStamp.h"
 #include "server/workspace/IWorkspacePipeline.h"
-#include "server/workspace/QueueBase.h"
+#include "server/workspace/LoadCountingQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +23,7 @@ struct ParseQueueData {
     VersionStamp Stamp;
 };
 
-class ParseQueue final : public QueueBase<ParseQueueData> {
+class ParseQueue final : public LoadCountingQueue<ParseQueueData> {
 public:
     using Data = ParseQueueData;
 
@@ -31,17 +31,9 @@ public:
     /// The project must outlive the queue's loop.
     ParseQueue(std::stop_token token, IWorkspacePipeline& project, int32_t parallelism = 0);
 
-    /// Queued or running items that count for the load status.
-    int32_t LoadCount() const noexcept { return loadCount_.load(std::memory_order_acquire); }
-
 protected:
     void Invoke(Data& item) override;
     void Finally(Data& item, bool success) override;
-    void OnEnqueue(const Data& item) override;
-
-private:
-    IWorkspacePipeline& project_;
-    std::atomic<int32_t> loadCount_{0};
 };
 
 } // namespace quorvale::php::languageserver

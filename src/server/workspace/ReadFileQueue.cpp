@@ -48,8 +48,9 @@ bool IsPharPath(std::u16string_view path) noexcept {
 
 ReadFileQueue::ReadFileQueue(std::stop_token token, IFileSystem& fs, ParseQueue& parseQueue,
                              IWorkspacePipeline& project, int32_t parallelism)
-    : QueueBase<ReadFileQueueData>(std::move(token), parallelism > 0 ? parallelism : DefaultMaxDegreeOfParallellism),
-      fs_(fs), parseQueue_(parseQueue), project_(project) {}
+    : LoadCountingQueue<ReadFileQueueData>(std::move(token),
+                                            parallelism > 0 ? parallelism : DefaultMaxDegreeOfParallellism, project),
+      fs_(fs), parseQueue_(parseQueue) {}
 
 void ReadFileQueue::Invoke(Data& item) {
     std::u16string path;
@@ -113,15 +114,7 @@ void ReadFileQueue::Finally(Data& item, bool success) {
         } catch (...) {
         }
     }
-    if (item.CountsForLoad) {
-        loadCount_.fetch_sub(1, std::memory_order_acq_rel);
-        project_.ScheduleLoadStatusUpdate();
-    }
-}
-
-void ReadFileQueue::OnEnqueue(const Data& item) {
-    if (item.CountsForLoad)
-        loadCount_.fetch_add(1, std::memory_order_acq_rel);
+    EndLoadItem(item);
 }
 
 } // namespace quorvale::php::languageserver

@@ -7,7 +7,7 @@
 #include "server/IFileSystem.h"
 #include "server/workspace/IWorkspacePipeline.h"
 #include "server/workspace/ParseQueue.h"
-#include "server/workspace/QueueBase.h"
+#include "server/workspace/LoadCountingQueue.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +23,7 @@ struct ReadFileQueueData {
     quorvale::languageserver::textdocument::ClientUri Uri;
 };
 
-class ReadFileQueue final : public QueueBase<ReadFileQueueData> {
+class ReadFileQueue final : public LoadCountingQueue<ReadFileQueueData> {
 public:
     using Data = ReadFileQueueData;
 
@@ -40,21 +40,15 @@ public:
     ReadFileQueue(std::stop_token token, IFileSystem& fs, ParseQueue& parseQueue, IWorkspacePipeline& project,
                   int32_t parallelism = 0);
 
-    /// Queued or running items that count for the load status.
-    int32_t LoadCount() const noexcept { return loadCount_.load(std::memory_order_acquire); }
-
 protected:
     void Invoke(Data& item) override;
     void Finally(Data& item, bool success) override;
-    void OnEnqueue(const Data& item) override;
 
 private:
     void SkipLargeFile(const Data& item);
 
     IFileSystem& fs_;
     ParseQueue& parseQueue_;
-    IWorkspacePipeline& project_;
-    std::atomic<int32_t> loadCount_{0};
 };
 
 } // namespace quorvale::php::languageserver
