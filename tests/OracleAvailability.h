@@ -16,11 +16,15 @@ inline bool RunningUnderCi() {
 
 } // namespace quorvale::testing
 
-/// Skips (locally) or fails (under CI) the current test: the oracle is missing.
-#define QV_ORACLE_UNAVAILABLE(why)                                                                                     \
+/// Skips (locally) or fails (under CI) the current test: what it checks is
+/// not there to check, which CI must never take for a pass.
+#define QV_SKIP_OR_FAIL_UNDER_CI(what, why)                                                                            \
     do {                                                                                                               \
         if (::quorvale::testing::RunningUnderCi())                                                                     \
-            GTEST_FAIL() << "oracle unavailable under CI: " << why;                                                    \
+            GTEST_FAIL() << what << " under CI: " << why;                                                              \
         else                                                                                                           \
             GTEST_SKIP() << why;                                                                                       \
     } while (false)
+
+/// Skips (locally) or fails (under CI) the current test: the oracle is missing.
+#define QV_ORACLE_UNAVAILABLE(why) QV_SKIP_OR_FAIL_UNDER_CI("oracle unavailable", why)

@@ -2,6 +2,7 @@
 // addresses are made and read back, the pages generated for them, and the
 // cache folder setting.
 #include "ManualBooksSupport.h"
+#include "OracleAvailability.h"
 
 #include "library/manual/model/Content.h"
 #include "library/nodes/LibraryTypeNode.h"
@@ -179,7 +180,7 @@ TEST_F(ManualCollection, PagesOfDeclarations) {
         start = end + 2;
     }
     if (lines.size() <= 2)
-        GTEST_SKIP() << "library declarations generate no code yet";
+        QV_SKIP_OR_FAIL_UNDER_CI("the page holds no generated code", "library declarations generate no code yet");
     ASSERT_LT(static_cast<std::size_t>(line), lines.size());
     EXPECT_NE(lines[static_cast<std::size_t>(line)].find(u"function run"), std::u16string::npos);
     EXPECT_NE(code->find(u"class Thing"), std::u16string::npos);

@@ -132,7 +132,8 @@ TEST(PhpManualOracle, DefaultBookPagesParseAndNameTheirDeclaration) {
     EXPECT_LT(withoutPage, static_cast<int>(declarations.size()) / 2);
     if (generated == 0) {
         fs::remove_all(dir);
-        GTEST_SKIP() << "library declarations generate no code yet (" << pages.size() << " addresses checked)";
+        QV_SKIP_OR_FAIL_UNDER_CI("no page holds generated code", "library declarations generate no code yet ("
+                                                                     << pages.size() << " addresses checked)");
     }
 
     std::ofstream(dir / "check.php") << CheckPages;
