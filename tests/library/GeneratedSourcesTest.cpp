@@ -269,6 +269,22 @@ protected:
         }
     }
 
+    // Whether asking refuses for `reason`, with EPERM: the folder's own check
+    // refused, not the kernel. As root the kernel ignores permission bits, so
+    // a row that only asked for "some refusal" would hold for another reason
+    // as one user and not at all as the other.
+    static ::testing::AssertionResult RefusedFor(const FakeDeclaration& node, std::string_view reason) {
+        try {
+            (void)SpanOf(node)->FileName();
+            return ::testing::AssertionFailure() << "not refused";
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::operation_not_permitted ||
+                std::string_view(error.what()).find(reason) == std::string_view::npos)
+                return ::testing::AssertionFailure() << error.what() << " (" << error.code().message() << ")";
+            return ::testing::AssertionSuccess();
+        }
+    }
+
     GeneratedSourcesRoot root_;
     std::shared_ptr<LibraryNode> library_;
     FakeDeclaration* node_ = nullptr;
@@ -288,44 +304,59 @@ TEST_F(PrivateFolder, RefusesAFolderOthersCanWriteOrAReplacedOne) {
     fs::path elsewhere = root_.Base() / "elsewhere";
     fs::create_directory(elsewhere);
     fs::permissions(elsewhere, fs::perms::owner_all);
+    constexpr std::string_view NotPrivate = "is not private";
+    constexpr std::string_view NotAFolder = "is a link or not a folder";
     struct Row {
         const char* name;
         void (*plant)(const fs::path& target, const fs::path& elsewhere);
+        std::string_view reason;
     } rows[] = {
         {"mode 0777",
          [](const fs::path& target, const fs::path&) {
              fs::create_directory(target);
              fs::permissions(target, fs::perms::all);
-         }},
+         },
+         NotPrivate},
         {"mode 0750",
          [](const fs::path& target, const fs::path&) {
              fs::create_directory(target);
              fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-         }},
+         },
+         NotPrivate},
+        {"mode 0701",
+         [](const fs::path& target, const fs::path&) {
+             fs::create_directory(target);
+             fs::permissions(target, fs::perms::owner_all | fs::perms::others_exec);
+         },
+         NotPrivate},
         {"link to a private folder",
-         [](const fs::path& target, const fs::path& other) { fs::create_directory_symlink(other, target); }},
-        {"dangling link", [](const fs::path& target,
-                             const fs::path& other) { fs::create_directory_symlink(other / "missing", target); }},
-        {"file", [](const fs::path& target, const fs::path&) { WriteBytes(target, "x"); }},
+         [](const fs::path& target, const fs::path& other) { fs::create_directory_symlink(other, target); },
+         NotAFolder},
+        {"dangling link",
+         [](const fs::path& target, const fs::path& other) { fs::create_directory_symlink(other / "missing", target); },
+         NotAFolder},
+        {"file", [](const fs::path& target, const fs::path&) { WriteBytes(target, "x"); }, NotAFolder},
     };
     for (const Row& row : rows) {
         std::error_code ec;
         fs::permissions(root_.Private(), fs::perms::owner_all, ec);
         fs::remove_all(root_.Private(), ec);
         row.plant(root_.Private(), elsewhere);
-        EXPECT_NE(Refusal(), std::nullopt) << row.name;
+        EXPECT_TRUE(RefusedFor(*node_, row.reason)) << row.name;
         EXPECT_TRUE(fs::is_empty(elsewhere)) << row.name;
         EXPECT_FALSE(fs::exists(fs::symlink_status(root_.Metadata()))) << row.name;
     }
 }
 
 TEST_F(PrivateFolder, RefusesAFolderOfAnotherOwner) {
+    // Only root can hand a folder to another user; CI runs as root, so the
+    // row runs there.
     if (::geteuid() != 0)
         GTEST_SKIP() << "making a folder of another owner needs root";
     fs::create_directory(root_.Private());
     fs::permissions(root_.Private(), fs::perms::owner_all);
     ASSERT_EQ(::chown(root_.Private().c_str(), 65534, 65534), 0);
-    EXPECT_NE(Refusal(), std::nullopt);
+    EXPECT_TRUE(RefusedFor(*node_, "belongs to another user"));
     EXPECT_FALSE(fs::exists(root_.Metadata()));
 }
 
@@ -336,12 +367,12 @@ TEST_F(PrivateFolder, FollowsNoLinkBelowIt) {
     fs::create_directory(root_.Private());
     fs::permissions(root_.Private(), fs::perms::owner_all);
     fs::create_directory_symlink(elsewhere, root_.Metadata());
-    EXPECT_NE(Refusal(), std::nullopt);
+    EXPECT_TRUE(RefusedFor(*node_, "A link or a file stands in place of the folder"));
     fs::remove(root_.Metadata());
     fs::create_directory(root_.Metadata());
     fs::path folder = root_.Metadata() / U8(GeneratedSourcesFolder::LibraryFolderName(u"manual"));
     fs::create_directory_symlink(elsewhere, folder);
-    EXPECT_NE(Refusal(), std::nullopt);
+    EXPECT_TRUE(RefusedFor(*node_, "A link or a file stands in place of the folder"));
     EXPECT_TRUE(fs::is_empty(elsewhere));
     fs::remove(folder);
 

@@ -233,7 +233,16 @@ TEST_F(StubCacheFileTest, LinksAreNotFollowed) {
     // never written through.
     auto before = Snapshot(outside.Path());
     LibraryNodeContent stub = SmallStub();
-    EXPECT_THROW(cache.TryCacheStub({u"linked/tools", u"1.0.0"}, &stub), std::system_error);
+    // Refused by the open that follows no link (ENOTDIR for a folder opened so, ELOOP for
+    // a file), the same as root or as another user: not by permission bits.
+    try {
+        cache.TryCacheStub({u"linked/tools", u"1.0.0"}, &stub);
+        ADD_FAILURE() << "writing through a linked vendor folder was not refused";
+    } catch (const std::system_error& error) {
+        EXPECT_TRUE(error.code() == std::errc::not_a_directory ||
+                    error.code() == std::errc::too_many_symbolic_link_levels)
+            << error.what() << ": " << error.code().message();
+    }
     EXPECT_TRUE(cache.TryCacheStub({u"acme/tools", u"1.0.0"}, &stub));
     EXPECT_FALSE(fs::is_symlink(folder / "acme" / "tools.1.0.0.json.gz"));
     EXPECT_EQ(Snapshot(outside.Path()), before);
