@@ -51,6 +51,17 @@ void ReformatComposer::OnBeforeConsumeToken(Tokens token, std::u16string_view te
 void ReformatComposer::ConsumeToken(Tokens token, std::u16string_view text, syntax::Span span) {
     OnBeforeConsumeToken(token, text);
     if (!formatting_) {
+        // White space is held while formatting is off as well: the token
+        // after it decides where it goes. Another token of the region takes
+        // it to the printer unchanged; the comment that turns formatting on
+        // takes it through the chain, so the composers see the line break
+        // before that comment (without it they took the comment for the
+        // continuation of the last one they saw, and indented it once more on
+        // every run).
+        if (token == Tokens::T_WHITESPACE) {
+            Append(text);
+            return;
+        }
         Flush();
         WrapperComposer::ConsumeToken(token, text, span);
         return;

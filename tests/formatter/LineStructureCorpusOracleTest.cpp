@@ -6,7 +6,9 @@
 // PHP-Parser, while at language level 7.2 no closing marker moves.
 //
 // CI runs a fixed subset of about 500 files; QV_FORMATTER_FULL_CORPUS=1 runs
-// every file (see the code map for the command).
+// every file (see the code map for the command). The corpus holds no
+// format-off region, so excerpts of its files with regions added
+// (tests/formatter/fixtures/format-off) run with it.
 #include "CorpusFiles.h"
 #include "FormatterTestSupport.h"
 #include "OracleAvailability.h"
@@ -22,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -56,6 +59,8 @@ struct StyleTotals {
 struct Results {
     fs::path Dir;
     std::vector<std::string> Inputs;
+    /// Inputs from here on are the format-off fixtures.
+    std::size_t FixturesFrom = 0;
     /// Written outputs, each content once per input.
     std::vector<std::string> Outputs;
     std::vector<std::array<int32_t, StyleCount>> OutputOf;
@@ -87,7 +92,8 @@ std::vector<std::pair<php::syntax::Tokens, Span>> Lex(std::u16string_view text) 
 }
 
 /// From each line comment that turns formatting off up to the next that turns
-/// it on (or the end): the text formatting must leave alone.
+/// it on (or the end): the text formatting must leave alone. The white space
+/// before the "on" comment leads to formatted code and is not part of it.
 std::vector<std::u16string_view> FormatOffRegions(std::u16string_view code) {
     std::vector<std::u16string_view> regions;
     auto carries = [&](std::u16string_view comment, bool on) {
@@ -114,13 +120,33 @@ std::vector<std::u16string_view> FormatOffRegions(std::u16string_view code) {
         if (offAt == std::u16string_view::npos && carries(comment, false)) {
             offAt = static_cast<std::size_t>(span.Start());
         } else if (offAt != std::u16string_view::npos && carries(comment, true)) {
-            regions.push_back(code.substr(offAt, static_cast<std::size_t>(span.Start()) - offAt));
+            std::size_t end = code.find_last_not_of(u" \t\r\n", static_cast<std::size_t>(span.Start()) - 1) + 1;
+            regions.push_back(code.substr(offAt, end - offAt));
             offAt = std::u16string_view::npos;
         }
     }
     if (offAt != std::u16string_view::npos)
         regions.push_back(code.substr(offAt));
     return regions;
+}
+
+std::vector<std::string> FormatOffFixtures() {
+    std::vector<std::string> files;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "tests" / "formatter" / "fixtures" / "format-off"))
+        if (entry.path().extension() == ".php")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// The code with every "off" directive made unreadable, at the same offsets:
+/// what the formatter would see if it ignored the directives.
+std::u16string WithoutOffDirectives(std::u16string code) {
+    for (std::u16string_view directive : {u"@php-format off", u"@formatter:off"})
+        for (std::size_t at = 0; (at = code.find(directive, at)) != std::u16string::npos; at += directive.size())
+            code[at + directive.size() - 1] = u'X';
+    return code;
 }
 
 /// Each closing marker's line up to the end of its label.
@@ -227,6 +253,9 @@ Results& Corpus() {
         std::size_t stride = std::getenv("QV_FORMATTER_FULL_CORPUS") ? 1 : std::max<std::size_t>(1, files.size() / 500);
         for (std::size_t i = 0; i < files.size(); i += stride)
             r.Inputs.push_back(files[i]);
+        r.FixturesFrom = r.Inputs.size();
+        std::vector<std::string> fixtures = FormatOffFixtures();
+        r.Inputs.insert(r.Inputs.end(), fixtures.begin(), fixtures.end());
         r.OutputOf.resize(r.Inputs.size());
         r.HasHeredoc.resize(r.Inputs.size());
         r.Dir = fs::temp_directory_path() / ("qv-line-structure-" + std::to_string(::getpid()));
@@ -299,6 +328,40 @@ TEST_F(LineStructureCorpusOracleTest, EveryStyleIsAcceptedAndStable) {
             ADD_FAILURE() << "style " << style << ": a format-off region changed: " << failure;
     }
     std::printf("seconds=%.1f\n", r.Seconds);
+}
+
+// The format-off check above compares something only where there are
+// regions, and only regions some style would change: each fixture has some,
+// every region reaches the check in every style, and each region changes in
+// at least one style once its directive is unreadable.
+TEST_F(LineStructureCorpusOracleTest, FormatOffFixturesHoldRegionsFormattingWouldChange) {
+    const Results& r = Corpus();
+    ASSERT_LT(r.FixturesFrom, r.Inputs.size()) << "no format-off fixtures";
+    int regionCount = 0;
+    for (std::size_t i = r.FixturesFrom; i < r.Inputs.size(); ++i) {
+        const std::string& path = r.Inputs[i];
+        std::u16string code = ReadText(path);
+        std::vector<std::u16string_view> regions = FormatOffRegions(code);
+        EXPECT_FALSE(regions.empty()) << path;
+        regionCount += static_cast<int>(regions.size());
+        std::u16string ignored = WithoutOffDirectives(code);
+        ASSERT_TRUE(FormatOffRegions(ignored).empty()) << path;
+        Document document(ignored, php::syntax::LanguageFeatures::PhpLevel84);
+        ASSERT_TRUE(document.Root()) << path;
+        std::vector<std::u16string> outputs;
+        for (int style = 0; style < StyleCount; ++style)
+            outputs.push_back(Format(document, StyleSettings(style)));
+        for (std::u16string_view region : regions) {
+            std::u16string_view body = std::u16string_view(ignored).substr(
+                static_cast<std::size_t>(region.data() - code.data()), region.size());
+            bool changed = std::any_of(outputs.begin(), outputs.end(), [&](const std::u16string& out) {
+                return out.find(body) == std::u16string::npos;
+            });
+            EXPECT_TRUE(changed) << path << ": no style changes \"" << Utf8(region.substr(0, 80)) << "\"";
+        }
+    }
+    for (int style = 0; style < StyleCount; ++style)
+        EXPECT_GE(r.Totals[static_cast<std::size_t>(style)].FormatOffRegions, regionCount) << "style " << style;
 }
 
 TEST_F(LineStructureCorpusOracleTest, PhpCompilesEveryOutputWhoseInputItCompiles) {

@@ -279,5 +279,33 @@ TEST(LineStructureTest, FormatOffRegionsKeepTheirBytes) {
     });
 }
 
+// The composers behind the region see none of its tokens; the line break
+// before the comment that turns formatting on must still reach them, or that
+// comment reads as the continuation of the last comment they saw.
+TEST(LineStructureTest, TheCommentThatTurnsFormattingOnStartsItsOwnLine) {
+    RunAllTwice({
+        {"after a comment joined to the off directive",
+         u"<?php\nfunction f()\n{\n    // a\n    // @php-format off\n    $s  = 1;\n    // @php-format on\n    $b = "
+         u"2;\n}\n",
+         {},
+         u"<?php\nfunction f()\n{\n    // a\n    // @php-format off\n    $s  = 1;\n    // @php-format on\n    $b = "
+         u"2;\n}\n"},
+        {"after a comment of its own before the region",
+         u"<?php\nfunction f()\n{\n    $a = 1;\n    // a\n\n    // @php-format off\n    $s  = 1;\n    // @php-format "
+         u"on\n"
+         u"    $b = 2;\n}\n",
+         {},
+         u"<?php\nfunction f()\n{\n    $a = 1;\n    // a\n\n    // @php-format off\n    $s  = 1;\n    // @php-format "
+         u"on\n"
+         u"    $b = 2;\n}\n"},
+        {"the on directive is formatted code: its line takes the block's indentation",
+         u"<?php\nfunction f()\n{\n    // a\n    // @php-format off\n    $s  = 1;\n          // @php-format on\n    $b "
+         u"= 2;\n}\n",
+         {},
+         u"<?php\nfunction f()\n{\n    // a\n    // @php-format off\n    $s  = 1;\n    // @php-format on\n    $b = "
+         u"2;\n}\n"},
+    });
+}
+
 } // namespace
 } // namespace quorvale::testing::formatter
