@@ -71,6 +71,14 @@ bool IsClosure(const LangElement* element) {
     return NodeCast<LambdaFunctionExpr>(element) && !NodeCast<ArrowFunctionExpr>(element);
 }
 
+/// A token of an arrow function's parameters or return type: those lines
+/// count the function as a construct, as a call's argument lines count the
+/// call. Its body does not.
+bool InArrowHeading(const LangElement* element, Span token) {
+    auto* arrow = NodeCast<ArrowFunctionExpr>(element);
+    return arrow && SpanUtils::Contains(arrow->HeadingSpan(), token);
+}
+
 /// The innermost expression on the scope stack.
 LangElement* InnermostExpression(const TreeContext& context) {
     const auto& stack = context.Scope();
@@ -136,7 +144,7 @@ int32_t SingleExprIndentComposer::UpdateCurrentLineBasedOnPreviousSiblings(int32
     return line;
 }
 
-int32_t SingleExprIndentComposer::DetermineIndentExpressionLevel(int32_t startLine) {
+int32_t SingleExprIndentComposer::DetermineIndentExpressionLevel(int32_t startLine, Span tokenSpan) {
     const auto& stack = Context()->Scope();
     LineOf lineOf = [this](int64_t position) { return GetLineFromPosition(position); };
     int32_t level = 1, lastLine = -1, currentLine = 0;
@@ -155,10 +163,11 @@ int32_t SingleExprIndentComposer::DetermineIndentExpressionLevel(int32_t startLi
             break;
         LangElement* owner = nullptr;
         bool hasOwner = element && TreeContextExtensions::IsMemberOf(element, owner);
-        bool counts = hasOwner || entry.Kind == DummyKind::InsideArrayValueWithIndex ||
-                      (element && (NodeCast<ArrayEx>(element) || NodeCast<MatchEx>(element) ||
-                                   NodeCast<FunctionCall>(element) || NodeCast<NewEx>(element) ||
-                                   NodeCast<ParenthesisExpression>(element) || NodeCast<AttributeGroup>(element)));
+        bool counts =
+            hasOwner || entry.Kind == DummyKind::InsideArrayValueWithIndex ||
+            (element && (NodeCast<ArrayEx>(element) || NodeCast<MatchEx>(element) || NodeCast<FunctionCall>(element) ||
+                         NodeCast<NewEx>(element) || NodeCast<ParenthesisExpression>(element) ||
+                         NodeCast<AttributeGroup>(element) || InArrowHeading(element, tokenSpan)));
         if (!counts) {
             previous = &entry;
             continue;
@@ -250,6 +259,8 @@ bool SingleExprIndentComposer::IsAtBounds(Tokens token, Span span) const {
             callLike = TreeContextExtensions::Get<IssetEx>(context);
         if (!callLike)
             callLike = TreeContextExtensions::Get<EmptyEx>(context);
+        if (!callLike)
+            callLike = TreeContextExtensions::Get<EvalEx>(context);
         if (callLike && !constantUse && !InAnyOf(TreeContextExtensions::GetVarList(callLike), span) &&
             Within(callLike, innermost))
             return true;
@@ -269,6 +280,10 @@ bool SingleExprIndentComposer::IsAtBounds(Tokens token, Span span) const {
         }
     }
     if ((parens || token == Tokens::T_NEW) && TreeContextExtensions::IsIn<NewEx>(context))
+        return true;
+    // An arrow function counts for the lines after its first, as a call does.
+    if (auto* arrow = TreeContextExtensions::Get<ArrowFunctionExpr>(context);
+        arrow && arrow->Span().IsValid() && arrow->Span().Start() == span.Start())
         return true;
     if (parens && TreeContextExtensions::IsIn<ParenthesisExpression>(context))
         return true;
@@ -338,7 +353,7 @@ void SingleExprIndentComposer::IndentExprLine(Tokens token, Span expression, Spa
     int32_t startLine = GetLineFromPosition(expression.Start());
     if (startLine == GetLineFromPosition(tokenSpan.Start()))
         return;
-    int32_t level = DetermineIndentExpressionLevel(startLine);
+    int32_t level = DetermineIndentExpressionLevel(startLine, tokenSpan);
     if (token == Tokens::T_SEMI || IsAtBounds(token, tokenSpan))
         level = level < 2 ? 0 : level - 1;
     else

@@ -32,7 +32,7 @@ protected:
     void IndentExprLine(syntax::Tokens token, syntax::Span expression, syntax::Span tokenSpan) override;
 
 private:
-    int32_t DetermineIndentExpressionLevel(int32_t startLine);
+    int32_t DetermineIndentExpressionLevel(int32_t startLine, syntax::Span tokenSpan);
     bool IsAtBounds(syntax::Tokens token, syntax::Span span) const;
     /// The children of `parent` in order, with the index of each, kept for the run.
     struct Siblings {

@@ -64,6 +64,17 @@ TEST(ContinuationIndentTest, IndentGivesOneLevelPerConstructThatBeganEarlier) {
              {Mode(mode)},
              u"<?php\nfoo(\n    $this->a,\n    $b[1],\n    $c->d()\n);\nreturn $a &&\n    $this->b &&\n    $c[1];\n"
              u"$x = [\n    $this->a,\n];\n"},
+            {"eval's closing parenthesis goes back to its statement, as a call's does",
+             u"<?php\neval(\n$g->generate(\n$a\n)\n);\n$x = empty(\n$g->f(\n$a\n)\n);\n",
+             {Mode(mode)},
+             u"<?php\neval(\n    $g->generate(\n        $a\n    )\n);\n$x = empty(\n    $g->f(\n        $a\n    "
+             u")\n);\n"},
+            {"an arrow function's parameter lines count from the line it starts on",
+             u"<?php\nreturn g(array_map(\nstatic fn(\nint $t\n): int => $t,\n$ts\n));\n$a = fn(\nint $t\n): int => "
+             u"$t;\n",
+             {Mode(mode)},
+             u"<?php\nreturn g(array_map(\n    static fn(\n        int $t\n    ): int => $t,\n    $ts\n));\n"
+             u"$a = fn(\n    int $t\n): int => $t;\n"},
             {"a static variable's multi-line value",
              u"<?php\nstatic $k = [\n'a' => 1,\n];\n",
              {Mode(mode)},

@@ -181,6 +181,8 @@ std::vector<Expression*> TreeContextExtensions::GetVarList(LangElement* element)
         return {isset->VarList().begin(), isset->VarList().end()};
     if (auto* empty = NodeCast<EmptyEx>(element))
         return {empty->Expression()};
+    if (auto* eval = NodeCast<EvalEx>(element))
+        return {eval->Code()};
     return {};
 }
 
