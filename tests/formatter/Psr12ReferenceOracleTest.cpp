@@ -52,6 +52,13 @@ constexpr const char* Sniffs = "Generic.WhiteSpace.ScopeIndent,Generic.WhiteSpac
                                "Generic.Functions.FunctionCallArgumentSpacing,PSR12.Operators.OperatorSpacing,"
                                "Generic.Formatting.DisallowMultipleStatements";
 
+/// The share of files phpcs finds clean that our PSR12 style must leave
+/// untouched, in percent: where it stands (87.8 % of the whole corpus, 88.2 %
+/// of the CI subset), so that a fall fails. What keeps it from 90 % are the
+/// listed differences of the preset's own settings, alignment padding and the
+/// space after "!" first.
+constexpr double AgreementBar = 87.5;
+
 struct Message {
     std::string Sniff;
     int Line = 0;
@@ -500,15 +507,13 @@ const std::vector<RiseCause>& RiseCauses() {
          [](const Rise& r) {
              return r.Sniff == "PSR2.Methods.FunctionCallSignature" && Contains(r.OutputLine, u"<<<");
          }},
-        {"continuation depth of a call's arguments or its closing parenthesis (known fault)",
-         "one level per construct begun on an earlier line: the \")\" of `eval(` around a multi-line call gets one "
-         "level more, and the parameter lines of an `fn(` passed as an argument one level less, than phpcs's "
-         "multi-line call rule expects; a `} else {` in a template's PHP block gets one level more; known, not "
-         "mended",
+        {"an else in a template's PHP block one level too deep (known fault)",
+         "one level per block: a `} else {` inside a template's PHP block gets one level more than phpcs's "
+         "Generic.WhiteSpace.ScopeIndent expects; known, not mended",
          [](const Rise& r) {
-             return Says(r, "PSR2.Methods.FunctionCallSignature", "Multi-line function call not indented correctly") ||
-                    Says(r, "Generic.WhiteSpace.ScopeIndent", "Line indented incorrectly") ||
-                    Says(r, "Squiz.WhiteSpace.ScopeClosingBrace", "Closing brace indented incorrectly");
+             return (Says(r, "Generic.WhiteSpace.ScopeIndent", "Line indented incorrectly") ||
+                     Says(r, "Squiz.WhiteSpace.ScopeClosingBrace", "Closing brace indented incorrectly")) &&
+                    StartsWith(Trim(r.OutputLine), u"} else");
          }},
     };
     return causes;
@@ -666,11 +671,16 @@ TEST(Psr12ReferenceOracleTest, AgreesWithPhpCodeSniffer) {
     for (const auto& [sniff, pair] : totals)
         std::printf("  %-50s %8d %8d\n", sniff.c_str(), pair.first, pair.second);
     std::printf("  %-50s %8d %8d\n", "total", totalBefore, totalAfter);
+    // The agreement counts every clean file: one left alone agrees, one
+    // edited does not, whatever the cause. Over the files whose first edit is
+    // no listed difference it is 100 % by construction (an unknown cause fails
+    // below), so that figure is printed, not asserted.
+    double agreement = clean ? 100.0 * untouched / clean : 0.0;
     int judged = clean - differences;
-    double agreement = judged ? 100.0 * untouched / judged : 100.0;
-    std::printf("agreement: %d of %d clean files untouched whose first edit is no listed difference (%.1f%%); "
+    std::printf("agreement: %d of %d clean files untouched (%.1f%%); outside listed differences %d of %d (%.1f%%); "
                 "listed differences %d, known faults %d, unknown %zu\n",
-                untouched, judged, agreement, differences, faults, unknown.size());
+                untouched, clean, agreement, untouched, judged, judged ? 100.0 * untouched / judged : 100.0,
+                differences, faults, unknown.size());
     for (const Cause& c : FirstEditCauses()) {
         auto found = byCause.find(c.Name);
         if (found == byCause.end())
@@ -690,7 +700,9 @@ TEST(Psr12ReferenceOracleTest, AgreesWithPhpCodeSniffer) {
     }
 
     EXPECT_LE(totalAfter * 2, totalBefore) << "formatting removes less than half of the messages";
-    EXPECT_GE(agreement, 90.0) << "clean files our PSR12 style edits for no listed difference";
+    // A subset where phpcs finds next to nothing clean would say nothing.
+    EXPECT_GE(clean * 4, static_cast<int>(texts.size())) << "too few files phpcs finds clean to judge agreement";
+    EXPECT_GE(agreement, AgreementBar) << "clean files our PSR12 style leaves untouched";
     for (const auto& where : unknown)
         ADD_FAILURE() << "a clean file's first edit has no known cause: " << where;
     for (const auto& where : unknownRises)
