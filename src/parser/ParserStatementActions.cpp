@@ -271,6 +271,16 @@ bool Parser::DoStructureAction(int32_t rule) {
         SetDoc(constants);
         return true;
     }
+    case 627: { // attributes T_CONST const_list ;
+        // As for an attributed declaration, the attributes are not part of the list's span.
+        constexpr int32_t n = 4;
+        ast::LangElement* constants =
+            factory_->DeclList(Span::FromBounds(Symbol(2, n).Position.Start(), Symbol(4, n).Position.End()),
+                               PhpMemberAttributes{}, Nodes(Symbol(3, n).Value), nullptr);
+        SetDoc(constants);
+        currentValue_.SetObject(FinalizeAttributes(constants, NodeListOf(Symbol(1, n).Value)));
+        return true;
+    }
     default:
         return false;
     }
@@ -445,8 +455,7 @@ bool Parser::DoStatementAction(int32_t rule) {
     }
     case 174: { // optional_variable: T_VARIABLE
         const std::u16string* name = Symbol(1, 1).Value.String();
-        currentValue_.SetObject(factory_->Variable(
-            Symbol(1, 1).Position, VariableNameOf(name), nullptr, true));
+        currentValue_.SetObject(factory_->Variable(Symbol(1, 1).Position, VariableNameOf(name), nullptr, true));
         return true;
     }
     case 175:   // catch_name_list: name

@@ -6,8 +6,10 @@
 #include "parser/CodeSourceUnit.h"
 #include "parser/LexerTokenProvider.h"
 #include "parser/Parser.h"
+#include "syntax/FatalErrors.h"
 #include "syntax/PHPDocBlockHelper.h"
 #include "syntax/TreeVisitor.h"
+#include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Statements.h"
@@ -500,6 +502,49 @@ TEST(ParserStatementsTest, NamespacesAndGlobalConstantsTakeTheirDocComment) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(Text(code, doc->Span()), u"/** c */");
     EXPECT_EQ(PHPDocBlockHelper::GetPHPDoc(statements[1]), nullptr);
+}
+
+TEST(ParserStatementsTest, AttributedGlobalConstantsKeepAttributesOutsideTheirSpan) {
+    std::u16string code = u"<?php #[A] #[B(1)] const X = 1, Y = 2;";
+    auto unit = CodeSourceUnit::ParseCode(code, u"test.php", nullptr, nullptr, LanguageFeatures::PhpLevel85);
+    auto* constants = As<ast::GlobalConstDeclList>(OnlyStatement(*unit));
+    ASSERT_NE(constants, nullptr);
+    EXPECT_EQ(Text(code, constants->Span()), u"const X = 1, Y = 2;");
+    EXPECT_EQ(constants->Constants().size(), 2u);
+    EXPECT_EQ(ast::AstExtensions::GetAttributes(*constants).size(), 2u);
+}
+
+TEST(ParserStatementsTest, SyntaxNewerThanTheLevelIsASyntaxErrorAtPhpsToken) {
+    using LF = LanguageFeatures;
+    struct Case {
+        const char16_t* Code;
+        LF Newest;             // the highest level that refuses it
+        const char16_t* Token; // the token the error names
+    };
+    const Case cases[] = {
+        {u"<?php #[A] const X = 1;", LF::PhpLevel84, u"const"},
+        {u"<?php class C { function __construct(final public $x) {} }", LF::PhpLevel84, u"final"},
+        {u"<?php new A()->m();", LF::PhpLevel83, u"->"},
+        {u"<?php new A()::X;", LF::PhpLevel83, u"::"},
+        {u"<?php $v = new A()[0];", LF::PhpLevel83, u"["},
+        {u"<?php new class {}->m();", LF::PhpLevel83, u"->"},
+        {u"<?php new A()();", LF::PhpLevel83, u"("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.Code));
+        std::u16string code = c.Code;
+        RecordingSink below;
+        auto refused = CodeSourceUnit::ParseCode(code, u"test.php", nullptr, &below, c.Newest);
+        EXPECT_EQ(refused->Ast(), nullptr);
+        ASSERT_EQ(below.Errors.size(), 1u);
+        EXPECT_EQ(below.Errors[0].Id, FatalErrors::syntax_error.Id());
+        EXPECT_EQ(Text(code, below.Errors[0].Position), c.Token);
+        const LF next = static_cast<LF>((static_cast<int32_t>(c.Newest) << 1) | static_cast<int32_t>(LF::PhpLevel54));
+        RecordingSink at;
+        auto accepted = CodeSourceUnit::ParseCode(code, u"test.php", nullptr, &at, next);
+        EXPECT_NE(accepted->Ast(), nullptr);
+        EXPECT_TRUE(at.Errors.empty());
+    }
 }
 
 TEST(ParserStatementsTest, HaltCompilerBelowTheTopLevelIsReported) {
