@@ -129,8 +129,13 @@ ast::LangElement* Parser::CreateIfStatement(std::vector<IfStatement>* parts) {
     for (auto it = parts->rbegin(); it != parts->rend(); ++it) {
         ast::LangElement* body = it->Body;
         if (it->Statements) {
-            MergeDocComments(it->Span, *it->Statements);
-            body = factory_->ColonBlock(it->Span, *it->Statements, it->ClosingToken);
+            // The block runs from its ":" to the keyword that closes it, as
+            // the other colon blocks do; the part itself from its keyword.
+            Span block = it->Colon.IsValid() && it->Span.IsValid() && it->Colon.Start() <= it->Span.End()
+                             ? Span::FromBounds(it->Colon.Start(), it->Span.End())
+                             : it->Span;
+            MergeDocComments(block, *it->Statements);
+            body = factory_->ColonBlock(block, *it->Statements, it->ClosingToken);
         }
         ast::ConditionalStmt* clause = NewClause(it->Span, it->Condition, it->ConditionSpan, body);
         clause->SetNext(next);

@@ -349,7 +349,7 @@ bool Parser::DoStatementAction(int32_t rule) {
         auto* parts = ifStatementLists_.New();
         parts->push_back(IfStatement{currentPosition_, Symbol(3, 6).Value.Node(),
                                      CombineSpans(Symbol(2, 6).Position, Symbol(4, 6).Position), nullptr,
-                                     StatementsOrNew(Symbol(6, 6).Value)});
+                                     StatementsOrNew(Symbol(6, 6).Value), Tokens{}, Symbol(5, 6).Position});
         currentValue_.SetObject(parts);
         return true;
     }
@@ -361,7 +361,7 @@ bool Parser::DoStatementAction(int32_t rule) {
         parts->push_back(IfStatement{CombineSpans(Symbol(2, 7).Position, Symbol(6, 7).Position, Symbol(7, 7).Position),
                                      Symbol(4, 7).Value.Node(),
                                      CombineSpans(Symbol(3, 7).Position, Symbol(5, 7).Position), nullptr,
-                                     StatementsOrNew(Symbol(7, 7).Value)});
+                                     StatementsOrNew(Symbol(7, 7).Value), Tokens{}, Symbol(6, 7).Position});
         currentValue_.SetObject(parts);
         return true;
     }
@@ -373,9 +373,9 @@ bool Parser::DoStatementAction(int32_t rule) {
         auto* parts = FinishColonIfStatement(IfStatementsOf(Symbol(1, 6).Value), Symbol(2, 6).Position, Tokens::T_ELSE);
         // The else part runs from its keyword to the start of endif.
         Span span = StartToStart(Symbol(2, 6).Position, Symbol(5, 6).Position);
-        currentValue_.SetObject(
-            CreateIfStatement(parts, IfStatement{span, nullptr, Span::Invalid(), nullptr,
-                                                 StatementsOrNew(Symbol(4, 6).Value), Tokens::T_ENDIF}));
+        currentValue_.SetObject(CreateIfStatement(parts, IfStatement{span, nullptr, Span::Invalid(), nullptr,
+                                                                     StatementsOrNew(Symbol(4, 6).Value),
+                                                                     Tokens::T_ENDIF, Symbol(3, 6).Position}));
         return true;
     }
     case 151: // T_WHILE ( expr ) enter_scope while_statement exit_scope
