@@ -46,6 +46,8 @@ ast::LangElement* Parser::Parse(TokenProvider* lexer, INodesFactory* factory, La
         result_ = nullptr;
     } catch (const std::bad_cast&) {
         result_ = nullptr;
+    } catch (const LevelRejection&) {
+        result_ = nullptr;
     }
     return result_;
 }

@@ -217,7 +217,8 @@ private:
     std::u16string_view LiteralText(Span at) const;
     /// The groups of actions in the order they are tried; `Unknown` until a
     /// rule's first reduction, `None` for a rule no group knows. `Scope`, the
-    /// two scope markers, is set from the start and never tried.
+    /// two scope markers, and `Level`, the rules of syntax newer than some
+    /// levels, are set from the start and never tried.
     enum class ActionGroup : uint8_t {
         Unknown,
         Structure,
@@ -229,7 +230,8 @@ private:
         Variable,
         Expression,
         None,
-        Scope
+        Scope,
+        Level
     };
     /// Runs the rule's action of the group; false when the group does not know the rule.
     bool DoGroupAction(ActionGroup group, int32_t rule);
@@ -242,6 +244,14 @@ private:
     /// The engine's marks of the rules learnt to have no action (group
     /// `None`), shared the same way: their reductions skip `DoAction`.
     static std::atomic<uint8_t>* ActionlessRuleTable();
+    /// A rule of syntax newer than some levels: below its level the
+    /// reduction ends the parse with the syntax error PHP reports there (no
+    /// tree), otherwise the rule's own action runs, if it has one.
+    [[gnu::noinline]] void DoLevelAction(int32_t rule);
+    /// Thrown by `RejectAt`; the parse ends as after any other syntax error.
+    struct LevelRejection {};
+    /// Reports the syntax error at the token and ends the parse.
+    [[noreturn]] void RejectAt(Span position, std::u16string_view text);
     bool DoStructureAction(int32_t rule);
     bool DoStatementAction(int32_t rule);
     bool DoFunctionAction(int32_t rule);

@@ -17,6 +17,11 @@ namespace quorvale::php::syntax {
 
 namespace {
 constexpr int32_t EnterScopeRule = 496;
+// The rules of syntax newer than some levels (`DoLevelAction`).
+constexpr int32_t NewDereferencedRule = 559;
+constexpr int32_t NewCalledRule = 565;
+constexpr int32_t FinalParameterRule = 626;
+constexpr int32_t AttributedConstantsRule = 627;
 constexpr int32_t ExitScopeRule = 497;
 } // namespace
 
@@ -124,8 +129,13 @@ ast::LangElement* Parser::CreateIfStatement(std::vector<IfStatement>* parts) {
     for (auto it = parts->rbegin(); it != parts->rend(); ++it) {
         ast::LangElement* body = it->Body;
         if (it->Statements) {
-            MergeDocComments(it->Span, *it->Statements);
-            body = factory_->ColonBlock(it->Span, *it->Statements, it->ClosingToken);
+            // The block runs from its ":" to the keyword that closes it, as
+            // the other colon blocks do; the part itself from its keyword.
+            Span block = it->Colon.IsValid() && it->Span.IsValid() && it->Colon.Start() <= it->Span.End()
+                             ? Span::FromBounds(it->Colon.Start(), it->Span.End())
+                             : it->Span;
+            MergeDocComments(block, *it->Statements);
+            body = factory_->ColonBlock(block, *it->Statements, it->ClosingToken);
         }
         ast::ConditionalStmt* clause = NewClause(it->Span, it->Condition, it->ConditionSpan, body);
         clause->SetNext(next);
@@ -282,6 +292,7 @@ VariableName Parser::VariableNameOf(const std::u16string* text) const {
     case ActionGroup::Unknown:
     case ActionGroup::None:
     case ActionGroup::Scope:
+    case ActionGroup::Level:
         break;
     }
     return false;
@@ -298,6 +309,10 @@ void Parser::DoAction(int32_t rule) {
         static_cast<ActionGroup>(ruleGroups_[static_cast<std::size_t>(rule)].load(std::memory_order_relaxed));
     if (group == ActionGroup::Scope) {
         scope_ += rule == EnterScopeRule ? 1 : -1;
+        return;
+    }
+    if (group == ActionGroup::Level) [[unlikely]] {
+        DoLevelAction(rule);
         return;
     }
     if (!factory_)
@@ -329,9 +344,48 @@ std::atomic<uint8_t>* Parser::RuleGroupTable() {
         for (int32_t rule : {EnterScopeRule, ExitScopeRule})
             table[static_cast<std::size_t>(rule)].store(static_cast<uint8_t>(ActionGroup::Scope),
                                                         std::memory_order_relaxed);
+        for (int32_t rule : {NewDereferencedRule, NewCalledRule, FinalParameterRule, AttributedConstantsRule})
+            table[static_cast<std::size_t>(rule)].store(static_cast<uint8_t>(ActionGroup::Level),
+                                                        std::memory_order_relaxed);
         return table;
     }();
     return groups.get();
+}
+
+void Parser::RejectAt(Span position, std::u16string_view text) {
+    adapter_->ReportErrorAt(nullptr, position, text);
+    throw LevelRejection{};
+}
+
+void Parser::DoLevelAction(int32_t rule) {
+    const auto atLeast = [this](LanguageFeatures level) { return (features_ & level) == level; };
+    switch (rule) {
+    case NewDereferencedRule: // dereferencable: new_dereferenceable
+    case NewCalledRule:       // callable_expr: new_dereferenceable
+        // A member, item or call of a `new` without parentheses around it:
+        // PHP before 8.4 stops at the token after the `new` expression, the
+        // look-ahead the reduction was made on.
+        if (!atLeast(LanguageFeatures::PhpLevel84))
+            RejectAt(adapter_->TokenPosition(), adapter_->TokenTextSpan());
+        return;
+    case FinalParameterRule: // property_modifier: T_FINAL
+        if (!atLeast(LanguageFeatures::PhpLevel85))
+            RejectAt(currentPosition_, u"final");
+        break;
+    case AttributedConstantsRule: // top_statement: attributes T_CONST const_list ;
+        // Before 8.0 "#[" opens a comment in PHP, and what follows it is fine.
+        if (atLeast(LanguageFeatures::PhpLevel80) && !atLeast(LanguageFeatures::PhpLevel85))
+            RejectAt(Symbol(2, 4).Position, u"const");
+        break;
+    default:
+        break;
+    }
+    if (!factory_)
+        return;
+    if (rule == FinalParameterRule)
+        DoFunctionAction(rule);
+    else
+        DoStructureAction(rule);
 }
 
 std::atomic<uint8_t>* Parser::ActionlessRuleTable() {

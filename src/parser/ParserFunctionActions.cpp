@@ -141,6 +141,10 @@ bool Parser::DoFunctionAction(int32_t rule) {
         currentValue_.SetLong(ModifierCell(static_cast<int64_t>(modifiers[rule - 261])));
         return true;
     }
+    case 626: // property_modifier: T_FINAL
+        currentValue_ = SemanticValueType();
+        currentValue_.SetLong(ModifierCell(static_cast<int64_t>(PhpMemberAttributes::Final)));
+        return true;
     case 268: { // parameter: optional_property_modifiers optional_type_without_static is_reference is_variadic
                 // variable_init_optional optional_property_hook_list
         constexpr int32_t n = 6;

@@ -271,6 +271,16 @@ bool Parser::DoStructureAction(int32_t rule) {
         SetDoc(constants);
         return true;
     }
+    case 627: { // attributes T_CONST const_list ;
+        // As for an attributed declaration, the attributes are not part of the list's span.
+        constexpr int32_t n = 4;
+        ast::LangElement* constants =
+            factory_->DeclList(Span::FromBounds(Symbol(2, n).Position.Start(), Symbol(4, n).Position.End()),
+                               PhpMemberAttributes{}, Nodes(Symbol(3, n).Value), nullptr);
+        SetDoc(constants);
+        currentValue_.SetObject(FinalizeAttributes(constants, NodeListOf(Symbol(1, n).Value)));
+        return true;
+    }
     default:
         return false;
     }
@@ -339,7 +349,7 @@ bool Parser::DoStatementAction(int32_t rule) {
         auto* parts = ifStatementLists_.New();
         parts->push_back(IfStatement{currentPosition_, Symbol(3, 6).Value.Node(),
                                      CombineSpans(Symbol(2, 6).Position, Symbol(4, 6).Position), nullptr,
-                                     StatementsOrNew(Symbol(6, 6).Value)});
+                                     StatementsOrNew(Symbol(6, 6).Value), Tokens{}, Symbol(5, 6).Position});
         currentValue_.SetObject(parts);
         return true;
     }
@@ -351,7 +361,7 @@ bool Parser::DoStatementAction(int32_t rule) {
         parts->push_back(IfStatement{CombineSpans(Symbol(2, 7).Position, Symbol(6, 7).Position, Symbol(7, 7).Position),
                                      Symbol(4, 7).Value.Node(),
                                      CombineSpans(Symbol(3, 7).Position, Symbol(5, 7).Position), nullptr,
-                                     StatementsOrNew(Symbol(7, 7).Value)});
+                                     StatementsOrNew(Symbol(7, 7).Value), Tokens{}, Symbol(6, 7).Position});
         currentValue_.SetObject(parts);
         return true;
     }
@@ -363,9 +373,9 @@ bool Parser::DoStatementAction(int32_t rule) {
         auto* parts = FinishColonIfStatement(IfStatementsOf(Symbol(1, 6).Value), Symbol(2, 6).Position, Tokens::T_ELSE);
         // The else part runs from its keyword to the start of endif.
         Span span = StartToStart(Symbol(2, 6).Position, Symbol(5, 6).Position);
-        currentValue_.SetObject(
-            CreateIfStatement(parts, IfStatement{span, nullptr, Span::Invalid(), nullptr,
-                                                 StatementsOrNew(Symbol(4, 6).Value), Tokens::T_ENDIF}));
+        currentValue_.SetObject(CreateIfStatement(parts, IfStatement{span, nullptr, Span::Invalid(), nullptr,
+                                                                     StatementsOrNew(Symbol(4, 6).Value),
+                                                                     Tokens::T_ENDIF, Symbol(3, 6).Position}));
         return true;
     }
     case 151: // T_WHILE ( expr ) enter_scope while_statement exit_scope
@@ -445,8 +455,7 @@ bool Parser::DoStatementAction(int32_t rule) {
     }
     case 174: { // optional_variable: T_VARIABLE
         const std::u16string* name = Symbol(1, 1).Value.String();
-        currentValue_.SetObject(factory_->Variable(
-            Symbol(1, 1).Position, VariableNameOf(name), nullptr, true));
+        currentValue_.SetObject(factory_->Variable(Symbol(1, 1).Position, VariableNameOf(name), nullptr, true));
         return true;
     }
     case 175:   // catch_name_list: name

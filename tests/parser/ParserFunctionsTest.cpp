@@ -268,10 +268,12 @@ TEST(ParserFunctionsTest, Parameters) {
         {u"protected ?A &$x = null", "protected ?A &$x = null", ast::FormalParam::IsByRef, false, true, M::Protected},
         {u"private(set) $y", "private(set) $y", 0, false, true, M::Public | M::PrivateSet},
         {u"#[A] $z", "$z", 0, true, false, M::Public}, // attributes live in the bag
+        {u"final public int $f", "final public int $f", 0, false, true, M::Public | M::Final},
+        {u"final $f", "final $f", 0, false, true, M::Public | M::Final}, // final alone promotes too
     };
     for (const Case& c : cases) {
         std::u16string code = u"<?php class C { function __construct(" + std::u16string(c.Parameter) + u") {} }";
-        auto parsed = Parse(code);
+        auto parsed = Parse(code, LanguageFeatures::PhpLevel85);
         SCOPED_TRACE(text::Utf16ToUtf8(c.Parameter));
         ASSERT_NE(parsed->Root(), nullptr);
         auto* parameter = First<ast::FormalParam>(parsed->Root());

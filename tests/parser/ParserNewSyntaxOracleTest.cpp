@@ -41,8 +41,8 @@ const Fixture Fixtures[] = {
     {"<?php\n$y = $x |> strlen(...) |> fn($n) => $n + 1;"},
     {"<?php\n$b = clone($o, ['a' => 1]); $c = clone $o; $d = clone($o);"},
     {"<?php\n$x |> ;"},
-    {"<?php\nclass C { public function __construct(final public int $x) {} }", true},
-    {"<?php\n#[A]\nconst X = 1;", true},
+    {"<?php\nclass C { public function __construct(final public int $x) {} }"},
+    {"<?php\n#[A]\nconst X = 1;"},
     {"<?php\n(void) f();", true},
 };
 

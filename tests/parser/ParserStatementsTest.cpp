@@ -6,8 +6,10 @@
 #include "parser/CodeSourceUnit.h"
 #include "parser/LexerTokenProvider.h"
 #include "parser/Parser.h"
+#include "syntax/FatalErrors.h"
 #include "syntax/PHPDocBlockHelper.h"
 #include "syntax/TreeVisitor.h"
+#include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Statements.h"
@@ -83,14 +85,14 @@ TEST(ParserStatementsTest, GoldenTrees) {
          "GlobalCode\n"
          "  IfStmt [6,43) \"if ($a): A; elseif ($b): B; else: C; \"\n"
          "    DirectVarUse::LocalDirectVarUse [10,12) \"$a\"\n"
-         "    ColonBlockStmt [6,18) \"if ($a): A; \"\n"
+         "    ColonBlockStmt [13,18) \": A; \"\n"
          "      ExpressionStmt [15,17) \"A;\"\n"
          "        GlobalConstUse [15,16) \"A\"\n"
          "    DirectVarUse::LocalDirectVarUse [26,28) \"$b\"\n"
-         "    ColonBlockStmt [18,34) \"elseif ($b): B; \"\n"
+         "    ColonBlockStmt [29,34) \": B; \"\n"
          "      ExpressionStmt [31,33) \"B;\"\n"
          "        GlobalConstUse [31,32) \"B\"\n"
-         "    ColonBlockStmt [34,43) \"else: C; \"\n"
+         "    ColonBlockStmt [38,43) \": C; \"\n"
          "      ExpressionStmt [40,42) \"C;\"\n"
          "        GlobalConstUse [40,41) \"C\"\n"},
         {u"<?php switch ($x) {; case 1: f(); case 2; default: g(); }",
@@ -241,8 +243,9 @@ TEST(ParserStatementsTest, GoldenTrees) {
 TEST(ParserStatementsTest, IfPartsKeepSpansConditionsAndClosingKeywords) {
     struct Part {
         const char16_t* Span;
-        const char16_t* ConditionSpan; // null: no condition
-        Tokens Closing;                // 0: not a colon block
+        const char16_t* ConditionSpan;   // null: no condition
+        Tokens Closing;                  // 0: not a colon block
+        const char16_t* Block = nullptr; // a colon block's span: from its ":" to the closing keyword
     };
     struct Case {
         const char16_t* Code;
@@ -250,11 +253,11 @@ TEST(ParserStatementsTest, IfPartsKeepSpansConditionsAndClosingKeywords) {
     };
     const Case cases[] = {
         {u"<?php if ($a): A; elseif ($b): B; else: C; endif;",
-         {{u"if ($a): A; ", u"($a)", Tokens::T_ELSEIF},
-          {u"elseif ($b): B; ", u"($b)", Tokens::T_ELSE},
-          {u"else: C; ", nullptr, Tokens::T_ENDIF}}},
-        {u"<?php if ($a): elseif ($b): endif;",
-         {{u"if ($a): ", u"($a)", Tokens::T_ELSEIF}, {u"elseif ($b): ", u"($b)", Tokens::T_ENDIF}}},
+         {{u"if ($a): A; ", u"($a)", Tokens::T_ELSEIF, u": A; "},
+          {u"elseif ($b): B; ", u"($b)", Tokens::T_ELSE, u": B; "},
+          {u"else: C; ", nullptr, Tokens::T_ENDIF, u": C; "}}},
+        {u"<?php if ($a): elseif ($b)  : endif;",
+         {{u"if ($a): ", u"($a)", Tokens::T_ELSEIF, u": "}, {u"elseif ($b)  : ", u"($b)", Tokens::T_ENDIF, u": "}}},
         {u"<?php if ($a) A; else B;", {{u"if ($a) A;", u"($a)", Tokens{}}, {u"else B;", nullptr, Tokens{}}}},
         {u"<?php if ($a) {} elseif ($b) {}",
          {{u"if ($a) {}", u"($a)", Tokens{}}, {u"elseif ($b) {}", u"($b)", Tokens{}}}},
@@ -281,7 +284,7 @@ TEST(ParserStatementsTest, IfPartsKeepSpansConditionsAndClosingKeywords) {
                 EXPECT_EQ(colon, nullptr) << Utf8(code) << " part " << i;
             } else if (colon) {
                 EXPECT_EQ(colon->ClosingToken(), expected.Closing) << Utf8(code) << " part " << i;
-                EXPECT_EQ(colon->Span(), part->Span()) << Utf8(code) << " part " << i;
+                EXPECT_EQ(Text(code, colon->Span()), expected.Block) << Utf8(code) << " part " << i;
             } else {
                 ADD_FAILURE() << Utf8(code) << " part " << i << " has no colon block";
             }
@@ -456,10 +459,10 @@ TEST(ParserStatementsTest, StrayDocCommentsStayInsideTheirBlocks) {
          "GlobalCode\n"
          "  IfStmt [6,38) \"if (1): /** g */ else: /** h */ \"\n"
          "    LongIntLiteral [10,11) \"1\"\n"
-         "    ColonBlockStmt [6,23) \"if (1): /** g */ \"\n"
+         "    ColonBlockStmt [12,23) \": /** g */ \"\n"
          "      PHPDocStmt [14,22) \"/** g */\"\n"
          "        quorvale::php::syntax::PHPDocBlock [14,22) \"/** g */\"\n"
-         "    ColonBlockStmt [23,38) \"else: /** h */ \"\n"
+         "    ColonBlockStmt [27,38) \": /** h */ \"\n"
          "      PHPDocStmt [29,37) \"/** h */\"\n"
          "        quorvale::php::syntax::PHPDocBlock [29,37) \"/** h */\"\n"},
         {u"<?php switch (1) { case 1: f(); /** e */ g(); }",
@@ -500,6 +503,53 @@ TEST(ParserStatementsTest, NamespacesAndGlobalConstantsTakeTheirDocComment) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(Text(code, doc->Span()), u"/** c */");
     EXPECT_EQ(PHPDocBlockHelper::GetPHPDoc(statements[1]), nullptr);
+}
+
+TEST(ParserStatementsTest, AttributedGlobalConstantsKeepAttributesOutsideTheirSpan) {
+    std::u16string code = u"<?php /** c */ #[A] #[B(1)] const X = 1, Y = 2;";
+    auto unit = CodeSourceUnit::ParseCode(code, u"test.php", nullptr, nullptr, LanguageFeatures::PhpLevel85);
+    auto* constants = As<ast::GlobalConstDeclList>(OnlyStatement(*unit));
+    ASSERT_NE(constants, nullptr);
+    EXPECT_EQ(Text(code, constants->Span()), u"const X = 1, Y = 2;");
+    EXPECT_EQ(constants->Constants().size(), 2u);
+    EXPECT_EQ(ast::AstExtensions::GetAttributes(*constants).size(), 2u);
+    // The doc comment before the attributes documents the constants.
+    auto* doc = dynamic_cast<PHPDocBlock*>(PHPDocBlockHelper::GetPHPDoc(constants));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Text(code, doc->Span()), u"/** c */");
+}
+
+TEST(ParserStatementsTest, SyntaxNewerThanTheLevelIsASyntaxErrorAtPhpsToken) {
+    using LF = LanguageFeatures;
+    struct Case {
+        const char16_t* Code;
+        LF Newest;             // the highest level that refuses it
+        const char16_t* Token; // the token the error names
+    };
+    const Case cases[] = {
+        {u"<?php #[A] const X = 1;", LF::PhpLevel84, u"const"},
+        {u"<?php class C { function __construct(final public $x) {} }", LF::PhpLevel84, u"final"},
+        {u"<?php new A()->m();", LF::PhpLevel83, u"->"},
+        {u"<?php new A()::X;", LF::PhpLevel83, u"::"},
+        {u"<?php $v = new A()[0];", LF::PhpLevel83, u"["},
+        {u"<?php new class {}->m();", LF::PhpLevel83, u"->"},
+        {u"<?php new A()();", LF::PhpLevel83, u"("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.Code));
+        std::u16string code = c.Code;
+        RecordingSink below;
+        auto refused = CodeSourceUnit::ParseCode(code, u"test.php", nullptr, &below, c.Newest);
+        EXPECT_EQ(refused->Ast(), nullptr);
+        ASSERT_EQ(below.Errors.size(), 1u);
+        EXPECT_EQ(below.Errors[0].Id, FatalErrors::syntax_error.Id());
+        EXPECT_EQ(Text(code, below.Errors[0].Position), c.Token);
+        const LF next = static_cast<LF>((static_cast<int32_t>(c.Newest) << 1) | static_cast<int32_t>(LF::PhpLevel54));
+        RecordingSink at;
+        auto accepted = CodeSourceUnit::ParseCode(code, u"test.php", nullptr, &at, next);
+        EXPECT_NE(accepted->Ast(), nullptr);
+        EXPECT_TRUE(at.Errors.empty());
+    }
 }
 
 TEST(ParserStatementsTest, HaltCompilerBelowTheTopLevelIsReported) {
@@ -573,7 +623,7 @@ TEST(ParserStatementsTest, AParserReusedAfterAFailedParseKeepsNothingOfIt) {
                         "      LongIntLiteral [24,25) \"2\"\n"
                         "      IfStmt [27,41) \"if ($d): g(); \"\n"
                         "        DirectVarUse::LocalDirectVarUse [31,33) \"$d\"\n"
-                        "        ColonBlockStmt [27,41) \"if ($d): g(); \"\n"
+                        "        ColonBlockStmt [34,41) \": g(); \"\n"
                         "          ExpressionStmt [36,40) \"g();\"\n"
                         "            DirectFcnCall::SimpleLocalDirectFcnCall [36,39) \"g()\"\n");
 }

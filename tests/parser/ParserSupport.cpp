@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace quorvale::php::syntax::testing {
@@ -104,15 +105,22 @@ std::vector<std::string> AdapterTokens(const std::string& utf8, LanguageFeatures
 
 const char* const Php82 = "php -d display_errors=stderr -d memory_limit=-1";
 
-std::string Php85Command() {
+std::string PhpWasmCommand(const std::string& version) {
     std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    return std::filesystem::exists(cli) ? "PHP=8.5 node '" + cli + "'" : std::string();
+    return std::filesystem::exists(cli) ? "PHP=" + version + " node '" + cli + "'" : std::string();
+}
+
+std::string Php85Command() {
+    return PhpWasmCommand("8.5");
 }
 
 std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
                                  const std::string& interpreter) {
     namespace fs = std::filesystem;
-    fs::path list = work / (interpreter == Php82 ? "files.txt" : "files85.txt");
+    // One list per interpreter: a test may ask several of them in the same folder.
+    fs::path list =
+        work / (interpreter == Php82 ? std::string("files.txt")
+                                     : "files-" + std::to_string(std::hash<std::string>{}(interpreter)) + ".txt");
     {
         std::ofstream out(list);
         for (const auto& f : files)

@@ -134,6 +134,8 @@ struct Verdict {
 /// The PHP 8.2 CLI, and the php-wasm command for PHP 8.5 (empty when it is not installed).
 extern const char* const Php82;
 std::string Php85Command();
+/// The php-wasm command for a PHP version written "X.Y" (empty when it is not installed).
+std::string PhpWasmCommand(const std::string& version);
 
 /// PHP's verdicts for a list of files (tools/grammar/parse_verdicts.php), one
 /// PHP process for the whole list, restarted after a file that ends the

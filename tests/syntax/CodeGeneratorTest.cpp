@@ -209,6 +209,20 @@ std::vector<PrintCase> ExpressionCases() {
                  p.arena.New<ConcatEx>(p.At(0), p.Nodes<Expression>({p.Str(u"a$b"), p.Var("c"), p.Str(u"\n")}));
              return EncapsedExpression::Create(p.arena, p.At(0), parts, T::T_DOUBLE_QUOTES);
          }},
+        // A negative offset in the simple syntax prints as written: in braces
+        // it would read back as a negation ("-0" even as the key 0).
+        {"\"$a[-1]{$b[1]}{$c[-1]}$d[-0]\"",
+         [](P& p) {
+             auto* minusOne = p.Int(-1);
+             minusOne->SetSourceText(p.arena, u"-1");
+             auto* minusZero = p.Str(u"-0");
+             minusZero->SetSourceText(p.arena, u"-0");
+             auto* negated = p.arena.New<UnaryEx>(p.At(0), Operations::Minus, p.Int(1));
+             auto* parts = p.arena.New<ConcatEx>(
+                 p.At(0), p.Nodes<Expression>({p.Item(p.Var("a"), minusOne), p.Item(p.Var("b"), p.Int(1)),
+                                               p.Item(p.Var("c"), negated), p.Item(p.Var("d"), minusZero)}));
+             return EncapsedExpression::Create(p.arena, p.At(0), parts, T::T_DOUBLE_QUOTES);
+         }},
         // A heredoc prints in double quotes, a nowdoc as its single-quoted text.
         {"\"a{$b}\"",
          [](P& p) {

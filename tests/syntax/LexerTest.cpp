@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -154,6 +155,15 @@ TEST(LexerTest, TokenSequences) {
                                            "T_ENCAPSED_AND_WHITESPACE(  a\r\n  ) T_END_HEREDOC(EOT) T_SEMI(;)"},
         {u"<?php <<<EOT\r\n$x\r\nEOT;", "T_OPEN_TAG(<?php ) T_START_HEREDOC(<<<EOT\r\n) T_VARIABLE($x) "
                                         "T_END_HEREDOC(\r\nEOT) T_SEMI(;)"},
+        // A heredoc in an interpolation of another: the outer label closes the outer body again.
+        {u"<?php <<<A\n{$a[<<<B\nb\nB]}\nB\nA;",
+         "T_OPEN_TAG(<?php ) T_START_HEREDOC(<<<A\n) T_CURLY_OPEN({) T_VARIABLE($a) T_LBRACKET([) "
+         "T_START_HEREDOC(<<<B\n) T_ENCAPSED_AND_WHITESPACE(b\n) T_END_HEREDOC(B) T_RBRACKET(]) T_RBRACE(}) "
+         "T_ENCAPSED_AND_WHITESPACE(\nB\n) T_END_HEREDOC(A) T_SEMI(;)"},
+        {u"<?php \"${a[<<<B\nb\nB]}\";", "T_OPEN_TAG(<?php ) T_DOUBLE_QUOTES(\") T_DOLLAR_OPEN_CURLY_BRACES(${) "
+                                         "T_STRING_VARNAME(a) T_LBRACKET([) T_START_HEREDOC(<<<B\n) "
+                                         "T_ENCAPSED_AND_WHITESPACE(b\n) T_END_HEREDOC(B) T_RBRACKET(]) T_RBRACE(}) "
+                                         "T_DOUBLE_QUOTES(\") T_SEMI(;)"},
         {u"<?php <<<'N'\n$a\\n\nN;", "T_OPEN_TAG(<?php ) T_START_HEREDOC(<<<'N'\n) T_ENCAPSED_AND_WHITESPACE($a\\n\n) "
                                      "T_END_HEREDOC(N) T_SEMI(;)"},
         // Only spaces and tabs indent a closing label.
@@ -303,6 +313,28 @@ TEST(LexerTest, PiecesAndHeredocValues) {
     EXPECT_EQ(Find(heredoc, Tokens::T_ENCAPSED_AND_WHITESPACE).Value.String().View(), u"    a\tb");
     const auto& end = Find(heredoc, Tokens::T_END_HEREDOC);
     EXPECT_EQ(end.Value.HereDocValue()->Indentation().View(), u"    ");
+
+    // Nested: each end carries its own label, and the inner start knows the enclosing one.
+    auto nested = LexValues(u"<?php <<<A\n  {$a[<<<B\n    b\n    B]}\n  A;");
+    std::vector<std::u16string> labels;
+    for (const auto& t : nested)
+        if (t.Token == Tokens::T_START_HEREDOC || t.Token == Tokens::T_END_HEREDOC)
+            labels.emplace_back(t.Value.HereDocValue()->Label().View());
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"A", u"B", u"B", u"A"}));
+    const auto& inner = *std::find_if(nested.begin() + 2, nested.end(),
+                                      [](const auto& t) { return t.Token == Tokens::T_START_HEREDOC; });
+    ASSERT_NE(inner.Value.HereDocValue()->Enclosing(), nullptr);
+    EXPECT_EQ(inner.Value.HereDocValue()->Enclosing()->Label().View(), u"A");
+    EXPECT_EQ(Find(nested, Tokens::T_END_HEREDOC).Value.HereDocValue()->Indentation().View(), u"    ");
+    // Equal labels along different enclosing chains are different values.
+    auto a = std::make_shared<HereDocTokenValue>(quorvale::text::SharedString::Make(u"A"));
+    auto b = std::make_shared<HereDocTokenValue>(quorvale::text::SharedString::Make(u"B"));
+    EXPECT_EQ(HereDocTokenValue(quorvale::text::SharedString::Make(u"X"), {}, a),
+              HereDocTokenValue(quorvale::text::SharedString::Make(u"X"), {}, a->Clone()));
+    EXPECT_FALSE(HereDocTokenValue(quorvale::text::SharedString::Make(u"X"), {}, a) ==
+                 HereDocTokenValue(quorvale::text::SharedString::Make(u"X"), {}, b));
+    EXPECT_FALSE(HereDocTokenValue(quorvale::text::SharedString::Make(u"X"), {}, a) ==
+                 HereDocTokenValue(quorvale::text::SharedString::Make(u"X")));
 
     auto nowdoc = LexValues(u"<?php <<<'N'\n$a\\t\r\nN;");
     EXPECT_EQ(Find(nowdoc, Tokens::T_START_HEREDOC).Value.Kind(), '\'');

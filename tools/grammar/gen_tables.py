@@ -63,12 +63,12 @@ UNUSED_NONTERMINALS = {50, 52}
 
 # The figures the automaton must have.
 EXPECTED = {
-    "states": 1213,
-    "rules": 625,
-    "default-reduction states": 511,
+    "states": 1217,
+    "rules": 627,
+    "default-reduction states": 513,
     "default-reduction states with gotos": 90,
-    "action-map states": 702,
-    "shift-only states": 387,
+    "action-map states": 704,
+    "shift-only states": 389,
     "shift-and-reduce states": 274,
     "multi-reduce states": 41,
     "shift/reduce pairs": 2146,

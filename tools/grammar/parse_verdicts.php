@@ -7,7 +7,8 @@ $first = (int)($argv[2] ?? 0);
 for ($i = $first, $n = count($list); $i < $n; $i++) {
     $code = file_get_contents($list[$i]);
     try {
-        PhpToken::tokenize($code, TOKEN_PARSE);
+        // PHP 7 has no PhpToken; its tokenizer parses the same way.
+        class_exists('PhpToken') ? PhpToken::tokenize($code, TOKEN_PARSE) : token_get_all($code, TOKEN_PARSE);
         echo "$i OK\n";
     } catch (ParseError $e) {
         echo "$i PARSE ", $e->getLine(), ' ', strtr($e->getMessage(), "\r\n", '  '), "\n";

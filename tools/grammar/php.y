@@ -238,6 +238,7 @@ top_statement
     | T_USE use_declarations T_SEMI /* 117 */
     | T_USE use_type use_declarations T_SEMI /* 118 */
     | T_CONST const_list T_SEMI /* 119 */
+    | attributes T_CONST const_list T_SEMI /* 627 */
     ;
 
 use_type
@@ -559,6 +560,7 @@ property_modifier
     | T_PUBLIC_SET /* 265 */
     | T_PROTECTED_SET /* 266 */
     | T_PRIVATE_SET /* 267 */
+    | T_FINAL /* 626 */
     ;
 
 parameter

@@ -495,11 +495,8 @@ void TokenVisitor::VisitNamespaceDecl(NamespaceDecl& x) {
 void TokenVisitor::VisitBlockStmt(BlockStmt& x) {
     Span span = x.Span();
     if (auto* colon = dynamic_cast<ColonBlockStmt*>(&x)) {
-        // The block's span starts with its statement's keyword: the ":" is
-        // the first one after what was handed over last.
-        SourceToken colonToken =
-            Lookup(Tokens::T_COLON, Gap(std::max<int64_t>(LastHandedEnd(), StartOf(span)), EndOf(span)));
-        Hand(Tokens::T_COLON, u":", colonToken.Span.IsValid() ? colonToken.Span : At(StartOf(span), 1));
+        // The block's span starts with its ":".
+        Hand(Tokens::T_COLON, u":", At(StartOf(span), 1));
         {
             DummyInsideBlockStmt inside(&x);
             PushScope scope(Context(), &inside);

@@ -220,6 +220,8 @@ PhpMemberAttributes FormalParam::ConstructorPropertyFlags() const noexcept {
     }
     if (flags & IsReadOnly)
         result |= PhpMemberAttributes::ReadOnly;
+    if (flags & IsFinal)
+        result |= PhpMemberAttributes::Final;
     return result;
 }
 NodeArray<PropertyHookDecl> FormalParam::PropertyHooks() const {
@@ -261,6 +263,8 @@ uint8_t FormalParamEx::ModifiersToFlags(PhpMemberAttributes modifiers) noexcept 
         flags |= SetProtected;
     if (bits & 0x4)
         flags |= IsReadOnly;
+    if (bits & static_cast<int32_t>(PhpMemberAttributes::Final))
+        flags |= IsFinal;
     return static_cast<uint8_t>(flags);
 }
 

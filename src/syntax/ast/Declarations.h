@@ -388,6 +388,7 @@ public:
     enum Flags : uint8_t {
         Default = 0,
         IsByRef = 1,
+        IsFinal = 2, // a promoted property's `final`
         IsVariadic = 4,
         VisibilityPublic = 0x08,
         VisibilityPrivate = 0x10,

@@ -794,6 +794,9 @@ bool Lexer::RunAction(int32_t rule) {
             throw InvalidOperationException("Expected '_hereDocValue' to be set.");
         state_ = LexicalStates::ST_IN_SCRIPTING;
         SetValueObject(hereDoc_);
+        // Back in the enclosing heredoc's interpolation: its label closes it.
+        if (hereDoc_->Enclosing())
+            hereDoc_ = hereDoc_->Enclosing();
         return Return(Tokens::T_END_HEREDOC);
 
     // interpolation
@@ -963,6 +966,17 @@ bool Lexer::NumStringDecimal() {
     return Return(Tokens::T_NUM_STRING);
 }
 
+bool Lexer::IsInsideHeredoc() const noexcept {
+    const auto heredoc = [](LexicalStates s) {
+        return s == LexicalStates::ST_HEREDOC || s == LexicalStates::ST_IN_HEREDOC;
+    };
+    if (std::any_of(pushed_.begin(), pushed_.end(), heredoc))
+        return true;
+    bool found = false;
+    stack_.ForEach([&](LexicalStates s) { found = found || heredoc(s); });
+    return found;
+}
+
 bool Lexer::StartHeredoc() {
     auto text = Text(tokenStart_, tokenEnd_);
     size_t i = 0;
@@ -979,7 +993,8 @@ bool Lexer::StartHeredoc() {
         ++labelEnd;
     auto label = GetText(text.substr(i, labelEnd - i), true);
     state_ = quote == u'\'' ? LexicalStates::ST_NOWDOC : LexicalStates::ST_HEREDOC;
-    hereDoc_ = std::make_shared<HereDocTokenValue>(label);
+    hereDoc_ = std::make_shared<HereDocTokenValue>(label, text::SharedString(),
+                                                   hereDoc_ && IsInsideHeredoc() ? hereDoc_ : nullptr);
     value_.SetKind(quote);
     SetValueObject(hereDoc_);
     return Return(Tokens::T_START_HEREDOC);

@@ -161,6 +161,8 @@ private:
         }
     }
     bool IsStackEmpty() const noexcept { return pushed_.empty() && stack_.IsEmpty(); }
+    /// Whether a heredoc body waits under the current state (an interpolation of it is open).
+    bool IsInsideHeredoc() const noexcept;
     bool IsHaltInsideBraces() const noexcept { return static_cast<int32_t>(pushed_.size()) + stack_.Count() > 1; }
     /// The whole stack as a shared list.
     const LexerStateStack& SharedStack() const;

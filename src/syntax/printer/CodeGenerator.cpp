@@ -798,6 +798,30 @@ void ForEachRawChunk(const PhpStringBuilder::ChunkList& chunks, Chars chars, Byt
 
 } // namespace
 
+namespace {
+
+/// The offset's text ("-1") when the part is an item of a plain variable
+/// written with a negative number in the simple interpolation syntax; empty
+/// for any other part.
+std::u16string_view NegativeSimpleOffset(Expression* part) {
+    auto* item = dynamic_cast<ItemUse*>(part);
+    if (!item || item->IsBraces())
+        return {};
+    auto* variable = dynamic_cast<DirectVarUse*>(item->Array());
+    auto* literal = dynamic_cast<Literal*>(item->Index());
+    if (!variable || variable->IsMemberOf() || !literal)
+        return {};
+    std::optional<std::u16string_view> text = literal->SourceText();
+    if (!text || text->size() < 2 || (*text)[0] != u'-')
+        return {};
+    for (char16_t c : text->substr(1))
+        if (c < u'0' || c > u'9')
+            return {};
+    return *text;
+}
+
+} // namespace
+
 void CodeGenerator::VisitInterpolated(Expression* enclosed, char16_t quote) {
     // Text parts are escaped for the quote in use; every other part is
     // written in braces so that it reads back as an expression.
@@ -842,6 +866,19 @@ void CodeGenerator::VisitInterpolated(Expression* enclosed, char16_t quote) {
         }
         if (auto* literal = dynamic_cast<StringLiteral*>(part)) {
             writeText(literal->ToString());
+            continue;
+        }
+        if (std::u16string_view offset = NegativeSimpleOffset(part); !offset.empty()) {
+            // "$a[-1]" as written: in braces the offset would read back as a
+            // negation, a tree of its own ("-0" even as another key).
+            auto* item = static_cast<ItemUse*>(part);
+            Output(Tokens::T_VARIABLE,
+                   u"$" + std::u16string(static_cast<DirectVarUse*>(item->Array())->Variable().View()));
+            Output(Tokens::T_LBRACKET, u"[");
+            Output(Tokens::T_MINUS, u"-");
+            Output(Tokens::T_NUM_STRING, offset.substr(1));
+            Output(Tokens::T_RBRACKET, u"]");
+            lastToken_ = Tokens::T_RBRACKET;
             continue;
         }
         // A part written in braces, or as ${...} (which holds the variable
