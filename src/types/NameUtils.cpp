@@ -123,8 +123,9 @@ bool SameName(const Name& a, const Name& b) noexcept {
     return a.GetHashCode() == b.GetHashCode() && text::EqualsIgnoreCase(a.View(), b.View());
 }
 
+// Class names, and the keyword types with their dashes («non-empty-list»).
 bool IsNameCharacter(char16_t c) noexcept {
-    return c == u'\\' || c == u'_' || text::IsLetter(c) || text::IsDecimalDigit(c);
+    return c == u'\\' || c == u'_' || c == u'-' || text::IsLetter(c) || text::IsDecimalDigit(c);
 }
 
 } // namespace
@@ -207,7 +208,7 @@ nodes::typeref::QualifiedNameSpec NameUtils::MakeQualifiedNameSpec(std::u16strin
         name = QualifiedName::Parse(text.substr(start, end - start), false);
         nameSpec = nodes::typeref::TypeSpec(text);
     }
-    if (!IsEmpty(context) && !name.IsReservedClassName()) {
+    if (!IsEmpty(context) && !PHPDoc::IsReservedTypeName(name)) {
         QualifiedName translated;
         QualifiedName::TryTranslateAlias(name, AliasKind::Type, context->Aliases(), context->CurrentNamespace(),
                                          translated);

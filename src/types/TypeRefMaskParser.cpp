@@ -107,7 +107,9 @@ TypeRefMask TypeRefMaskParser::Type(Arg arg, syntax::Span, std::u16string_view n
             return mask;
     }
     const bool bareReserved = qname.IsSimpleName() && qname.Name().IsReservedClassName();
-    if (!qname.IsFullyQualifiedName() && !bareReserved && arg->NamingContext) {
+    // A keyword in another letter case («Int») stays a name of its own, but no
+    // namespace or alias applies to it: PHP reserves these names everywhere.
+    if (!qname.IsFullyQualifiedName() && !PHPDoc::IsReservedTypeName(qname) && arg->NamingContext) {
         syntax::QualifiedName translated;
         if (syntax::QualifiedName::TryTranslateAlias(qname, syntax::AliasKind::Type, arg->NamingContext->Aliases(),
                                                      arg->NamingContext->CurrentNamespace(), translated))

@@ -293,6 +293,14 @@ TEST(NameUtilsTest, MakeQualifiedNameSpecTakesTheClassOfATypeText) {
         {context.get(), u"\u00c4rger_1<T>", "\\App\\\u00c4rger_1", u"\u00c4rger_1<T>"},
         {context.get(), u"parent<T>", "parent", u"parent<T>"},
         {context.get(), u"static", "static", u""},
+        // No namespace or alias ever applies to a keyword type.
+        {context.get(), u"array<int>", "array", u"array<int>"},
+        {context.get(), u"Array<int>", "Array", u"Array<int>"},
+        {context.get(), u"non-empty-list<Foo>", "non-empty-list", u"non-empty-list<Foo>"},
+        {context.get(), u"iterable", "iterable", u""},
+        {context.get(), u"NULL", "NULL", u""},
+        {context.get(), u"callable(int): void", "callable", u"callable(int): void"},
+        {context.get(), u"arrays<int>", "\\App\\arrays", u"arrays<int>"},
         {empty.get(), u"Foo<int>", "Foo", u"Foo<int>"},
         {nullptr, u"Foo", "Foo", u""},
     };

@@ -134,6 +134,12 @@ TEST(TypeRefMaskParserTest, NamesGoThroughTheNamingContext) {
     EXPECT_EQ(Doc(t, u"\\User", nullptr, nullptr, &naming), Class(t, u"User").WithSubclasses(true));
     EXPECT_EQ(Doc(t, u"Col", nullptr, nullptr, &naming),
               Class(t, u"Illuminate\\Support\\Collection").WithSubclasses(true));
+    // A keyword in another case is a name of its own, never one of the namespace.
+    EXPECT_EQ(Doc(t, u"Int", nullptr, nullptr, &naming), Class(t, u"Int").WithSubclasses(true));
+    EXPECT_EQ(Doc(t, u"NULL", nullptr, nullptr, &naming), Class(t, u"NULL").WithSubclasses(true));
+    const TypeRefMask generic = Doc(t, u"Array<int>", nullptr, nullptr, &naming);
+    EXPECT_EQ(t.ToString(generic, false, false, true, 0, nullptr, 2), u"Array<int>");
+    EXPECT_EQ(Doc(t, u"array<int>", nullptr, nullptr, &naming), t.GetArrayTypeMask(Hinted(t.GetIntTypeMask())));
     EXPECT_EQ(Doc(t, u"?int"), Hinted(t.GetIntTypeMask()) | t.GetNullTypeMask());
     EXPECT_EQ(Doc(t, u"int|string"), Hinted(t.GetIntTypeMask() | t.GetStringTypeMask()));
     EXPECT_EQ(Doc(t, u"string[]"), t.GetArrayTypeMask(Hinted(t.GetStringTypeMask())));
