@@ -177,16 +177,32 @@ TypeRefMask TypeRefMaskParser::Union(Arg arg, TypeRefMask left, TypeRefMask righ
     return TypeRefContextExtensions::MergeMixedAware(*arg->Context, left, right);
 }
 
-// A mask cannot say "both": an intersection keeps every member, as a union.
+// A mask is a set of alternatives, so it holds an intersection only where the
+// result is such a set: beside mixed the other side, and between types that
+// are neither objects nor arrays the entries both sides share
+// («non-empty-string&literal-string» is string, «int&string» nothing). It has no
+// entry for a value of two object or array types at once («Foo&MockObject»):
+// there the mask keeps every member, as a union, so a value's members are
+// the members of each type it is.
 TypeRefMask TypeRefMaskParser::Intersection(Arg arg, TypeRefMask left, TypeRefMask right) const {
-    return TypeRefContextExtensions::MergeMixedAware(*arg->Context, left, right);
+    TypeRefContext& context = *arg->Context;
+    if (left.IsMixed() || TypeRefContextExtensions::IsMixedOnly(context, left))
+        return right;
+    if (right.IsMixed() || TypeRefContextExtensions::IsMixedOnly(context, right))
+        return left;
+    const uint64_t compound = context.ObjectsMask().Value | context.ArraysMask().Value;
+    if (((left.Value | right.Value) & compound & TypeRefMask::TypeBitsMask) == 0)
+        return TypeRefMask((left.Value & right.Value & TypeRefMask::TypeBitsMask) |
+                           ((left.Value | right.Value) & TypeRefMask::FlagsMask));
+    return TypeRefContextExtensions::MergeMixedAware(context, left, right);
 }
 
 TypeRefMask TypeRefMaskParser::Enclosed(Arg, syntax::Span, TypeRefMask inner, bool) const {
     return inner;
 }
 
-// The complement of a type is no set of table entries.
+// The complement of a type is no set of table entries: a mask cannot hold a
+// negation («!null»), so it reads as mixed.
 TypeRefMask TypeRefMaskParser::Negation(Arg, syntax::Span, TypeRefMask) const {
     return TypeRefMask::Mixed();
 }

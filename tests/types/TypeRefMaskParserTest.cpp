@@ -108,6 +108,23 @@ TEST(TypeRefMaskParserTest, KeywordsAreCaseSensitiveAndMayHaveALeadingBackslash)
     EXPECT_FALSE(PHPDoc::IsKnownType(u"in"));
 }
 
+TEST(TypeRefMaskParserTest, IntersectionsKeepWhatAMaskCanHold) {
+    TypeRefContext t;
+    const TypeRefMask integer = Hinted(t.GetIntTypeMask());
+    // Types that are neither objects nor arrays: the entries both sides share.
+    EXPECT_EQ(Doc(t, u"non-empty-string&literal-string"), Hinted(t.GetStringTypeMask()));
+    EXPECT_EQ(Doc(t, u"(int|string)&int"), integer);
+    EXPECT_TRUE(Doc(t, u"int&string").IsVoid());
+    // Beside mixed, the other side.
+    EXPECT_EQ(Doc(t, u"mixed&int"), integer);
+    EXPECT_EQ(Doc(t, u"int&mixed"), integer);
+    // Object types have no entry for "both": every member stays, as a union.
+    EXPECT_EQ(Doc(t, u"Foo&Bar"), (Class(t, u"Foo") | Class(t, u"Bar")).WithSubclasses(true));
+    EXPECT_EQ(Doc(t, u"Foo&int"), Class(t, u"Foo").WithSubclasses(true) | integer);
+    // A negation is no set of entries.
+    EXPECT_TRUE(Doc(t, u"!null").IsMixed());
+}
+
 TEST(TypeRefMaskParserTest, StringRefinements) {
     TypeRefContext t;
     const TypeRefMask foo = Doc(t, u"class-string<Foo>");
