@@ -50,6 +50,25 @@ TypeRefMask BitOrMixed(int32_t index) {
     return index >= 0 && index < TypeRefMask::MaxTypes ? TypeRefMask::FromIndex(index) : TypeRefMask::Mixed();
 }
 
+// A shape key as its value: a quoted key keeps its escapes in the text
+// («'it\'s'»), and only a quoted key can hold a backslash. As in PHP's
+// quoted strings, a backslash escapes a backslash or a quote and stays
+// before anything else.
+std::u16string DecodedKey(std::u16string_view key) {
+    std::u16string decoded;
+    decoded.reserve(key.size());
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == u'\\' && i + 1 < key.size() && (key[i + 1] == u'\\' || key[i + 1] == u'\'' || key[i + 1] == u'"'))
+            ++i;
+        decoded += key[i];
+    }
+    return decoded;
+}
+
+bool HasEscape(const std::optional<std::u16string_view>& key) noexcept {
+    return key && key->find(u'\\') != std::u16string_view::npos;
+}
+
 const FunctionCallContext* CallContextOf(const TypeNameParserData& data) {
     if (const auto* call = dynamic_cast<const FunctionCallContext*>(data.TypeContext))
         return call;
@@ -146,8 +165,14 @@ TypeRefMask TypeRefMaskParser::Array(Arg arg, syntax::Span, TypeRefMask elementT
 TypeRefMask TypeRefMaskParser::StructuredArray(Arg arg, syntax::Span, List<Pair> entries) const {
     std::vector<TypeRefContext::KeyedItem> items;
     items.reserve(entries.size());
-    for (const Pair& entry : entries)
-        items.push_back({entry.ElementName, entry.NameSpan, entry.Element});
+    std::vector<std::u16string> decoded; // the keys' storage, never grown past its reserve
+    decoded.reserve(entries.size());
+    for (const Pair& entry : entries) {
+        std::optional<std::u16string_view> key = entry.ElementName;
+        if (HasEscape(key))
+            key = decoded.emplace_back(DecodedKey(*key));
+        items.push_back({key, entry.NameSpan, entry.Element});
+    }
     return arg->Context->GetArrayTypeMask(std::span<const TypeRefContext::KeyedItem>(items));
 }
 
@@ -158,7 +183,9 @@ TypeRefMask TypeRefMaskParser::Object(Arg arg, syntax::Span, List<Pair> entries)
     std::vector<TypeRefItem> items;
     items.reserve(entries.size());
     for (const Pair& entry : entries)
-        items.push_back({std::u16string(entry.ElementName.value_or(u"")), entry.Element});
+        items.push_back({HasEscape(entry.ElementName) ? DecodedKey(*entry.ElementName)
+                                                      : std::u16string(entry.ElementName.value_or(u"")),
+                         entry.Element});
     return context.GetTypeMask(std::make_shared<StructuredObjectTypeRef>(std::move(items)));
 }
 

@@ -125,6 +125,20 @@ TEST(TypeRefMaskParserTest, IntersectionsKeepWhatAMaskCanHold) {
     EXPECT_TRUE(Doc(t, u"!null").IsMixed());
 }
 
+TEST(TypeRefMaskParserTest, QuotedShapeKeysReadAsTheirValues) {
+    TypeRefContext t;
+    const TypeRefMask shape = Doc(t, u"array{'it\\'s': int, 'x\\\\y': int, 'a\\nb': int}");
+    ASSERT_TRUE(shape.IsSingleType());
+    std::vector<std::u16string> keys;
+    for (const TypeRefItem& item : t.GetType(std::countr_zero(shape.TypeBits()))->As<ArrayTypeRefWithKeys>()->Items())
+        keys.push_back(item.Key);
+    std::sort(keys.begin(), keys.end());
+    // No escape but of a backslash or a quote: «\n» stays two characters.
+    EXPECT_EQ(keys, (std::vector<std::u16string>{u"a\\nb", u"it's", u"x\\y"}));
+    EXPECT_EQ(t.ToString(shape, false, false, true), u"array{'a\\\\nb': int, 'it\\'s': int, 'x\\\\y': int}");
+    EXPECT_EQ(t.ToString(Doc(t, u"object{'it\\'s': int}"), false, false, true), u"object{'it\\'s': int}");
+}
+
 TEST(TypeRefMaskParserTest, StringRefinements) {
     TypeRefContext t;
     const TypeRefMask foo = Doc(t, u"class-string<Foo>");
