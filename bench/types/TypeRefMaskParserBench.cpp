@@ -5,6 +5,7 @@
 // TypeParser over the same texts, measured in the same run.
 
 #include "AllocationCounter.h"
+#include "phpdoc/TypeExtentRecords.h"
 
 #include "phpdoc/ConsumeTypeNameHelper.h"
 #include "text/Utf.h"
@@ -62,14 +63,8 @@ const Texts& GetTexts() {
                                     " /usr/share/php /usr/share/wordpress /usr/share/mediawiki > /dev/null";
         if (std::system(extract.c_str()) != 0)
             return t;
-        std::ifstream in(corpus, std::ios::binary);
-        long end = 0;
-        size_t length = 0;
-        while (in >> end >> length) {
-            in.get();
-            std::string text(length, '\0');
-            in.read(text.data(), static_cast<std::streamsize>(length));
-            in.get();
+        for (const auto& record : quorvale::testing::ReadTypeExtentRecords(corpus)) {
+            const std::string& text = record.text;
             if (!quorvale::text::IsValidUtf8(text))
                 continue;
             const std::u16string text16 = quorvale::text::Utf8ToUtf16(text);

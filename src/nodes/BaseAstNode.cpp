@@ -110,7 +110,9 @@ std::optional<std::u16string> TranslateName(const BaseAstNode& node, std::u16str
         return std::u16string();
     if (name.front() == u'\\')
         return std::u16string(name.substr(1));
-    if (controlflow::PHPDoc::IsKnownType(name))
+    // Keyword types in any letter case («Int», «NULL»): no namespace applies.
+    if (const syntax::QualifiedName written = syntax::QualifiedName::Parse(name, false);
+        controlflow::PHPDoc::IsReservedTypeName(written) && !written.IsReservedClassName())
         return std::nullopt;
     if (name.find(u'\\') == std::u16string_view::npos) {
         if (text::EqualsIgnoreAsciiCase(name, u"self")) {

@@ -123,8 +123,9 @@ bool SameName(const Name& a, const Name& b) noexcept {
     return a.GetHashCode() == b.GetHashCode() && text::EqualsIgnoreCase(a.View(), b.View());
 }
 
+// Class names, and the keyword types with their dashes («non-empty-list»).
 bool IsNameCharacter(char16_t c) noexcept {
-    return c == u'\\' || c == u'_' || text::IsLetter(c) || text::IsDecimalDigit(c);
+    return c == u'\\' || c == u'_' || c == u'-' || text::IsLetter(c) || text::IsDecimalDigit(c);
 }
 
 } // namespace
@@ -207,7 +208,7 @@ nodes::typeref::QualifiedNameSpec NameUtils::MakeQualifiedNameSpec(std::u16strin
         name = QualifiedName::Parse(text.substr(start, end - start), false);
         nameSpec = nodes::typeref::TypeSpec(text);
     }
-    if (!IsEmpty(context) && !name.IsReservedClassName()) {
+    if (!IsEmpty(context) && !PHPDoc::IsReservedTypeName(name)) {
         QualifiedName translated;
         QualifiedName::TryTranslateAlias(name, AliasKind::Type, context->Aliases(), context->CurrentNamespace(),
                                          translated);
@@ -315,12 +316,58 @@ std::u16string NameUtils::ToShortString(const QualifiedName& name, AliasKind kin
     return result;
 }
 
+// A function or constant name as PHP reads a call or a constant use: an
+// unqualified name through the aliases of its own kind, else in the current
+// namespace with the global name as fallback; the first segment of a
+// qualified name through the namespace aliases, else in the current
+// namespace (no fallback).
+bool NameUtils::TryGetShortFunctionOrConstantName(const QualifiedName& name, const NamingContext& context,
+                                                  AliasKind kind, QualifiedName& shortName, bool& mustQualify) {
+    const AliasTable* aliases = context.Aliases();
+    if (aliases) {
+        for (const AliasTable::Entry& entry : *aliases) {
+            if (entry.first.Kind == kind && entry.second == name) {
+                shortName = QualifiedName(entry.first.Name, Name::EmptyNames(), false);
+                return true;
+            }
+        }
+        for (const AliasTable::Entry& entry : *aliases) {
+            if (entry.first.Kind == AliasKind::Type && name.Namespaces().size() > entry.second.Namespaces().size() &&
+                StartsWith(name, entry.second) && TryGetShortName(name, entry, shortName))
+                return true;
+        }
+    }
+    shortName = name;
+    const std::optional<QualifiedName>& ns = context.CurrentNamespace();
+    QualifiedName relative = name;
+    if (ns && StartsWith(name, *ns)) {
+        std::span<const Name> parts = name.Namespaces();
+        const std::size_t drop = std::min(ns->Namespaces().size(), parts.size());
+        relative = QualifiedName(
+            name.Name(), std::vector<Name>(parts.begin() + static_cast<std::ptrdiff_t>(drop), parts.end()), false);
+    } else if (ns && !name.Namespaces().empty()) {
+        return false;
+    }
+    // What the short form's first segment would be read through first.
+    const bool captured =
+        aliases && (relative.IsSimpleName() ? aliases->contains(Alias(relative.Name(), kind))
+                                            : aliases->contains(Alias(FirstSegment(relative), AliasKind::Type)));
+    if (captured) {
+        mustQualify = true;
+        return true;
+    }
+    shortName = QualifiedName(relative.Name(), relative.NamespacesArray(), false);
+    return true;
+}
+
 bool NameUtils::TryGetShortName(const QualifiedName& name, const NamingContext* context, AliasKind kind,
                                 QualifiedName& shortName, bool& mustQualify) {
     shortName = name;
     mustQualify = false;
     if (IsEmpty(context))
         return false;
+    if (kind != AliasKind::Type)
+        return TryGetShortFunctionOrConstantName(name, *context, kind, shortName, mustQualify);
     if (name.IsSimpleName() && (name.Name().IsReservedClassName() || PHPDoc::IsKnownType(name.Name().View())))
         return true;
     const AliasTable* aliases = context->Aliases();

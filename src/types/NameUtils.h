@@ -149,9 +149,17 @@ public:
                                         const syntax::NamingContext* context);
     /// The short form of `name` under `context`. True with `mustQualify` set
     /// when the name is unchanged because an alias would capture its short
-    /// form; false when only the fully qualified form names it.
+    /// form; false when only the fully qualified form names it. Functions and
+    /// constants follow their own rules (`TryGetShortFunctionOrConstantName`).
     static bool TryGetShortName(const syntax::QualifiedName& name, const syntax::NamingContext* context,
                                 syntax::AliasKind kind, syntax::QualifiedName& shortName, bool& mustQualify);
+    /// The short form of a function or constant name (`kind` Function or
+    /// Constant) as PHP resolves it: an alias of the kind for exactly the name
+    /// first, then a namespace alias for a name inside it, then the current
+    /// namespace, where an unqualified global name is found by PHP's fallback.
+    static bool TryGetShortFunctionOrConstantName(const syntax::QualifiedName& name,
+                                                  const syntax::NamingContext& context, syntax::AliasKind kind,
+                                                  syntax::QualifiedName& shortName, bool& mustQualify);
     /// The short form of `name` through one alias: the alias itself for its
     /// target, the alias and the rest for a name inside the target.
     static bool TryGetShortName(const syntax::QualifiedName& name, const syntax::AliasTable::Entry& alias,

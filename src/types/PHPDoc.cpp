@@ -7,6 +7,7 @@
 #include "phpdoc/TypeVarDescTag.h"
 #include "syntax/IDocBlock.h"
 #include "syntax/ast/Declarations.h"
+#include "text/Unicode.h"
 #include "types/EmptyStringTypeRef.h"
 #include "types/NameUtils.h"
 #include "types/StringTypeRef.h"
@@ -322,6 +323,15 @@ nodes::typeref::QualifiedNameSpec PHPDoc::GetTraitUseSpec(const syntax::ast::Typ
         }
     }
     return nodes::typeref::QualifiedNameSpec(traitName, nodes::typeref::TypeSpec());
+}
+
+bool PHPDoc::IsReservedTypeName(const syntax::QualifiedName& name) noexcept {
+    if (!name.IsSimpleName() || name.IsFullyQualifiedName())
+        return false;
+    const std::u16string_view text = name.Name().View();
+    return name.IsReservedClassName() || name.IsPrimitiveTypeName() || text::EqualsIgnoreAsciiCase(text, u"null") ||
+           text::EqualsIgnoreAsciiCase(text, u"true") || text::EqualsIgnoreAsciiCase(text, u"false") ||
+           IsKnownType(text);
 }
 
 bool PHPDoc::IsStringType(std::u16string_view name) noexcept {

@@ -45,6 +45,10 @@ public:
     /// The text after the last "-" (all of it without one) is exactly
     /// "string": "class-string", "non-empty-string", ...
     static bool IsStringType(std::u16string_view name) noexcept;
+    /// A name no namespace or alias ever applies to: `self`, `static` and
+    /// `parent`, PHP's own type keywords in any case (`int`, `Array`, `null`,
+    /// ...) and the PHPDoc keywords as `IsKnownType` finds them.
+    static bool IsReservedTypeName(const syntax::QualifiedName& name) noexcept;
 
     /// The mask of a keyword type: a table hit carries bit 63 (mixed stays
     /// all ones); another string refinement gives the string mask without it.

@@ -325,6 +325,11 @@ private:
     }
     void RenderEntry(const ITypeRef& entry, const ToStringProperties& options, int32_t depth,
                      std::vector<std::u16string>& list, bool& hasNull) const;
+    /// The plain class entries of `bits` that a generic entry of `bits` answers
+    /// for (the table's own lookup equality). Which of the two forms a table
+    /// holds depends on the order it met them, so the rendering leaves the
+    /// plain one out beside the generic one.
+    uint64_t PlainClassesBesideTheirGenerics(uint64_t bits) const;
     TypeRefMask GetNamedTypeMask(const syntax::QualifiedName& name, const ITypeContext* typeContext);
     TypeRefMask SelfTypeMask(const ITypeContext* typeContext, std::span<const TypeRefMask> typeArguments);
     std::u16string RenderClassName(const syntax::QualifiedName& name, const ToStringProperties& options) const;

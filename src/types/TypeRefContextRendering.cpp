@@ -137,6 +137,7 @@ std::u16string TypeRefContext::ToString(TypeRefMask mask, const ToStringProperti
             list.emplace_back(TypeRefMask::ObjectTypeName);
     }
 
+    rest &= ~PlainClassesBesideTheirGenerics(rest);
     for (uint64_t bits = rest; bits != 0; bits &= bits - 1)
         RenderEntry(*GetType(std::countr_zero(bits)), options, depth, list, hasNull);
 
@@ -144,8 +145,12 @@ std::u16string TypeRefContext::ToString(TypeRefMask mask, const ToStringProperti
     if (list.size() == 1 && !hasNull) {
         result = std::move(list.front());
     } else {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const std::u16string& a, const std::u16string& b) { return CompareIgnoreCase(a, b) < 0; });
+        // Texts equal but for letter case («T» and «t») are ordered ordinally,
+        // so the order of the table's entries never shows.
+        std::sort(list.begin(), list.end(), [](const std::u16string& a, const std::u16string& b) {
+            const int c = CompareIgnoreCase(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
         for (size_t i = 0; i < list.size(); ++i) {
             if (i > 0 && list[i] == list[i - 1])
                 continue;
@@ -163,6 +168,27 @@ std::u16string TypeRefContext::ToString(TypeRefMask mask, const ToStringProperti
     if (result.empty())
         result = TypeRefMask::VoidTypeName;
     return result;
+}
+
+uint64_t TypeRefContext::PlainClassesBesideTheirGenerics(uint64_t bits) const {
+    uint64_t generics = 0;
+    for (uint64_t b = bits; b != 0; b &= b - 1)
+        if (GetType(std::countr_zero(b))->Kind() == TypeRefKind::GenericClass)
+            generics |= b & (~b + 1);
+    if (generics == 0)
+        return 0;
+    uint64_t plain = 0;
+    for (uint64_t b = bits & ~generics; b != 0; b &= b - 1) {
+        const ITypeRef& entry = *GetType(std::countr_zero(b));
+        if (entry.Kind() != TypeRefKind::Class)
+            continue;
+        for (uint64_t g = generics; g != 0; g &= g - 1)
+            if (entry.Equals(*GetType(std::countr_zero(g)))) {
+                plain |= b & (~b + 1);
+                break;
+            }
+    }
+    return plain;
 }
 
 void TypeRefContext::RenderEntry(const ITypeRef& entry, const ToStringProperties& options, int32_t depth,
@@ -204,29 +230,41 @@ void TypeRefContext::RenderEntry(const ITypeRef& entry, const ToStringProperties
     case TypeRefKind::Lambda: {
         const auto& lambda = *entry.As<LambdaTypeRef>();
         const auto& parameters = lambda.ParameterList();
-        if (!options.ShowStructure || (parameters.empty() && lambda.ReturnType().IsMixed())) {
-            if (IsVoidOrMixed(lambda.ThisType()))
-                list.emplace_back(u"callable");
-            else
-                list.push_back(u"callable(" + ToString(lambda.ThisType(), nested, depth - 1) + u" $this)");
+        const bool boundThis = !IsVoidOrMixed(lambda.ThisType());
+        if (!options.ShowStructure || (parameters.empty() && lambda.ReturnType().IsMixed() && !boundThis)) {
+            list.emplace_back(u"callable");
             return;
         }
-        std::u16string text = u"(callable";
-        if (!parameters.empty()) {
-            text += u'(';
-            for (size_t i = 0; i < parameters.size(); ++i) {
-                if (i > 0)
-                    text += u',';
-                text += ToString(parameters[i].Type, nested, depth - 1);
-                if (!parameters[i].Name.View().empty()) {
-                    text += u" $";
-                    text += parameters[i].Name.View();
-                }
-            }
-            text += u')';
+        // The whole signature, the return type included even where it is
+        // mixed: a parameter list without one is no type for the other PHPDoc
+        // readers. The parentheses keep a union return type apart from the
+        // union the callable stands in.
+        std::u16string text = u"(callable(";
+        if (boundThis) {
+            text += ToString(lambda.ThisType(), nested, depth - 1);
+            text += u" $this";
         }
-        if (!lambda.ReturnType().IsMixed())
-            text += u":" + ToString(lambda.ReturnType(), nested, depth - 1);
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            if (i > 0 || boundThis)
+                text += u',';
+            const LambdaTypeRef::ParameterInfo& parameter = parameters[i];
+            text += ToString(parameter.Type, nested, depth - 1);
+            const bool byRef = (parameter.Flags & LambdaTypeRef::ParameterInfo::ByRef) != 0;
+            const bool variadic = (parameter.Flags & LambdaTypeRef::ParameterInfo::Variadic) != 0;
+            if (byRef || variadic || !parameter.Name.View().empty())
+                text += u' ';
+            // «...&$x»: the order the PHPDoc reader takes.
+            if (variadic)
+                text += u"...";
+            if (byRef)
+                text += u'&';
+            if (!parameter.Name.View().empty()) {
+                text += u'$';
+                text += parameter.Name.View();
+            }
+        }
+        text += u"):";
+        text += ToString(lambda.ReturnType(), nested, depth - 1);
         text += u')';
         list.push_back(std::move(text));
         return;

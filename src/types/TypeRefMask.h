@@ -13,6 +13,11 @@ namespace quorvale::php::nodes::typeref {
 /// that came from a declared type hint. All 64 bits set is mixed; no type bit
 /// is void (flags may still be set). A mask means something only together
 /// with the table it was made in.
+///
+/// A mask is a union of its entries. It cannot hold an intersection of object
+/// or array types («Foo&MockObject») nor a negation («!null»): the PHPDoc
+/// reader keeps such an intersection's members as a union and reads a
+/// negation as mixed (`TypeRefMaskParser`).
 struct TypeRefMask {
     uint64_t Value = 0;
 

@@ -50,6 +50,25 @@ TypeRefMask BitOrMixed(int32_t index) {
     return index >= 0 && index < TypeRefMask::MaxTypes ? TypeRefMask::FromIndex(index) : TypeRefMask::Mixed();
 }
 
+// A shape key as its value: a quoted key keeps its escapes in the text
+// («'it\'s'»), and only a quoted key can hold a backslash. As in PHP's
+// quoted strings, a backslash escapes a backslash or a quote and stays
+// before anything else.
+std::u16string DecodedKey(std::u16string_view key) {
+    std::u16string decoded;
+    decoded.reserve(key.size());
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == u'\\' && i + 1 < key.size() && (key[i + 1] == u'\\' || key[i + 1] == u'\'' || key[i + 1] == u'"'))
+            ++i;
+        decoded += key[i];
+    }
+    return decoded;
+}
+
+bool HasEscape(const std::optional<std::u16string_view>& key) noexcept {
+    return key && key->find(u'\\') != std::u16string_view::npos;
+}
+
 const FunctionCallContext* CallContextOf(const TypeNameParserData& data) {
     if (const auto* call = dynamic_cast<const FunctionCallContext*>(data.TypeContext))
         return call;
@@ -107,7 +126,9 @@ TypeRefMask TypeRefMaskParser::Type(Arg arg, syntax::Span, std::u16string_view n
             return mask;
     }
     const bool bareReserved = qname.IsSimpleName() && qname.Name().IsReservedClassName();
-    if (!qname.IsFullyQualifiedName() && !bareReserved && arg->NamingContext) {
+    // A keyword in another letter case («Int») stays a name of its own, but no
+    // namespace or alias applies to it: PHP reserves these names everywhere.
+    if (!qname.IsFullyQualifiedName() && !PHPDoc::IsReservedTypeName(qname) && arg->NamingContext) {
         syntax::QualifiedName translated;
         if (syntax::QualifiedName::TryTranslateAlias(qname, syntax::AliasKind::Type, arg->NamingContext->Aliases(),
                                                      arg->NamingContext->CurrentNamespace(), translated))
@@ -144,8 +165,14 @@ TypeRefMask TypeRefMaskParser::Array(Arg arg, syntax::Span, TypeRefMask elementT
 TypeRefMask TypeRefMaskParser::StructuredArray(Arg arg, syntax::Span, List<Pair> entries) const {
     std::vector<TypeRefContext::KeyedItem> items;
     items.reserve(entries.size());
-    for (const Pair& entry : entries)
-        items.push_back({entry.ElementName, entry.NameSpan, entry.Element});
+    std::vector<std::u16string> decoded; // the keys' storage, never grown past its reserve
+    decoded.reserve(entries.size());
+    for (const Pair& entry : entries) {
+        std::optional<std::u16string_view> key = entry.ElementName;
+        if (HasEscape(key))
+            key = decoded.emplace_back(DecodedKey(*key));
+        items.push_back({key, entry.NameSpan, entry.Element});
+    }
     return arg->Context->GetArrayTypeMask(std::span<const TypeRefContext::KeyedItem>(items));
 }
 
@@ -156,7 +183,9 @@ TypeRefMask TypeRefMaskParser::Object(Arg arg, syntax::Span, List<Pair> entries)
     std::vector<TypeRefItem> items;
     items.reserve(entries.size());
     for (const Pair& entry : entries)
-        items.push_back({std::u16string(entry.ElementName.value_or(u"")), entry.Element});
+        items.push_back({HasEscape(entry.ElementName) ? DecodedKey(*entry.ElementName)
+                                                      : std::u16string(entry.ElementName.value_or(u"")),
+                         entry.Element});
     return context.GetTypeMask(std::make_shared<StructuredObjectTypeRef>(std::move(items)));
 }
 
@@ -175,16 +204,32 @@ TypeRefMask TypeRefMaskParser::Union(Arg arg, TypeRefMask left, TypeRefMask righ
     return TypeRefContextExtensions::MergeMixedAware(*arg->Context, left, right);
 }
 
-// A mask cannot say "both": an intersection keeps every member, as a union.
+// A mask is a set of alternatives, so it holds an intersection only where the
+// result is such a set: beside mixed the other side, and between types that
+// are neither objects nor arrays the entries both sides share
+// («non-empty-string&literal-string» is string, «int&string» nothing). It has no
+// entry for a value of two object or array types at once («Foo&MockObject»):
+// there the mask keeps every member, as a union, so a value's members are
+// the members of each type it is.
 TypeRefMask TypeRefMaskParser::Intersection(Arg arg, TypeRefMask left, TypeRefMask right) const {
-    return TypeRefContextExtensions::MergeMixedAware(*arg->Context, left, right);
+    TypeRefContext& context = *arg->Context;
+    if (left.IsMixed() || TypeRefContextExtensions::IsMixedOnly(context, left))
+        return right;
+    if (right.IsMixed() || TypeRefContextExtensions::IsMixedOnly(context, right))
+        return left;
+    const uint64_t compound = context.ObjectsMask().Value | context.ArraysMask().Value;
+    if (((left.Value | right.Value) & compound & TypeRefMask::TypeBitsMask) == 0)
+        return TypeRefMask((left.Value & right.Value & TypeRefMask::TypeBitsMask) |
+                           ((left.Value | right.Value) & TypeRefMask::FlagsMask));
+    return TypeRefContextExtensions::MergeMixedAware(context, left, right);
 }
 
 TypeRefMask TypeRefMaskParser::Enclosed(Arg, syntax::Span, TypeRefMask inner, bool) const {
     return inner;
 }
 
-// The complement of a type is no set of table entries.
+// The complement of a type is no set of table entries: a mask cannot hold a
+// negation («!null»), so it reads as mixed.
 TypeRefMask TypeRefMaskParser::Negation(Arg, syntax::Span, TypeRefMask) const {
     return TypeRefMask::Mixed();
 }

@@ -223,25 +223,16 @@ TEST(DeclarationHeadersOracleTest, EveryGeneratedDocCommentHasValidParamAndRetur
     std::size_t checked = 0;
     ASSERT_TRUE(RunPhp("doccomments", DocCommentScript, records, rejected, checked)) << "PHP gave no answer";
     EXPECT_EQ(checked, records.size());
-    // Two kinds of rejection are not the doc-comment writer's: a return type
-    // that is the author's own malformed text, passed through as written, and
-    // a callable signature without return type ("callable(int)",
-    // "callable:T"), which the type-mask renderer writes and this parser
-    // reads only with a return type.
+    // One kind of rejection is not the doc-comment writer's: a return type
+    // that is the author's own malformed text, passed through as written.
     std::vector<Rejection> own;
-    std::size_t verbatim = 0, callables = 0;
+    std::size_t verbatim = 0;
     for (const Rejection& rejection : rejected) {
-        const std::size_t tab = rejection.Reason.find('\t');
-        const std::string tagText = tab == std::string::npos ? std::string() : rejection.Reason.substr(tab + 1);
         if (rejection.Reason.rfind("@return", 0) == 0 && returnVerbatim.at(rejection.Index))
             ++verbatim;
-        else if (rejection.Reason.rfind("@param", 0) == 0 &&
-                 (tagText.find("callable(") != std::string::npos || tagText.find("callable:") != std::string::npos))
-            ++callables;
         else
             own.push_back(rejection);
     }
-    std::cout << "doc comments: " << verbatim << " rejected return types written so in the source, " << callables
-              << " rejected callable signatures\n";
+    std::cout << "doc comments: " << verbatim << " rejected return types written so in the source\n";
     Report("doc comments", records, own, checked);
 }

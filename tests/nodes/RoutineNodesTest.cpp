@@ -383,6 +383,9 @@ function free() {})";
         {u"TKey|TValue", u"TKey|TValue"},
         {u"Sub\\Name", u"App\\Models\\Sub\\Name"},
         {u"int|string", u"int|string"},
+        // PHP's type keywords in another letter case are never namespaced.
+        {u"Int|NULL", u"Int|NULL"},
+        {u"Array<int, User>", u"Array<int, App\\Models\\User>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BaseAstNode::TranslatePHPDocTypeNames(*inClass.Method, std::u16string_view(c.Text)), c.Expected);

@@ -3,6 +3,7 @@
 // with how far PHPStan's phpdoc-parser reads it. The dialects differ on
 // purpose in a few places; each difference found is sorted into one of the
 // categories below, and any text that fits none of them fails the test.
+#include "TypeExtentRecords.h"
 #include "phpdoc/ConsumeTypeNameHelper.h"
 #include "text/Utf.h"
 
@@ -20,25 +21,7 @@ namespace {
 
 using quorvale::php::doccomments::ConsumeTypeNameHelper;
 
-struct Record {
-    long phpstanEnd; // bytes; -1 when PHPStan rejects the text
-    std::string text;
-};
-
-std::vector<Record> ReadRecords(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<Record> records;
-    long end = 0;
-    size_t length = 0;
-    while (in >> end >> length) {
-        in.get();
-        std::string text(length, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(length));
-        in.get();
-        records.push_back({end, std::move(text)});
-    }
-    return records;
-}
+using Record = quorvale::testing::TypeExtentRecord;
 
 // Our end in bytes of UTF-8, or -1 when the text does not begin with a type.
 long OurEnd(const std::string& text) {
@@ -135,7 +118,7 @@ TEST(PhpDocTypesOracleTest, AcceptedExtentsAgreeWithPhpStan) {
     const std::string command =
         "php " + script + " " + output + " /usr/share/php /usr/share/wordpress /usr/share/mediawiki > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const auto records = ReadRecords(output);
+    const auto records = quorvale::testing::ReadTypeExtentRecords(output);
     ASSERT_GT(records.size(), 1000u) << "the corpus gave too few doc types";
 
     std::map<std::string, size_t> categories;

@@ -183,6 +183,46 @@ TEST(NameUtilsTest, ToShortStringWritesWhatReadsBack) {
     }
 }
 
+// Functions and constants resolve as PHP resolves a call or a constant: the
+// aliases of their own kind for an unqualified name, namespace aliases for the
+// first segment of a qualified one, the global name as fallback.
+TEST(NameUtilsTest, FunctionAndConstantNamesShortenByPhpsOwnRules) {
+    auto app = Context("App", {{"Util", "Lib\\Util", AliasKind::Type},
+                               {"bar", "Other\\baz", AliasKind::Function},
+                               {"E", "Other\\E_CONST", AliasKind::Constant}});
+    auto global = Context("", {{"Lib", "Vendor\\Lib", AliasKind::Type}, {"f", "Vendor\\g", AliasKind::Function}});
+    struct Case {
+        const NamingContext* context;
+        const char* name;
+        AliasKind kind;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {app.get(), "strlen", AliasKind::Function, "strlen"}, // the global fallback
+        {app.get(), "PHP_EOL", AliasKind::Constant, "PHP_EOL"},
+        {app.get(), "App\\foo", AliasKind::Function, "foo"},
+        {app.get(), "App\\Sub\\foo", AliasKind::Function, "Sub\\foo"},
+        {app.get(), "Other\\baz", AliasKind::Function, "bar"}, // the alias first
+        {app.get(), "Other\\E_CONST", AliasKind::Constant, "E"},
+        {app.get(), "Lib\\Util\\helper", AliasKind::Function, "Util\\helper"}, // through the namespace alias
+        {app.get(), "Lib\\Util", AliasKind::Function, "\\Lib\\Util"},
+        {app.get(), "Lib\\Other\\helper", AliasKind::Function, "\\Lib\\Other\\helper"},
+        {app.get(), "App\\bar", AliasKind::Function, "\\App\\bar"}, // `bar` is the alias
+        {app.get(), "bar", AliasKind::Function, "\\bar"},
+        {app.get(), "App\\Util\\x", AliasKind::Function, "\\App\\Util\\x"}, // `Util\x` is Lib\Util\x
+        {app.get(), "App\\Util", AliasKind::Function, "Util"},              // a class alias names no function
+        {app.get(), "App\\E", AliasKind::Constant, "\\App\\E"},
+        {app.get(), "App\\E", AliasKind::Function, "E"}, // a constant alias names no function
+        {global.get(), "Vendor\\Lib\\f", AliasKind::Function, "Lib\\f"},
+        {global.get(), "Lib\\f", AliasKind::Function, "\\Lib\\f"},
+        {global.get(), "Vendor\\g", AliasKind::Function, "f"},
+        {global.get(), "f", AliasKind::Function, "\\f"},
+        {global.get(), "f", AliasKind::Constant, "f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf16ToUtf8(NameUtils::ToShortString(QN(c.name), c.kind, c.context)), c.expected) << c.name;
+}
+
 TEST(NameUtilsTest, TryGetShortNameTellsWhyANameStaysLong) {
     auto shadowed = Context("App", {{"Foo", "Other\\Foo", AliasKind::Type}});
     auto app = Context("App");
@@ -293,6 +333,14 @@ TEST(NameUtilsTest, MakeQualifiedNameSpecTakesTheClassOfATypeText) {
         {context.get(), u"\u00c4rger_1<T>", "\\App\\\u00c4rger_1", u"\u00c4rger_1<T>"},
         {context.get(), u"parent<T>", "parent", u"parent<T>"},
         {context.get(), u"static", "static", u""},
+        // No namespace or alias ever applies to a keyword type.
+        {context.get(), u"array<int>", "array", u"array<int>"},
+        {context.get(), u"Array<int>", "Array", u"Array<int>"},
+        {context.get(), u"non-empty-list<Foo>", "non-empty-list", u"non-empty-list<Foo>"},
+        {context.get(), u"iterable", "iterable", u""},
+        {context.get(), u"NULL", "NULL", u""},
+        {context.get(), u"callable(int): void", "callable", u"callable(int): void"},
+        {context.get(), u"arrays<int>", "\\App\\arrays", u"arrays<int>"},
         {empty.get(), u"Foo<int>", "Foo", u"Foo<int>"},
         {nullptr, u"Foo", "Foo", u""},
     };

@@ -25,27 +25,13 @@ inline std::string KnownRejection(const std::u16string& text) {
     // the [] suffix nor as a callable's return type.
     if (text.find(u"''[]") != std::u16string::npos || text.find(u":''") != std::u16string::npos)
         return "empty-string type before [] or as a callable's return type";
+    // A callable's bound $this is written as a parameter named $this, a name
+    // PHPStan takes for no parameter's.
+    if (text.find(u" $this") != std::u16string::npos)
+        return "callable with a bound $this";
     // A generic entry without arguments renders as "Name<>".
     if (text.find(u"<>") != std::u16string::npos)
         return "generic class without arguments";
-    // PHPStan wants a return type after a callable's parameter list; the
-    // signature leaves a mixed return out, and the bound-$this form has none.
-    for (size_t at = text.find(u"callable("); at != std::u16string::npos; at = text.find(u"callable(", at + 1)) {
-        int depth = 0;
-        size_t end = at + 8;
-        for (; end < text.size(); ++end) {
-            if (text[end] == u'(' || text[end] == u'<' || text[end] == u'{')
-                ++depth;
-            else if ((text[end] == u')' || text[end] == u'>' || text[end] == u'}') && --depth == 0)
-                break;
-        }
-        if (end + 1 >= text.size() || text[end + 1] != u':')
-            return "callable signature without a return type";
-    }
-    // Without parameters the signature reads "(callable:R)": no parameter list
-    // at all. Our own PHPDoc parser reads it; PHPStan wants "callable():R".
-    if (text.find(u"(callable:") != std::u16string::npos)
-        return "callable signature without a parameter list";
     return {};
 }
 

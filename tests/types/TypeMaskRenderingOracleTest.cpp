@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -157,7 +158,9 @@ private:
             }
             const TypeRefMask result = Pick(0, 3) == 0 ? TypeRefMask::Mixed() : Inner();
             level = std::max(level, LevelOf(result));
-            Add(Lambda(t_, std::move(parameters), result), level + 1);
+            // Now and then a closure with a bound $this.
+            const TypeRefMask thisType = Pick(0, 11) == 0 ? Class(t_, PickOf(classes)) : TypeRefMask::Mixed();
+            Add(Lambda(t_, std::move(parameters), result, thisType), level + 1);
             break;
         }
         case 6: {
@@ -233,8 +236,13 @@ TEST(TypeMaskRenderingOracleTest, ImportedMasksRenderAsInTheirOwnTableAndPhpStan
 
     PhpStanReadBack readBack;
     ReadBackWithPhpStan(renderings, "type_mask_renderings", readBack);
-    // Object shapes, which this PHPStan does not read, are in most of the others.
-    EXPECT_GT(readBack.Accepted, static_cast<int>(renderings.size()) / 3);
+    // The seeds are fixed, so the renderings are too: every one PHPStan does
+    // not read is of a form counted here.
+    EXPECT_EQ(readBack.Rejections,
+              (std::map<std::string, int>{{"callable with a bound $this", 140},
+                                          {"empty-string type before [] or as a callable's return type", 48},
+                                          {"generic class without arguments", 90},
+                                          {"object shape", 1827}}));
     std::printf("%zu renderings, %d read by PHPStan; known rejections: %s\n", renderings.size(), readBack.Accepted,
                 readBack.Summary().c_str());
 }

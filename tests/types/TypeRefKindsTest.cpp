@@ -303,7 +303,7 @@ TEST(TypeRefKindsTest, LambdaSignatures) {
         LambdaTypeRef::CreateCallableConvert(callerTable, callerTable.GetNullTypeMask(), *function, nullptr);
     EXPECT_EQ(converted->Owner(), &callerTable);
     EXPECT_EQ(callerTable.ToString(callerTable.GetTypeMask(converted), false, false, true),
-              u"(callable(int $a,string $rest):null)");
+              u"(callable(int $a,string ...$rest):null)");
     EXPECT_TRUE(converted->IsParamVariadic(1));
     int32_t byName = -1;
     EXPECT_TRUE(node.TryGetParamByName(quorvale::php::syntax::VariableName(std::u16string_view(u"this")), byName));

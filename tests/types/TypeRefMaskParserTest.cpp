@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -108,6 +109,37 @@ TEST(TypeRefMaskParserTest, KeywordsAreCaseSensitiveAndMayHaveALeadingBackslash)
     EXPECT_FALSE(PHPDoc::IsKnownType(u"in"));
 }
 
+TEST(TypeRefMaskParserTest, IntersectionsKeepWhatAMaskCanHold) {
+    TypeRefContext t;
+    const TypeRefMask integer = Hinted(t.GetIntTypeMask());
+    // Types that are neither objects nor arrays: the entries both sides share.
+    EXPECT_EQ(Doc(t, u"non-empty-string&literal-string"), Hinted(t.GetStringTypeMask()));
+    EXPECT_EQ(Doc(t, u"(int|string)&int"), integer);
+    EXPECT_TRUE(Doc(t, u"int&string").IsVoid());
+    // Beside mixed, the other side.
+    EXPECT_EQ(Doc(t, u"mixed&int"), integer);
+    EXPECT_EQ(Doc(t, u"int&mixed"), integer);
+    // Object types have no entry for "both": every member stays, as a union.
+    EXPECT_EQ(Doc(t, u"Foo&Bar"), (Class(t, u"Foo") | Class(t, u"Bar")).WithSubclasses(true));
+    EXPECT_EQ(Doc(t, u"Foo&int"), Class(t, u"Foo").WithSubclasses(true) | integer);
+    // A negation is no set of entries.
+    EXPECT_TRUE(Doc(t, u"!null").IsMixed());
+}
+
+TEST(TypeRefMaskParserTest, QuotedShapeKeysReadAsTheirValues) {
+    TypeRefContext t;
+    const TypeRefMask shape = Doc(t, u"array{'it\\'s': int, 'x\\\\y': int, 'a\\nb': int}");
+    ASSERT_TRUE(shape.IsSingleType());
+    std::vector<std::u16string> keys;
+    for (const TypeRefItem& item : t.GetType(std::countr_zero(shape.TypeBits()))->As<ArrayTypeRefWithKeys>()->Items())
+        keys.push_back(item.Key);
+    std::sort(keys.begin(), keys.end());
+    // No escape but of a backslash or a quote: «\n» stays two characters.
+    EXPECT_EQ(keys, (std::vector<std::u16string>{u"a\\nb", u"it's", u"x\\y"}));
+    EXPECT_EQ(t.ToString(shape, false, false, true), u"array{'a\\\\nb': int, 'it\\'s': int, 'x\\\\y': int}");
+    EXPECT_EQ(t.ToString(Doc(t, u"object{'it\\'s': int}"), false, false, true), u"object{'it\\'s': int}");
+}
+
 TEST(TypeRefMaskParserTest, StringRefinements) {
     TypeRefContext t;
     const TypeRefMask foo = Doc(t, u"class-string<Foo>");
@@ -134,6 +166,12 @@ TEST(TypeRefMaskParserTest, NamesGoThroughTheNamingContext) {
     EXPECT_EQ(Doc(t, u"\\User", nullptr, nullptr, &naming), Class(t, u"User").WithSubclasses(true));
     EXPECT_EQ(Doc(t, u"Col", nullptr, nullptr, &naming),
               Class(t, u"Illuminate\\Support\\Collection").WithSubclasses(true));
+    // A keyword in another case is a name of its own, never one of the namespace.
+    EXPECT_EQ(Doc(t, u"Int", nullptr, nullptr, &naming), Class(t, u"Int").WithSubclasses(true));
+    EXPECT_EQ(Doc(t, u"NULL", nullptr, nullptr, &naming), Class(t, u"NULL").WithSubclasses(true));
+    const TypeRefMask generic = Doc(t, u"Array<int>", nullptr, nullptr, &naming);
+    EXPECT_EQ(t.ToString(generic, false, false, true, 0, nullptr, 2), u"Array<int>");
+    EXPECT_EQ(Doc(t, u"array<int>", nullptr, nullptr, &naming), t.GetArrayTypeMask(Hinted(t.GetIntTypeMask())));
     EXPECT_EQ(Doc(t, u"?int"), Hinted(t.GetIntTypeMask()) | t.GetNullTypeMask());
     EXPECT_EQ(Doc(t, u"int|string"), Hinted(t.GetIntTypeMask() | t.GetStringTypeMask()));
     EXPECT_EQ(Doc(t, u"string[]"), t.GetArrayTypeMask(Hinted(t.GetStringTypeMask())));

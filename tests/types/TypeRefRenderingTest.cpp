@@ -89,8 +89,20 @@ TEST_F(TypeRefRenderingTest, CallablesGenericsAndClassStrings) {
     EXPECT_EQ(Structured(signature), u"(callable(int $a,string):bool)");
     EXPECT_EQ(t.ToString(signature), u"callable");
     EXPECT_EQ(Structured(Lambda(t, {}, TypeRefMask::Mixed())), u"callable");
-    EXPECT_EQ(Structured(Lambda(t, {}, TypeRefMask::Mixed(), foo)), u"callable(Foo $this)");
-    EXPECT_EQ(Structured(Lambda(t, {{u"x", 0, i}}, TypeRefMask::Mixed())), u"(callable(int $x))");
+    // A signature is written whole: the return type even where it is mixed,
+    // the parameter list even where it is empty, and each parameter's marks.
+    EXPECT_EQ(Structured(Lambda(t, {}, TypeRefMask::Mixed(), foo)), u"(callable(Foo $this):mixed)");
+    EXPECT_EQ(Structured(Lambda(t, {{u"x", 0, i}}, TypeRefMask::Mixed())), u"(callable(int $x):mixed)");
+    EXPECT_EQ(Structured(Lambda(t, {}, i)), u"(callable():int)");
+    using Info = LambdaTypeRef::ParameterInfo;
+    auto marked = std::make_shared<std::vector<Info>>(
+        std::vector<Info>{{Info::ByRef, quorvale::text::SharedString::Make(u"x"), i},
+                          {Info::Variadic, quorvale::text::SharedString::Make(u"rest"), s},
+                          {Info::Variadic | Info::ByRef, quorvale::text::SharedString::Make(u"refs"), s},
+                          {Info::Variadic, quorvale::text::SharedString::Make(u""), b}});
+    EXPECT_EQ(Structured(t.GetTypeMask(std::make_shared<LambdaTypeRef>(
+                  &t, std::move(marked), false, TypeRefMask::Mixed(), TypeRefMask(TypeRefMask::IsHintBit)))),
+              u"(callable(int &$x,string ...$rest,string ...&$refs,bool ...):void)");
 
     EXPECT_EQ(Structured(Generic(t, u"Box", {i, foo | n})), u"Box<int, Foo|null>");
     EXPECT_EQ(t.ToString(Generic(t, u"Box", {i})), u"Box");
@@ -103,6 +115,30 @@ TEST_F(TypeRefRenderingTest, CallablesGenericsAndClassStrings) {
     EXPECT_EQ(Structured(t.GetTypeMask(EmptyStringTypeRef::Instance())), u"''");
     EXPECT_EQ(t.ToString(t.GetTypeMask(EmptyStringTypeRef::Instance()) | s), u"string");
     EXPECT_EQ(Structured(Template(t, u"TValue", foo) | i), u"int|TValue");
+}
+
+// A plain class name finds a generic entry of the same class, but not the
+// reverse, so whether a table holds `Foo` beside `Foo<int>` depends on the
+// order it met them; the text must not.
+TEST_F(TypeRefRenderingTest, ATextDoesNotShowTheOrderOfTheTable) {
+    const TypeRefMask plain = Class(t, u"Foo");
+    const TypeRefMask generic = Generic(t, u"Foo", {i});
+    ASSERT_NE(plain, generic);
+    TypeRefContext other;
+    const TypeRefMask otherGeneric = Generic(other, u"Foo", {other.GetIntTypeMask()});
+    ASSERT_EQ(Class(other, u"Foo"), otherGeneric);
+    EXPECT_EQ(Structured(plain | generic), other.ToString(otherGeneric, false, false, true));
+    EXPECT_EQ(Structured(plain | generic), u"Foo<int>");
+    EXPECT_EQ(Structured(plain | Generic(t, u"Bar", {i})), u"Bar<int>|Foo");
+    EXPECT_EQ(Structured(plain), u"Foo");
+
+    // Texts equal but for letter case come in one order whatever the entries'.
+    TypeRefContext u;
+    const TypeRefMask upperFirst = Template(u, u"T", TypeRefMask::Mixed()) | Class(u, u"t");
+    TypeRefContext v;
+    const TypeRefMask lowerFirst = Class(v, u"t") | Template(v, u"T", TypeRefMask::Mixed());
+    EXPECT_EQ(u.ToString(upperFirst), v.ToString(lowerFirst));
+    EXPECT_EQ(u.ToString(upperFirst), u"T|t");
 }
 
 TEST_F(TypeRefRenderingTest, AnonymousClassesRenderAsObjectInNestedPositions) {
