@@ -4,9 +4,9 @@
 // newer one may differ.
 #pragma once
 
-#include "jsonrpc/ClientUri.h"
 #include "protocol/TextDocumentContentChangeEvent.h"
 #include "protocol/TextDocumentItem.h"
+#include "support/ClientUri.h"
 #include "text/ITextSnap.h"
 #include "text/ITextSnapOwner.h"
 

@@ -6,7 +6,6 @@
 #include "formatter/settings/FormatSettingExtensions2.h"
 #include "formatter/settings/FormatSettings.h"
 #include "formatter/settings/KnownSettings.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextProjectionExtensions.h"
 #include "nodes/projection/TextSnapExtensions.h"
@@ -20,6 +19,7 @@
 #include "services/FormatSettingsExtension.h"
 #include "services/PhpArtifactsProvider.h"
 #include "services/PhpFormatterService.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 #include "text/TextSnap.h"
 
