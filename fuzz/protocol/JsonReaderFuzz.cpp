@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the JSON reader, the table-driven codec with the
 // lenient converters, raw values and document URIs: nothing may crash, hang
 // or throw, and whatever is read must be writable again.
-#include "jsonrpc/ClientUri.h"
-#include "jsonrpc/JsonReader.h"
 #include "protocol/CommonRpcContext.h"
 #include "protocol/OptionalVersionedTextDocumentIdentifier.h"
+#include "support/ClientUri.h"
+#include "support/JsonReader.h"
 #include "text/Utf.h"
 
 #include <cstddef>

@@ -1,13 +1,13 @@
 #include "app/Program.h"
 
-#include "server/PhysicalFileSystem.h"
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
 #include "jsonrpc/EndOfStreamException.h"
 #include "jsonrpc/FileDescriptorStream.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "server/PhpLanguageServer.h"
+#include "server/PhysicalFileSystem.h"
 #include "server/ServerOptions.h"
+#include "support/OperationCanceledException.h"
 #include "text/Utf.h"
 
 #include <csignal>

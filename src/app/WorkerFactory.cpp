@@ -1,7 +1,7 @@
 #include "app/WorkerFactory.h"
 
 #include "app/WorkerFactoryExtensions.h"
-#include "jsonrpc/OperationCanceledException.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <thread>

@@ -1,7 +1,7 @@
 #include "app/WorkerFactoryExtensions.h"
 
 #include "server/IDisposable.h"
-#include "jsonrpc/OperationCanceledException.h"
+#include "support/OperationCanceledException.h"
 
 namespace quorvale::php::languageserver {
 

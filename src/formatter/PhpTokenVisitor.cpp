@@ -1,6 +1,6 @@
 #include "formatter/PhpTokenVisitor.h"
 
-#include "jsonrpc/OperationCanceledException.h"
+#include "support/OperationCanceledException.h"
 
 namespace quorvale::php::formatter {
 

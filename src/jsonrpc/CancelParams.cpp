@@ -1,6 +1,6 @@
 #include "jsonrpc/CancelParams.h"
 
-#include "jsonrpc/JsonIntegerText.h"
+#include "support/JsonIntegerText.h"
 
 namespace quorvale::languageserver::jsonrpc {
 

@@ -2,8 +2,8 @@
 // set it to a 64-bit or 32-bit integer.
 #pragma once
 
-#include "jsonrpc/AnyValue.h"
-#include "jsonrpc/JsonMember.h"
+#include "support/AnyValue.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 

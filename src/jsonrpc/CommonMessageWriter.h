@@ -4,7 +4,6 @@
 // written with its frame under the writer's one lock.
 #pragma once
 
-#include "jsonrpc/AnyValue.h"
 #include "jsonrpc/EnvelopeOptions.h"
 #include "jsonrpc/MessageType.h"
 #include "jsonrpc/OutgoingRpcRequest.h"
@@ -12,6 +11,7 @@
 #include "jsonrpc/RpcNotification.h"
 #include "jsonrpc/RpcResponse.h"
 #include "jsonrpc/TelemetryParams.h"
+#include "support/AnyValue.h"
 
 #include <atomic>
 #include <cstdint>

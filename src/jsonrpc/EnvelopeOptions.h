@@ -4,7 +4,7 @@
 // they read the same under the protocol catalogues' writing instances.
 #pragma once
 
-#include "jsonrpc/JsonSerializer.h"
+#include "support/JsonSerializer.h"
 
 namespace quorvale::languageserver::jsonrpc {
 

@@ -1,6 +1,6 @@
 #include "jsonrpc/FileDescriptorStream.h"
 
-#include "jsonrpc/OperationCanceledException.h"
+#include "support/OperationCanceledException.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -3,7 +3,7 @@
 // reader answers it with `Code` and reads on.
 #pragma once
 
-#include "jsonrpc/JsonException.h"
+#include "support/JsonException.h"
 
 #include <cstdint>
 #include <string>

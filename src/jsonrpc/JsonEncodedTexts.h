@@ -2,7 +2,7 @@
 // every message, checked at compile time to need no escaping.
 #pragma once
 
-#include "jsonrpc/JsonEncodedText.h"
+#include "support/JsonEncodedText.h"
 
 namespace quorvale::languageserver::jsonrpc {
 

@@ -3,9 +3,9 @@
 #include "jsonrpc/EndOfStreamException.h"
 #include "jsonrpc/InvalidDataException.h"
 #include "jsonrpc/InvalidMessageException.h"
-#include "jsonrpc/JsonSerializer.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/RpcErrorCodes.h"
+#include "support/JsonSerializer.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <algorithm>

@@ -7,13 +7,13 @@
 
 #include "jsonrpc/ErrorResponseException.h"
 #include "jsonrpc/ILanguageServer.h"
-#include "jsonrpc/JsonException.h"
-#include "jsonrpc/JsonSerializer.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/RpcErrorCodes.h"
 #include "jsonrpc/RpcRequest.h"
 #include "jsonrpc/TelemetryParams.h"
-#include "jsonrpc/ThreadPool.h"
+#include "support/JsonException.h"
+#include "support/JsonSerializer.h"
+#include "support/OperationCanceledException.h"
+#include "support/ThreadPool.h"
 #include "text/Utf.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 // {"jsonrpc":"2.0","id":…,"method":…,"params":…}; an undefined id writes no "id".
 #pragma once
 
-#include "jsonrpc/RawJson.h"
 #include "jsonrpc/RpcNotification.h"
+#include "support/RawJson.h"
 
 namespace quorvale::languageserver::jsonrpc {
 

@@ -1,7 +1,7 @@
 // One dynamic registration asked of the client, over the type of its options.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // The error object of an error response.
 #pragma once
 
-#include "jsonrpc/AnyValue.h"
-#include "jsonrpc/JsonMember.h"
+#include "support/AnyValue.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 #include <optional>

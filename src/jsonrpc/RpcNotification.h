@@ -2,7 +2,7 @@
 #pragma once
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonSerializer.h"
+#include "support/JsonSerializer.h"
 
 #include <optional>
 #include <string_view>

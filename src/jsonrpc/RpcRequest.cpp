@@ -1,6 +1,6 @@
 #include "jsonrpc/RpcRequest.h"
 
-#include "jsonrpc/JsonIntegerText.h"
+#include "support/JsonIntegerText.h"
 
 namespace quorvale::languageserver::jsonrpc {
 

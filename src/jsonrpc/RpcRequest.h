@@ -3,8 +3,8 @@
 // their bytes, so the reader's buffer can be reused at once.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
-#include "jsonrpc/RawJson.h"
+#include "support/JsonMember.h"
+#include "support/RawJson.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,10 +5,10 @@
 
 #include "jsonrpc/EnvelopeOptions.h"
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonException.h"
-#include "jsonrpc/JsonSerializer.h"
-#include "jsonrpc/RawJson.h"
 #include "jsonrpc/ResponseError.h"
+#include "support/JsonException.h"
+#include "support/JsonSerializer.h"
+#include "support/RawJson.h"
 
 namespace quorvale::languageserver::jsonrpc {
 

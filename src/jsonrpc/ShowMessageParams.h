@@ -1,8 +1,8 @@
 // The payload of "window/showMessage".
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
 #include "jsonrpc/MessageType.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "jsonrpc/TelemetryParams.h"
 
-#include "jsonrpc/JsonSerializer.h"
+#include "support/JsonSerializer.h"
 #include "text/Utf.h"
 
 #include <typeinfo>

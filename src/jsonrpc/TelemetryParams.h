@@ -2,7 +2,7 @@
 // It is written only, never read.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <exception>
 #include <optional>

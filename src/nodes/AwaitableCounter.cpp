@@ -1,7 +1,7 @@
 #include "nodes/AwaitableCounter.h"
 
-#include "jsonrpc/OperationCanceledException.h"
-#include "jsonrpc/ThreadPool.h"
+#include "support/OperationCanceledException.h"
+#include "support/ThreadPool.h"
 #include "text/Exceptions.h"
 
 #include <utility>

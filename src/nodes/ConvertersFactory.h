@@ -6,10 +6,10 @@
 // Converters hold no state and may be shared by any number of threads.
 #pragma once
 
-#include "jsonrpc/ClientUri.h"
 #include "nodes/EnumTypeInfo.h"
 #include "nodes/IValueConverter.h"
 #include "nodes/ValueConverterBase.h"
+#include "support/ClientUri.h"
 #include "text/Version.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // How the editor presents a group of edits.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

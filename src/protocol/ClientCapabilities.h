@@ -1,8 +1,8 @@
 // The client's capabilities, kept whole and never looked into.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
-#include "jsonrpc/RawJson.h"
+#include "support/JsonMember.h"
+#include "support/RawJson.h"
 
 namespace quorvale::languageserver::protocol {
 

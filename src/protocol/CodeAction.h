@@ -2,12 +2,12 @@
 // edit it makes or the command it runs.
 #pragma once
 
-#include "jsonrpc/AnyValue.h"
 #include "protocol/CodeActionDisabled.h"
 #include "protocol/CodeActionInfo.h"
 #include "protocol/Command.h"
 #include "protocol/Diagnostic.h"
 #include "protocol/WorkspaceEdit.h"
+#include "support/AnyValue.h"
 
 #include <cstdint>
 #include <memory>

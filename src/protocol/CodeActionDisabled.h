@@ -1,7 +1,7 @@
 // Why a code action is shown but cannot be applied.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

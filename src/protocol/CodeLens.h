@@ -3,8 +3,8 @@
 #pragma once
 
 #include "protocol/Command.h"
-#include "protocol/NodeKind.h"
 #include "protocol/Range.h"
+#include "syntax/NodeKind.h"
 
 #include <cstdint>
 #include <optional>

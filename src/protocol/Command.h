@@ -2,7 +2,7 @@
 // the wire names.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

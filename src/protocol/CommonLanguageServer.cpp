@@ -1,8 +1,8 @@
 #include "protocol/CommonLanguageServer.h"
 
-#include "jsonrpc/JsonReader.h"
 #include "protocol/CommonLanguageServerAssemblyInfo.h"
 #include "protocol/LanguageServerExtensions.h"
+#include "support/JsonReader.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"

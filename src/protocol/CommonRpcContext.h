@@ -7,7 +7,6 @@
 
 #include "jsonrpc/CancelParams.h"
 #include "jsonrpc/LogMessageParams.h"
-#include "jsonrpc/RawJson.h"
 #include "jsonrpc/ResponseError.h"
 #include "jsonrpc/ShowMessageParams.h"
 #include "jsonrpc/TelemetryParams.h"
@@ -29,6 +28,7 @@
 #include "protocol/SymbolInformation.h"
 #include "protocol/TextDocumentIdentifier.h"
 #include "protocol/TextEdit.h"
+#include "support/RawJson.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // How and by which character a completion was started.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
 #include "protocol/CompletionTriggerKind.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

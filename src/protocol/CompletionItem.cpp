@@ -1,9 +1,9 @@
 #include "protocol/CompletionItem.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonWriter.h"
 #include "protocol/CommonRpcContext.h"
 #include "protocol/JsonHelper.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::languageserver::protocol {
 

@@ -3,7 +3,6 @@
 // without building a combined text, and are never read.
 #pragma once
 
-#include "jsonrpc/IJsonSerializable.h"
 #include "protocol/Command.h"
 #include "protocol/CompletionItemKind.h"
 #include "protocol/CompletionItemLabelDetails.h"
@@ -11,6 +10,7 @@
 #include "protocol/InsertTextFormat.h"
 #include "protocol/MarkupContent.h"
 #include "protocol/TextEdit.h"
+#include "support/IJsonSerializable.h"
 
 #include <cstdint>
 #include <optional>

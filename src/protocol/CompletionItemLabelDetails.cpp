@@ -1,7 +1,7 @@
 #include "protocol/CompletionItemLabelDetails.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonWriter.h"
 
 #include <array>
 

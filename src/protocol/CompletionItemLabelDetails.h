@@ -3,8 +3,8 @@
 // written.
 #pragma once
 
-#include "jsonrpc/IJsonSerializable.h"
-#include "jsonrpc/JsonMember.h"
+#include "support/IJsonSerializable.h"
+#include "support/JsonMember.h"
 #include "syntax/Name.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // An item of the standard configuration request (the server never sends it).
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

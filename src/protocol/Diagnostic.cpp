@@ -1,7 +1,7 @@
 #include "protocol/Diagnostic.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::languageserver::protocol {
 

@@ -1,10 +1,10 @@
 // A problem found in a document, as the editor shows it.
 #pragma once
 
-#include "jsonrpc/IJsonSerializable.h"
 #include "protocol/DiagnosticSeverity.h"
 #include "protocol/DiagnosticTag.h"
 #include "protocol/Range.h"
+#include "support/IJsonSerializable.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // The params of "workspace/didChangeConfiguration": a flat settings object.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
-#include "jsonrpc/RawJson.h"
+#include "support/JsonMember.h"
+#include "support/RawJson.h"
 
 namespace quorvale::languageserver::protocol {
 

@@ -3,7 +3,7 @@
 // as "True" or "False".
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "protocol/FileEvent.h"
 
-#include "jsonrpc/ClientUri.h"
+#include "support/ClientUri.h"
 #include "text/Exceptions.h"
 
 namespace quorvale::languageserver::protocol {

@@ -1,9 +1,9 @@
 // One change of a watched file, as the editor reports it.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
-#include "text/FolderContentChangedEventArgs.h"
 #include "protocol/FileChangeType.h"
+#include "support/JsonMember.h"
+#include "text/FolderContentChangedEventArgs.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "protocol/FoldingRange.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
 #include "protocol/PositionConverter.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::php::languageserver::protocol {
 

@@ -2,9 +2,9 @@
 // own writer, read by its own converter.
 #pragma once
 
-#include "jsonrpc/IJsonSerializable.h"
 #include "protocol/FoldingRangeConverter.h"
 #include "protocol/Range.h"
+#include "support/IJsonSerializable.h"
 
 #include <cstdint>
 #include <optional>

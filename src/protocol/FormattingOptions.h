@@ -1,7 +1,7 @@
 // How the editor wants a document formatted.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 #include <optional>

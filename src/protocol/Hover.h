@@ -1,9 +1,9 @@
 // The answer of "textDocument/hover": its contents always in the array form.
 #pragma once
 
-#include "jsonrpc/IJsonSerializable.h"
 #include "protocol/MarkedString.h"
 #include "protocol/Range.h"
+#include "support/IJsonSerializable.h"
 
 #include <optional>
 #include <string>

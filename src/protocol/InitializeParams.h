@@ -1,10 +1,10 @@
 // The params of "initialize"; other members of the message are skipped.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
-#include "jsonrpc/RawJson.h"
 #include "protocol/ClientCapabilities.h"
 #include "protocol/WorkspaceFolder.h"
+#include "support/JsonMember.h"
+#include "support/RawJson.h"
 
 #include <cstdint>
 #include <optional>

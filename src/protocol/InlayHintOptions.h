@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 namespace quorvale::languageserver::protocol {
 

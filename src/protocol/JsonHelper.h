@@ -2,8 +2,8 @@
 // frequent payloads.
 #pragma once
 
-#include "jsonrpc/JsonWriter.h"
 #include "protocol/TextEdit.h"
+#include "support/JsonWriter.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // A piece of hover text in a given language (the object form).
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstddef>
 #include <functional>

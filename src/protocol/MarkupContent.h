@@ -1,7 +1,7 @@
 // Formatted text for the editor: "markdown" or "plaintext".
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "protocol/OptionDescriptor.h"
 
-#include "jsonrpc/JsonIntegerText.h"
-#include "jsonrpc/JsonReader.h"
+#include "support/JsonIntegerText.h"
+#include "support/JsonReader.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 

@@ -2,7 +2,7 @@
 // its flat settings object, and the handler that converts and applies it.
 #pragma once
 
-#include "jsonrpc/RawJson.h"
+#include "support/RawJson.h"
 
 #include <cstdint>
 #include <functional>

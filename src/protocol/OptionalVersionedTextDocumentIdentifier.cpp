@@ -1,8 +1,8 @@
 #include "protocol/OptionalVersionedTextDocumentIdentifier.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::languageserver::protocol {
 

@@ -1,9 +1,9 @@
 #include "protocol/Position.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
 #include "protocol/Int32Text.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 #include "text/Exceptions.h"
 #include "text/Utf.h"
 

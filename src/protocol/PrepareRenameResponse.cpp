@@ -1,9 +1,9 @@
 #include "protocol/PrepareRenameResponse.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
 #include "protocol/CommonRpcContext.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 #include "text/Exceptions.h"
 
 namespace quorvale::languageserver::protocol {

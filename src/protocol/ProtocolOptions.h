@@ -3,12 +3,12 @@
 // among its own catalogue's root types.
 #pragma once
 
-#include "jsonrpc/IJsonSerializable.h"
-#include "jsonrpc/JsonSerializer.h"
-#include "jsonrpc/StringConverter.h"
 #include "protocol/MarkupContent.h"
 #include "protocol/OptionalVersionedTextDocumentIdentifierConverter.h"
 #include "protocol/PositionConverter.h"
+#include "support/IJsonSerializable.h"
+#include "support/JsonSerializer.h"
+#include "support/StringConverter.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 #include "protocol/Range.h"
 
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::languageserver::protocol {
 namespace {

@@ -1,8 +1,8 @@
 // A range of a document between two positions, the end exclusive.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
 #include "protocol/Position.h"
+#include "support/JsonMember.h"
 
 namespace quorvale::languageserver::protocol {
 

@@ -1,7 +1,7 @@
 // A span of a document as start offset and length, in UTF-16 code units.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // What a file rename does when the target exists.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 

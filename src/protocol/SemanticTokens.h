@@ -2,7 +2,7 @@
 // id: the server offers no delta requests.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
 #include "protocol/SemanticTokensLegend.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 

@@ -3,8 +3,6 @@
 // workspace member starts with its nested defaults.
 #pragma once
 
-#include "jsonrpc/AnyValue.h"
-#include "jsonrpc/JsonMember.h"
 #include "protocol/CompletionOptions.h"
 #include "protocol/DocumentLinkOptions.h"
 #include "protocol/DocumentOnTypeFormattingOptions.h"
@@ -12,6 +10,8 @@
 #include "protocol/SemanticTokensOptions.h"
 #include "protocol/SignatureHelpOptions.h"
 #include "protocol/TextDocumentSyncOptions.h"
+#include "support/AnyValue.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <vector>

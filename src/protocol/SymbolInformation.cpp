@@ -1,8 +1,8 @@
 #include "protocol/SymbolInformation.h"
 
 #include "jsonrpc/JsonEncodedTexts.h"
-#include "jsonrpc/JsonWriter.h"
 #include "protocol/CommonRpcContext.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::languageserver::protocol {
 

@@ -1,10 +1,10 @@
 // A symbol of the workspace in the flat form, with its location.
 #pragma once
 
-#include "jsonrpc/IJsonSerializable.h"
 #include "protocol/Location.h"
 #include "protocol/SymbolKind.h"
 #include "protocol/SymbolTag.h"
+#include "support/IJsonSerializable.h"
 
 #include <optional>
 #include <string>

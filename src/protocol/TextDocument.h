@@ -4,9 +4,9 @@
 // newer one may differ.
 #pragma once
 
-#include "jsonrpc/ClientUri.h"
 #include "protocol/TextDocumentContentChangeEvent.h"
 #include "protocol/TextDocumentItem.h"
+#include "support/ClientUri.h"
 #include "text/ITextSnap.h"
 #include "text/ITextSnapOwner.h"
 
@@ -31,6 +31,10 @@ public:
     /// The current snapshot. Replaced as a whole, so a reader on another
     /// thread sees either the old or the new one.
     std::shared_ptr<text::snapshot::ITextSnap> Snapshot() const;
+    bool TryGetLatestSnapshot(std::shared_ptr<text::snapshot::ITextSnap>& latest) const override {
+        latest = Snapshot();
+        return true;
+    }
     ClientUri Uri() const;
     void SetUri(ClientUri uri);
 

@@ -1,7 +1,7 @@
 // Names a document by its uri.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // A document as the editor opens it: its uri, language, version and text.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
 #include "protocol/TextDocumentSyncKind.h"
+#include "support/JsonMember.h"
 
 namespace quorvale::languageserver::protocol {
 

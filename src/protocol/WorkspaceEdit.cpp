@@ -1,8 +1,8 @@
 #include "protocol/WorkspaceEdit.h"
 
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
 #include "protocol/CommonRpcContext.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 #include "text/ListObjectPool.h"
 #include "text/doccomments/ObjectPoolsExtensions.h"
 

@@ -1,7 +1,7 @@
 // A root folder of the workspace; the member names are the wire names.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

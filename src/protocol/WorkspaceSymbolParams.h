@@ -1,7 +1,7 @@
 // The params of "workspace/symbol".
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

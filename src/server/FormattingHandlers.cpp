@@ -6,7 +6,6 @@
 #include "formatter/settings/FormatSettingExtensions2.h"
 #include "formatter/settings/FormatSettings.h"
 #include "formatter/settings/KnownSettings.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextProjectionExtensions.h"
 #include "nodes/projection/TextSnapExtensions.h"
@@ -20,6 +19,8 @@
 #include "services/FormatSettingsExtension.h"
 #include "services/PhpArtifactsProvider.h"
 #include "services/PhpFormatterService.h"
+#include "services/ProtocolSpanUtils.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 #include "text/TextSnap.h"
 
@@ -42,6 +43,7 @@ using lsp::utils::EditSpanUtils;
 using lsp::utils::FormatSettingsExtension;
 using lsp::utils::FormattingUnit;
 using lsp::utils::PhpFormatterService;
+using lsp::utils::ProtocolSpanUtils;
 using lsp::utils::SpanUtils;
 using lsp::utils::TextSnapExtensions;
 using Read = protocol::RpcContext::ReadInstance;
@@ -89,7 +91,8 @@ std::vector<Range> IgnoredRanges(codesense::parser::TokensBuffer& tokens, const 
         return EditSpanUtils::CodeSpanToRangeArray(spans, content);
     std::vector<Range> ranges;
     for (Span span : spans)
-        if (Range range = lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(*projection, span, true);
+        if (Range range = ProtocolSpanUtils::ToProtocol(
+                lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(*projection, span, true));
             !range.IsDefault())
             ranges.push_back(range);
     return ranges;
@@ -139,7 +142,7 @@ std::vector<TextEdit> FormatTemplate(PhpLanguageServer& server, PhpTextDocument&
         return {};
     std::u16string text = TextSnapExtensions::GetText(*source);
     auto scratch = std::make_shared<text::snapshot::TextSnap>(nullptr, text, 0);
-    Span span = SpanUtils::ToSpan(range, *scratch);
+    Span span = ProtocolSpanUtils::ToSpan(range, *scratch);
     bool whole = span.Start() < 1 && span.End() >= scratch->TextLength();
     Span projected =
         whole ? Span::Invalid() : lsp::projection::TextProjectionExtensions::MapFromSourceDocument(*projection, span);
@@ -152,7 +155,7 @@ std::vector<TextEdit> FormatTemplate(PhpLanguageServer& server, PhpTextDocument&
     for (const auto& change : *changes) {
         Span mapped;
         if (lsp::projection::TrackingExtensions::TryMapToSource(*projection, change.Span(), false, mapped))
-            editorEdits.emplace_back(SpanUtils::ToRange(mapped, *scratch), change.NewText());
+            editorEdits.emplace_back(ProtocolSpanUtils::ToRange(mapped, *scratch), change.NewText());
     }
     std::shared_ptr<ITextSnap> result = EditSpanUtils::WithEdits(*scratch, editorEdits);
     Span tracked =
@@ -176,7 +179,7 @@ std::vector<TextEdit> FormatTemplate(PhpLanguageServer& server, PhpTextDocument&
     std::vector<TextEdit> answer;
     answer.reserve(edits.Edits.size());
     for (const auto& edit : edits.Edits)
-        answer.emplace_back(SpanUtils::ToRange(edit.Span, *scratch), std::u16string(edit.NewText));
+        answer.emplace_back(ProtocolSpanUtils::ToRange(edit.Span, *scratch), std::u16string(edit.NewText));
     return answer;
 }
 
@@ -410,7 +413,7 @@ std::vector<TextEdit> FormattingHandlers::ProcessFormatting(PhpLanguageServer& s
         return FormatTemplate(server, *document, *prepared, formatSettings, params.Range, {}, std::move(cancel));
 
     std::vector<Range> ignored = IgnoredRanges(*prepared->Tokens, *prepared->Text, nullptr);
-    Span span = SpanUtils::ToSpan(params.Range, *prepared->Text);
+    Span span = ProtocolSpanUtils::ToSpan(params.Range, *prepared->Text);
     auto changes = RunFormatter(server, formatSettings, prepared->Formatting, span, prepared->Text, std::move(cancel));
     if (!changes)
         return {};
@@ -458,7 +461,7 @@ FormattingHandlers::ProcessPhpFormattingAsync(PhpLanguageServer& server,
         return FormatTemplate(server, *document, *prepared, formatSettings, params.Range, std::move(html),
                               std::move(cancel));
 
-    Span span = SpanUtils::ToSpan(params.Range, *scratch);
+    Span span = ProtocolSpanUtils::ToSpan(params.Range, *scratch);
     bool whole = span.Start() < 1 && span.End() >= scratch->TextLength();
     std::shared_ptr<ITextSnap> result = EditSpanUtils::WithEdits(*scratch, html);
     Span tracked = whole ? Span::Invalid() : lsp::projection::TrackingExtensions::TrackSpan(span, scratch, result);

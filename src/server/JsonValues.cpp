@@ -1,6 +1,6 @@
 #include "server/JsonValues.h"
 
-#include "jsonrpc/JsonReader.h"
+#include "support/JsonReader.h"
 
 namespace quorvale::php::languageserver {
 

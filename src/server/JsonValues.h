@@ -1,7 +1,7 @@
 // Reading the parts of a setting's JSON value.
 #pragma once
 
-#include "jsonrpc/RawJson.h"
+#include "support/RawJson.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
 // The settings the editor sends: the option table and the handlers that
 // apply each setting to the options, the environment and the projects.
-#include "jsonrpc/ClientUri.h"
-#include "jsonrpc/JsonIntegerText.h"
 #include "server/FormattingHandlers.h"
 #include "server/JsonValues.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceConventions.h"
 #include "server/manual/ManualHandlers.h"
+#include "support/ClientUri.h"
+#include "support/JsonIntegerText.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"

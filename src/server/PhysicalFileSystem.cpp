@@ -1,6 +1,6 @@
 #include "server/PhysicalFileSystem.h"
 
-#include "jsonrpc/ClientUri.h"
+#include "support/ClientUri.h"
 #include "text/Utf.h"
 #include "types/PathUtils.h"
 

@@ -14,7 +14,6 @@
 // are atomics.
 #pragma once
 
-#include "jsonrpc/ClientUri.h"
 #include "nodes/AwaitableCounter.h"
 #include "nodes/ProjectExtension.h"
 #include "project/composer/IWorkspaceFileEvents.h"
@@ -27,6 +26,7 @@
 #include "server/VersionStamp.h"
 #include "server/workspace/FolderEnumerator.h"
 #include "server/workspace/IWorkspacePipeline.h"
+#include "support/ClientUri.h"
 #include "text/EventSource.h"
 
 #include <atomic>

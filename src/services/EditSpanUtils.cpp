@@ -1,8 +1,8 @@
 #include "services/EditSpanUtils.h"
 
-#include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "nodes/projection/TrackingExtensions.h"
+#include "services/ProtocolSpanUtils.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 
@@ -84,7 +84,7 @@ std::vector<protocol::Range> EditSpanUtils::CodeSpanToRangeArray(std::span<const
     std::vector<Range> ranges;
     ranges.reserve(spans.size());
     for (Span span : spans)
-        ranges.push_back(SpanUtils::ToRange(span, lines));
+        ranges.push_back(ProtocolSpanUtils::ToRange(span, lines));
     return ranges;
 }
 
@@ -134,7 +134,7 @@ std::vector<protocol::TextEdit> EditSpanUtils::FilterUnwantedEdits(std::span<con
     for (const PhpArtifact& artifact : artifacts) {
         if (artifact.locationKind != PhpArtifactLocationKind::HTML)
             continue;
-        int32_t end = SpanUtils::GetPos(artifact.range().End, lines);
+        int32_t end = ProtocolSpanUtils::GetPos(artifact.range().End, lines);
         if (static_cast<int32_t>(text.size()) - end <= static_cast<int32_t>(Doctype.size()))
             continue;
         if (!::quorvale::text::EqualsIgnoreAsciiCase(text.substr(static_cast<std::size_t>(end), Doctype.size()),
@@ -160,7 +160,7 @@ std::vector<protocol::TextEdit> EditSpanUtils::FilterEditsInPhpTags(std::span<co
             kept.push_back(edit);
             continue;
         }
-        int32_t p = SpanUtils::GetPos(edit.Range.Start, lines);
+        int32_t p = ProtocolSpanUtils::GetPos(edit.Range.Start, lines);
         bool inTag = false;
         for (const PhpArtifact& artifact : artifacts) {
             if (artifact.language() != PhpArtifactLanguage::PHP)
@@ -212,7 +212,7 @@ std::shared_ptr<text::snapshot::ITextSnap> EditSpanUtils::WithEdits(text::snapsh
                 throw ArgumentException("edits", "line " + std::to_string(line) +
                                                      " is outside of linebreaks ranges [0," +
                                                      std::to_string(text.Count()) + "]");
-        Span span = SanitizeSpan(SpanUtils::ToSpan(edit.Range, text), text);
+        Span span = SanitizeSpan(ProtocolSpanUtils::ToSpan(edit.Range, text), text);
         changes.emplace_back(span, edit.NewText.value_or(std::u16string()));
     }
     std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
@@ -242,7 +242,7 @@ std::vector<protocol::TextEdit> EditSpanUtils::ToTextEdits(std::span<const text:
         Span span = projection::TrackingExtensions::TrackSpan(change.Span(), from, target);
         if (span.Length() < 0)
             continue;
-        edits.emplace_back(SpanUtils::ToRange(span, *target), change.NewText());
+        edits.emplace_back(ProtocolSpanUtils::ToRange(span, *target), change.NewText());
     }
     return edits;
 }

@@ -1,7 +1,7 @@
 #include "services/ErrorUtils.h"
 
-#include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextMapping.h"
+#include "services/ProtocolSpanUtils.h"
 #include "types/errors/ConventionUtils.h"
 
 #include <array>
@@ -79,19 +79,20 @@ protocol::Diagnostic ErrorUtils::ToDiagnostic(const CommonError& error, const pr
     // Inclusive, so that an error reported at the very end of a piece still
     // lands in the template.
     projection::TextMapping mapping(projection);
-    protocol::Range range = mapping.MapToSourceRange(error.Span(), true);
+    protocol::Range range = ProtocolSpanUtils::ToProtocol(mapping.MapToSourceRange(error.Span(), true));
     if (range.IsDefault() && error.Span().IsValid() && projection.ProjectionMapping()) {
         // A syntax error often falls on text the projection added (the
         // stand-in of a closing delimiter): show it where that text begins,
         // at the end of the template's piece, rather than not at all.
-        range = mapping.MapToSourceRange(php::syntax::Span(error.Span().Start(), 0), true);
+        range =
+            ProtocolSpanUtils::ToProtocol(mapping.MapToSourceRange(php::syntax::Span(error.Span().Start(), 0), true));
     }
     return Build(error, range, conventions);
 }
 
 protocol::Diagnostic ErrorUtils::ToDiagnostic(const CommonError& error, const php::syntax::ILineBreaks& lines,
                                               editorconfig::IConventionContext* conventions) {
-    return Build(error, SpanUtils::ToRange(error.Span(), lines), conventions);
+    return Build(error, ProtocolSpanUtils::ToRange(error.Span(), lines), conventions);
 }
 
 bool ErrorUtils::TryGetSeverity(editorconfig::IConventionContext* conventions, int32_t severity, const ErrorInfo& info,

@@ -1,6 +1,6 @@
 #include "services/PathUtils2.h"
 
-#include "jsonrpc/ClientUri.h"
+#include "support/ClientUri.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 

@@ -1,6 +1,6 @@
 #include "types/PathUtils.h"
 
-#include "jsonrpc/ClientUri.h"
+#include "support/ClientUri.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 

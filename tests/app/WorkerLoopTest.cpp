@@ -1,7 +1,7 @@
-#include "server/IDisposable.h"
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
-#include "jsonrpc/OperationCanceledException.h"
+#include "server/IDisposable.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>

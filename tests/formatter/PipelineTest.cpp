@@ -8,7 +8,7 @@
 #include "formatter/settings/FormatSettingExtensions2.h"
 #include "formatter/settings/FormatSettings.h"
 #include "formatter/settings/KnownSettings.h"
-#include "jsonrpc/OperationCanceledException.h"
+#include "support/OperationCanceledException.h"
 #include "syntax/ast/Literals.h"
 
 #include <gtest/gtest.h>

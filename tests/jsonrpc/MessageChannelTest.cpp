@@ -3,11 +3,11 @@
 #include "jsonrpc/EndOfStreamException.h"
 #include "jsonrpc/InvalidDataException.h"
 #include "jsonrpc/InvalidMessageException.h"
-#include "jsonrpc/JsonException.h"
 #include "jsonrpc/MessageStreamReader.h"
 #include "jsonrpc/MessageStreamWriter.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/RpcErrorCodes.h"
+#include "support/JsonException.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 #include "NodePipePeer.h"
 #include "OracleAvailability.h"
 #include "jsonrpc/InvalidDataException.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/ipc/IOException.h"
 #include "jsonrpc/ipc/IQuillmindClient.h"
 #include "jsonrpc/ipc/MethodInvoker.h"
@@ -17,6 +16,7 @@
 #include "jsonrpc/ipc/QuillmindServerProxy.h"
 #include "jsonrpc/ipc/RequestHandler.h"
 #include "jsonrpc/ipc/VarInt.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>

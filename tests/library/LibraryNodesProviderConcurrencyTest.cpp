@@ -1,8 +1,8 @@
 // Books asked for from many threads at once: each book is read and built
 // once per language, every caller gets that one node, and merged libraries
 // made at the same time from overlapping lists come out alike.
-#include "jsonrpc/ThreadPool.h"
 #include "library/provider/LibraryNodesProvider.h"
+#include "support/ThreadPool.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>

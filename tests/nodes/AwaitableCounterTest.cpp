@@ -1,6 +1,6 @@
 #include "nodes/AwaitableCounter.h"
 
-#include "jsonrpc/OperationCanceledException.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>

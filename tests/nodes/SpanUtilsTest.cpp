@@ -7,11 +7,11 @@
 
 namespace {
 
-using quorvale::languageserver::protocol::Position;
-using quorvale::languageserver::protocol::Range;
 using quorvale::languageserver::utils::SpanUtils;
 using quorvale::php::syntax::LineBreaks;
 using quorvale::php::syntax::Span;
+using Position = quorvale::text::LinePosition;
+using Range = quorvale::text::LineRange;
 
 // Two letters, a line feed, two letters.
 const auto kLines = LineBreaks::Create(u"ab\ncd");
@@ -31,16 +31,16 @@ TEST(SpanUtilsTest, GetPosClampsLinesAndCharacters) {
 }
 
 TEST(SpanUtilsTest, ToPositionGivesTheEndForOffsetsAtOrPastTheEnd) {
-    EXPECT_EQ(SpanUtils::ToPosition(0, *kLines), Position(0, 0));
-    EXPECT_EQ(SpanUtils::ToPosition(3, *kLines), Position(1, 0));
-    EXPECT_EQ(SpanUtils::ToPosition(5, *kLines), Position(1, 2));
-    EXPECT_EQ(SpanUtils::ToPosition(10, *kLines), Position(1, 2));
-    EXPECT_EQ(SpanUtils::ToPosition(-1, *kLines), Position(-1, 0));
+    EXPECT_EQ(SpanUtils::ToLinePosition(0, *kLines), Position(0, 0));
+    EXPECT_EQ(SpanUtils::ToLinePosition(3, *kLines), Position(1, 0));
+    EXPECT_EQ(SpanUtils::ToLinePosition(5, *kLines), Position(1, 2));
+    EXPECT_EQ(SpanUtils::ToLinePosition(10, *kLines), Position(1, 2));
+    EXPECT_EQ(SpanUtils::ToLinePosition(-1, *kLines), Position(-1, 0));
 }
 
 TEST(SpanUtilsTest, RangesAndSpansConvertBothWays) {
-    EXPECT_EQ(SpanUtils::ToRange(Span(1, 3), *kLines), Range(Position(0, 1), Position(1, 1)));
-    EXPECT_TRUE(SpanUtils::ToRange(Span::Invalid(), *kLines).IsDefault());
+    EXPECT_EQ(SpanUtils::ToLineRange(Span(1, 3), *kLines), Range(Position(0, 1), Position(1, 1)));
+    EXPECT_TRUE(SpanUtils::ToLineRange(Span::Invalid(), *kLines).IsDefault());
     EXPECT_EQ(SpanUtils::ToSpan(Range(Position(0, 1), Position(1, 1)), *kLines), Span(1, 3));
     // An empty range is an empty span at its start, even past a line's end.
     EXPECT_EQ(SpanUtils::ToSpan(Range(Position(0, 9), Position(0, 9)), *kLines), Span(3, 0));

@@ -6,9 +6,9 @@
 #include "ComposerSupport.h"
 #include "TempFolder.h"
 
-#include "jsonrpc/JsonReader.h"
 #include "project/composer/ComposerJsonModel.h"
 #include "project/composer/ComposerNodesCollection.h"
+#include "support/JsonReader.h"
 
 #include <gtest/gtest.h>
 

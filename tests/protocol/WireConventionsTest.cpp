@@ -1,8 +1,8 @@
-#include "jsonrpc/IJsonSerializable.h"
 #include "jsonrpc/JsonEncodedTexts.h"
 #include "protocol/CommonRpcContext.h"
 #include "protocol/OptionalVersionedTextDocumentIdentifier.h"
 #include "protocol/RpcContext.h"
+#include "support/IJsonSerializable.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>

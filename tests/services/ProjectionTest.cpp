@@ -29,6 +29,8 @@ using quorvale::languageserver::protocol::Range;
 using quorvale::languageserver::utils::BladeProjectionUtils;
 using quorvale::php::syntax::LineBreaks;
 using quorvale::php::syntax::Span;
+using quorvale::text::LinePosition;
+using quorvale::text::LineRange;
 using quorvale::text::snapshot::ITextSnap;
 using quorvale::text::snapshot::TextSnap;
 
@@ -177,8 +179,8 @@ TEST(ProjectionTest, BladeProjectionCopiesEachPieceVerbatim) {
     EXPECT_EQ(closest.Length(), 0);
 
     // Back to the template as a range, and without the texts.
-    Range range = TextProjectionExtensions::MapToSourceDocumentRange(*projection, Span(projected, 6), false);
-    EXPECT_EQ(range, Range(Position(0, 6), Position(0, 12)));
+    LineRange range = TextProjectionExtensions::MapToSourceDocumentRange(*projection, Span(projected, 6), false);
+    EXPECT_EQ(range, LineRange(LinePosition(0, 6), LinePosition(0, 12)));
     auto kept = projection->WithoutSnapshots();
     EXPECT_EQ(kept->ProjectionMapping(), projection->ProjectionMapping());
     EXPECT_EQ(TextMapping(*kept).MapToSourceRange(Span(projected, 6), false), range);

@@ -3,8 +3,8 @@
 // paths, and addresses written by hand, must give the same path here.
 #include "types/PathUtils.h"
 
-#include "jsonrpc/JsonSerializer.h"
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonSerializer.h"
+#include "support/JsonWriter.h"
 #include "text/Utf.h"
 
 #include "OracleAvailability.h"

@@ -1,12 +1,12 @@
 #include "jsonrpc/ipc/MethodInvoker.h"
 
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/ipc/IOException.h"
 #include "jsonrpc/ipc/PendingCall.h"
 #include "jsonrpc/ipc/PipeInvokeFailedException.h"
 #include "jsonrpc/ipc/PipeMessageProcessor.h"
 #include "jsonrpc/ipc/PipeStreamWrapper.h"
 #include "jsonrpc/ipc/TypedPipeRequest.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <stop_token>

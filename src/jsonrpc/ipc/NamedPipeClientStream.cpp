@@ -1,7 +1,7 @@
 #include "jsonrpc/ipc/NamedPipeClientStream.h"
 
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/ipc/IOException.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 #include <cerrno>

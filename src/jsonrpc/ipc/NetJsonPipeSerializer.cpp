@@ -1,8 +1,8 @@
 #include "jsonrpc/ipc/NetJsonPipeSerializer.h"
 
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
 #include "jsonrpc/ipc/IOException.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::languageserver::ipc {
 

@@ -1,9 +1,9 @@
 #include "jsonrpc/ipc/PipeClientWithCallback.h"
 
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/ipc/IPipeSerializer.h"
 #include "jsonrpc/ipc/MethodInvoker.h"
 #include "jsonrpc/ipc/PipeStreamWrapper.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 namespace quorvale::languageserver::ipc {

@@ -1,6 +1,6 @@
 #include "jsonrpc/ipc/PipeMessageProcessor.h"
 
-#include "jsonrpc/OperationCanceledException.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 namespace quorvale::languageserver::ipc {

@@ -1,12 +1,12 @@
 #include "jsonrpc/ipc/PipeStreamWrapper.h"
 
 #include "jsonrpc/InvalidDataException.h"
-#include "jsonrpc/OperationCanceledException.h"
 #include "jsonrpc/ipc/IOException.h"
 #include "jsonrpc/ipc/IRequestHandler.h"
 #include "jsonrpc/ipc/IResponseHandler.h"
 #include "jsonrpc/ipc/NamedPipeClientStream.h"
 #include "jsonrpc/ipc/VarInt.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 
 namespace quorvale::languageserver::ipc {

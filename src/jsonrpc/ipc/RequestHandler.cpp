@@ -1,8 +1,8 @@
 #include "jsonrpc/ipc/RequestHandler.h"
 
-#include "jsonrpc/ThreadPool.h"
 #include "jsonrpc/ipc/IPipeSerializer.h"
 #include "jsonrpc/ipc/PipeStreamWrapper.h"
+#include "support/ThreadPool.h"
 #include "text/Exceptions.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "library/provider/LibraryNodesProvider.h"
 
-#include "jsonrpc/ThreadPool.h"
 #include "library/manual/ManualProvider.h"
 #include "library/nodes/ComposerNodesLocation.h"
 #include "library/nodes/IgnoreCaseText.h"
@@ -11,6 +10,7 @@
 #include "library/stubs/LibraryNodeContentContext.h"
 #include "library/stubs/PackageStubCache.h"
 #include "library/stubs/RemoteStubCacheApi.h"
+#include "support/ThreadPool.h"
 #include "text/Unicode.h"
 
 #include <algorithm>

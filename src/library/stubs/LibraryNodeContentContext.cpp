@@ -1,10 +1,10 @@
 #include "library/stubs/LibraryNodeContentContext.h"
 
-#include "jsonrpc/JsonMember.h"
-#include "jsonrpc/JsonSerializer.h"
 #include "library/manual/model/ContentJsonReaders.h"
 #include "library/manual/model/JsonException.h"
 #include "library/stubs/QualifiedNameConverter.h"
+#include "support/JsonMember.h"
+#include "support/JsonSerializer.h"
 #include "text/Utf.h"
 
 #include <tuple>

@@ -2,7 +2,7 @@
 // namespace parts each followed by "\", then the base name; a name without any of them is null.
 #pragma once
 
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonWriter.h"
 #include "syntax/QualifiedName.h"
 
 #include <optional>

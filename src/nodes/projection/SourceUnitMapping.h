@@ -3,9 +3,8 @@
 // back to that document.
 #pragma once
 
-#include "protocol/Position.h"
-#include "protocol/Range.h"
 #include "text/ILineBreaks.h"
+#include "text/LineRange.h"
 #include "text/Span.h"
 
 #include <cstdint>
@@ -19,8 +18,8 @@ namespace quorvale::php::nodes {
 class SourceUnitMapping {
 public:
     SourceUnitMapping() = delete;
-    using Position = quorvale::languageserver::protocol::Position;
-    using Range = quorvale::languageserver::protocol::Range;
+    using Position = text::LinePosition;
+    using Range = text::LineRange;
 
     /// The line and column of the span's start in the unit's text; false
     /// with (0, 0) for a span of negative length or a unit without a line table.

@@ -21,26 +21,26 @@ int32_t SpanUtils::GetPos(int32_t line, int32_t character, const ILineBreaks& li
     return span.Start() + std::min(character, span.Length());
 }
 
-protocol::Position SpanUtils::ToPosition(int32_t offset, const ILineBreaks& lines) {
+text::LinePosition SpanUtils::ToLinePosition(int32_t offset, const ILineBreaks& lines) {
     if (offset < 0)
-        return protocol::Position(-1, 0);
+        return text::LinePosition(-1, 0);
     if (offset >= lines.TextLength()) {
         int32_t last = lines.Count();
-        return protocol::Position(last, TextUtils::GetLineSpan(lines, last).Length());
+        return text::LinePosition(last, TextUtils::GetLineSpan(lines, last).Length());
     }
     int32_t line = 0;
     int32_t column = 0;
     TextUtils::GetLineColumnFromPosition(lines, offset, line, column);
-    return protocol::Position(line, column);
+    return text::LinePosition(line, column);
 }
 
-protocol::Range SpanUtils::ToRange(Span span, const ILineBreaks& lines) {
+text::LineRange SpanUtils::ToLineRange(Span span, const ILineBreaks& lines) {
     if (!span.IsValid())
-        return protocol::Range();
-    return protocol::Range(ToPosition(span.Start(), lines), ToPosition(span.End(), lines));
+        return text::LineRange();
+    return text::LineRange(ToLinePosition(span.Start(), lines), ToLinePosition(span.End(), lines));
 }
 
-Span SpanUtils::ToSpan(const protocol::Range& range, const ILineBreaks& lines) {
+Span SpanUtils::ToSpan(const text::LineRange& range, const ILineBreaks& lines) {
     int32_t start = GetPos(range.Start, lines);
     int32_t end = range.Start == range.End ? start : GetPos(range.End, lines);
     return Span(start, end - start);

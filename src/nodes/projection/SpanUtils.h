@@ -1,10 +1,9 @@
-// Conversions between text offsets and editor positions over a line table.
+// Conversions between text offsets and line positions over a line table.
 // Nothing here fails on out-of-range input: offsets and lines are clamped.
 #pragma once
 
-#include "protocol/Position.h"
-#include "protocol/Range.h"
 #include "text/ILineBreaks.h"
+#include "text/LineRange.h"
 #include "text/Span.h"
 
 #include <cstdint>
@@ -20,20 +19,20 @@ public:
     /// span includes its line break (so a character past the visible end lands
     /// at the start of the next line).
     static int32_t GetPos(int32_t line, int32_t character, const php::syntax::ILineBreaks& lines);
-    static int32_t GetPos(protocol::Position position, const php::syntax::ILineBreaks& lines) {
+    static int32_t GetPos(text::LinePosition position, const php::syntax::ILineBreaks& lines) {
         return GetPos(position.Line, position.Character, lines);
     }
 
     /// Line and character of an offset; an offset at or past the end gives the
     /// end of the last line, a negative one the invalid position (-1, 0).
-    static protocol::Position ToPosition(int32_t offset, const php::syntax::ILineBreaks& lines);
+    static text::LinePosition ToLinePosition(int32_t offset, const php::syntax::ILineBreaks& lines);
 
-    /// The range of a span; the empty range for an invalid span.
-    static protocol::Range ToRange(php::syntax::Span span, const php::syntax::ILineBreaks& lines);
+    /// The line range of a span; the empty range for an invalid span.
+    static text::LineRange ToLineRange(php::syntax::Span span, const php::syntax::ILineBreaks& lines);
 
-    /// The span of a range (an empty range gives an empty span at its start);
-    /// a range ending before its start fails naming "length".
-    static php::syntax::Span ToSpan(const protocol::Range& range, const php::syntax::ILineBreaks& lines);
+    /// The span of a line range (an empty range gives an empty span at its
+    /// start); a range ending before its start fails naming "length".
+    static php::syntax::Span ToSpan(const text::LineRange& range, const php::syntax::ILineBreaks& lines);
 };
 
 } // namespace quorvale::languageserver::utils

@@ -10,7 +10,7 @@ using php::syntax::Span;
 using text::snapshot::ITextSnap;
 using utils::SpanUtils;
 
-int32_t TextMapping::MapFromSource(protocol::Position position, bool toLatest, bool inclusive) const {
+int32_t TextMapping::MapFromSource(text::LinePosition position, bool toLatest, bool inclusive) const {
     auto sourceLines = projection_->SourceSnapshot();
     if (!sourceLines)
         return -1;
@@ -31,31 +31,31 @@ int32_t TextMapping::MapFromSource(protocol::Position position, bool toLatest, b
     return result;
 }
 
-protocol::Position TextMapping::MapToSourcePosition(int32_t offset) const {
+text::LinePosition TextMapping::MapToSourcePosition(int32_t offset) const {
     int32_t mapped = 0;
     auto sourceLines = projection_->SourceSnapshot();
     if (!sourceLines || !TextProjectionExtensions::TryMapToSource(*projection_, offset, false, mapped) || mapped < 0 ||
         mapped > sourceLines->TextLength())
-        return protocol::Position();
+        return text::LinePosition();
     if (auto source = TrackingExtensions::AsSnapshot(sourceLines)) {
         auto latest = TrackingExtensions::GetLatestSnapshot(source);
         int32_t tracked = TrackingExtensions::TrackPosition(mapped, source, latest);
-        return tracked < 0 ? protocol::Position() : SpanUtils::ToPosition(tracked, *latest);
+        return tracked < 0 ? text::LinePosition() : SpanUtils::ToLinePosition(tracked, *latest);
     }
-    return SpanUtils::ToPosition(mapped, *sourceLines);
+    return SpanUtils::ToLinePosition(mapped, *sourceLines);
 }
 
-protocol::Range TextMapping::MapToSourceRange(Span span, bool inclusive, bool loseInside) const {
+text::LineRange TextMapping::MapToSourceRange(Span span, bool inclusive, bool loseInside) const {
     Span mapped;
     auto sourceLines = projection_->SourceSnapshot();
     if (!sourceLines || !TrackingExtensions::TryMapToSource(*projection_, span, inclusive, mapped) ||
         mapped.End() > sourceLines->TextLength())
-        return protocol::Range();
+        return text::LineRange();
     if (auto source = TrackingExtensions::AsSnapshot(sourceLines)) {
         auto latest = TrackingExtensions::GetLatestSnapshot(source);
-        return SpanUtils::ToRange(TrackingExtensions::TrackSpan(mapped, source, latest, true, loseInside), *latest);
+        return SpanUtils::ToLineRange(TrackingExtensions::TrackSpan(mapped, source, latest, true, loseInside), *latest);
     }
-    return SpanUtils::ToRange(mapped, *sourceLines);
+    return SpanUtils::ToLineRange(mapped, *sourceLines);
 }
 
 } // namespace quorvale::languageserver::projection

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "nodes/projection/ITextProjection.h"
-#include "protocol/Position.h"
-#include "protocol/Range.h"
+#include "text/LineRange.h"
 #include "text/Span.h"
 
 #include <cstdint>
@@ -20,13 +19,13 @@ public:
 
     /// The projected offset of a position of the source's newest text, or -1;
     /// with `toLatest` the result is carried to the newest content text.
-    int32_t MapFromSource(protocol::Position position, bool toLatest, bool inclusive) const;
+    int32_t MapFromSource(text::LinePosition position, bool toLatest, bool inclusive) const;
     /// The position in the newest source text of a content offset; (0, 0)
     /// when it does not map or lies beyond the source.
-    protocol::Position MapToSourcePosition(int32_t offset) const;
+    text::LinePosition MapToSourcePosition(int32_t offset) const;
     /// The range in the newest source text of a content span; the empty range
     /// when it does not map or ends beyond the source.
-    protocol::Range MapToSourceRange(php::syntax::Span span, bool inclusive, bool loseInside = false) const;
+    text::LineRange MapToSourceRange(php::syntax::Span span, bool inclusive, bool loseInside = false) const;
 
 private:
     const ITextProjection* projection_;

@@ -103,41 +103,41 @@ Span TextProjectionExtensions::MapFromSourceDocument(const ITextProjection& proj
     return Span::Invalid();
 }
 
-protocol::Range TextProjectionExtensions::MapToSourceDocumentRange(const ITextProjection& projection, Span span,
+text::LineRange TextProjectionExtensions::MapToSourceDocumentRange(const ITextProjection& projection, Span span,
                                                                    bool inclusive) {
     Span mapped;
     if (!TrackingExtensions::TryMapToSource(projection, span, inclusive, mapped) || mapped.Start() < 0 ||
         mapped.Length() < 0)
-        return protocol::Range();
+        return text::LineRange();
     std::shared_ptr<const ITextSnap> source;
     if (HasSourceSnapshot(projection, source)) {
         if (mapped.End() > source->TextLength())
-            return protocol::Range();
+            return text::LineRange();
         auto latest = TrackingExtensions::GetLatestSnapshot(source);
         Span tracked = TrackingExtensions::TrackSpan(mapped, source, latest);
-        return SpanUtils::ToRange(tracked, *latest);
+        return SpanUtils::ToLineRange(tracked, *latest);
     }
     auto lines = projection.SourceSnapshot();
-    return lines ? SpanUtils::ToRange(mapped, *lines) : protocol::Range();
+    return lines ? SpanUtils::ToLineRange(mapped, *lines) : text::LineRange();
 }
 
-protocol::Position TextProjectionExtensions::MapToSourceDocumentPosition(const ITextProjection& projection,
+text::LinePosition TextProjectionExtensions::MapToSourceDocumentPosition(const ITextProjection& projection,
                                                                          int32_t position, bool inclusive) {
     int32_t mapped = 0;
     if (!TryMapToSource(projection, position, inclusive, mapped) || mapped < 0)
-        return protocol::Position();
+        return text::LinePosition();
     std::shared_ptr<const ITextSnap> source;
     if (HasSourceSnapshot(projection, source)) {
         if (mapped > source->TextLength())
-            return protocol::Position();
+            return text::LinePosition();
         auto latest = TrackingExtensions::GetLatestSnapshot(source);
         int32_t tracked = TrackingExtensions::TrackPosition(mapped, source, latest, true, true);
         if (tracked < 0)
-            return protocol::Position();
-        return SpanUtils::ToPosition(tracked, *latest);
+            return text::LinePosition();
+        return SpanUtils::ToLinePosition(tracked, *latest);
     }
     auto lines = projection.SourceSnapshot();
-    return lines ? SpanUtils::ToPosition(mapped, *lines) : protocol::Position();
+    return lines ? SpanUtils::ToLinePosition(mapped, *lines) : text::LinePosition();
 }
 
 } // namespace quorvale::languageserver::projection

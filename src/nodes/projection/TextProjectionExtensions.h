@@ -4,9 +4,8 @@
 #pragma once
 
 #include "nodes/projection/ITextProjection.h"
-#include "protocol/Position.h"
-#include "protocol/Range.h"
 #include "text/ITextSnap.h"
+#include "text/LineRange.h"
 #include "text/Span.h"
 
 #include <cstdint>
@@ -35,11 +34,11 @@ public:
     static php::syntax::Span MapFromSourceDocument(const ITextProjection& projection, php::syntax::Span span);
     /// A content span as a range of the newest source text; the empty range
     /// when it does not map.
-    static protocol::Range MapToSourceDocumentRange(const ITextProjection& projection, php::syntax::Span span,
+    static text::LineRange MapToSourceDocumentRange(const ITextProjection& projection, php::syntax::Span span,
                                                     bool inclusive);
     /// A content offset as a position of the newest source text; (0, 0) when
     /// it does not map.
-    static protocol::Position MapToSourceDocumentPosition(const ITextProjection& projection, int32_t position,
+    static text::LinePosition MapToSourceDocumentPosition(const ITextProjection& projection, int32_t position,
                                                           bool inclusive);
 
     /// True with the source snapshot when it is a plain or read-only snapshot.

@@ -37,11 +37,6 @@ std::u16string TextSnapExtensions::GetLineIndentationString(const ITextSnap& sna
     return result;
 }
 
-std::u16string TextSnapExtensions::GetLineIndentationString(const textdocument::TextDocument& document, int32_t line,
-                                                            int32_t column) {
-    return GetLineIndentationString(*document.Snapshot(), line, column);
-}
-
 php::syntax::Span TextSnapExtensions::GetLineIndentationSpan(const ITextSnap& snapshot, int32_t line) {
     if (line < 0 || line > snapshot.Count())
         return php::syntax::Span(0, 0);

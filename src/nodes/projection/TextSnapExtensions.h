@@ -1,7 +1,6 @@
 // Small text queries over snapshots.
 #pragma once
 
-#include "protocol/TextDocument.h"
 #include "text/ILineBreaks.h"
 #include "text/ITextSnap.h"
 #include "text/Span.h"
@@ -22,8 +21,6 @@ public:
     /// The first min(column, line length) characters of the line with every
     /// character but a tab made a space; "" when column <= 0 or line < 0.
     static std::u16string GetLineIndentationString(const text::snapshot::ITextSnap& snapshot, int32_t line,
-                                                   int32_t column);
-    static std::u16string GetLineIndentationString(const textdocument::TextDocument& document, int32_t line,
                                                    int32_t column);
     /// The leading blanks of the line; empty when the line is outside the text.
     static php::syntax::Span GetLineIndentationSpan(const text::snapshot::ITextSnap& snapshot, int32_t line);

@@ -1,7 +1,6 @@
 #include "nodes/projection/TrackingExtensions.h"
 
 #include "nodes/projection/TextProjectionExtensions.h"
-#include "protocol/TextDocument.h"
 #include "text/Exceptions.h"
 #include "text/ReadOnlyTextSnap.h"
 #include "text/TextSnap.h"
@@ -32,10 +31,10 @@ TrackingExtensions::GetLatestSnapshot(const std::shared_ptr<const ITextSnap>& sn
     const auto* plain = dynamic_cast<const TextSnap*>(snapshot.get());
     if (plain == nullptr || plain->Next() == nullptr)
         return snapshot;
-    auto* document = dynamic_cast<textdocument::TextDocument*>(plain->Owner());
-    if (document == nullptr)
+    std::shared_ptr<ITextSnap> latest;
+    if (plain->Owner() == nullptr || !plain->Owner()->TryGetLatestSnapshot(latest))
         return snapshot;
-    return document->Snapshot();
+    return latest;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "project/composer/ComposerJsonModel.h"
 
-#include "jsonrpc/JsonReader.h"
+#include "support/JsonReader.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 

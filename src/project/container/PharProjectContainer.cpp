@@ -1,8 +1,8 @@
 #include "project/container/PharProjectContainer.h"
 
-#include "jsonrpc/ThreadPool.h"
 #include "project/filesystem/PathUtils.h"
 #include "project/phar/PharFile.h"
+#include "support/ThreadPool.h"
 #include "text/Exceptions.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "project/container/ProjectContainer.h"
 
-#include "jsonrpc/ThreadPool.h"
 #include "library/nodes/GeneratedSourcesFolder.h"
 #include "library/nodes/KeywordNode.h"
 #include "library/nodes/ManualNodes.h"
@@ -12,6 +11,7 @@
 #include "project/nodes/FolderContentService.h"
 #include "project/tables/ProjectAnalysis.h"
 #include "project/tables/ProjectTables.h"
+#include "support/ThreadPool.h"
 #include "syntax/VariableName.h"
 #include "text/Exceptions.h"
 #include "text/UniqueFd.h"

@@ -1,6 +1,5 @@
 #include "project/packages/ComposerPackageProject.h"
 
-#include "jsonrpc/ThreadPool.h"
 #include "library/nodes/LibraryNodeFromContent.h"
 #include "library/nodes/ManualNodes.h"
 #include "library/provider/LibraryNodesProvider.h"
@@ -12,6 +11,7 @@
 #include "project/packages/PackageSourceFiles.h"
 #include "project/phar/PharFile.h"
 #include "project/serialization/ProjectContainerSerializer.h"
+#include "support/ThreadPool.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"

@@ -1,7 +1,7 @@
 // File contents that the client read for the server.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

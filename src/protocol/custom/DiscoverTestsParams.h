@@ -1,7 +1,7 @@
 // The PHPUnit configuration whose test suites are to be listed.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // The editor's indentation preferences.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 

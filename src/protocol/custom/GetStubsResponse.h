@@ -1,7 +1,7 @@
 // The stub sets that the client may offer in its settings.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

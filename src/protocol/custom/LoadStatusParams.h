@@ -1,7 +1,7 @@
 // The progress of the workspace project's load.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // A class name that the workspace project cannot resolve.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

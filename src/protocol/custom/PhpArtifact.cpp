@@ -1,6 +1,6 @@
 #include "protocol/custom/PhpArtifact.h"
 
-#include "jsonrpc/JsonSerializer.h"
+#include "support/JsonSerializer.h"
 #include "text/ILineBreaks.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Names the pipe on which the AI completion engine listens.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // One convention that the server understands in .editorconfig files.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "protocol/custom/QuorvaleConventions.h"
 
-#include "jsonrpc/JsonSerializer.h"
+#include "support/JsonSerializer.h"
 
 #include <algorithm>
 

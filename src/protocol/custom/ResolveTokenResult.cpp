@@ -1,6 +1,6 @@
 #include "protocol/custom/ResolveTokenResult.h"
 
-#include "jsonrpc/JsonSerializer.h"
+#include "support/JsonSerializer.h"
 
 namespace quorvale::languageserver::protocol::custom {
 

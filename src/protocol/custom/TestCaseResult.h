@@ -1,7 +1,7 @@
 // One test method found by test discovery.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <cstdint>
 #include <optional>

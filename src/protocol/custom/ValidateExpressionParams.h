@@ -1,7 +1,7 @@
 // A PHP expression to check.
 #pragma once
 
-#include "jsonrpc/JsonMember.h"
+#include "support/JsonMember.h"
 
 #include <optional>
 #include <string>

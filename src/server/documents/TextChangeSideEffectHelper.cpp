@@ -1,6 +1,7 @@
 #include "server/documents/TextChangeSideEffectHelper.h"
 
 #include "nodes/projection/TextMapping.h"
+#include "services/ProtocolSpanUtils.h"
 
 #include <algorithm>
 
@@ -25,7 +26,9 @@ TextChangeSideEffectHelper::State TextChangeSideEffectHelper::GetStateAt(
     if (changes.size() != 1 || changes[0].Text.value_or(std::u16string()).size() > WindowSize)
         return State{};
     quorvale::languageserver::projection::TextMapping mapping(projection);
-    int32_t position = mapping.MapFromSource(changes[0].RangeOrEmpty().Start, true, false);
+    int32_t position = mapping.MapFromSource(
+        quorvale::languageserver::utils::ProtocolSpanUtils::ToLinePosition(changes[0].RangeOrEmpty().Start), true,
+        false);
     if (position < 0)
         return State{};
     return CaptureAt(window, buffer, position);

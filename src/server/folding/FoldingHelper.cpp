@@ -1,10 +1,10 @@
 #include "server/folding/FoldingHelper.h"
 
-#include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextMapping.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "nodes/projection/TrackingExtensions.h"
 #include "server/documents/PhpSourceUnit.h"
+#include "services/ProtocolSpanUtils.h"
 #include "syntax/ast/Statements.h"
 #include "text/Exceptions.h"
 #include "text/TextUtils.h"
@@ -18,7 +18,7 @@ using codesense::parser::TokensBuffer;
 using quorvale::languageserver::projection::ITextProjection;
 using quorvale::languageserver::projection::TextMapping;
 using quorvale::languageserver::projection::TrackingExtensions;
-using quorvale::languageserver::utils::SpanUtils;
+using quorvale::languageserver::utils::ProtocolSpanUtils;
 using quorvale::languageserver::utils::TextSnapExtensions;
 using syntax::Span;
 using syntax::TokenCategory;
@@ -144,8 +144,8 @@ FoldingHelper::FoldingRange FoldingHelper::CreateFolding(Position start, Positio
         auto content = projection->ContentSnapshot();
         if (!content)
             return FoldingRange(quorvale::languageserver::protocol::Range(), std::move(kind));
-        Span span = SpanUtils::ToSpan(range, *content);
-        range = TextMapping(*projection).MapToSourceRange(span, false);
+        Span span = ProtocolSpanUtils::ToSpan(range, *content);
+        range = ProtocolSpanUtils::ToProtocol(TextMapping(*projection).MapToSourceRange(span, false));
     }
     return FoldingRange(range, std::move(kind));
 }
@@ -331,7 +331,7 @@ void FoldingHelper::CollectFoldingRanges(std::vector<FoldingRange>* result, cons
     }
     if (!span.IsValid())
         return;
-    result->push_back(FoldingRange(SpanUtils::ToRange(span, *lines), u"imports"));
+    result->push_back(FoldingRange(ProtocolSpanUtils::ToRange(span, *lines), u"imports"));
 }
 
 std::u16string FoldingHelper::VSCBladeFoldingResolver::GetText(const text::snapshot::ITextSnap& document) {
@@ -346,7 +346,7 @@ FoldingHelper::FoldingRange FoldingHelper::VSCBladeFoldingResolver::CreateFoldin
 
 formatter::blade::Position FoldingHelper::VSCBladeFoldingResolver::ToPosition(const text::snapshot::ITextSnap& document,
                                                                               int32_t offset) {
-    Position position = SpanUtils::ToPosition(offset, document);
+    Position position = ProtocolSpanUtils::ToPosition(offset, document);
     return formatter::blade::Position{position.Line, position.Character};
 }
 

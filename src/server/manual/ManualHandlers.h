@@ -4,10 +4,10 @@
 // "quorvale/phpManual".
 #pragma once
 
-#include "jsonrpc/RawJson.h"
 #include "protocol/OptionDescriptor.h"
 #include "protocol/TextDocumentIdentifier.h"
 #include "protocol/custom/GetStubsResponse.h"
+#include "support/RawJson.h"
 
 #include <optional>
 #include <string>

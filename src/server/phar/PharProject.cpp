@@ -1,6 +1,5 @@
 #include "server/phar/PharProject.h"
 
-#include "jsonrpc/ClientUri.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "project/phar/PharFile.h"
@@ -8,6 +7,7 @@
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/PhpManualReferences.h"
 #include "services/PathUtils2.h"
+#include "support/ClientUri.h"
 #include "text/ReadOnlyTextSnap.h"
 
 namespace quorvale::php::languageserver {

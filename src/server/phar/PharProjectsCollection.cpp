@@ -1,6 +1,6 @@
 #include "server/phar/PharProjectsCollection.h"
 
-#include "jsonrpc/ClientUri.h"
+#include "support/ClientUri.h"
 #include "text/Exceptions.h"
 
 #include <algorithm>

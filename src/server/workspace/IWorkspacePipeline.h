@@ -3,8 +3,8 @@
 // the queues a fake.
 #pragma once
 
-#include "jsonrpc/ClientUri.h"
 #include "nodes/AwaitableCounter.h"
+#include "support/ClientUri.h"
 #include "syntax/LanguageFeatures.h"
 #include "types/nodes/ProjectInterfaces.h"
 

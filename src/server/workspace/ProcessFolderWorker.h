@@ -2,9 +2,9 @@
 // for reading, counted in the load status.
 #pragma once
 
-#include "jsonrpc/ClientUri.h"
 #include "server/IWorker.h"
 #include "server/workspace/IWorkspacePipeline.h"
+#include "support/ClientUri.h"
 
 #include <stop_token>
 

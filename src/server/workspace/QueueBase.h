@@ -5,11 +5,11 @@
 // otherwise.
 #pragma once
 
-#include "jsonrpc/ThreadPool.h"
 #include "nodes/AwaitableCounter.h"
 #include "server/IDisposable.h"
 #include "server/IWorker.h"
 #include "server/IWorkerFactory.h"
+#include "support/ThreadPool.h"
 
 #include <algorithm>
 #include <atomic>

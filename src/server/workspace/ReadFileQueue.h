@@ -3,11 +3,11 @@
 // of its own.
 #pragma once
 
-#include "jsonrpc/ClientUri.h"
 #include "server/IFileSystem.h"
 #include "server/workspace/IWorkspacePipeline.h"
-#include "server/workspace/ParseQueue.h"
 #include "server/workspace/LoadCountingQueue.h"
+#include "server/workspace/ParseQueue.h"
+#include "support/ClientUri.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,7 @@
-// The kind bits of a declaration node. The enumeration itself is the
-// protocol's (code lenses carry it on the wire); the semantic model names it
-// here so that its users need not know where it lives.
+// The kind bits of a declaration node, under the semantic model's name.
 #pragma once
 
-#include "protocol/NodeKind.h"
+#include "syntax/NodeKind.h"
 
 namespace quorvale::php::nodes {
 

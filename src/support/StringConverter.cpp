@@ -1,4 +1,4 @@
-#include "jsonrpc/StringConverter.h"
+#include "support/StringConverter.h"
 
 #include "text/Utf.h"
 

@@ -5,7 +5,7 @@
 // backslash use their short forms.
 #pragma once
 
-#include "jsonrpc/JsonEncodedText.h"
+#include "support/JsonEncodedText.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "jsonrpc/ThreadPool.h"
+#include "support/ThreadPool.h"
 
 #include <algorithm>
 

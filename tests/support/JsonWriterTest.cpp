@@ -1,6 +1,6 @@
-#include "jsonrpc/JsonWriter.h"
-#include "jsonrpc/JsonException.h"
-#include "jsonrpc/RawJson.h"
+#include "support/JsonWriter.h"
+#include "support/JsonException.h"
+#include "support/RawJson.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonWriter.h"
 
 #include "text/Exceptions.h"
 #include "text/Utf.h"

@@ -17,12 +17,12 @@
 // be written.
 #pragma once
 
-#include "jsonrpc/AnyValue.h"
-#include "jsonrpc/JsonException.h"
-#include "jsonrpc/JsonMember.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
-#include "jsonrpc/RawJson.h"
+#include "support/AnyValue.h"
+#include "support/JsonException.h"
+#include "support/JsonMember.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
+#include "support/RawJson.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,7 @@
-// The kind flags of a declaration of the semantic model, as code lenses
-// carry them.
+// The kind flags of a declaration: what the semantic model says a node
+// declares, and what code lenses carry on the wire. It keeps its protocol
+// name, which the reader's conversion errors print; the semantic model knows
+// it as `nodes::NodeKind`.
 #pragma once
 
 #include "text/EnumFlags.h"

@@ -1,4 +1,4 @@
-#include "jsonrpc/JsonReader.h"
+#include "support/JsonReader.h"
 
 #include "text/Hex.h"
 #include "text/Utf.h"

@@ -1,5 +1,5 @@
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/RawJson.h"
+#include "support/JsonReader.h"
+#include "support/RawJson.h"
 
 #include <gtest/gtest.h>
 

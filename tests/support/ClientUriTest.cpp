@@ -1,4 +1,4 @@
-#include "jsonrpc/ClientUri.h"
+#include "support/ClientUri.h"
 #include "text/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // type the catalogue does not list fails the write).
 #pragma once
 
-#include "jsonrpc/RawJson.h"
+#include "support/RawJson.h"
 
 #include <memory>
 #include <typeinfo>

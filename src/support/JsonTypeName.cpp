@@ -1,4 +1,4 @@
-#include "jsonrpc/JsonSerializer.h"
+#include "support/JsonSerializer.h"
 
 #include <cstdlib>
 #include <cxxabi.h>

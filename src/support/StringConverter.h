@@ -3,8 +3,8 @@
 // "False", an object or array as its JSON text exactly as it was sent.
 #pragma once
 
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 
 #include <string>
 #include <type_traits>

@@ -2,7 +2,7 @@
 // numbers written as plain integers within 64 bits.
 #pragma once
 
-#include "jsonrpc/RawJson.h"
+#include "support/RawJson.h"
 
 #include <cstdint>
 #include <string_view>

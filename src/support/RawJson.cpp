@@ -1,8 +1,8 @@
-#include "jsonrpc/RawJson.h"
+#include "support/RawJson.h"
 
-#include "jsonrpc/JsonException.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonWriter.h"
+#include "support/JsonException.h"
+#include "support/JsonReader.h"
+#include "support/JsonWriter.h"
 
 namespace quorvale::languageserver::jsonrpc {
 

@@ -1,4 +1,4 @@
-#include "jsonrpc/JsonIntegerText.h"
+#include "support/JsonIntegerText.h"
 
 #include <charconv>
 

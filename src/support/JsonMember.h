@@ -10,7 +10,7 @@
 // the omission rule and whether reading may set the member.
 #pragma once
 
-#include "jsonrpc/JsonEncodedText.h"
+#include "support/JsonEncodedText.h"
 
 #include <tuple>
 

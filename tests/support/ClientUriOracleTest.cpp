@@ -1,10 +1,10 @@
 // Round trips of local paths through the editor's own URI library
 // (npm vscode-uri): our URI of a path must parse back to that path there,
 // and the editor's URI of a path must decode to that path here.
-#include "jsonrpc/ClientUri.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonSerializer.h"
-#include "jsonrpc/JsonWriter.h"
+#include "support/ClientUri.h"
+#include "support/JsonReader.h"
+#include "support/JsonSerializer.h"
+#include "support/JsonWriter.h"
 #include "text/Utf.h"
 
 #include "OracleAvailability.h"
