@@ -8,10 +8,15 @@
 // the time from "initialized" to the first load status with "isLoadPending"
 // false, and the resident memory per source byte at that moment.
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/serverBench.js
-// QV_BENCH_ONLY=workspace runs the workspace loads alone.
+// QV_BENCH_ONLY=workspace runs the workspace loads alone; then the resident
+// memory per source byte on /usr/share/php, on /usr/share/mediawiki and on
+// the three folders together, with the bytes per added source byte between
+// the sizes, each beside the figure before the model was made smaller
+// (QV_BENCH_ONLY=memory runs that part alone).
 // Goals: didOpen -> publish <= 50 ms for a file of 2,000 lines; last
 // keystroke -> publish <= 300 ms; a workspace load under 5 s on 8 cores, at
-// most 8 bytes of resident memory per source byte.
+// most 8 bytes of resident memory per source byte on each folder alone, at
+// most 6 on the three together, at most 4 per added source byte.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -127,6 +132,57 @@ async function workspaceLoads() {
     }
 }
 
+// Measured once with the server before its trees gave back their arenas'
+// tails and its token texts their reserved room (main at 44acb0e, 15 cores):
+// resident MiB when the load was reported done (it did not change later).
+const MEMORY_BEFORE = {
+    '/usr/share/php': 623.5,
+    '/usr/share/mediawiki': 549.3,
+    'the three together': 1319.3,
+};
+
+async function memoryLoads() {
+    const cores = os.availableParallelism();
+    const loads = [
+        ['/usr/share/php', ['/usr/share/php']],
+        ['/usr/share/mediawiki', ['/usr/share/mediawiki']],
+        ['the three together', ['/usr/share/php', '/usr/share/wordpress', '/usr/share/mediawiki']],
+    ].filter(([, roots]) => roots.every((r) => fs.existsSync(r)));
+    console.log(`resident memory per source byte 2 s after the load is done, composer packages off, ${cores} cores ` +
+        '(goals: at most 8 on each folder alone, 6 on the three together, 4 per added source byte):');
+    console.log('  RSS MiB  before  RSS B/B  before   files  source MiB  folders');
+    const rows = [];
+    for (const [label, roots] of loads) {
+        const files = roots.flatMap((r) => countedFiles(r));
+        const bytes = files.reduce((sum, f) => sum + f.size, 0);
+        const session = await startWorkspace(roots, {}, ['--composerNodes', 'false']);
+        let m;
+        try {
+            await waitForLoad(session, 600000);
+            // Read once the load has settled: malloc returns the free pages
+            // of the load's temporaries right after the status went out.
+            await sleep(2000);
+            m = memory(session.child.pid);
+            await session.shutdown();
+        } finally {
+            session.dispose();
+        }
+        const before = MEMORY_BEFORE[label];
+        const perByte = (mib) => ((mib * 1048576) / bytes).toFixed(2).padStart(7);
+        console.log(`  ${m.rssMiB.toFixed(1).padStart(7)} ${before.toFixed(1).padStart(7)} ${perByte(m.rssMiB)} ` +
+            `${perByte(before)}  ${String(files.length).padStart(6)} ${(bytes / 1048576).toFixed(1).padStart(11)}  ${label}`);
+        rows.push({ label, bytes, rss: m.rssMiB, before });
+    }
+    // The slope between consecutive sizes: resident bytes per added source byte.
+    rows.sort((a, b) => a.bytes - b.bytes);
+    for (let i = 1; i < rows.length; ++i) {
+        const added = rows[i].bytes - rows[i - 1].bytes;
+        const slope = (key) => (((rows[i][key] - rows[i - 1][key]) * 1048576) / added).toFixed(2);
+        console.log(`  per added source byte from ${rows[i - 1].label} to ${rows[i].label}: ${slope('rss')} ` +
+            `(before ${slope('before')})`);
+    }
+}
+
 async function documentRuns() {
     const all = corpusFiles().sort((a, b) => b.size - a.size || (a.file < b.file ? -1 : 1));
     if (all.length < 100) {
@@ -181,6 +237,8 @@ async function documentRuns() {
 }
 
 (async () => {
-    if (process.env.QV_BENCH_ONLY !== 'workspace') await documentRuns();
-    await workspaceLoads();
+    const only = process.env.QV_BENCH_ONLY;
+    if (!only) await documentRuns();
+    if (!only || only === 'workspace') await workspaceLoads();
+    if (!only || only === 'workspace' || only === 'memory') await memoryLoads();
 })();

@@ -129,6 +129,8 @@ void CodeSourceUnit::Parse(INodesFactory* factory, IErrorSink<Span>* errors, ITo
     if (root && !dynamic_cast<ast::GlobalCode*>(root))
         throw std::bad_cast();
     ast_ = static_cast<ast::GlobalCode*>(root);
+    // The tree is built: what the arena holds beyond it goes back.
+    arena_->GiveBackTail();
 }
 
 } // namespace quorvale::php::syntax

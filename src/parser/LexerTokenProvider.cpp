@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <span>
 #include <variant>
 
 namespace quorvale::php::syntax {
@@ -93,22 +95,29 @@ std::size_t PowerOfTwoAtLeast(std::size_t n) noexcept {
     return size;
 }
 
-// Real code has about one distinct token text per 60 characters; the first
-// block and the slots are sized for that, the slots at most half full.
+// Real code has about one distinct token text per 60 characters; the slots
+// are sized for that, at most half full.
 constexpr std::size_t CharactersPerText = 64;
-constexpr std::size_t MinimumBlock = 64;
+constexpr std::size_t MinimumSlots = 64;
 
 } // namespace
 
-LexerTokenProvider::TokenStrings::TokenStrings(ast::NodeArena* arena, std::size_t sourceLength) {
+LexerTokenProvider::TokenStrings::Store::~Store() {
+    for (Entry* entry = Newest; entry;) {
+        Entry* previous = entry->Previous;
+        entry->~Entry();
+        entry = previous;
+    }
+}
+
+LexerTokenProvider::TokenStrings::TokenStrings(ast::NodeArena* arena, std::size_t sourceLength) : arena_(arena) {
     if (arena) {
         store_ = arena->New<Store>();
     } else {
         ownStore_ = std::make_unique<Store>();
         store_ = ownStore_.get();
     }
-    const std::size_t expected = std::max(MinimumBlock, sourceLength / CharactersPerText);
-    store_->Blocks.emplace_back().reserve(expected);
+    const std::size_t expected = std::max(MinimumSlots, sourceLength / CharactersPerText);
     slots_.assign(PowerOfTwoAtLeast(expected * 2), Slot{});
 }
 
@@ -147,13 +156,15 @@ const std::u16string* LexerTokenProvider::TokenStrings::StoredRecent(std::u16str
 }
 
 LexerTokenProvider::TokenStrings::Entry& LexerTokenProvider::TokenStrings::Add(std::u16string_view text) {
-    std::vector<Entry>* block = &store_->Blocks.back();
-    if (block->size() == block->capacity()) {
-        const std::size_t capacity = block->capacity() * 2;
-        block = &store_->Blocks.emplace_back();
-        block->reserve(capacity);
-    }
-    return block->emplace_back(text);
+    if (!arena_)
+        return *store_->Owned.emplace_back(std::make_unique<Entry>(text, nullptr));
+    // Room for one entry, aligned as a pointer; the store's destructor ends it.
+    static_assert(alignof(Entry) <= alignof(std::uintptr_t));
+    std::span<std::uintptr_t> room =
+        arena_->AllocateArray<std::uintptr_t>((sizeof(Entry) + sizeof(std::uintptr_t) - 1) / sizeof(std::uintptr_t));
+    Entry* entry = ::new (static_cast<void*>(room.data())) Entry(text, store_->Newest);
+    store_->Newest = entry;
+    return *entry;
 }
 
 void LexerTokenProvider::TokenStrings::Grow() {
@@ -190,18 +201,17 @@ const std::u16string* LexerTokenProvider::TokenStrings::Stored(const text::Share
 }
 
 const Name* LexerTokenProvider::TokenStrings::NameOf(const std::u16string* text) {
-    // A stored copy lies inside one of the few blocks; the newest are the largest.
-    const auto* address = reinterpret_cast<const char*>(text);
-    for (auto block = store_->Blocks.rbegin(); block != store_->Blocks.rend(); ++block) {
-        if (block->empty())
-            continue;
-        const auto* first = reinterpret_cast<const char*>(block->data());
-        const auto* end = reinterpret_cast<const char*>(block->data() + block->size());
-        if (std::less<const char*>()(address, first) || !std::less<const char*>()(address, end))
-            continue;
-        Entry& entry = (*block)[static_cast<std::size_t>(address - first) / sizeof(Entry)];
-        return &entry.Text == text ? &EnsureName(entry) : nullptr;
-    }
+    if (!text)
+        return nullptr;
+    if (last_ && &last_->Text == text)
+        return &EnsureName(*last_);
+    // A stored copy sits in the slot its text hashes to; any other text,
+    // even an equal one, is not there.
+    const uint32_t hash = TextHash(*text);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask; slots_[i].Hash != 0; i = (i + 1) & mask)
+        if (slots_[i].Hash == hash && &slots_[i].Target->Text == text)
+            return &EnsureName(*slots_[i].Target);
     return nullptr;
 }
 

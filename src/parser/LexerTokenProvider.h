@@ -137,25 +137,33 @@ private:
 
     private:
         struct Entry {
-            explicit Entry(std::u16string_view text) : Text(text) {}
+            Entry(std::u16string_view text, Entry* previous) : Text(text), Previous(previous) {}
             std::u16string Text;
-            Name TextName; // made on first use
+            Name TextName;   // made on first use
+            Entry* Previous; // the entry made before, for the store's destructor
         };
         struct Slot {
             uint32_t Hash = 0; // 0 marks a free slot
             Entry* Target = nullptr;
         };
-        /// The entries, in blocks that never move (each is filled up to its
-        /// capacity, never beyond). With an arena the arena owns them, so the
-        /// nodes may keep the texts for as long as the tree lives.
+        /// The entries, which never move. With an arena each entry is carved
+        /// from it one by one (reserved room would stay with the tree unused),
+        /// the arena owns them, and the nodes may keep the texts for as long
+        /// as the tree lives; the store, made before them, destroys them.
         struct Store {
-            std::vector<std::vector<Entry>> Blocks;
+            Store() = default;
+            Store(const Store&) = delete;
+            Store& operator=(const Store&) = delete;
+            ~Store();
+            Entry* Newest = nullptr;                   // in an arena
+            std::vector<std::unique_ptr<Entry>> Owned; // without one
         };
         Entry& Find(std::u16string_view text);
         Entry& Add(std::u16string_view text);
         void Grow();
         static const Name& EnsureName(Entry& entry);
 
+        ast::NodeArena* arena_;
         std::unique_ptr<Store> ownStore_;
         Store* store_;
         std::vector<Slot> slots_;

@@ -14,6 +14,8 @@
 #include "services/PathUtils2.h"
 #include "text/Utf.h"
 
+#include <malloc.h>
+
 #include <future>
 #include <thread>
 
@@ -181,11 +183,18 @@ void WorkspaceProject::FireLoadStatusUpdate() {
     status.PendingAnalysis = static_cast<int32_t>(analysisQueue_->Count());
     status.PendingParse = PendingLoadCount();
     status.TotalFiles = static_cast<int32_t>(NodeCount()) + status.PendingParse;
+    bool loaded;
     {
         std::lock_guard lock(lock_);
+        loaded = lastStatus_.IsLoadPending && !status.IsLoadPending;
         lastStatus_ = status;
     }
     loadStatusUpdate_.Raise(*this, status);
+    // A load frees the parsers' temporaries and the texts read in every
+    // thread's heap; malloc keeps those pages until asked. Once per load,
+    // after its status went out.
+    if (loaded)
+        malloc_trim(0);
 }
 
 void WorkspaceProject::DoEvents() {

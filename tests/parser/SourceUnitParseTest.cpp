@@ -50,6 +50,36 @@ TEST(SourceUnitParseTest, EmptyTextGivesRootWithoutStatements) {
     }
 }
 
+TEST(SourceUnitParseTest, AParsedTreeHoldsLittleMoreThanItUsesAndReadsTheSame) {
+    // Two small files and a large one of many distinct texts, each read after
+    // the parse gave back the arena's tail.
+    std::u16string many = u"<?php ";
+    for (int i = 0; i < 4000; ++i) {
+        std::string line =
+            "$v" + std::to_string(i) + " = f" + std::to_string(i % 50) + "('s" + std::to_string(i) + "');\n";
+        many.append(line.begin(), line.end());
+    }
+    for (const std::u16string& code : {std::u16string(u"<?php echo 1;"),
+                                       std::u16string(u"<?php class A { function f($a) { return $a + 1; } }"), many}) {
+        auto unit = ParseText(code);
+        ASSERT_NE(unit->Ast(), nullptr);
+        // A small tree no longer holds a whole first block (8 KiB).
+        if (ast::NodeArena::GivesBackTails() && code.size() < 100) {
+            EXPECT_LT(unit->Arena().BytesReserved(), 8192u) << code.size();
+        }
+        // Texts stored with the tree stay readable: the last assignment's
+        // variable and string.
+        if (code.size() > 1000) {
+            ASSERT_EQ(unit->Ast()->Statements().size(), 4000u);
+            auto* statement = As<ast::ExpressionStmt>(unit->Ast()->Statements().back());
+            ASSERT_NE(statement, nullptr);
+            auto* assign = As<ast::ValueAssignEx>(statement->Expression());
+            ASSERT_NE(assign, nullptr);
+            EXPECT_EQ(As<ast::DirectVarUse>(assign->Target())->Variable().View(), u"v3999");
+        }
+    }
+}
+
 TEST(SourceUnitParseTest, StatementsAndExpressionsWithParentsAndSpans) {
     std::u16string code = u"<?php echo 1, 'a'; $x = 2 + 3.5; return;";
     auto unit = ParseText(code);

@@ -80,6 +80,55 @@ TEST(NodeArenaTest, BytesAllocatedCountsOnlyWhatCallersGot) {
     EXPECT_EQ(arena.BytesAllocated(), 1000 * sizeof(Tracker) + 3 * sizeof(char16_t));
 }
 
+TEST(NodeArenaTest, GivingBackTheTailKeepsEveryObjectAndLaterAllocationsHoldLittle) {
+    // Trees of several sizes: within the first block, a few blocks, a
+    // dedicated block last.
+    for (int objects : {10, 900, 5000}) {
+        std::vector<int> log;
+        {
+            NodeArena arena;
+            std::vector<std::span<uint32_t>> arrays;
+            auto fill = [&](int from, int to) {
+                for (int i = from; i < to; ++i) {
+                    arena.New<Tracker>(log, i);
+                    std::span<uint32_t> array = arena.AllocateArray<uint32_t>(1 + i % 7);
+                    for (uint32_t& value : array)
+                        value = static_cast<uint32_t>(i);
+                    arrays.push_back(array);
+                }
+            };
+            fill(0, objects);
+            const std::size_t reserved = arena.BytesReserved();
+            ASSERT_GE(reserved, arena.BytesAllocated());
+            arena.GiveBackTail();
+            if (NodeArena::GivesBackTails()) {
+                // What stays is what was carved from the last block, no more.
+                EXPECT_LT(arena.BytesReserved(), reserved) << objects;
+                EXPECT_LT(arena.BytesReserved() - arena.BytesAllocated(), reserved - arena.BytesAllocated()) << objects;
+            } else {
+                EXPECT_EQ(arena.BytesReserved(), reserved) << objects;
+            }
+            // A few late objects take a small block, not a regular one.
+            const std::size_t trimmed = arena.BytesReserved();
+            fill(objects, objects + 8);
+            if (NodeArena::GivesBackTails()) {
+                EXPECT_LE(arena.BytesReserved() - trimmed, 1024u) << objects;
+            }
+            arena.GiveBackTail();
+            fill(objects + 8, objects + 2000);
+            for (std::size_t i = 0; i < arrays.size(); ++i)
+                for (uint32_t value : arrays[i])
+                    ASSERT_EQ(value, i) << objects;
+            EXPECT_TRUE(log.empty());
+        }
+        ASSERT_EQ(log.size(), static_cast<std::size_t>(objects + 2000));
+        for (std::size_t i = 0; i < log.size(); ++i)
+            ASSERT_EQ(log[i], static_cast<int>(log.size() - 1 - i)) << objects;
+    }
+    // Arenas made after trimmed ones still get whole blocks from the thread's cache.
+    FillCheckAndFree(20000);
+}
+
 TEST(NodeArenaTest, NodeCastAnswersAsTheCheckedCast) {
     TreeFixture f;
     std::vector<LangElement*> nodes = {

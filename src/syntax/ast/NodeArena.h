@@ -1,8 +1,10 @@
 // The bump arena that owns the nodes of one syntax tree.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -94,6 +96,20 @@ public:
     /// Bytes handed out so far; block slack and the arena's own registrations
     /// are not counted.
     std::size_t BytesAllocated() const noexcept { return allocated_; }
+    /// Bytes of the blocks the arena holds, slack included.
+    std::size_t BytesReserved() const noexcept { return reserved_; }
+
+    /// Whether `GiveBackTail` can: this process's malloc shrinks a block in
+    /// place (glibc does; the sanitisers' and valgrind's allocators move every
+    /// block they resize), probed once.
+    static bool GivesBackTails() noexcept;
+
+    /// Gives the unused tail of the current block back to malloc, for a tree
+    /// that is built: a workspace keeps thousands of trees, and the unused
+    /// tails of their last blocks were about a quarter of what they held. Objects keep
+    /// their addresses; later allocations take small blocks that grow again.
+    /// Does nothing where malloc cannot shrink a block in place.
+    void GiveBackTail() noexcept;
 
 private:
     /// Regular blocks double from 8 KiB to 64 KiB, so that the tree of a small
@@ -104,9 +120,25 @@ private:
     static constexpr std::size_t BlockSize(uint8_t sizeClass) noexcept { return SmallestBlock << sizeClass; }
     /// The size class of a block made for one large request.
     static constexpr uint8_t Dedicated = SizeClasses;
+    /// A tail smaller than this stays: giving it back costs a call for little.
+    static constexpr std::size_t MinimumTail = 256;
+    /// After a trim, blocks start at this size and double up to the smallest
+    /// regular one, so that a few late allocations hold little.
+    static constexpr std::size_t FirstBlockAfterTrim = 1024;
+
+    struct FreeMemory {
+        void operator()(std::byte* memory) const noexcept { std::free(memory); }
+    };
+    using BlockMemory = std::unique_ptr<std::byte, FreeMemory>;
+    static BlockMemory NewMemory(std::size_t bytes) {
+        auto* memory = static_cast<std::byte*>(std::malloc(bytes));
+        if (!memory)
+            throw std::bad_alloc();
+        return BlockMemory(memory);
+    }
 
     struct Block {
-        std::unique_ptr<std::byte[]> Memory;
+        BlockMemory Memory;
         uint8_t SizeClass;
     };
 
@@ -118,13 +150,13 @@ private:
     /// `Capacity` blocks of each size (about 1.2 MiB).
     class BlockCache {
     public:
-        static std::unique_ptr<std::byte[]> Take(uint8_t sizeClass) {
+        static BlockMemory Take(uint8_t sizeClass) {
             Stock* stock = Local();
             if (!stock || stock->Count[sizeClass] == 0)
-                return std::make_unique_for_overwrite<std::byte[]>(BlockSize(sizeClass));
+                return NewMemory(BlockSize(sizeClass));
             return std::move(stock->Blocks[sizeClass][--stock->Count[sizeClass]]);
         }
-        static void Give(uint8_t sizeClass, std::unique_ptr<std::byte[]> block) noexcept {
+        static void Give(uint8_t sizeClass, BlockMemory block) noexcept {
             Stock* stock = Local();
             if (stock && stock->Count[sizeClass] < Capacity[sizeClass])
                 stock->Blocks[sizeClass][stock->Count[sizeClass]++] = std::move(block);
@@ -135,7 +167,7 @@ private:
         /// largest.
         static constexpr std::size_t Capacity[SizeClasses] = {4, 4, 4, 16};
         struct Stock {
-            std::unique_ptr<std::byte[]> Blocks[SizeClasses][Capacity[SizeClasses - 1]];
+            BlockMemory Blocks[SizeClasses][Capacity[SizeClasses - 1]];
             std::size_t Count[SizeClasses] = {};
             ~Stock() { Gone() = true; }
         };
@@ -173,14 +205,21 @@ private:
         uint8_t sizeClass = nextSizeClass_;
         while (sizeClass < SizeClasses && size + align > BlockSize(sizeClass))
             ++sizeClass;
-        if (sizeClass == Dedicated) {
-            blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(size + align), Dedicated});
+        if (trimmedNext_ != 0 && size + align <= BlockSize(0)) {
+            // Late allocations into a trimmed tree.
+            const std::size_t bytes = std::max(trimmedNext_, size + align);
+            blocks_.push_back({NewMemory(bytes), Dedicated});
+            capacity_ = bytes;
+            trimmedNext_ = bytes * 2 < BlockSize(0) ? bytes * 2 : 0;
+        } else if (sizeClass == Dedicated) {
+            blocks_.push_back({NewMemory(size + align), Dedicated});
             capacity_ = size + align;
         } else {
             blocks_.push_back({BlockCache::Take(sizeClass), sizeClass});
             capacity_ = BlockSize(sizeClass);
             nextSizeClass_ = static_cast<uint8_t>(sizeClass + 1 < SizeClasses ? sizeClass + 1 : sizeClass);
         }
+        reserved_ += capacity_;
         current_ = blocks_.back().Memory.get();
         auto base = reinterpret_cast<std::uintptr_t>(current_);
         std::size_t offset = ((base + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1)) - base;
@@ -224,6 +263,8 @@ private:
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;
     std::size_t allocated_ = 0;
+    std::size_t reserved_ = 0;
+    std::size_t trimmedNext_ = 0; // the next block's size after a trim; 0 when none is pending
 };
 
 } // namespace quorvale::php::syntax::ast
