@@ -166,8 +166,12 @@ bool WorkspaceProject::IsLoadPending() const {
 void WorkspaceProject::ScheduleLoadStatusUpdate() {
     if (IsDisposed())
         return;
-    if (IsLoadPending()) {
-        // Statuses in the middle of a load come at most once a second.
+    const bool pending = IsLoadPending();
+    if (pending)
+        loadRunning_.store(true, std::memory_order_release);
+    if (pending || !loadRunning_.exchange(false, std::memory_order_acq_rel)) {
+        // Statuses in the middle of a load, and those of an analysis backlog,
+        // come at most once a second.
         int64_t none = 0;
         loadStatusDue_.compare_exchange_strong(none, Ticks(Clock::now() + std::chrono::seconds(1)),
                                                std::memory_order_acq_rel);
