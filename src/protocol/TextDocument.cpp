@@ -116,14 +116,14 @@ int32_t TextDocument::DetermineFirstChange(const ITextSnap* first, const ITextSn
             return n;
         // Every recorded edit on the way starts at or after the first offset
         // that can differ; the changes of a snapshot are sorted by start.
-        std::shared_ptr<TextSnap> hold;
-        for (const auto* at = dynamic_cast<const TextSnap*>(first); at != nullptr; at = hold.get()) {
-            std::shared_ptr<const std::vector<TextSnapChange>> changes = at->Changes();
-            if (!changes->empty())
-                n = std::min(n, changes->front().Span().Start());
-            if (at == second)
-                break;
-            hold = at->Next();
+        auto lower = [&n](const std::vector<TextSnapChange>& changes) {
+            if (!changes.empty())
+                n = std::min(n, changes.front().Span().Start());
+        };
+        if (const auto* at = dynamic_cast<const TextSnap*>(first)) {
+            at->WalkChanges(second, [&](const std::vector<TextSnapChange>& changes, bool) { lower(changes); });
+            if (const auto* last = dynamic_cast<const TextSnap*>(second))
+                lower(*last->Changes());
         }
         return n;
     }

@@ -34,6 +34,9 @@ public:
     virtual void Log(int32_t level, std::u16string_view text) = 0;
     /// Sends the failure to the editor as a telemetry event.
     virtual void ReportException(const std::exception& failure) = 0;
+    /// Asks for the server's periodic step (load status, diagnostics) now
+    /// instead of at its next tick; any thread may ask.
+    virtual void RequestPeriodicStep() {}
 };
 
 } // namespace quorvale::php::languageserver

@@ -12,9 +12,9 @@
 #include "server/ServiceProviderExtensions.h"
 #include "server/documents/DirtyDocumentsSet.h"
 #include "server/documents/PhpTextDocument.h"
-#include "server/workspace/FileChangesWorker.h"
 #include "server/manual/ManualHandlers.h"
 #include "server/manual/PhpManualCollection.h"
+#include "server/workspace/FileChangesWorker.h"
 #include "services/PathUtils2.h"
 #include "text/Utf.h"
 
@@ -107,9 +107,9 @@ PhpLanguageServer::~PhpLanguageServer() {
     documents_.Dispose();
 }
 
-std::shared_ptr<WorkspaceProject> PhpLanguageServer::MakeProject(std::u16string name,
-                                                                 std::vector<std::shared_ptr<WorkspaceProject>> references,
-                                                                 int32_t scope, bool composerNodes) {
+std::shared_ptr<WorkspaceProject>
+PhpLanguageServer::MakeProject(std::u16string name, std::vector<std::shared_ptr<WorkspaceProject>> references,
+                               int32_t scope, bool composerNodes) {
     auto project = std::make_shared<WorkspaceProject>(
         std::move(name), *this, std::move(references), lifetime_.get_token(),
         ServiceProviderExtensions::GetServiceOrThrow<IWorkerFactory>(&services_),
@@ -210,6 +210,11 @@ bool PhpLanguageServer::HasOpenFileErrorsToSend() const {
         return true;
     WorkspaceProject* temp = TempProjectIfCreated();
     return temp && temp->Errors().HasPriorityChanges();
+}
+
+void PhpLanguageServer::RequestPeriodicStep() {
+    // Set before any project starts loading and never reset.
+    periodic_->WakeAt(std::chrono::steady_clock::now());
 }
 
 void PhpLanguageServer::PeriodicStep() {

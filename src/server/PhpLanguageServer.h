@@ -4,12 +4,15 @@
 #pragma once
 
 #include "protocol/CommonLanguageServer.h"
+#include "protocol/DidChangeWatchedFilesParams.h"
 #include "protocol/DidChangeWorkspaceFoldersParams.h"
 #include "protocol/FoldingRange.h"
 #include "protocol/FoldingRangeParams.h"
 #include "protocol/ITextDocumentFactory.h"
 #include "protocol/PublishDiagnosticsParams.h"
 #include "protocol/TextDocumentCollection.h"
+#include "protocol/TextDocumentIdentifier.h"
+#include "protocol/custom/DidReadFileParams.h"
 #include "server/IDisposable.h"
 #include "server/IWorker.h"
 #include "server/IWorkspaceHost.h"
@@ -19,9 +22,6 @@
 #include "server/ServiceContainer.h"
 #include "server/WorkspaceProject.h"
 #include "server/workspace/FileChangesWorker.h"
-#include "protocol/DidChangeWatchedFilesParams.h"
-#include "protocol/custom/DidReadFileParams.h"
-#include "protocol/TextDocumentIdentifier.h"
 #include "services/ExcludeCollection.h"
 
 #include <atomic>
@@ -84,6 +84,7 @@ public:
                            std::optional<std::u16string>& summary) override;
     void Log(int32_t level, std::u16string_view text) override;
     void ReportException(const std::exception& failure) override { ReportException(failure, std::nullopt); }
+    void RequestPeriodicStep() override;
 
     // IFileChangesHost: the watched-file events of the editor.
     bool RaiseFileEvent(const quorvale::languageserver::protocol::FileEvent& event,

@@ -187,14 +187,15 @@ void PhpLanguageServer::ProcessDocumentChanges(const std::shared_ptr<TextDocumen
     try {
         // The edits of one notification: the version that led to the new snapshot.
         auto version = std::dynamic_pointer_cast<text::snapshot::TextSnap>(oldSnapshot);
-        while (version && version != newSnapshot) {
-            std::shared_ptr<text::snapshot::TextSnap> next = version->Next();
-            if (next == newSnapshot) {
-                for (const text::snapshot::TextSnapChange& change : *version->Changes())
-                    if (!change.NewText().empty() && change.NewText().size() <= 7)
-                        OnTypeChange(project, php, *newSnapshot, change.NewText(), change.Span().Start());
-            }
-            version = std::move(next);
+        if (version && version != newSnapshot && dynamic_cast<const text::snapshot::TextSnap*>(newSnapshot.get())) {
+            std::vector<text::snapshot::TextSnapChange> last;
+            version->WalkChanges(newSnapshot.get(), [&](const auto& changes, bool reachesNew) {
+                if (reachesNew)
+                    last = changes;
+            });
+            for (const text::snapshot::TextSnapChange& change : last)
+                if (!change.NewText().empty() && change.NewText().size() <= 7)
+                    OnTypeChange(project, php, *newSnapshot, change.NewText(), change.Span().Start());
         }
     } catch (const std::exception& failure) {
         // The edit itself stands; only the reaction to it failed.

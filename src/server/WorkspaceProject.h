@@ -310,6 +310,8 @@ private:
     // Steady-clock ticks; 0 stands for none.
     std::atomic<int64_t> busyUntil_{0};
     std::atomic<int64_t> loadStatusDue_{0};
+    // Set while a load runs, taken by the status that ends it.
+    std::atomic<bool> loadRunning_{false};
     std::atomic<int64_t> updateCompletedAt_{0};
     Counter folderCounter_;
 

@@ -151,8 +151,7 @@ bool WorkspaceProject::IsOpenedInEditor(const IFileInfo& node) const {
 }
 
 bool WorkspaceProject::IsUserIdle() const {
-    return NowTicks() >= busyUntil_.load(std::memory_order_acquire) && analysisQueue_->Count() < 8 &&
-           !IsLoadPending();
+    return NowTicks() >= busyUntil_.load(std::memory_order_acquire) && analysisQueue_->Count() < 8 && !IsLoadPending();
 }
 
 // --- Load status -----------------------------------------------------------------------
@@ -167,9 +166,26 @@ bool WorkspaceProject::IsLoadPending() const {
 }
 
 void WorkspaceProject::ScheduleLoadStatusUpdate() {
-    int64_t none = 0;
-    loadStatusDue_.compare_exchange_strong(none, Ticks(Clock::now() + std::chrono::seconds(1)),
-                                           std::memory_order_acq_rel);
+    if (IsDisposed())
+        return;
+    const bool pending = IsLoadPending();
+    if (pending)
+        loadRunning_.store(true, std::memory_order_release);
+    if (pending || !loadRunning_.exchange(false, std::memory_order_acq_rel)) {
+        // Statuses in the middle of a load, and those of an analysis backlog,
+        // come at most once a second.
+        int64_t none = 0;
+        loadStatusDue_.compare_exchange_strong(none, Ticks(Clock::now() + std::chrono::seconds(1)),
+                                               std::memory_order_acq_rel);
+        return;
+    }
+    // The status that ends a load goes out at once: the editor waits for it.
+    const int64_t now = NowTicks();
+    int64_t due = loadStatusDue_.load(std::memory_order_acquire);
+    while ((due == 0 || due > now) &&
+           !loadStatusDue_.compare_exchange_weak(due, now, std::memory_order_acq_rel, std::memory_order_acquire)) {
+    }
+    host_.RequestPeriodicStep();
 }
 
 WorkspaceProject::LoadStatusParams WorkspaceProject::LastLoadStatus() const {
@@ -206,10 +222,11 @@ void WorkspaceProject::DoEvents() {
         if (IsLoadPending() != last.IsLoadPending || last.PendingAnalysis > 100 || analysisQueue_->Count() > 100) {
             loadState_.store(2, std::memory_order_release);
             ScheduleLoadStatusUpdate();
+            due = loadStatusDue_.load(std::memory_order_acquire);
         }
-    } else if (NowTicks() >= due && loadStatusDue_.compare_exchange_strong(due, 0, std::memory_order_acq_rel)) {
-        FireLoadStatusUpdate();
     }
+    if (due != 0 && NowTicks() >= due && loadStatusDue_.compare_exchange_strong(due, 0, std::memory_order_acq_rel))
+        FireLoadStatusUpdate();
     ForgetRemovalsIfIdle();
     CheckIfUpdateCompleted();
 }
@@ -287,7 +304,8 @@ std::vector<std::shared_ptr<nodes::project::IProjectReferences>> WorkspaceProjec
 std::shared_ptr<nodes::project::IProjectFolderContentService> WorkspaceProject::ContentService() const {
     if (IsDisposed())
         return nullptr;
-    auto self = std::static_pointer_cast<WorkspaceProject>(std::const_pointer_cast<ProjectContainer>(shared_from_this()));
+    auto self =
+        std::static_pointer_cast<WorkspaceProject>(std::const_pointer_cast<ProjectContainer>(shared_from_this()));
     return std::shared_ptr<nodes::project::IProjectFolderContentService>(self, self.get());
 }
 

@@ -11,8 +11,9 @@
 
 namespace quorvale::text::snapshot {
 
-/// Snapshots live in `std::shared_ptr`: a snapshot holds its successor, so a
-/// chain lives as long as someone holds its oldest snapshot.
+/// Snapshots live in `std::shared_ptr`. The chain of changes between
+/// versions lives as long as someone holds its oldest snapshot; a snapshot's
+/// text lives only as long as that snapshot.
 class ITextSnap : public php::syntax::ILineBreaks {
 public:
     /// The object that owns the chain, or null. Not owned by the snapshot: it

@@ -17,7 +17,7 @@ const std::shared_ptr<const std::vector<TextSnapChange>>& NoChanges() {
 } // namespace
 
 TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version)
-    : owner_(owner), text_(std::move(text)), version_(version) {
+    : owner_(owner), text_(std::move(text)), link_(std::make_shared<const Link>()), version_(version) {
     if (version < 0)
         throw ArgumentOutOfRangeException("version");
     lineBreaks_ = php::syntax::LineBreaks::Create(text_);
@@ -25,52 +25,44 @@ TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version)
 
 TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version,
                    std::unique_ptr<php::syntax::LineBreaks> lineBreaks)
-    : owner_(owner), text_(std::move(text)), lineBreaks_(std::move(lineBreaks)), version_(version) {
+    : owner_(owner), text_(std::move(text)), lineBreaks_(std::move(lineBreaks)), link_(std::make_shared<const Link>()),
+      version_(version) {
     if (version < 0)
         throw ArgumentOutOfRangeException("version");
     if (!lineBreaks_ || lineBreaks_->TextLength() != static_cast<int32_t>(text_.size()))
         lineBreaks_ = php::syntax::LineBreaks::Create(text_);
 }
 
-TextSnap::~TextSnap() {
-    // Release the rest of the chain one link at a time: letting each
-    // snapshot destroy its successor would recurse once per edit.
-    std::shared_ptr<const Successor> link = ExchangeSuccessor(nullptr);
-    while (link && link.use_count() == 1) {
-        std::shared_ptr<TextSnap> next = link->next;
-        link.reset();
+TextSnap::~TextSnap() = default;
+
+TextSnap::Link::~Link() {
+    // Release the rest of the chain one link at a time: letting each link
+    // destroy its successor would recurse once per edit.
+    std::shared_ptr<const Successor> step = Exchange(nullptr);
+    while (step && step.use_count() == 1) {
+        std::shared_ptr<const Link> next = step->next;
+        step.reset();
         if (!next || next.use_count() != 1)
             break;
-        link = next->ExchangeSuccessor(nullptr);
+        step = next->Exchange(nullptr);
     }
 }
 
-std::shared_ptr<const TextSnap::Successor> TextSnap::LoadSuccessor() const {
-    std::lock_guard guard(successorLock_);
-    return successor_;
-}
-
-std::shared_ptr<const TextSnap::Successor> TextSnap::ExchangeSuccessor(std::shared_ptr<const Successor> successor) {
-    std::lock_guard guard(successorLock_);
-    successor_.swap(successor);
-    return successor; // released by the caller, outside the lock
-}
-
 std::shared_ptr<const std::vector<TextSnapChange>> TextSnap::Changes() const {
-    auto link = LoadSuccessor();
-    if (!link)
+    auto step = link_->Load();
+    if (!step)
         return NoChanges();
-    return std::shared_ptr<const std::vector<TextSnapChange>>(link, &link->changes);
+    return std::shared_ptr<const std::vector<TextSnapChange>>(step, &step->changes);
 }
 
 std::shared_ptr<TextSnap> TextSnap::Next() const {
-    auto link = LoadSuccessor();
-    return link ? link->next : nullptr;
+    auto step = link_->Load();
+    return step ? step->snapshot.lock() : nullptr;
 }
 
 std::shared_ptr<ITextSnap> TextSnap::CreateNext(std::span<const TextSnapChange> changes, int32_t version) {
     if (changes.empty()) {
-        ExchangeSuccessor(nullptr);
+        link_->Exchange(nullptr);
         return shared_from_this();
     }
     int64_t newVersion = version < 0 ? int64_t{version_} + 1 : version;
@@ -112,7 +104,7 @@ std::shared_ptr<ITextSnap> TextSnap::CreateNext(std::span<const TextSnapChange> 
                                                       static_cast<int32_t>(only->NewText().size()));
     auto next = std::make_shared<TextSnap>(owner_, std::move(text), static_cast<int32_t>(newVersion), std::move(lines));
     // Published only now, so a failed call leaves this snapshot as it was.
-    ExchangeSuccessor(std::make_shared<const Successor>(Successor{std::move(sorted), next}));
+    link_->Exchange(std::make_shared<const Successor>(Successor{std::move(sorted), next->link_, next}));
     return next;
 }
 

@@ -1,6 +1,8 @@
 // One immutable version of an edited text. Each edit makes a new snapshot;
-// the old one keeps the changes that led to it and a link to it, so that
-// positions can be carried between versions.
+// the versions form a chain of light links (the changes from one version to
+// the next), so that positions can be carried between versions. The chain
+// does not hold the texts: a snapshot lives as long as someone holds it, and
+// an old one held (by a parsed tree, say) keeps only the changes after it.
 #pragma once
 
 #include "text/ITextSnap.h"
@@ -33,11 +35,29 @@ public:
     int32_t Version() const noexcept { return version_; }
     const php::syntax::LineBreaks& LineMap() const noexcept { return *lineBreaks_; }
 
-    /// The changes that turn this snapshot into `Next()`, sorted by start;
-    /// empty until `CreateNext` succeeded with changes. Never null.
+    /// The changes that turn this snapshot into the next version, sorted by
+    /// start; empty until `CreateNext` succeeded with changes. Never null.
     std::shared_ptr<const std::vector<TextSnapChange>> Changes() const;
-    /// The snapshot made from this one, or null.
+    /// The snapshot made from this one while someone holds it, or null.
     std::shared_ptr<TextSnap> Next() const;
+
+    /// Calls `visit(changes, reachesTo)` for each step from this version
+    /// towards `to`'s, oldest first (to the newest version when `to` is null
+    /// or not a later version of this chain); `reachesTo` tells the step
+    /// that ends at `to`. Works also when the snapshots between are gone.
+    template <class Visit>
+    void WalkChanges(const ITextSnap* to, Visit&& visit) const {
+        const Link* target = LinkOf(to);
+        std::shared_ptr<const Link> hold; // keeps the link being read alive
+        for (const Link* link = link_.get(); link && link != target;) {
+            std::shared_ptr<const Successor> step = link->Load();
+            if (!step)
+                break;
+            visit(static_cast<const std::vector<TextSnapChange>&>(step->changes), step->next.get() == target);
+            hold = step->next;
+            link = hold.get();
+        }
+    }
 
     /// With no changes: forgets any successor and returns this snapshot.
     std::shared_ptr<ITextSnap> CreateNext(std::span<const TextSnapChange> changes, int32_t version) override;
@@ -50,23 +70,42 @@ public:
     }
 
 private:
-    struct Successor;
-    std::shared_ptr<const Successor> LoadSuccessor() const;
-    std::shared_ptr<const Successor> ExchangeSuccessor(std::shared_ptr<const Successor> successor);
-
+    struct Link;
     struct Successor {
         std::vector<TextSnapChange> changes;
-        std::shared_ptr<TextSnap> next;
+        std::shared_ptr<const Link> next;
+        std::weak_ptr<TextSnap> snapshot;
     };
+    // One version of the chain: what leads from it to the next one. Set by
+    // the editing thread and read by any thread. A mutex rather than
+    // std::atomic<std::shared_ptr>: libstdc++'s lock-bit form of the latter
+    // is opaque to the thread sanitiser.
+    struct Link {
+        Link() = default;
+        Link(const Link&) = delete;
+        Link& operator=(const Link&) = delete;
+        ~Link();
+        std::shared_ptr<const Successor> Load() const {
+            std::lock_guard guard(lock);
+            return successor;
+        }
+        std::shared_ptr<const Successor> Exchange(std::shared_ptr<const Successor> value) const {
+            std::lock_guard guard(lock);
+            successor.swap(value);
+            return value; // released by the caller, outside the lock
+        }
+        mutable std::mutex lock;
+        mutable std::shared_ptr<const Successor> successor;
+    };
+    static const Link* LinkOf(const ITextSnap* snap) noexcept {
+        const auto* text = dynamic_cast<const TextSnap*>(snap);
+        return text ? text->link_.get() : nullptr;
+    }
 
     ITextSnapOwner* owner_;
     std::u16string text_;
     std::unique_ptr<php::syntax::LineBreaks> lineBreaks_;
-    // Set by the editing thread and read by any thread. A mutex rather than
-    // std::atomic<std::shared_ptr>: libstdc++'s lock-bit form of the latter is
-    // opaque to the thread sanitiser.
-    mutable std::mutex successorLock_;
-    std::shared_ptr<const Successor> successor_;
+    std::shared_ptr<const Link> link_;
     int32_t version_;
 };
 

@@ -38,31 +38,25 @@ struct Tracked {
 // Walks from `from` towards `to` (the end of the chain when missing).
 void TrackForward(const ITextSnap* from, const ITextSnap* to, Tracked& value, bool stickToStart, bool loseInside) {
     const auto* snap = dynamic_cast<const TextSnap*>(from);
-    std::shared_ptr<const TextSnap> hold; // keeps the snapshot being read alive
-    while (snap && snap != to && !value.Lost()) {
-        auto changes = snap->Changes();
+    if (!snap)
+        return;
+    snap->WalkChanges(to, [&](const std::vector<snapshot::TextSnapChange>& changes, bool) {
         // Stored spans are all in the coordinates of the old text: applying
         // them from the last to the first keeps each one valid for the
         // positions it meets, since a change moves only what lies after it.
-        for (auto it = changes->rbegin(); it != changes->rend() && !value.Lost(); ++it)
+        for (auto it = changes.rbegin(); it != changes.rend() && !value.Lost(); ++it)
             value.Apply(TextSnapSpanOperations::Forward(*it), stickToStart, loseInside);
-        hold = snap->Next();
-        snap = hold.get();
-    }
+    });
 }
 
 // Undoes, newest first, the changes between `to` (older) and `from`.
 void TrackBackward(const ITextSnap* from, const ITextSnap* to, Tracked& value, bool stickToStart, bool loseInside) {
     std::vector<Change> stack;
-    const auto* snap = dynamic_cast<const TextSnap*>(to);
-    std::shared_ptr<const TextSnap> hold;
-    while (snap && snap != from) {
-        auto changes = snap->Changes();
-        for (auto it = changes->rbegin(); it != changes->rend(); ++it)
-            stack.push_back(TextSnapSpanOperations::Backward(*it));
-        hold = snap->Next();
-        snap = hold.get();
-    }
+    if (const auto* snap = dynamic_cast<const TextSnap*>(to))
+        snap->WalkChanges(from, [&](const std::vector<snapshot::TextSnapChange>& changes, bool) {
+            for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+                stack.push_back(TextSnapSpanOperations::Backward(*it));
+        });
     // In the newer text each replacement lies after the earlier ones' new
     // texts; undoing them in ascending order leaves each later one at its
     // stored start.

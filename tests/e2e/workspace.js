@@ -173,8 +173,10 @@ async function checkCorpusLoad(t, root, timeoutMs) {
             assert.strictEqual(s.pendingParse, 0, shown);
             assert.strictEqual(s.totalFiles, expected, `${root}: ${shown}`);
         }
+        // The status that ends the load goes out as it ends; the others come
+        // at most once a second.
         const gaps = statuses.slice(1).map((s, i) => Math.round(s.time - statuses[i].time));
-        assert.ok(gaps.every((gap) => gap >= 900), `load statuses less than a second apart: ${gaps}`);
+        assert.ok(gaps.every((gap, i) => gap >= 900 || i + 1 === end), `load statuses less than a second apart: ${gaps}`);
         t.diagnostic(`${root}: ${expected} files, loaded ${Math.round(loadMs)} ms after "initialized", ` +
             `${statuses.length} load statuses`);
     } finally {

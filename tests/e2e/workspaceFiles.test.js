@@ -195,3 +195,36 @@ test('links to the folder itself, to its ancestors and twice to one folder end t
             outside.dispose();
         }
     });
+
+// The status that ends a load goes out as the load ends; the ones in between
+// come at most once a second. (Before, the last one waited for the next
+// second's tick: a folder of one file was reported loaded 2 s after
+// "initialized". The bound here leaves room for a loaded machine.)
+test('a load reports its end at once, and the statuses during a load at most once a second',
+    { timeout: 60000 }, async () => {
+        // The arrival of the status that ends the load, after "initialized".
+        const doneAfter = (session) => {
+            const done = loadStatuses(session).find((s) => !s.isLoadPending && s.pendingParse === 0);
+            return done.time - session.initializedAt;
+        };
+        await withWorkspace({ 'one.php': '<?php\nfunction one() {}\n' }, {}, async (session) => {
+            const loaded = await waitForLoad(session, 20000);
+            assert.strictEqual(loaded.totalFiles, 1);
+            const ms = doneAfter(session);
+            console.log(`  one file: load done ${ms.toFixed(1)} ms after "initialized"`);
+            assert.ok(ms < 1000, `the load of one file was reported done ${ms} ms after "initialized"`);
+        });
+        const many = {};
+        for (let i = 0; i < 3000; ++i) many[`d${i % 30}/f${i}.php`] = `<?php\nclass C${i} { function f${i}() {} }\n`;
+        await withWorkspace(many, {}, async (session) => {
+            const loaded = await waitForLoad(session, 50000);
+            assert.strictEqual(loaded.totalFiles, 3000);
+            const ms = doneAfter(session);
+            const during = loadStatuses(session).filter((s) => s.isLoadPending && s.time - session.initializedAt < ms);
+            for (let i = 1; i < during.length; ++i)
+                assert.ok(during[i].time - during[i - 1].time >= 500,
+                    `statuses ${during[i].time - during[i - 1].time} ms apart`);
+            console.log(`  3000 files: load done ${ms.toFixed(1)} ms after "initialized", ` +
+                `${during.length} statuses before`);
+        });
+    });

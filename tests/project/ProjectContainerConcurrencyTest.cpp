@@ -116,6 +116,48 @@ TEST(ProjectContainerConcurrency, CacheWritersAndReaders) {
     EXPECT_EQ(actual, expected);
 }
 
+// Lookups take no lock: a key that a file keeps through every update of its
+// values is found by each lookup, with a value the file had (one update
+// never shows a lookup the state between taking the old values out and
+// putting the new ones in), while a writer renews the file and other files
+// grow the map under it.
+TEST(ProjectContainerConcurrency, LookupsNeverSeeAKeyBetweenUpdates) {
+    auto project = TestProject::Create();
+    DeclsCache cache(project.get());
+    project->UpdateNode(std::make_shared<DeclsFile>(u"/p/kept.php", std::vector<Decl>{{u"kept", u"0"}}), u"", F::None);
+    std::atomic<bool> done{false};
+    std::atomic<int> missing{0};
+    std::atomic<long> lookups{0};
+    std::barrier start(1 + Readers);
+    std::vector<std::jthread> threads;
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int round = 1; round <= 2000 || lookups.load() < 20000; ++round) {
+            const std::u16string value = quorvale::text::Utf8ToUtf16(std::to_string(round));
+            project->UpdateNode(std::make_shared<DeclsFile>(u"/p/kept.php", std::vector<Decl>{{u"kept", value}}), u"",
+                                F::None);
+            // Other keys come and go, so the table grows and shrinks.
+            project->UpdateNode(
+                std::make_shared<DeclsFile>(PathOf(0, round % 64), std::vector<Decl>{{u"k" + value, value}}), u"",
+                F::None);
+        }
+        done = true;
+    });
+    for (int r = 0; r < Readers; ++r)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            while (!done.load()) {
+                Decl found = cache.GetNode(u"kept");
+                if (found.Key != u"kept" || found.Value.empty())
+                    missing.fetch_add(1);
+                lookups.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    threads.clear();
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_EQ(cache.GetNode(u"kept").Value.empty(), false);
+}
+
 TEST(ProjectContainerConcurrency, ConcurrentUpdatesCountEveryChange) {
     auto project = TestProject::Create();
     std::atomic<int> events{0};

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace quorvale::php::nodes::project::testing {
@@ -162,6 +164,58 @@ TEST_F(ProjectTablesWithReferencesTest, OneGraphPerThreadDroppedOnEveryChange) {
     project->SetReferences({});
     EXPECT_NE(view.SharedGraph(), beforeReferences);
     EXPECT_EQ(view.GetClass(Name(u"OnlyPackage")), nullptr);
+}
+
+TEST_F(ProjectTablesWithReferencesTest, AGraphAndItsBoundNodesGoWithTheirVersion) {
+    auto& view = View(*project);
+    project->Add(u"/w/box.php", u"<?php /** @template T */ class Box {}\n"
+                                u"/** @extends Box<int> */ class IntBox extends Box {}");
+    std::weak_ptr<controlflow::ClassRefGraph> mine;
+    {
+        auto graph = view.SharedGraph();
+        auto bases = (*graph)[Name(u"IntBox")].BaseTypes();
+        ASSERT_FALSE(bases.empty());
+        EXPECT_TRUE(bases.front()->IsBound());
+        mine = graph;
+    }
+    // Neither the thread that asked nor one that asked and waits keeps a
+    // graph of an older version alive.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool asked = false;
+    bool done = false;
+    std::weak_ptr<controlflow::ClassRefGraph> other;
+    std::thread waiting([&] {
+        std::unique_lock hold(lock);
+        other = view.SharedGraph();
+        asked = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return done; });
+    });
+    {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return asked; });
+    }
+    EXPECT_FALSE(mine.expired());
+    project->Add(u"/w/more.php", u"<?php class Later {}");
+    EXPECT_TRUE(mine.expired());
+    EXPECT_TRUE(other.expired());
+
+    // A new version (a package changed) frees the graph of a thread that
+    // does not ask again once any thread asks.
+    std::weak_ptr<controlflow::ClassRefGraph> beforePackage;
+    std::thread([&] { beforePackage = view.SharedGraph(); }).join();
+    EXPECT_FALSE(beforePackage.expired());
+    package->Add(u"/v/more.php", u"<?php class PackageLater {}");
+    auto renewed = view.SharedGraph();
+    EXPECT_TRUE(beforePackage.expired());
+    EXPECT_EQ(view.GraphCount(), 1u);
+    {
+        std::lock_guard hold(lock);
+        done = true;
+    }
+    changed.notify_all();
+    waiting.join();
 }
 
 TEST_F(ProjectTablesWithReferencesTest, TheComposerFallbackAnswersOnlyWhatNothingElseKnows) {

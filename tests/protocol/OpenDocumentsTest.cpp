@@ -64,12 +64,19 @@ TEST_F(DocumentsFixture, OpenChangeCloseKeepTheTextAndRaiseEvents) {
     EXPECT_EQ(events[1].kind, "change");
     EXPECT_EQ(events[1].before, opened);
     EXPECT_EQ(events[1].after, document->Snapshot());
-    // One snapshot per edit, each with the editor's version plus one.
-    auto middle = std::dynamic_pointer_cast<TextSnap>(opened)->Next();
-    ASSERT_TRUE(middle);
-    EXPECT_EQ(TextOf(middle), "<?php\necho 22;");
-    EXPECT_EQ(middle->Next(), document->Snapshot());
-    EXPECT_EQ(VersionOf(middle), 5);
+    // One snapshot per edit (the one between is gone: no one holds it), the
+    // last with the editor's version.
+    std::vector<std::size_t> steps;
+    bool reached = false;
+    std::dynamic_pointer_cast<TextSnap>(opened)->WalkChanges(
+        document->Snapshot().get(),
+        [&](const std::vector<quorvale::text::snapshot::TextSnapChange>& changes, bool reachesTo) {
+            steps.push_back(changes.size());
+            reached = reachesTo;
+        });
+    EXPECT_EQ(steps, (std::vector<std::size_t>{1, 1}));
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(std::dynamic_pointer_cast<TextSnap>(opened)->Next(), nullptr);
     EXPECT_EQ(VersionOf(document->Snapshot()), 5);
 
     Dispatch(Close("file:///C:/a.php")); // another file on a case-sensitive system

@@ -263,7 +263,9 @@ TEST(WorkspaceQueuesTest, TheFolderWorkerQueuesEachFileAndEndsTheFolderOnce) {
     EXPECT_EQ(project.Updated, (std::vector<std::pair<std::u16string, bool>>{{u"file:///w/src/a.php", true},
                                                                              {u"file:///w/src/lib.phar", true}}));
     EXPECT_EQ(project.WalkFlags, std::vector<bool>{true});
-    EXPECT_EQ(project.LoadStatusUpdates.load(), 1);
+    // One status as the walk starts, one as its count comes down: the walk
+    // may be the last part of the load to end.
+    EXPECT_EQ(project.LoadStatusUpdates.load(), 2);
     EXPECT_TRUE(project.Lines.empty());
 }
 

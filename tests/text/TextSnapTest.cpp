@@ -4,6 +4,7 @@
 #include "text/PositionExtensions.h"
 #include "text/ReadOnlyTextSnap.h"
 #include "text/TextSnapOperations.h"
+#include "text/TextSnapSpanOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ using quorvale::php::syntax::Span;
 using quorvale::testing::FailureParam;
 using quorvale::text::PositionExtensions;
 using namespace quorvale::text::snapshot;
+using namespace quorvale::text::tracking;
 
 namespace {
 
@@ -76,8 +78,8 @@ TEST(TextSnapTest, CreateNextAppliesSortedChanges) {
 TEST(TextSnapTest, CreateNextWithoutChangesReturnsItself) {
     auto snap = std::make_shared<TextSnap>(nullptr, u"abc", 1);
     const TextSnapChange one[] = {TextSnapChange(Span(0, 1), u"A")};
-    snap->CreateNext(one, -1);
-    ASSERT_NE(snap->Next(), nullptr);
+    auto next = snap->CreateNext(one, -1);
+    ASSERT_EQ(snap->Next(), next);
     EXPECT_EQ(snap->CreateNext({}, 5), snap);
     EXPECT_EQ(snap->Next(), nullptr);
     EXPECT_TRUE(snap->Changes()->empty());
@@ -129,9 +131,32 @@ TEST(TextSnapTest, LongChainIsReleasedWithoutDeepRecursion) {
         }
         newest = std::dynamic_pointer_cast<TextSnap>(current);
         current.reset();
-        EXPECT_FALSE(newest.expired()); // the oldest snapshot holds the chain
+        // The oldest snapshot holds the chain of changes, not the snapshots.
+        EXPECT_TRUE(newest.expired());
+        EXPECT_EQ(TextSnapSpanOperations::TrackSpan(TextSnapSpan(first, Span(0, 1)), nullptr, true, false), Span(0, 1));
     }
-    EXPECT_TRUE(newest.expired());
+}
+
+// A parsed tree holds an old snapshot while typing goes on: the newer texts
+// go as the editor lets go of them, and positions still carry over to the
+// snapshot the editor holds, through versions no one holds any more.
+TEST(TextSnapTest, AnOldSnapshotKeepsTheChangesButNotTheNewerTexts) {
+    auto old = std::make_shared<TextSnap>(nullptr, u"<?php $a;", 0);
+    std::shared_ptr<ITextSnap> current = old;
+    std::weak_ptr<ITextSnap> middle;
+    for (int i = 0; i < 50; ++i) {
+        const TextSnapChange edit[] = {TextSnapChange(Span(5, 0), u"x")};
+        current = current->CreateNext(edit, -1);
+        if (i == 10)
+            middle = current;
+    }
+    EXPECT_TRUE(middle.expired());
+    EXPECT_EQ(old->Next(), nullptr);
+    auto newest = std::dynamic_pointer_cast<TextSnap>(current);
+    EXPECT_EQ(newest->Text().substr(0, 58), u"<?php" + std::u16string(50, u'x') + u" $a");
+    const TextSnapSpan variable(old, Span(6, 2));
+    EXPECT_EQ(TextSnapSpanOperations::TrackSpan(variable, current.get(), true, false), Span(56, 2));
+    EXPECT_EQ(TextSnapSpanOperations::TrackSpan(TextSnapSpan(newest, Span(56, 2)), old.get(), true, false), Span(6, 2));
 }
 
 TEST(TextSnapTest, ReadOnlySnapshot) {

@@ -10,17 +10,21 @@
 // two files that contribute an equal value keeps it for the other.
 //
 // Threads: extraction runs on the thread that raised the project's event,
-// outside any lock. Writers are serialised by a writer mutex (the upgradeable
-// mode: readers go on while a writer looks up the file's old values) and
-// change the maps under the exclusive side of a reader-writer lock; readers
-// take its shared side. `EnumerateNodes` copies the file list's value arrays
-// (shared, immutable) under the shared lock and walks them without one.
+// outside any lock. Writers are serialised by a writer mutex. Lookups take
+// no lock and touch no shared count: the key map is a `PublishedHashMap`,
+// whose writer replaces an entry by a new one and frees the old once no
+// lookup can hold it, so a lookup sees each key either before or after an
+// update, never between. `EnumerateNodes` copies the file list's value
+// arrays (shared, immutable) under the shared side of a reader-writer lock
+// and walks them without one.
 #pragma once
 
 #include "project/container/FilePathComparer.h"
 #include "project/container/IProjectContainer.h"
 #include "syntax/QualifiedName.h"
 #include "text/Exceptions.h"
+#include "text/PublishedHashMap.h"
+#include "text/ReadEpochs.h"
 
 #include <atomic>
 #include <cstddef>
@@ -154,14 +158,16 @@ public:
     /// disposed with its project calls it: the values keep their files' trees
     /// alive, and those trees their project.
     void Clear() {
-        std::unordered_map<TKey, Entry, TKeyHash, TKeyEqual> map;
         FileList fileList;
         {
             std::lock_guard writer(writerLock_);
-            std::unique_lock exclusive(lock_);
+            {
+                std::unique_lock exclusive(lock_);
+                fileList.swap(fileList_);
+            }
             files_.clear();
-            map.swap(map_);
-            fileList.swap(fileList_);
+            map_.Clear();
+            map_.Publish();
         }
         version_.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -178,11 +184,14 @@ public:
         auto old = files_.find(filePath);
         if (old == files_.end())
             return;
+        Changes changes;
+        Remove(changes, **old->second);
+        Commit(changes);
         {
             std::unique_lock exclusive(lock_);
-            RemoveNoLock(old->second);
-            files_.erase(old);
+            fileList_.erase(old->second);
         }
+        files_.erase(old);
         version_.fetch_add(1, std::memory_order_acq_rel);
     }
 
@@ -192,8 +201,9 @@ public:
             return;
         {
             std::lock_guard writer(writerLock_);
-            std::unique_lock exclusive(lock_);
-            AddToDictionaryNoLock(values);
+            Changes changes;
+            Add(changes, values);
+            Commit(changes);
         }
         version_.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -202,15 +212,14 @@ public:
     TNode GetNode(const TKey& key) const {
         Values many;
         {
-            std::shared_lock shared(lock_);
-            auto found = map_.find(key);
-            if (found == map_.end())
+            text::ReadEpochs::ReadScope reading;
+            const Entry* entry = map_.Find(key);
+            if (!entry)
                 return TNode{};
-            const Entry& entry = found->second;
-            if (!entry.Many)
-                return entry.One.Value;
-            many.reserve(entry.Many->size());
-            for (const Counted& c : *entry.Many)
+            if (!entry->Many)
+                return entry->One.Value;
+            many.reserve(entry->Many->size());
+            for (const Counted& c : *entry->Many)
                 many.push_back(c.Value);
         }
         return MergeNodes(std::span<const TNode>(many));
@@ -248,24 +257,41 @@ private:
         int32_t Count = 1;
     };
     // One value is stored inline; a list exists only once a second, unequal
-    // value arrives under the key.
+    // value arrives under the key. Entries in the map are never changed, only
+    // replaced.
     struct Entry {
         Counted One;
         std::unique_ptr<std::vector<Counted>> Many;
+
+        Entry() = default;
+        Entry(Counted one, std::unique_ptr<std::vector<Counted>> many) : One(std::move(one)), Many(std::move(many)) {}
+        Entry(const Entry& other)
+            : One(other.One), Many(other.Many ? std::make_unique<std::vector<Counted>>(*other.Many) : nullptr) {}
+        Entry(Entry&&) noexcept = default;
+        Entry& operator=(Entry&&) noexcept = default;
+        bool IsEmpty() const noexcept { return Many ? Many->empty() : One.Count == 0; }
     };
     using FileList = std::list<std::shared_ptr<const Values>>;
+    // The new entries of the keys one update touches, applied together.
+    using Changes = std::unordered_map<TKey, Entry, TKeyHash, TKeyEqual>;
 
-    void AddToDictionaryNoLock(const Values& values) {
+    /// The working copy of `key`'s entry: the one in the map, or an empty one.
+    Entry& Working(Changes& changes, const TKey& key) {
+        auto found = changes.find(key);
+        if (found != changes.end())
+            return found->second;
+        const Entry* current = map_.Find(key);
+        Entry copy = current ? Entry(*current) : Entry(Counted{TNode{}, 0}, nullptr);
+        return changes.emplace(key, std::move(copy)).first->second;
+    }
+
+    void Add(Changes& changes, const Values& values) {
         for (const TNode& value : values) {
-            TKey key = GetKey(value);
-            auto found = map_.find(key);
-            if (found == map_.end()) {
-                map_.emplace(std::move(key), Entry{Counted{value, 1}, nullptr});
-                continue;
-            }
-            Entry& entry = found->second;
+            Entry& entry = Working(changes, GetKey(value));
             if (!entry.Many) {
-                if (entry.One.Value == value) {
+                if (entry.One.Count == 0) {
+                    entry.One = Counted{value, 1};
+                } else if (entry.One.Value == value) {
                     ++entry.One.Count;
                 } else {
                     entry.Many = std::make_unique<std::vector<Counted>>();
@@ -288,17 +314,18 @@ private:
         }
     }
 
-    void RemoveNoLock(typename FileList::iterator element) {
-        for (const TNode& value : **element) {
-            auto found = map_.find(GetKey(value));
-            if (found == map_.end())
+    void Remove(Changes& changes, const Values& values) {
+        for (const TNode& value : values) {
+            TKey key = GetKey(value);
+            if (!changes.contains(key) && !map_.Find(key))
                 continue;
-            Entry& entry = found->second;
+            Entry& entry = Working(changes, key);
             if (!entry.Many) {
-                if (entry.One.Value == value && --entry.One.Count == 0)
-                    map_.erase(found);
+                if (entry.One.Count > 0 && entry.One.Value == value && --entry.One.Count == 0)
+                    entry.One = Counted{TNode{}, 0};
                 continue;
             }
+            // A list that shrinks to one value stays a list.
             auto& many = *entry.Many;
             for (auto it = many.begin(); it != many.end(); ++it)
                 if (it->Value == value) {
@@ -306,11 +333,18 @@ private:
                         many.erase(it);
                     break;
                 }
-            // A list that shrinks to one value stays a list.
-            if (many.empty())
-                map_.erase(found);
         }
-        fileList_.erase(element);
+    }
+
+    /// Each touched key goes from its old entry to its new one in one step.
+    void Commit(Changes& changes) {
+        for (auto& [key, entry] : changes) {
+            if (entry.IsEmpty())
+                map_.Erase(key);
+            else
+                map_.Set(key, std::move(entry));
+        }
+        map_.Publish();
     }
 
     IProjectContainer* project_;
@@ -333,22 +367,28 @@ private:
         bool known = old != files_.end();
         if (values.empty() && !known)
             return;
+        Changes changes;
+        if (known)
+            Remove(changes, **old->second);
+        std::shared_ptr<const Values> shared;
+        if (!values.empty()) {
+            shared = std::make_shared<const Values>(std::move(values));
+            Add(changes, *shared);
+        }
+        Commit(changes);
         {
             std::unique_lock exclusive(lock_);
             if (known)
-                RemoveNoLock(old->second);
-            if (values.empty()) {
-                files_.erase(old);
-            } else {
-                auto shared = std::make_shared<const Values>(std::move(values));
-                AddToDictionaryNoLock(*shared);
+                fileList_.erase(old->second);
+            if (shared)
                 fileList_.push_front(shared);
-                if (known)
-                    old->second = fileList_.begin();
-                else
-                    files_.emplace(std::u16string(filePath), fileList_.begin());
-            }
         }
+        if (!known)
+            files_.emplace(std::u16string(filePath), fileList_.begin());
+        else if (!shared)
+            files_.erase(old);
+        else
+            old->second = fileList_.begin();
         version_.fetch_add(1, std::memory_order_acq_rel);
     }
 
@@ -358,10 +398,11 @@ private:
     // Held by writers for the whole update, so only one at a time reads the
     // file map and then changes the maps.
     std::mutex writerLock_;
+    // Guards the file list against `EnumerateNodes`; lookups never take it.
     mutable std::shared_mutex lock_;
-    std::unordered_map<TKey, Entry, TKeyHash, TKeyEqual> map_;
+    text::PublishedHashMap<TKey, Entry, TKeyHash, TKeyEqual> map_;
     FileList fileList_;
-    // Written under both locks; read by writers under `writerLock_`.
+    // Written and read by writers under `writerLock_`.
     std::unordered_map<std::u16string, typename FileList::iterator, FilePathComparer::HashFn, FilePathComparer::EqualFn>
         files_;
     std::atomic<int32_t> version_{0};

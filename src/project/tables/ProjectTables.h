@@ -13,7 +13,8 @@
 namespace quorvale::php::nodes::project::containers {
 
 /// Made by its container over itself and disposed with it. Lookups may come
-/// from any thread: each cache and the property set lock themselves.
+/// from any thread: the caches answer them without a lock, the property set
+/// locks itself.
 class ProjectTables final : public IProjectOwnTables {
 public:
     /// Indexes the files the project already holds, then follows its events.

@@ -23,14 +23,18 @@ std::vector<std::unique_ptr<const ProjectTablesWithReferences::ComposerFallback>
 std::atomic<const ProjectTablesWithReferences::ComposerFallback*> composerFallback{nullptr};
 
 /// The calling thread's last graph, so that repeated requests of one view
-/// take no lock.
+/// take no lock. It does not own the graph: a graph (with its bound nodes)
+/// dies with its version once its callers let go, not when this thread next
+/// asks.
 struct ThreadGraph {
     uint64_t ViewId = 0;
     uint64_t Generation = 0;
     int32_t Version = 0;
-    std::shared_ptr<ClassRefGraph> Graph;
+    std::weak_ptr<ClassRefGraph> Graph;
 };
 thread_local ThreadGraph threadGraph;
+/// What `Graph()` answered last on this thread, kept until it asks again.
+thread_local std::shared_ptr<ClassRefGraph> pinnedGraph;
 
 /// The calling thread's copy of the last view's references: lookups read
 /// the list without the container's lock and without touching a shared
@@ -366,28 +370,41 @@ std::shared_ptr<ClassRefGraph> ProjectTablesWithReferences::SharedGraph() const 
     // version is part of ours, and a graph made at another version is stale.
     const int32_t version = Version();
     ThreadGraph& mine = threadGraph;
-    if (mine.ViewId == id_ && mine.Graph && mine.Version == version &&
-        mine.Generation == generation_.load(std::memory_order_acquire))
-        return mine.Graph;
+    if (mine.ViewId == id_ && mine.Version == version && mine.Generation == generation_.load(std::memory_order_acquire))
+        if (std::shared_ptr<ClassRefGraph> graph = mine.Graph.lock())
+            return graph;
     std::shared_ptr<ClassRefGraph> graph;
     uint64_t generation;
+    std::vector<std::shared_ptr<ClassRefGraph>> stale;
     {
         std::lock_guard lock(graphsLock_);
         generation = generation_.load(std::memory_order_relaxed);
         VersionedGraph& slot = graphs_[std::this_thread::get_id()];
         // The graph refers to these tables without owning them: they own it.
-        if (!slot.Graph || slot.Version != version)
+        if (!slot.Graph || slot.Version != version) {
             slot = VersionedGraph{std::make_shared<ClassRefGraph>(std::shared_ptr<const tables::ITables>(
                                       std::shared_ptr<void>(), static_cast<const tables::ITables*>(this))),
                                   version};
+            // Other threads' graphs of an older version are stale too: they
+            // go now, not when those threads next ask.
+            for (auto it = graphs_.begin(); it != graphs_.end();)
+                if (it->second.Version != version) {
+                    stale.push_back(std::move(it->second.Graph));
+                    it = graphs_.erase(it);
+                } else {
+                    ++it;
+                }
+        }
         graph = slot.Graph;
     }
     mine = ThreadGraph{id_, generation, version, graph};
+    // The stale graphs die here, outside the lock, unless a caller still holds one.
     return graph;
 }
 
 ClassRefGraph& ProjectTablesWithReferences::Graph() const {
-    return *SharedGraph();
+    pinnedGraph = SharedGraph();
+    return *pinnedGraph;
 }
 
 void ProjectTablesWithReferences::DropGraphs() const {

@@ -31,9 +31,9 @@ class ProjectContainer;
 /// The class graph is per thread (a graph is not thread-safe), made on a
 /// thread's first request, renewed when `Version` moves (a reference's files
 /// changed) and dropped for every thread when a file of the project changes
-/// or its references change; a thread that still holds its old graph keeps
-/// it alive and gets a new one on its next request. The graphs refer to
-/// these tables without owning them.
+/// or its references change; a caller that still holds an old graph keeps
+/// it alive, and nothing else does: a graph's nodes, bound ones too, go with
+/// its version. The graphs refer to these tables without owning them.
 class ProjectTablesWithReferences final : public virtual tables::ITablesWithClassGraph,
                                           public virtual INodesCollection,
                                           public virtual IGlobalNodesCollection,

@@ -27,6 +27,9 @@ protected:
         if (item.CountsForLoad)
             loadCount_.fetch_add(1, std::memory_order_acq_rel);
     }
+    /// A load's items need no burst to gather: the walk that queues them
+    /// goes on while the first ones run, and the editor waits for the load.
+    bool StartsAtOnce() const override { return LoadCount() > 0; }
     /// The last step of every item's `Finally`: it leaves the load, and a
     /// load status is due.
     void EndLoadItem(const T& item) {

@@ -43,9 +43,13 @@ ProcessFolderWorker::ProcessFolderWorker(IWorkspacePipeline& project, ClientUri 
     : project_(project), folder_(std::move(folder)), flag_(flag) {}
 
 bool ProcessFolderWorker::NextAsync() {
-    CounterDecrement done(project_.FolderCounter());
-    if (!project_.IsDisposed())
-        EnlistFiles(folder_);
+    {
+        CounterDecrement done(project_.FolderCounter());
+        if (!project_.IsDisposed())
+            EnlistFiles(folder_);
+    }
+    // The walk may be the last part of the load to end.
+    project_.ScheduleLoadStatusUpdate();
     return false;
 }
 

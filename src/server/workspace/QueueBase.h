@@ -135,7 +135,7 @@ public:
 
     /// True at once when items are queued; otherwise sleeps until an enqueue
     /// (no enqueue after the check is missed), a disposal or the token, then
-    /// `BurstDelay` more. True when items are queued.
+    /// `BurstDelay` more unless `StartsAtOnce`. True when items are queued.
     bool WaitForWorkAsync(std::stop_token token) override {
         std::unique_lock lock(lock_);
         if (IsDisposed())
@@ -147,6 +147,8 @@ public:
         signal_.wait(lock, token, [&] { return signalled_ || IsDisposed(); });
         if (IsDisposed() || token.stop_requested())
             return false;
+        if (StartsAtOnce())
+            return !items_.empty();
         const auto until = std::chrono::steady_clock::now() + BurstDelay;
         signal_.wait_until(lock, token, until, [&] { return IsDisposed(); });
         return !IsDisposed() && !items_.empty();
@@ -162,6 +164,9 @@ protected:
     }
     /// Runs first in every enqueue, on the producer's thread.
     virtual void OnEnqueue(const T& item) { (void)item; }
+    /// Whether the queued items start without the burst delay; asked under
+    /// the queue's lock.
+    virtual bool StartsAtOnce() const { return false; }
 
     const std::stop_token& Token() const noexcept { return token_; }
 
