@@ -1,6 +1,6 @@
+#include "jsonrpc/HeldPool.h"
 #include "protocol/DispatchFixture.h"
 
-#include <latch>
 #include <map>
 #include <random>
 #include <regex>
@@ -24,22 +24,10 @@ void WaitForNoPending(const TestServer& server) {
 TEST_F(Fixture, RequestCancelledBeforeItStartsIsAnsweredCancelledAndNeverRuns) {
     // Every worker of the pool is held, so the request waits in the queue
     // while its cancellation arrives.
-    ThreadPool& pool = ThreadPool::Shared();
-    std::latch held(static_cast<std::ptrdiff_t>(pool.ThreadCount()));
-    std::latch left(static_cast<std::ptrdiff_t>(pool.ThreadCount()));
-    std::atomic<bool> release{false};
-    for (std::size_t i = 0; i < pool.ThreadCount(); ++i)
-        pool.Queue([&] {
-            held.count_down();
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            left.count_down();
-        });
-    held.wait();
+    HeldPool pool;
     EXPECT_TRUE(Dispatch(R"({"id":9,"method":"test/slow","params":{"value":0}})"));
     EXPECT_TRUE(Dispatch(R"({"method":"$/cancelRequest","params":{"id":9}})"));
-    release = true;
-    left.wait(); // the holders touch this frame no more
+    pool.Release();
     WaitForBodies(1);
     WaitForNoPending(server);
     EXPECT_EQ(Bodies(), std::vector<std::string>{Cancelled(9)});

@@ -1,7 +1,7 @@
 #include "ServerFixture.h"
 #include "WorkspaceTempTree.h"
 
-#include "jsonrpc/ThreadPool.h"
+#include "jsonrpc/HeldPool.h"
 #include "server/ErrorBucket.h"
 #include "server/PeriodicWorker.h"
 #include "syntax/FatalErrors.h"
@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <future>
-#include <latch>
 #include <map>
 #include <regex>
 #include <thread>
@@ -194,22 +193,8 @@ TEST(ServerConcurrencyTest, ExcludesFromInitializeHoldForTheFirstWalk) {
     {
         // The pool is busy meanwhile, as on a loaded machine: nothing the
         // settings queue there runs before the walk.
-        auto& pool = quorvale::languageserver::jsonrpc::ThreadPool::Shared();
-        std::latch held(static_cast<std::ptrdiff_t>(pool.ThreadCount()));
-        std::latch left(static_cast<std::ptrdiff_t>(pool.ThreadCount()));
-        std::atomic<bool> release{false};
-        for (std::size_t i = 0; i < pool.ThreadCount(); ++i)
-            pool.Queue([&] {
-                held.count_down();
-                for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                     !release && std::chrono::steady_clock::now() < until;)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                left.count_down();
-            });
-        held.wait();
+        quorvale::languageserver::jsonrpc::testing::HeldPool pool;
         s.Initialize(tree.InitializeParams(R"({"files.exclude":{"**/generated":true}})"));
-        release = true;
-        left.wait();
     }
     WorkspaceProject& project = s.server.RootProject();
     EXPECT_TRUE(project.IsIgnoredFileName(tree.Path16("generated/g0.php")));
