@@ -122,12 +122,28 @@ private:
                                               text::Utf8ToUtf16(error));
             return;
         }
-        if (token.stop_requested())
+        // Every request gets exactly one answer, a cancelled one included:
+        // a client keeps an unanswered request pending for ever.
+        auto cancelled = [&] {
+            if (request.Id.IsDefined())
+                writer.WriteErrorResponse(request.Id, RpcErrorCodes::RequestCancelled,
+                                          RpcErrorCodes::RequestCancelledMessage);
+        };
+        if (token.stop_requested()) {
+            cancelled();
             return;
+        }
         try {
             TResult result = handler(params, token);
-            writer.WriteResultResponse<WriteOptions>(request.Id, result);
+            // A handler that saw the stop may have cut its work short: its
+            // result is not the answer. One that finished before the stop
+            // arrived keeps its result.
+            if (token.stop_requested())
+                cancelled();
+            else
+                writer.WriteResultResponse<WriteOptions>(request.Id, result);
         } catch (const OperationCanceledException&) {
+            cancelled();
         } catch (const helpers::ErrorResponseException& failure) {
             writer.WriteErrorResponse(request.Id, failure.ErrorCode, text::Utf8ToUtf16(failure.what()));
         } catch (const std::exception& failure) {

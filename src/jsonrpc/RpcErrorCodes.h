@@ -13,6 +13,10 @@ struct RpcErrorCodes {
     static constexpr int32_t MethodNotFound = -32601;
     static constexpr int32_t InvalidParams = -32602;
     static constexpr int32_t RequestFailed = -32800;
+    /// The answer to a request cancelled before it finished; the protocol
+    /// gives it the same number as a failure.
+    static constexpr int32_t RequestCancelled = -32800;
+    static constexpr char16_t RequestCancelledMessage[] = u"Request has been canceled.";
 };
 
 } // namespace quorvale::languageserver::jsonrpc

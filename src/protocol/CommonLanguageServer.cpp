@@ -107,13 +107,13 @@ bool CommonLanguageServer::ProcessRequest(const jsonrpc::RpcRequest* request) {
     }
     auto entry = methods_.find(Fold(*request->Method));
     if (entry == methods_.end()) {
-        if (request->Method->starts_with(u"$/"))
-            return true;
-        // A request must never wait for ever; notifications stay unanswered.
+        // A request must never wait for ever, an optional "$/" one included;
+        // notifications stay unanswered.
+        bool optional = request->Method->starts_with(u"$/");
         if (request->Id.IsDefined())
             writer_.WriteErrorResponse(request->Id, jsonrpc::RpcErrorCodes::MethodNotFound,
                                        u"Unhandled method " + *request->Method);
-        return false;
+        return optional;
     }
     std::stop_source source;
     int64_t id = 0;

@@ -4,6 +4,14 @@
 // "workspace/didChangeConfiguration"), the option table through which the
 // editor's settings arrive, the client features, the trace level and the
 // watch on the editor's process.
+//
+// Threads: ProcessRequest, CancelRequest and the synchronous handlers run on
+// the worker loop, one message at a time; thread-pool requests run beside it
+// and call OnRequestFinished from the pool, so the pending table is locked.
+// Every request gets exactly one answer, written by its wrapper: the
+// cancellation only stops the token, and the wrapper answers -32800 when the
+// stop came before the handler's result. The destructor waits for nothing:
+// the owner keeps the server alive while pool requests may still run.
 #pragma once
 
 #include "jsonrpc/CancelParams.h"

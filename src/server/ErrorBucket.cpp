@@ -107,6 +107,7 @@ std::vector<FileErrors> ErrorBucket::GetDirtyErrors(int maximum, bool priority) 
         auto member = source.Members.find(path);
         uint64_t sequence = member->second;
         source.Members.erase(member);
+        ++taken_[path];
         auto entry = errors_.find(path);
         if (entry != errors_.end()) {
             result.push_back(entry->second);
@@ -125,13 +126,34 @@ std::vector<FileErrors> ErrorBucket::GetDirtyErrors(int maximum, bool priority) 
 }
 
 bool ErrorBucket::SendInOrder(const FileErrors& file, const std::function<void()>& send) {
-    std::lock_guard lock(sendLock_);
-    auto [last, first] = sent_.try_emplace(file.Path, 0);
-    if (!first && file.Sequence <= last->second)
+    std::lock_guard sending(sendLock_);
+    // Runs however the send ends: the list has been offered.
+    struct Offered {
+        ErrorBucket& bucket;
+        const std::u16string& path;
+        ~Offered() {
+            std::lock_guard lock(bucket.lock_);
+            auto taken = bucket.taken_.find(path);
+            if (taken != bucket.taken_.end() && --taken->second == 0)
+                bucket.taken_.erase(taken);
+            // Quiet: no list of the file is out, none waits to be taken, so
+            // every later list gets a number above all those sent.
+            if (!bucket.taken_.contains(path) && !bucket.dirty_.Members.contains(path) &&
+                !bucket.priorityDirty_.Members.contains(path))
+                bucket.sent_.erase(path);
+        }
+    } offered{*this, file.Path};
+    auto last = sent_.find(file.Path);
+    if (last != sent_.end() && file.Sequence <= last->second)
         return false;
     send();
-    last->second = file.Sequence;
+    sent_.insert_or_assign(file.Path, file.Sequence);
     return true;
+}
+
+std::size_t ErrorBucket::SentCount() const {
+    std::lock_guard lock(sendLock_);
+    return sent_.size();
 }
 
 bool ErrorBucket::HasPriorityChanges() const {

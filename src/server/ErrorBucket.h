@@ -5,6 +5,9 @@
 // first. Every change is numbered, and publishing goes through SendInOrder,
 // so of two drains that took the same file one after the other the older
 // lists are never sent after the newer ones.
+//
+// Threads: every operation may be called from any thread; producers never
+// wait for the client (only SendInOrder holds the send lock while it writes).
 #pragma once
 
 #include "server/FileErrors.h"
@@ -47,7 +50,13 @@ public:
     /// Runs `send` (which writes the file's notification) unless lists of
     /// the file taken later than `file` have been sent already; the test and
     /// the send are one step under the bucket's send lock. False when skipped.
+    /// A file's last number sent is kept only while lists of it may still
+    /// come late: taken and not yet offered here, or marked changed. Once it
+    /// is quiet the number is let go (any later list has a higher one), so
+    /// files that closed or left the workspace leave nothing behind.
     bool SendInOrder(const FileErrors& file, const std::function<void()>& send);
+    /// The files whose last number sent is kept.
+    std::size_t SentCount() const;
     /// Whether files open in the editor wait to be published.
     bool HasPriorityChanges() const;
     /// Every file that has diagnostics now (the changed sets stay as they are).
@@ -83,10 +92,12 @@ private:
     DirtySet dirty_;
     DirtySet priorityDirty_;
     uint64_t sequence_ = 0;
+    // Lists handed out by GetDirtyErrors and not yet offered to SendInOrder, per file.
+    std::unordered_map<std::u16string, uint32_t> taken_;
 
-    // Taken after lock_ is released, never the other way round: producers do
-    // not wait for a slow client.
-    std::mutex sendLock_;
+    // Never taken while lock_ is held (lock_ may be taken inside it):
+    // producers do not wait for a slow client.
+    mutable std::mutex sendLock_;
     std::unordered_map<std::u16string, uint64_t> sent_;
 };
 

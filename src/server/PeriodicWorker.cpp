@@ -13,7 +13,12 @@ PeriodicWorker::PeriodicWorker(std::chrono::milliseconds interval, std::function
 }
 
 void PeriodicWorker::SetInterval(std::chrono::milliseconds interval) noexcept {
-    interval_.store(interval, std::memory_order_release);
+    {
+        // Stored under the lock, so that a wait between its test and its
+        // sleep cannot miss the change.
+        std::lock_guard lock(lock_);
+        interval_.store(interval, std::memory_order_release);
+    }
     wake_.notify_all();
 }
 
@@ -38,16 +43,20 @@ bool PeriodicWorker::WaitForWorkAsync(std::stop_token token) {
     using Clock = std::chrono::steady_clock;
     if (IsDisposed())
         return false;
-    Clock::time_point until = Clock::now() + Interval();
+    const Clock::time_point start = Clock::now();
     std::unique_lock lock(lock_);
     while (!IsDisposed() && !token.stop_requested()) {
-        Clock::time_point deadline = std::min(until, wakeAt_);
+        // The interval counts from the start of the wait, as it is now: a
+        // shorter one set meanwhile ends the wait at its own deadline.
+        std::chrono::milliseconds interval = Interval();
+        Clock::time_point deadline = std::min(start + interval, wakeAt_);
         if (Clock::now() >= deadline)
             break;
-        // An earlier turn asked for meanwhile ends this wait and starts one
-        // with the new deadline.
+        // An earlier turn or another interval asked for meanwhile ends this
+        // sleep, and the loop takes the new deadline.
         Clock::time_point asked = wakeAt_;
-        wake_.wait_until(lock, token, deadline, [&] { return IsDisposed() || wakeAt_ != asked; });
+        wake_.wait_until(lock, token, deadline,
+                         [&] { return IsDisposed() || wakeAt_ != asked || Interval() != interval; });
     }
     // The turn that follows serves every request that has fallen due.
     if (wakeAt_ <= Clock::now())

@@ -1,6 +1,10 @@
 // A worker that runs one action every interval until it is disposed or the
 // server's lifetime ends. A turn can be asked for earlier (WakeAt), so that
 // work that falls due between two turns is not left waiting for the next.
+//
+// Threads: NextAsync and WaitForWorkAsync run on the worker's own loop;
+// SetInterval, WakeAt and Dispose come from any thread and end a wait in
+// progress. The owner waits for the loop to end before destroying it.
 #pragma once
 
 #include "server/IDisposable.h"
@@ -20,6 +24,8 @@ public:
     PeriodicWorker(std::chrono::milliseconds interval, std::function<void()> action);
 
     std::chrono::milliseconds Interval() const noexcept { return interval_.load(std::memory_order_acquire); }
+    /// Any thread. Also applies to a wait in progress: it ends once the new
+    /// interval has passed since it began (at once when that has passed).
     void SetInterval(std::chrono::milliseconds interval) noexcept;
     /// Ends the wait for the next turn no later than `when`; of two requests
     /// the earlier one stands until its turn has come.

@@ -1,6 +1,7 @@
 #include "server/PhpLanguageServer.h"
 
 #include "library/SemanticModelHooks.h"
+#include "project/packages/ComposerJobs.h"
 #include "protocol/DidChangeWatchedFilesRegistrationOptions.h"
 #include "protocol/InlayHint.h"
 #include "protocol/LanguageServerExtensions.h"
@@ -258,6 +259,9 @@ void PhpLanguageServer::Dispose() {
     if (dirtyDocuments_)
         dirtyDocuments_->Clear();
     lifetime_.request_stop(); // takes effect once however often it is called
+    // The composer jobs run on threads of their own: stopped and waited for
+    // here, holding no lock, so none outlives the server's projects.
+    nodes::project::packages::ComposerJobs::Instance().StopAndJoin();
 }
 
 void PhpLanguageServer::ReportException(const std::exception& failure, std::optional<std::u16string> data) {

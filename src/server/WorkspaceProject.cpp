@@ -664,14 +664,17 @@ bool WorkspaceProject::RemovedSince(std::u16string_view key, const VersionStamp&
 }
 
 std::shared_future<void> WorkspaceProject::SetExclude(std::vector<std::u16string> globs) {
+    // Applied here, in one step (a reader never sees them half changed): a
+    // folder walk that starts after this call, the first one after
+    // "initialize" included, already leaves the excluded files out, and of
+    // two settings the later one stands.
+    excludes_->Collection.Rebuild(globs);
     std::weak_ptr<ProjectContainer> weak = weak_from_this();
     return RunAsync(
-        [this, weak, globs = std::move(globs)](std::stop_token) {
+        [this, weak](std::stop_token) {
             auto self = weak.lock();
             if (!self || IsDisposed())
                 return;
-            // One step, so a reader never sees the excludes half changed.
-            excludes_->Collection.Rebuild(globs);
             std::unordered_set<std::u16string> seen;
             try {
                 const std::shared_ptr<const FolderList> folders = LoadFolders();

@@ -160,8 +160,9 @@ public:
     /// A "*.ext" pattern makes "ext" a PHP extension ("files.associations").
     void AddFileFilter(std::u16string_view pattern);
     std::vector<std::u16string> FileExtensions() const;
-    /// The excluded folder-relative globs ("files.exclude"): the walk runs
-    /// again on the pool; files no longer found are removed.
+    /// The excluded folder-relative globs ("files.exclude"): they apply at
+    /// once, then the walk runs again on the pool; files no longer found are
+    /// removed.
     std::shared_future<void> SetExclude(std::vector<std::u16string> globs);
 
     void UpdateFile(const ClientUri& uri, bool countsForLoad) override;

@@ -23,6 +23,7 @@ public:
 
     /// Runs `task` on a worker; a task must not throw.
     void Queue(std::function<void()> task);
+    std::size_t ThreadCount() const noexcept { return workers_.size(); }
 
 private:
     void Work(std::stop_token stop);

@@ -3,6 +3,8 @@
 #include "ComposerPackagesSupport.h"
 #include "TempFolder.h"
 
+#include "project/composer/ComposerReferencesSetup.h"
+#include "project/packages/ComposerJobs.h"
 #include "project/packages/ComposerPackageProject.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,37 @@ TEST_F(ComposerPackagesConcurrencyTest, DisposalWhileTheJobRunsEndsIt) {
         EXPECT_TRUE(indexing->references->References().empty());
         indexing.reset();
     }
+    EXPECT_EQ(nodes::project::containers::IndexingCounter::Instance().Count(), 0);
+}
+
+// The jobs run on threads that the shutdown stops and joins: once it returns
+// no job runs, even one that was sleeping through a long cooldown.
+TEST_F(ComposerPackagesConcurrencyTest, ShutdownStopsAndJoinsTheJobs) {
+    using nodes::project::packages::ComposerJobs;
+    // Whether it waits for quiet or for its files to settle, the job sleeps.
+    using Setup = nodes::project::ComposerReferencesSetup;
+    Setup::SetCooldown(std::chrono::hours(1));
+    Setup::SetCooldownPoll(std::chrono::hours(1));
+    Setup::SetSettle(std::chrono::hours(1));
+    Setup::SetSettlePoll(std::chrono::hours(1));
+    const fs::path root = Workspace(2, 2);
+    std::vector<std::unique_ptr<Indexing>> indexings;
+    std::vector<std::shared_ptr<nodes::project::packages::ComposerNodeReferences>> nodes;
+    for (int i = 0; i < 3; ++i) {
+        indexings.push_back(std::make_unique<Indexing>(root));
+        for (const auto& node : indexings.back()->references->AllNodeReferences())
+            nodes.push_back(node);
+    }
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_GE(ComposerJobs::Instance().Count(), 3u);
+    std::this_thread::sleep_for(50ms);
+    for (const auto& node : nodes)
+        EXPECT_EQ(node->JobCompletion().wait_for(0s), std::future_status::timeout) << "still asleep";
+    ComposerJobs::Instance().StopAndJoin();
+    EXPECT_EQ(ComposerJobs::Instance().Count(), 0u);
+    for (const auto& node : nodes)
+        EXPECT_EQ(node->JobCompletion().wait_for(0s), std::future_status::ready);
+    indexings.clear();
     EXPECT_EQ(nodes::project::containers::IndexingCounter::Instance().Count(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "project/composer/ComposerNodesCollection.h"
 #include "project/composer/ComposerReferencesSetup.h"
 #include "project/container/ProjectContainer.h"
+#include "project/packages/ComposerJobs.h"
 #include "project/packages/ComposerReferences.h"
 #include "text/Utf.h"
 
@@ -106,6 +107,8 @@ struct Indexing {
         references->Dispose();
         for (const auto& node : nodes)
             node->JobCompletion().wait();
+        // As the server does at shutdown: no job thread is left unjoined.
+        packages::ComposerJobs::Instance().StopAndJoin();
         project->Dispose();
     }
     /// Waits for every installed.json's job to end.

@@ -33,6 +33,10 @@ public:
     std::optional<int32_t> number;
     std::optional<bool> flag;
     std::atomic<bool> slowStarted{false};
+    std::atomic<int> slowRuns{0};
+    // "test/gated" runs until the test opens the gate, whatever its token says.
+    std::atomic<bool> gateEntered{false};
+    std::atomic<bool> gateOpen{false};
 
 protected:
     void RegisterMethods() override {
@@ -52,6 +56,7 @@ protected:
         RegisterAsyncRequest<ReadInstance, WriteInstance, EchoParams, int32_t>(
             u"test/slow", [this](const EchoParams& p, std::stop_token token) -> int32_t {
                 slowStarted = true;
+                ++slowRuns;
                 auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
                 if (p.value > 0) {
                     // Ignores its token, as a handler that has passed the point of no return.
@@ -62,6 +67,27 @@ protected:
                     if (token.stop_requested())
                         throw OperationCanceledException();
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return p.value;
+            });
+        RegisterAsyncRequest<ReadInstance, WriteInstance, EchoParams, int32_t>(
+            u"test/gated", [this](const EchoParams& p, std::stop_token) -> int32_t {
+                gateEntered = true;
+                while (!gateOpen)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return p.value;
+            });
+        // Works for `value` short steps; an odd value honours its token by
+        // returning what it has, an even one by throwing.
+        RegisterAsyncRequest<ReadInstance, WriteInstance, EchoParams, int32_t>(
+            u"test/work", [](const EchoParams& p, std::stop_token token) -> int32_t {
+                for (int32_t step = 0; step < p.value; ++step) {
+                    if (token.stop_requested()) {
+                        if (p.value % 2 != 0)
+                            return step;
+                        throw OperationCanceledException();
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
                 }
                 return p.value;
             });

@@ -43,10 +43,14 @@ TEST_F(Fixture, FailuresBecomeErrorsOrTelemetry) {
 TEST_F(Fixture, UnknownMethodsAndResponses) {
     EXPECT_FALSE(Dispatch(R"({"id":5,"method":"nope"})"));
     EXPECT_FALSE(Dispatch(R"({"method":"nope"})"));
+    // An optional "$/" method is ignored by rule, but a request of it is still answered.
+    EXPECT_TRUE(Dispatch(R"({"method":"$/setTrace"})"));
     EXPECT_TRUE(Dispatch(R"({"id":6,"method":"$/setTrace"})"));
     EXPECT_TRUE(Dispatch(R"({"id":4097,"result":null})"));
-    EXPECT_EQ(Bodies(), (std::vector<std::string>{
-                            R"({"jsonrpc":"2.0","id":5,"error":{"code":-32601,"message":"Unhandled method nope"}})"}));
+    EXPECT_EQ(Bodies(),
+              (std::vector<std::string>{
+                  R"({"jsonrpc":"2.0","id":5,"error":{"code":-32601,"message":"Unhandled method nope"}})",
+                  R"({"jsonrpc":"2.0","id":6,"error":{"code":-32601,"message":"Unhandled method $/setTrace"}})"}));
     EXPECT_THROW(server.ProcessRequest(nullptr), quorvale::ArgumentNullException);
 }
 

@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
+#include "WorkspaceTempTree.h"
 
+#include "jsonrpc/HeldPool.h"
 #include "server/ErrorBucket.h"
 #include "server/PeriodicWorker.h"
 #include "syntax/FatalErrors.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <regex>
 #include <thread>
@@ -177,6 +180,49 @@ TEST(ServerConcurrencyTest, PeriodicWorkerStopsAtDisposal) {
     int seen = turns.load();
     EXPECT_FALSE(worker->NextAsync());
     EXPECT_EQ(turns.load(), seen);
+}
+
+// The excludes that come with "initialize" hold for the first walk of the
+// folders: it starts while the pool may still be busy with the settings.
+TEST(ServerConcurrencyTest, ExcludesFromInitializeHoldForTheFirstWalk) {
+    quorvale::php::languageserver::testing::WorkspaceTempTree tree("exclude");
+    tree.File("src/a.php", "<?php\nfunction a() {}\n");
+    for (int i = 0; i < 20; ++i)
+        tree.File("generated/g" + std::to_string(i) + ".php", "<?php\n$g = ;\n");
+    ServerFixture s;
+    {
+        // The pool is busy meanwhile, as on a loaded machine: nothing the
+        // settings queue there runs before the walk.
+        quorvale::languageserver::jsonrpc::testing::HeldPool pool;
+        s.Initialize(tree.InitializeParams(R"({"files.exclude":{"**/generated":true}})"));
+    }
+    WorkspaceProject& project = s.server.RootProject();
+    EXPECT_TRUE(project.IsIgnoredFileName(tree.Path16("generated/g0.php")));
+    s.DrainQueues();
+    s.server.PollAsync();
+    s.server.PeriodicStep();
+    EXPECT_EQ(project.NodeCount(), 1u);
+    EXPECT_EQ(s.Take(tree.Uri("generated/")).size(), 0u) << "an excluded file was published";
+}
+
+// A shorter interval set while the worker waits an hour ends that wait.
+TEST(ServerConcurrencyTest, PeriodicWorkerShortensAWaitInProgress) {
+    std::atomic<int> turns{0};
+    auto worker = std::make_shared<PeriodicWorker>(std::chrono::hours(1), [&] { ++turns; });
+    std::stop_source lifetime;
+    std::promise<void> waited;
+    std::thread loop([&] {
+        ASSERT_TRUE(worker->NextAsync());
+        worker->WaitForWorkAsync(lifetime.get_token());
+        waited.set_value();
+    });
+    while (turns.load() < 1)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // well into the wait
+    worker->SetInterval(std::chrono::milliseconds(10));
+    EXPECT_EQ(waited.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    worker->Dispose(); // ends the wait at the latest
+    loop.join();
 }
 
 // A turn asked for ends the wait of an hour; of two requests the earlier one

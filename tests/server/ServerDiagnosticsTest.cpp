@@ -101,6 +101,39 @@ TEST(ServerDiagnosticsTest, AFileThatLeavesEveryProjectIsCleared) {
     EXPECT_NE(published[0].find("file:///w/sub/c.php" + cleared), std::string::npos) << published[0];
 }
 
+// The numbers of the lists sent are kept only while a file's lists may still
+// come late: a long session of files opened and closed leaves none behind.
+TEST(ServerDiagnosticsTest, OpenAndCloseCyclesLeaveNoSentNumbers) {
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///w"})");
+    s.Take();
+    auto sentCount = [&] {
+        std::size_t count =
+            s.server.RootProject().Errors().SentCount() + s.server.IncludePathProject().Errors().SentCount();
+        if (WorkspaceProject* temp = s.server.TempProjectIfCreated())
+            count += temp->Errors().SentCount();
+        return count;
+    };
+    std::size_t published = 0;
+    for (int i = 0; i < 500; ++i) {
+        std::string uri = i % 3 == 0   ? "untitled:Untitled-" + std::to_string(i)
+                          : i % 3 == 1 ? "file:///elsewhere/f" + std::to_string(i) + ".php"
+                                       : "file:///w/f" + std::to_string(i) + ".php";
+        s.Open(uri, "<?php\n$a = ;\n");
+        s.server.PollAsync();
+        s.Close(uri);
+        s.server.PeriodicStep();
+        published += s.Take(kPublish).size();
+    }
+    // The workspace files keep their diagnostics until their folder goes.
+    s.Send(
+        R"({"method":"workspace/didChangeWorkspaceFolders","params":{"event":{"added":[],"removed":[{"uri":"file:///w","name":"w"}]}}})");
+    s.server.PeriodicStep();
+    published += s.Take(kPublish).size();
+    EXPECT_EQ(published, 1000u);
+    EXPECT_EQ(sentCount(), 0u);
+}
+
 TEST(ServerDiagnosticsTest, AnOpenFileUnderTheIncludePathShowsItsErrors) {
     ServerFixture s;
     s.Initialize(R"({"rootUri":"file:///w"})");

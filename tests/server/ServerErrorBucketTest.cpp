@@ -40,6 +40,49 @@ std::vector<std::u16string> Paths(const std::vector<FileErrors>& files) {
     return paths;
 }
 
+// A file's last number sent goes once no list of it is out or waiting, and
+// not before: an older list that comes late is still held back.
+TEST(ServerErrorBucketTest, SentNumbersLastWhileListsMayComeLate) {
+    ErrorBucket bucket;
+    auto unit = MakeUnit(u"file:///a.php");
+    std::vector<std::string> sent;
+    auto send = [&](const FileErrors& file) {
+        return bucket.SendInOrder(file, [&] { sent.push_back(std::to_string(file.Snapshots[0].Errors->size())); });
+    };
+    bucket.UpdateErrors(List({Syntax(1, 1)}), FileErrors::SyntaxErrors, unit, false);
+    std::vector<FileErrors> older = bucket.GetDirtyErrors(16, false);
+    bucket.UpdateErrors(List({Syntax(1, 1), Syntax(5, 1)}), FileErrors::SyntaxErrors, unit, false);
+    std::vector<FileErrors> newer = bucket.GetDirtyErrors(16, false);
+    ASSERT_EQ(older.size(), 1u);
+    ASSERT_EQ(newer.size(), 1u);
+    EXPECT_TRUE(send(newer[0]));
+    EXPECT_EQ(bucket.SentCount(), 1u); // the older list is still out
+    EXPECT_FALSE(send(older[0]));
+    EXPECT_EQ(bucket.SentCount(), 0u);
+    EXPECT_EQ(sent, std::vector<std::string>{"2"});
+
+    // Marked in both sets: the list taken from the first is sent, the same
+    // list taken again from the second is not.
+    bucket.UpdateErrors(List({Syntax(2, 1)}), FileErrors::SyntaxErrors, unit, true);
+    bucket.UpdateErrors(nullptr, FileErrors::SyntaxErrors, unit, false);
+    std::vector<FileErrors> first = bucket.GetDirtyErrors(16, true);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(send(first[0]));
+    EXPECT_EQ(bucket.SentCount(), 1u); // still marked in the other set
+    std::vector<FileErrors> again = bucket.GetDirtyErrors(16, false);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(send(again[0]));
+    EXPECT_EQ(bucket.SentCount(), 0u);
+    EXPECT_EQ(sent, (std::vector<std::string>{"2", "0"}));
+
+    // A later change is sent after the number was let go.
+    bucket.UpdateErrors(List({Syntax(3, 1)}), FileErrors::SyntaxErrors, unit, false);
+    std::vector<FileErrors> later = bucket.GetDirtyErrors(16, false);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_TRUE(send(later[0]));
+    EXPECT_EQ(bucket.SentCount(), 0u);
+}
+
 TEST(ServerErrorBucketTest, PublishesOnlyChanges) {
     ErrorBucket bucket;
     auto unit = MakeUnit(u"file:///a.php");

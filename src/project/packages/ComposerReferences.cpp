@@ -7,6 +7,7 @@
 #include "project/composer/ComposerNodesCollection.h"
 #include "project/composer/ComposerReferencesSetup.h"
 #include "project/container/ProjectContainer.h"
+#include "project/packages/ComposerJobs.h"
 #include "project/packages/ComposerPackageFolder.h"
 #include "project/packages/ComposerPackageProject.h"
 #include "text/Exceptions.h"
@@ -168,6 +169,8 @@ struct ComposerReferences::Job {
     std::shared_ptr<ComposerNode> Node;
     std::shared_ptr<ComposerNodeReferences> References;
     std::function<void()> Release;
+    // Stopped when the server shuts down.
+    std::stop_token Thread;
 };
 
 std::shared_ptr<ComposerReferences>
@@ -306,16 +309,19 @@ bool ComposerReferences::TryAddComposerNode(const std::shared_ptr<ComposerNode>&
         if (!released->exchange(true, std::memory_order_acq_rel))
             containers::IndexingCounter::Instance().Decrement();
     };
-    std::promise<void> done;
+    auto done = std::make_shared<std::promise<void>>();
     {
         std::lock_guard lock(references->lock_);
-        references->job_ = done.get_future().share();
+        references->job_ = done->get_future().share();
     }
     try {
-        std::jthread thread([job, done = std::move(done)](std::stop_token) mutable {
+        ComposerJobs::Instance().Start([job, done](std::stop_token stop) mutable {
             {
                 // Everything the job holds is let go before it reports its end.
                 std::shared_ptr<Job> held = std::move(job);
+                held->Thread = stop;
+                // A shutdown ends the job's sleeps and its remote check.
+                std::stop_callback wake(stop, [references = held->References] { references->stop_.request_stop(); });
                 try {
                     held->Self->RunJob(*held);
                 } catch (const std::exception& error) {
@@ -323,9 +329,8 @@ bool ComposerReferences::TryAddComposerNode(const std::shared_ptr<ComposerNode>&
                 }
                 held->Release();
             }
-            done.set_value();
+            done->set_value();
         });
-        thread.detach();
     } catch (...) {
         job->Release();
         throw;
@@ -395,7 +400,7 @@ void ComposerReferences::OnVendorFileChanged(const VendorFileChangeEventArgs& ar
 }
 
 bool ComposerReferences::Stopped(const Job& job) const {
-    return IsDisposed() || job.References->IsDisposed() || job.Node->IsDisposed();
+    return IsDisposed() || job.References->IsDisposed() || job.Node->IsDisposed() || job.Thread.stop_requested();
 }
 
 void ComposerReferences::RunJob(Job& job) {

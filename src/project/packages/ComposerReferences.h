@@ -6,9 +6,10 @@
 // sleeps while it waits for quiet) that loads packages from the stub cache,
 // parses the others, writes their stubs after they have been quiet for
 // `ComposerReferencesSetup::Settle` and merges what has stubs. Disposal
-// requests the job's stop and never waits for it; the job holds what it
-// uses. The process-wide `IndexingCounter` counts the jobs whose parsing is
-// pending.
+// requests the job's stop and never waits for it (a disposal may come from
+// the job's own thread); the job holds what it uses. The threads belong to
+// `ComposerJobs`, which the server stops and joins at shutdown. The
+// process-wide `IndexingCounter` counts the jobs whose parsing is pending.
 #pragma once
 
 #include "project/composer/ComposerNode.h"
