@@ -2,7 +2,7 @@
 // decides when the tasks queued meanwhile may start (as on a loaded machine).
 #pragma once
 
-#include "jsonrpc/ThreadPool.h"
+#include "support/ThreadPool.h"
 
 #include <atomic>
 #include <chrono>
