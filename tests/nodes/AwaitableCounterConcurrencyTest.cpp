@@ -100,7 +100,9 @@ TEST(AwaitableCounterConcurrencyTest, EveryWaiterEndsOnceTheWorkDrains) {
                         break;
                     case 1:
                         continuationsQueued.fetch_add(1, std::memory_order_relaxed);
-                        task.OnCompleted([&] { continuationsRun.fetch_add(1, std::memory_order_relaxed); });
+                        // Release, so the test's return (and the reuse of its frame) comes
+                        // after the continuation's last touch of it.
+                        task.OnCompleted([&] { continuationsRun.fetch_add(1, std::memory_order_release); });
                         break;
                     default:
                         break;
@@ -146,7 +148,7 @@ TEST(AwaitableCounterConcurrencyTest, EveryWaiterEndsOnceTheWorkDrains) {
     threads.clear();
 
     const auto deadline = std::chrono::steady_clock::now() + TimeLimit;
-    while (continuationsRun.load() < continuationsQueued.load() && std::chrono::steady_clock::now() < deadline)
+    while (continuationsRun.load(std::memory_order_acquire) < continuationsQueued.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(continuationsRun.load(), continuationsQueued.load());
     EXPECT_EQ(hung, 0);
