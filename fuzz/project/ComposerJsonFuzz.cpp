@@ -1,7 +1,7 @@
 // Any bytes given as composer.json or installed.json (either layout) to the
 // tolerant reader are either read or refused with a message: never a crash,
-// never an exception. A model that reads gives the same autoload rules when
-// walked step by step as all at once.
+// never an exception, and a refusal always says why. A model that reads has
+// autoload rules of the two PSR kinds only.
 #include "project/composer/ComposerJsonModel.h"
 
 #include <cstddef>
@@ -20,17 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (model != nullptr || error.empty())
             std::abort();
     } else if (model != nullptr) {
-        std::vector<PsrRule> all = model->PsrAutoloadRules();
-        PsrRuleEnumerator rules = model->EnumeratePsrAutoloadRules();
-        std::size_t index = 0;
-        while (rules.MoveNext()) {
-            if (index >= all.size() || !(rules.Current() == all[index]))
+        // The autoload rules stay a small tree until asked for: walk them all.
+        for (const PsrRule& rule : model->PsrAutoloadRules()) {
+            if (rule.Kind != 1 && rule.Kind != 2)
                 std::abort();
-            rules.Current().ToString();
-            ++index;
+            rule.ToString();
         }
-        if (index != all.size())
-            std::abort();
     }
     // The older installed.json: a bare array of packages.
     std::optional<std::vector<PackageModel>> packages;
