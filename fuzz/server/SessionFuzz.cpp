@@ -649,6 +649,12 @@ void CheckTable() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CheckTable();
+    // The first session loads what every server shares (the manual, the
+    // built-in declarations): seconds that must not count against the first
+    // input's time limit.
+    const uint8_t warmUp[] = {0, 0, 1, 3, 7, 6, 2, 9, 0, 1, 2, 3, 4, 5, 6, 7};
+    FuzzedDataProvider input(warmUp, sizeof warmUp);
+    Session(input).Run();
     return 0;
 }
 
