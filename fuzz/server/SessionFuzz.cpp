@@ -329,8 +329,12 @@ struct InProcessServer {
 
 /// Cancellations answer a request with RequestCancelled once the channel
 /// does so; until then a cancelled request may stay unanswered, so the
-/// session cancels only requests that were already answered or never sent.
+/// session cancels only requests that were already answered or never sent,
+/// and RequestCancelled's code still doubles as the code of a failed
+/// handler. Switched on, the session cancels requests in flight too, and a
+/// request it never cancelled must not be answered as cancelled.
 constexpr bool kCancelledRequestsAreAnswered = false;
+constexpr int32_t kRequestCancelled = -32800;
 
 class Session {
 public:
@@ -581,6 +585,11 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        if (kCancelledRequestsAreAnswered)
+            for (const auto& [id, answer] : answers)
+                if (answer.ErrorCode == kRequestCancelled && !cancelled_.contains(id))
+                    Fail("request " + std::to_string(id) + " (" + sent_[id] +
+                         ") answered as cancelled, never cancelled");
         // The pool's handlers leave the pending table last: the server must
         // outlive them.
         while (server_.PendingRequestCount() > 0)
