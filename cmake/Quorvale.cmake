@@ -99,17 +99,27 @@ function(qv_add_tests area)
     endforeach()
 endfunction()
 
-# qv_add_fuzzer(<name> <source> DEPS lib...)
-# A libFuzzer target, run by CTest for a short fixed time (label fuzz).
+# qv_add_fuzzer(<name> <source> DEPS lib... [CORPUS dir] [ARGS flag...])
+# A libFuzzer target, run by CTest for a short fixed time (label fuzz). CORPUS
+# names a folder of seed inputs beside the source (regression inputs among
+# them); libFuzzer adds what it finds to the first folder it is given, so the
+# seeds follow a scratch folder of the build and the sources stay untouched.
+# ARGS are further libFuzzer flags of the CTest run.
 set(QV_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
 function(qv_add_fuzzer name source)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS" "DEPS;ARGS" ${ARGN})
     add_executable(${name} ${source})
     target_compile_options(${name} PRIVATE ${QV_WARNINGS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set(corpus "")
+    if(ARG_CORPUS)
+        set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+        file(MAKE_DIRECTORY ${scratch})
+        set(corpus ${scratch} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+    endif()
     add_test(NAME fuzz.${name}
              COMMAND ${name} -max_total_time=${QV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
-                     -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-)
+                     -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${ARG_ARGS} ${corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -34,6 +34,11 @@ void MergingComposer::FeedGap(int64_t from, int64_t to) {
         case Tokens::T_DOC_COMMENT:
         case Tokens::T_OPEN_TAG:
         case Tokens::T_CLOSE_TAG:
+        // The tree keeps only the operand of "++" or "--" on a call ("f()--",
+        // an error PHP reports when it compiles): the operator is handed
+        // over from here, as written, or the text would lose it.
+        case Tokens::T_INC:
+        case Tokens::T_DEC:
             inner_->ConsumeToken(token.Token,
                                  source_.substr(static_cast<std::size_t>(token.Span.Start()),
                                                 static_cast<std::size_t>(token.Span.Length())),

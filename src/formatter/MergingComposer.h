@@ -1,5 +1,6 @@
 // The outermost composer: feeds the source's own white space, comments and
-// tags into the stream, between the tokens the visitor hands over.
+// tags into the stream, between the tokens the visitor hands over, and the
+// "++" and "--" that the tree leaves out beside a call.
 #pragma once
 
 #include "formatter/IFormattingComposer.h"

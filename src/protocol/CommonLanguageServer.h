@@ -90,6 +90,15 @@ public:
     /// (the open-document table) adds its own entries. A name already present
     /// (in any letter case) fails with ArgumentException.
     void AddMethod(jsonrpc::MethodDescriptor descriptor);
+    /// The method table's names as registered, in no particular order (the
+    /// session fuzzer checks that it drives every one).
+    std::vector<std::u16string> MethodNames() const {
+        std::vector<std::u16string> names;
+        names.reserve(methods_.size());
+        for (const auto& entry : methods_)
+            names.push_back(entry.second.Method);
+        return names;
+    }
 
 protected:
     virtual void RegisterMethods() = 0;

@@ -42,6 +42,34 @@ TEST(PipelineTest, WholeRunGivesTheDocumentWithTheInvalidSpan) {
     EXPECT_EQ(result.Text, document.Code);
 }
 
+TEST(PipelineTest, IncrementOfACallKeepsItsOperator) {
+    // The tree of "f()--" keeps only the call (PHP reports the error when it
+    // compiles the file); the operator must still reach the text, in the
+    // identity chain and in a real run. The last row was found by the
+    // identity fuzz target.
+    const struct {
+        const char16_t* code;
+        php::syntax::LanguageFeatures level;
+    } cases[] = {
+        {u"<?php f()--;", php::syntax::LanguageFeatures::PhpLevel84},
+        {u"<?php --f();", php::syntax::LanguageFeatures::PhpLevel84},
+        {u"<?php $x = f()++ + $a->b()--;", php::syntax::LanguageFeatures::PhpLevel84},
+        {u"<?php ++A::f() /* c */ ;", php::syntax::LanguageFeatures::PhpLevel84},
+        {u"<?php \\r(\t)\t;W-A-t\\r(\t)\t;WA\\r(\t)---ttA;-t;", php::syntax::LanguageFeatures::PhpLevel56},
+    };
+    for (const auto& c : cases) {
+        Document document(c.code, c.level);
+        SCOPED_TRACE(Utf8(document.Code));
+        ASSERT_NE(document.Root(), nullptr);
+        auto identity = PhpFormatter::FormatSelection(document.Root(), document.Buffer.get(), Settings(),
+                                                      Span::Invalid(), {}, ChainConfiguration::Identity);
+        EXPECT_EQ(identity.Text, document.Code);
+        auto formatted = Format(document);
+        EXPECT_FALSE(EditHelper::VerifyTokens(document.Code, formatted.Text, c.level).has_value())
+            << Utf8(formatted.Text);
+    }
+}
+
 TEST(PipelineTest, RangeRunsPrintFromTheFirstTokenStartingInside) {
     //                       0123456789012345678901234
     Document document(u"<?php $alpha = 1; $b = 2;");

@@ -3,13 +3,12 @@
 #pragma once
 
 #include "jsonrpc/ChannelStreams.h"
-#include "server/IWorkerFactory.h"
+#include "server/ManualWorkerFactory.h"
+#include "server/PhpLanguageServer.h"
 #include "server/PhysicalFileSystem.h"
 #include "server/workspace/AnalysisQueue.h"
 #include "server/workspace/ParseQueue.h"
-#include "server/workspace/ProcessFolderWorker.h"
 #include "server/workspace/ReadFileQueue.h"
-#include "server/PhpLanguageServer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +16,6 @@
 #include <vector>
 
 namespace quorvale::php::languageserver::testing {
-
-/// Starts no loop: the tests drive the periodic step and the queues
-/// themselves. A folder walk runs at once, on the caller's thread.
-class ManualWorkerFactory final : public IWorkerFactory {
-public:
-    std::shared_future<void> StartBackgroundWorker(std::shared_ptr<IWorker> worker, std::stop_token) override {
-        if (dynamic_cast<ProcessFolderWorker*>(worker.get()))
-            while (worker->NextAsync()) {
-            }
-        std::promise<void> done;
-        done.set_value();
-        return done.get_future().share();
-    }
-};
 
 struct ServerFixture {
     using StringInput = quorvale::languageserver::jsonrpc::testing::StringInput;
