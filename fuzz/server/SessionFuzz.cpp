@@ -9,15 +9,16 @@
 // The method table below is the one place a new handler goes: the fuzzer
 // refuses to start while the server routes a method the table lacks.
 #include "jsonrpc/ChannelStreams.h"
-#include "jsonrpc/ClientUri.h"
-#include "jsonrpc/JsonReader.h"
-#include "jsonrpc/JsonSerializer.h"
+#include "jsonrpc/RpcErrorCodes.h"
 #include "server/ManualWorkerFactory.h"
 #include "server/PhpLanguageServer.h"
 #include "server/PhysicalFileSystem.h"
 #include "server/workspace/AnalysisQueue.h"
 #include "server/workspace/ParseQueue.h"
 #include "server/workspace/ReadFileQueue.h"
+#include "support/ClientUri.h"
+#include "support/JsonReader.h"
+#include "support/JsonSerializer.h"
 #include "text/ReadOnlyTextSnap.h"
 #include "text/TextSnap.h"
 #include "text/Utf.h"
@@ -256,10 +257,20 @@ const Method* FindMethod(std::u16string_view name) {
 
 // --- The session -----------------------------------------------------------------------
 
-/// One response of the server: its id and, for an error, its code.
+/// A cancelled request is answered with RequestCancelled, so the session
+/// cancels requests in flight too, and a request it never cancelled must not
+/// be answered as cancelled. The code doubles as the code of a failed
+/// handler: the message tells the two apart.
+constexpr bool kCancelledRequestsAreAnswered = true;
+constexpr int32_t kRequestCancelled = rpc::RpcErrorCodes::RequestCancelled;
+constexpr std::string_view kCancelledMessage = "Request has been canceled.";
+
+/// One response of the server: its id and, for an error, its code and whether
+/// it is the cancellation answer (a failed handler shares its code).
 struct Answer {
     int64_t Id = 0;
     std::optional<int32_t> ErrorCode;
+    bool Cancelled = false;
 };
 
 /// The response in a body, or nothing for the server's own requests and notifications.
@@ -288,8 +299,13 @@ std::optional<Answer> ReadAnswer(std::string_view body) {
                 reader.GetUtf8String(member);
                 reader.Read();
                 int32_t code = 0;
+                std::string message;
                 if (member == "code" && reader.TryGetInt32(code))
                     answer.ErrorCode = code;
+                else if (member == "message" && reader.TokenType() == rpc::JsonTokenType::String) {
+                    reader.GetUtf8String(message);
+                    answer.Cancelled = message == kCancelledMessage;
+                }
                 else
                     reader.Skip();
             }
@@ -297,6 +313,7 @@ std::optional<Answer> ReadAnswer(std::string_view body) {
             reader.Skip();
         }
     }
+    answer.Cancelled = answer.Cancelled && answer.ErrorCode == kRequestCancelled;
     if (hasMethod || !hasOutcome)
         return std::nullopt;
     if (!hasId)
@@ -327,14 +344,6 @@ struct InProcessServer {
     PhpLanguageServer Server{MakeOptions(), &Reader, &Writer, Services};
 };
 
-/// Cancellations answer a request with RequestCancelled once the channel
-/// does so; until then a cancelled request may stay unanswered, so the
-/// session cancels only requests that were already answered or never sent,
-/// and RequestCancelled's code still doubles as the code of a failed
-/// handler. Switched on, the session cancels requests in flight too, and a
-/// request it never cancelled must not be answered as cancelled.
-constexpr bool kCancelledRequestsAreAnswered = false;
-constexpr int32_t kRequestCancelled = -32800;
 
 class Session {
 public:
@@ -587,7 +596,7 @@ private:
         }
         if (kCancelledRequestsAreAnswered)
             for (const auto& [id, answer] : answers)
-                if (answer.ErrorCode == kRequestCancelled && !cancelled_.contains(id))
+                if (answer.Cancelled && !cancelled_.contains(id))
                     Fail("request " + std::to_string(id) + " (" + sent_[id] +
                          ") answered as cancelled, never cancelled");
         // The pool's handlers leave the pending table last: the server must
