@@ -448,9 +448,6 @@ void TokenVisitor::VisitDirectVarUse(DirectVarUse& x) {
     bool arrayInDollarBraces = item && item->Array() == &x && NodeCast<DollarBracesExpression>(Parent(*item));
     bool withDollar = !x.IsMemberOf() && !inDollarBraces && !arrayInDollarBraces;
     bool isVarName = inDollarBraces || arrayInDollarBraces;
-    if (isVarName && name.IsValid())
-        // The tree counts a "$" that a name inside "${ }" does not have.
-        name = SpanUtils::At(name.Start(), static_cast<int64_t>(x.Variable().Value().View().size()));
     std::u16string_view written = SourceText(name);
     if (withDollar)
         Hand(Tokens::T_VARIABLE, written.empty() ? Store(u"$", x.Variable().Value().View()) : written, name);
@@ -567,10 +564,7 @@ void TokenVisitor::VisitEncapsedExpression(EncapsedExpression& x) {
              closing.Span.IsValid() ? closing.Span : t);
         return;
     }
-    // From the inner expression's last token: a name inside "${ }" has a
-    // span one longer than its text.
-    int64_t from = std::max<int64_t>(LastHandedEnd(), StartOf(span));
-    Span closeSearch = span.IsValid() ? SpanUtils::FromBounds(from, EndOf(span)) : Span::Invalid();
+    Span closeSearch = innerSpan.IsValid() ? Gap(innerSpan, EndOf(span)) : Gap(opening.Span, EndOf(span));
     std::u16string_view closeText = string ? Store(string->ClosingLabel()) : Canonical(close);
     ProcessToken(close, closeText, closeSearch);
 }
