@@ -553,7 +553,8 @@ void TokenVisitor::VisitEncapsedExpression(EncapsedExpression& x) {
         heredoc && heredoc->OpenToken() == Tokens::T_START_HEREDOC && string) {
         Span t = innerSpan.IsValid() ? Gap(innerSpan, EndOf(span)) : Gap(opening.Span, EndOf(span));
         SourceToken tail = Lookup(Tokens::T_ENCAPSED_AND_WHITESPACE, t);
-        SourceToken closing = Lookup(close, span);
+        // Past the body: a heredoc inside an interpolation has a closing label of its own.
+        SourceToken closing = Lookup(close, t.IsValid() ? t : span);
         if (tail.Span.IsValid() && closing.Span.IsValid() && t.IsValid()) {
             Span text = SpanUtils::FromBounds(t.Start(), closing.Span.Start());
             if (text.IsValid() && text.Length() > 0)
