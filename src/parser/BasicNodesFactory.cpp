@@ -380,7 +380,7 @@ LangElement* BasicNodesFactory::Variable(Span span, VariableName name, LangEleme
         throw ArgumentException("start", "the span is shorter than the variable's name");
     Span nameSpan(span.End() - length, length);
     auto* instance = As<Expression>(object);
-    return Linked(DirectVarUse::Create(*arena_, nameSpan, std::move(name), instance), instance);
+    return Linked(DirectVarUse::Create(*arena_, nameSpan, std::move(name), instance, hasDollar), instance);
 }
 LangElement* BasicNodesFactory::Variable(Span span, TypeRef* type, VariableName name) {
     auto length = static_cast<int32_t>(name.View().size());

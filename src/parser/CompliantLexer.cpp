@@ -15,7 +15,7 @@ constexpr int32_t Code(Tokens token) noexcept {
     return static_cast<int32_t>(token);
 }
 
-constexpr int32_t MaxToken = Code(Tokens::T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG);
+constexpr int32_t MaxToken = Code(Tokens::T_VOID_CAST);
 
 constexpr std::array<bool, MaxToken + 1> BuildKeywordTokens() {
     using T = Tokens;

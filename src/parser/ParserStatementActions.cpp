@@ -311,6 +311,11 @@ bool Parser::DoStatementAction(int32_t rule) {
     case 162: // expr ;
         currentValue_.SetObject(factory_->ExpressionStmt(currentPosition_, Symbol(1, 2).Value.Node()));
         return true;
+    case 628: // T_VOID_CAST expr ;
+        currentValue_.SetObject(factory_->ExpressionStmt(
+            currentPosition_, factory_->UnaryOperation(CombineSpans(Symbol(1, 3).Position, Symbol(2, 3).Position),
+                                                       ast::Operations::VoidCast, Symbol(2, 3).Value.Node())));
+        return true;
     case 167: // ;
         currentValue_.SetObject(factory_->EmptyStmt(currentPosition_));
         return true;
@@ -581,6 +586,22 @@ bool Parser::DoStatementAction(int32_t rule) {
         if (!list)
             list = NewNodeList();
         list->push_back(Symbol(n, n).Value.Node());
+        currentValue_.SetObject(list);
+        return true;
+    }
+    case 629: { // non_empty_for_exprs , T_VOID_CAST expr
+        std::vector<ast::LangElement*>* list = NodeListOf(Symbol(1, 4).Value);
+        if (!list)
+            list = NewNodeList();
+        list->push_back(factory_->UnaryOperation(CombineSpans(Symbol(3, 4).Position, Symbol(4, 4).Position),
+                                                 ast::Operations::VoidCast, Symbol(4, 4).Value.Node()));
+        currentValue_.SetObject(list);
+        return true;
+    }
+    case 630: { // non_empty_for_exprs: T_VOID_CAST expr
+        auto* list = NewNodeList();
+        list->push_back(
+            factory_->UnaryOperation(currentPosition_, ast::Operations::VoidCast, Symbol(2, 2).Value.Node()));
         currentValue_.SetObject(list);
         return true;
     }

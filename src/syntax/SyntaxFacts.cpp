@@ -159,6 +159,8 @@ Tokens SyntaxFacts::GetOperationToken(ast::Operations operation) {
         return T::T_ARRAY_CAST;
     case O::UnsetCast:
         return T::T_UNSET_CAST;
+    case O::VoidCast:
+        return T::T_VOID_CAST;
     case O::Xor:
         return T::T_LOGICAL_XOR;
     case O::Or:

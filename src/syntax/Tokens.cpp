@@ -188,9 +188,10 @@ constexpr TokenEntry Entries[] = {
     {Tokens::T_PIPE_OPERATOR, "T_PIPE_OPERATOR", u"|>"},
     {Tokens::T_AMPERSAND_FOLLOWED_BY_VAR_OR_VARARG, "T_AMPERSAND_FOLLOWED_BY_VAR_OR_VARARG", u"&"},
     {Tokens::T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG, "T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG", u"&"},
+    {Tokens::T_VOID_CAST, "T_VOID_CAST", u"(void)"},
 };
 
-constexpr int32_t MaxCode = static_cast<int32_t>(Tokens::T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG);
+constexpr int32_t MaxCode = static_cast<int32_t>(Tokens::T_VOID_CAST);
 
 // Index from code to entry, built at compile time (codes are dense enough).
 constexpr auto Index = [] {

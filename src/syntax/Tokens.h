@@ -190,6 +190,7 @@ enum class Tokens : int32_t {
     T_PIPE_OPERATOR = 399,
     T_AMPERSAND_FOLLOWED_BY_VAR_OR_VARARG = 400,
     T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG = 401,
+    T_VOID_CAST = 402,
 };
 
 /// The enumeration name of a token ("T_SEMI"), or its decimal code when the

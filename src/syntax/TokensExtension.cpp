@@ -112,6 +112,8 @@ TokenCategory TokensExtension::GetTokenCategory(Tokens token, bool inString) noe
         return C::ScriptTags;
     case T::T_WHITESPACE:
         return C::WhiteSpace;
+    case T::T_VOID_CAST:
+        return C::Operator;
     default:
         break;
     }
@@ -130,7 +132,7 @@ TokenCategory TokensExtension::GetTokenCategory(Tokens token, bool inString) noe
 bool TokensExtension::IsCast(Tokens token) noexcept {
     auto code = static_cast<int32_t>(token);
     return (code >= static_cast<int32_t>(Tokens::T_BOOL_CAST) && code <= static_cast<int32_t>(Tokens::T_INT_CAST)) ||
-           token == Tokens::T_UNSET_CAST;
+           token == Tokens::T_UNSET_CAST || token == Tokens::T_VOID_CAST;
 }
 
 Tokens TokensExtension::AsToken(PhpMemberAttributes attributes) noexcept {

@@ -41,7 +41,7 @@ public:
         return GetTokenCategory(token, IsInString(lexer));
     }
 
-    /// True for the cast tokens "(bool)" .. "(int)" and "(unset)".
+    /// True for the cast tokens "(bool)" .. "(int)", "(unset)" and "(void)".
     static bool IsCast(Tokens token) noexcept;
 
     /// The keyword of exactly one member-attribute flag (public is the value 0);

@@ -20,6 +20,7 @@ namespace {
 
 using namespace php::formatter;
 using helpers::EditHelper;
+using php::syntax::LanguageFeatures;
 using settings::FormatSettingExtensions2;
 using settings::FormatSettings;
 using settings::KnownSettings;
@@ -220,8 +221,12 @@ TEST(PipelineTest, CancelledRunFailsBeforeTheWalk) {
 TEST(PipelineTest, EveryConstructComesBackFromTheIdentityChain) {
     // One fixture per group of constructs; each must come back as written,
     // with every token handed over at its place (no whitespace moves).
-    const char16_t* fixtures[] = {
-        uR"php(<?php
+    struct Fixture {
+        const char16_t* Code;
+        LanguageFeatures Level = LanguageFeatures::PhpLevel84;
+    };
+    const Fixture fixtures[] = {
+        {uR"php(<?php
 declare(strict_types=1);
 namespace App\Models;
 use Foo\{Bar, function baz, const QUX as Q,};
@@ -279,8 +284,8 @@ $ll = A::$mm; $nn = A::{$oo}; $pp = $qq::class; $rr = A::B; $ss = $tt::$uu[1];
 $vv = "{$ww->xx[0]->yy}" . 'z' . 1.5e3 . 0x1F . 0b11 . 1_000;
 __halt_compiler();
 trailing data
-)php",
-        uR"php(<?php
+)php"},
+        {uR"php(<?php
 class P { public function __construct(public string $name { get => strtoupper($this->name); }) {} }
 enum E: int { case A = 1; }
 $a = new Foo;
@@ -313,10 +318,35 @@ A;
 <html><?= $x ?></html>
 <?php foreach ($a as $b): ?><li><?= $b ?></li><?php endforeach ?>
 <?php if (1): ?>a<?php else: ?>b<?php endif; ?>
+)php"},
+        {uR"php(<?php
+#[A] #[B(1)]
+const X = 1, Y = 2;
+/** doc */
+#[C]
+const Z = 3;
 )php",
+         LanguageFeatures::PhpLevel85},
+        {uR"php(<?php
+(void) f();
+(VOID)$a = 1;
+for ((void) f(), $i = 0;; (void)g()) {}
+)php",
+         LanguageFeatures::PhpLevel85},
+        {uR"php(<?php
+echo <<<A
+  {$a[<<<B
+    b
+    B]} tail ${c} ${d[1]}
+  A;
+echo "x {$e[<<<C
+c
+C]} y";
+)php",
+         LanguageFeatures::PhpLevel85},
     };
-    for (const char16_t* fixture : fixtures) {
-        Document document(fixture);
+    for (const Fixture& fixture : fixtures) {
+        Document document(fixture.Code, fixture.Level);
         ASSERT_NE(document.Root(), nullptr);
         auto result = PhpFormatter::FormatSelection(document.Root(), document.Buffer.get(), Settings(), Span::Invalid(),
                                                     {}, ChainConfiguration::Identity);

@@ -160,6 +160,39 @@ TEST(ParserExpressionsTest, UnaryOperatorsAndCasts) {
     }
 }
 
+TEST(ParserExpressionsTest, VoidCastIsAStatementOrAForExpressionFromPhp85) {
+    const char16_t* statements = u"<?php ( VOID ) $a = 1; for ((void) f(), $i = 0;; (void)g()) {}";
+    Parsed parsed(statements, LanguageFeatures::PhpLevel85);
+    ASSERT_NE(parsed.Root(), nullptr);
+    EXPECT_EQ(parsed.Dump(parsed.Root()), R"~(GlobalCode
+  ExpressionStmt [6,22) "( VOID ) $a = 1;"
+    UnaryEx [6,21) "( VOID ) $a = 1"
+      ValueAssignEx [15,21) "$a = 1"
+        DirectVarUse::LocalDirectVarUse [15,17) "$a"
+        LongIntLiteral [20,21) "1"
+  ForStmt [23,62) "for ((void) f(), $i = 0;; (void)g()) {}"
+    UnaryEx [28,38) "(void) f()"
+      DirectFcnCall::SimpleLocalDirectFcnCall [35,38) "f()"
+    ValueAssignEx [40,46) "$i = 0"
+      DirectVarUse::LocalDirectVarUse [40,42) "$i"
+      LongIntLiteral [45,46) "0"
+    UnaryEx [49,58) "(void)g()"
+      DirectFcnCall::SimpleLocalDirectFcnCall [55,58) "g()"
+    BlockStmt [60,62) "{}"
+)~");
+    auto* statement = dynamic_cast<ast::ExpressionStmt*>(parsed.Root()->Statements().front());
+    ASSERT_NE(statement, nullptr);
+    auto* cast = As<ast::UnaryEx>(statement->Expression());
+    ASSERT_NE(cast, nullptr);
+    EXPECT_EQ(cast->Operation(), O::VoidCast);
+    // Before 8.5 "(void)" is a constant in parentheses: called here, a syntax error before a name.
+    EXPECT_NE(Parsed(u"<?php (void)(1);", LanguageFeatures::PhpLevel84).Root(), nullptr);
+    EXPECT_EQ(Parsed(u"<?php (void) f();", LanguageFeatures::PhpLevel84).Root(), nullptr);
+    EXPECT_EQ(Parsed(statements, LanguageFeatures::PhpLevel84).Root(), nullptr);
+    // Never an operand.
+    EXPECT_EQ(Parsed(u"<?php $x = (void) f();", LanguageFeatures::PhpLevel85).Root(), nullptr);
+}
+
 // Golden dumps of the expression families: one node per line with its span and text.
 TEST(ParserExpressionsTest, ExpressionTreesMatchGoldenDumps) {
     struct Case {

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 struct Form {
     const char* Code;
-    /// The (void) cast, which the grammar does not have yet: at 8.5, and
-    /// only there, our answer is the opposite of PHP's, on purpose.
-    bool VoidCast = false;
 };
 
 const Form Forms[] = {
@@ -42,10 +39,16 @@ const Form Forms[] = {
     {"<?php\n/** doc */\n#[A] #[B(1)]\nconst X = 1, Y = 2;"},
     {"<?php\nnamespace N {\n  #[A]\n  const X = 1;\n}"},
     {"<?php\nfunction f() {\n  #[A]\n  const X = 1;\n}"},
-    // PHP 8.5: the (void) cast, a statement; before, "(void)" is a constant in parentheses.
-    {"<?php\n(void) f();", true},
-    {"<?php\necho (void);", true},
+    // PHP 8.5: the (void) cast, a statement or a for expression and never an
+    // operand; before, "(void)" is a constant in parentheses.
+    {"<?php\n(void) f();"},
+    {"<?php\n( VOID ) $a = 1;"},
+    {"<?php\nfor ((void) f(), (void) g();; (void) h(), $i++) {}"},
+    {"<?php\necho (void);"},
     {"<?php\n(void)(1);"},
+    {"<?php\necho (void) f();"},
+    {"<?php\n$x = (void) f();"},
+    {"<?php\nf((void) $a);"},
     // PHP 8.4: member access, item and call on a `new` without parentheses.
     {"<?php\nnew A()->m();"},
     {"<?php\nnew A()::X;"},
@@ -112,10 +115,6 @@ TEST(ParserLevelsOracleTest, EachFormParsesAtTheLevelsPhpAcceptsIt) {
             Ours ours = ParseAt(form.Code, level);
             accepted[i] = accepted[i] || php[i].Accepted;
             refused[i] = refused[i] || !php[i].Accepted;
-            if (form.VoidCast && level == LanguageFeatures::PhpLevel85) {
-                EXPECT_NE(ours.Accepted, php[i].Accepted) << where;
-                continue;
-            }
             EXPECT_EQ(ours.Accepted, php[i].Accepted) << where << "\nPHP: " << php[i].Kind << " " << php[i].Message;
             if (!ours.Accepted && !php[i].Accepted) {
                 EXPECT_EQ(ours.Line, php[i].Line) << where << "\nPHP: " << php[i].Message;

@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 struct Fixture {
     const char* Code;
-    /// Syntax PHP 8.5 has and the grammar does not: rejected here on purpose.
-    bool NotInGrammar = false;
 };
 
 const Fixture Fixtures[] = {
@@ -43,7 +41,9 @@ const Fixture Fixtures[] = {
     {"<?php\n$x |> ;"},
     {"<?php\nclass C { public function __construct(final public int $x) {} }"},
     {"<?php\n#[A]\nconst X = 1;"},
-    {"<?php\n(void) f();", true},
+    {"<?php\n(void) f();"},
+    {"<?php\nfor ((void) f(), $i = 0;; (void) g()) {}"},
+    {"<?php\necho (void) f();"},
 };
 
 TEST(ParserNewSyntaxOracleTest, FixturesAgreeWithPhp85) {
@@ -67,11 +67,6 @@ TEST(ParserNewSyntaxOracleTest, FixturesAgreeWithPhp85) {
         ParseOutcome ours = RecognizePhp(source, LanguageFeatures::PhpLevel85);
         ASSERT_FALSE(verdicts[i].Kind.empty()) << "no verdict from PHP 8.5 for " << f.Code;
         bool phpAccepts = verdicts[i].Accepted;
-        if (f.NotInGrammar) {
-            EXPECT_TRUE(phpAccepts) << f.Code;
-            EXPECT_FALSE(ours.Accepted) << f.Code;
-            continue;
-        }
         EXPECT_EQ(ours.Accepted, phpAccepts) << f.Code;
         if (!ours.Accepted && !phpAccepts) {
             int32_t line = 0;

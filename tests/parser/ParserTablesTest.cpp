@@ -18,8 +18,8 @@ TEST(ParserTablesTest, TablesHaveTheGrammarsFigures) {
     const auto& states = Parser::StateTable();
     const auto& rules = Parser::RuleTable();
     const auto& names = Parser::NonterminalNameTable();
-    ASSERT_EQ(states.size(), 1217u);
-    ASSERT_EQ(rules.size(), 628u);
+    ASSERT_EQ(states.size(), 1224u);
+    ASSERT_EQ(rules.size(), 631u);
     ASSERT_EQ(names.size(), 191u);
     int32_t withDefault = 0, withTable = 0, accepting = 0, endShifts = 0;
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -36,8 +36,8 @@ TEST(ParserTablesTest, TablesHaveTheGrammarsFigures) {
                 ++endShifts;
         }
     }
-    EXPECT_EQ(withDefault, 513);
-    EXPECT_EQ(withTable, 704);
+    EXPECT_EQ(withDefault, 514);
+    EXPECT_EQ(withTable, 710);
     EXPECT_EQ(accepting, 1);
     EXPECT_EQ(endShifts, 1);
     EXPECT_GT(states[1].Action(0), 0);

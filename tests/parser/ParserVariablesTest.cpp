@@ -267,6 +267,17 @@ TEST(ParserVariablesTest, VariablesCallsAndMembersMatchGoldenDumps) {
                         "    DollarBracesExpression [7,12) \"${$a}\"\n"
                         "      IndirectVarUse [9,11) \"$a\"\n"
                         "        DirectVarUse::LocalDirectVarUse [9,11) \"$a\"\n"},
+        // A name inside "${ }" is written without its "$": its span ends at the name.
+        {u"\"${b}\";", "DoubleQuotedExpression [6,12) \"\"${b}\"\"\n"
+                       "  ConcatEx [7,11) \"${b}\"\n"
+                       "    DollarBracesExpression [7,11) \"${b}\"\n"
+                       "      DirectVarUse::BracedDirectVarUse [9,10) \"b\"\n"},
+        {u"\"${a[1]}\";", "DoubleQuotedExpression [6,15) \"\"${a[1]}\"\"\n"
+                          "  ConcatEx [7,14) \"${a[1]}\"\n"
+                          "    DollarBracesExpression [7,14) \"${a[1]}\"\n"
+                          "      ItemUse::SimpleItemUse [9,13) \"a[1]\"\n"
+                          "        LongIntLiteral [11,12) \"1\"\n"
+                          "        DirectVarUse::BracedDirectVarUse [9,10) \"a\"\n"},
         {u"`ls $a`;", "ShellEx [6,13) \"`ls $a`\"\n"
                       "  BackQuotedExpression [6,13) \"`ls $a`\"\n"
                       "    ConcatEx [7,12) \"ls $a\"\n"

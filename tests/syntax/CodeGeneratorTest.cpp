@@ -96,6 +96,7 @@ std::vector<PrintCase> ExpressionCases() {
         {"1.5 .$x", [](P& p) { return p.Bin(T::T_DOT, p.Dbl(1.5), p.Var("x")); }},
         {"!$a", [](P& p) { return p.Unary(Operations::LogicNegation, p.Var("a")); }},
         {"(int)$a", [](P& p) { return p.Unary(Operations::Int64Cast, p.Var("a")); }},
+        {"(void)$a", [](P& p) { return p.Unary(Operations::VoidCast, p.Var("a")); }},
         {"print$a", [](P& p) { return p.Unary(Operations::Print, p.Var("a")); }},
         {"clone a", [](P& p) { return p.Unary(Operations::Clone, p.Const("a")); }},
         {"clone$a", [](P& p) { return p.Unary(Operations::Clone, p.Var("a")); }},

@@ -198,6 +198,16 @@ TEST(LexerTest, ShortOpenTagFollowsTheFeature) {
               "T_OPEN_TAG(<?) T_WHITESPACE( ) T_STRING(x)");
 }
 
+TEST(LexerTest, VoidCastFollowsTheLevel) {
+    // From PHP 8.5 one token; before, a constant in parentheses, as PHP reads it.
+    EXPECT_EQ(Lex(u"<?php (void)( VOID )f"),
+              "T_OPEN_TAG(<?php ) T_VOID_CAST((void)) T_VOID_CAST(( VOID )) T_STRING(f)");
+    EXPECT_EQ(Lex(u"<?php ( void\t)f", LanguageFeatures::PhpLevel84),
+              "T_OPEN_TAG(<?php ) T_LPAREN(() T_WHITESPACE( ) T_STRING(void) T_WHITESPACE(\t) T_RPAREN()) T_STRING(f)");
+    EXPECT_EQ(Lex(u"<?php \"(void)\"", LanguageFeatures::PhpLevel85),
+              "T_OPEN_TAG(<?php ) T_CONSTANT_ENCAPSED_STRING(\"(void)\")");
+}
+
 TEST(LexerTest, NumberValuesAndWarnings) {
     struct Case {
         const char16_t* Input;

@@ -207,6 +207,7 @@ TEST(TokenFactsTest, OperationTokensForEveryOperation) {
         {O::ObjectCast, T::T_OBJECT_CAST},
         {O::ArrayCast, T::T_ARRAY_CAST},
         {O::UnsetCast, T::T_UNSET_CAST},
+        {O::VoidCast, T::T_VOID_CAST},
         {O::Xor, T::T_LOGICAL_XOR},
         {O::Or, T::T_BOOLEAN_OR},
         {O::And, T::T_BOOLEAN_AND},
@@ -250,7 +251,7 @@ TEST(TokenFactsTest, OperationTokensForEveryOperation) {
         {O::Array, T::T_ARRAY},
     };
     // Every other operation (ConcatN, Conditional, AssignPrepend, calls, literals ...) has no single token.
-    for (int32_t value = -1; value <= 106; ++value) {
+    for (int32_t value = -1; value <= 107; ++value) {
         auto operation = static_cast<O>(value);
         auto it = written.find(operation);
         if (it != written.end())

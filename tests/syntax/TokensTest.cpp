@@ -201,6 +201,7 @@ const TokenRow TokenTable[] = {
     {399, "T_PIPE_OPERATOR", u"|>", C::Unknown, C::Unknown},
     {400, "T_AMPERSAND_FOLLOWED_BY_VAR_OR_VARARG", u"&", C::Operator, C::Operator},
     {401, "T_AMPERSAND_NOT_FOLLOWED_BY_VAR_OR_VARARG", u"&", C::Operator, C::Operator},
+    {402, "T_VOID_CAST", u"(void)", C::Operator, C::Operator},
 };
 
 std::optional<std::string> TextFailure(Tokens token) {
@@ -213,7 +214,7 @@ std::optional<std::string> TextFailure(Tokens token) {
 }
 
 TEST(TokensTest, WholeTableOfNamedTokens) {
-    ASSERT_EQ(std::size(TokenTable), 179u);
+    ASSERT_EQ(std::size(TokenTable), 180u);
     for (const auto& row : TokenTable) {
         SCOPED_TRACE(row.name);
         auto token = static_cast<Tokens>(row.code);
@@ -228,11 +229,11 @@ TEST(TokensTest, WholeTableOfNamedTokens) {
     }
 }
 
-TEST(TokensTest, NamedCodesAreDenseFrom257To401) {
+TEST(TokensTest, NamedCodesAreDenseFrom257To402) {
     std::set<int32_t> codes;
     for (const auto& row : TokenTable)
         codes.insert(row.code);
-    for (int32_t code = 257; code <= 401; ++code)
+    for (int32_t code = 257; code <= 402; ++code)
         EXPECT_TRUE(codes.count(code)) << code;
     EXPECT_EQ(static_cast<int32_t>(Tokens::T_SEMI), 59);
     EXPECT_EQ(static_cast<int32_t>(Tokens::T_ERROR), 257);
@@ -241,7 +242,7 @@ TEST(TokensTest, NamedCodesAreDenseFrom257To401) {
 
 TEST(TokensTest, UnnamedCodes) {
     // Characters the lexer may return without a name, and codes outside the table.
-    for (int32_t code : {35, 38, 48, 57, 65, 92, 95, 97, 127, 129, 200, 256, 402, -1}) {
+    for (int32_t code : {35, 38, 48, 57, 65, 92, 95, 97, 127, 129, 200, 256, 403, -1}) {
         SCOPED_TRACE(code);
         auto token = static_cast<Tokens>(code);
         EXPECT_EQ(ToString(token), std::to_string(code));

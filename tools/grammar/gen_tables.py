@@ -63,19 +63,19 @@ UNUSED_NONTERMINALS = {50, 52}
 
 # The figures the automaton must have.
 EXPECTED = {
-    "states": 1217,
-    "rules": 627,
-    "default-reduction states": 513,
+    "states": 1224,
+    "rules": 630,
+    "default-reduction states": 514,
     "default-reduction states with gotos": 90,
-    "action-map states": 704,
-    "shift-only states": 389,
-    "shift-and-reduce states": 274,
+    "action-map states": 710,
+    "shift-only states": 393,
+    "shift-and-reduce states": 276,
     "multi-reduce states": 41,
     "shift/reduce pairs": 2146,
     "shift/reduce pairs resolved to shift": 1278,
     "shift/reduce pairs resolved to reduce": 868,
     "reduce/reduce pairs": 1,
-    "terminals in productions": 169,
+    "terminals in productions": 170,
     "nonterminals in productions": 188,
 }
 # The one reduce/reduce conflict is resolved to this rule (and away from the other).

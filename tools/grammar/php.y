@@ -41,7 +41,7 @@
 %token T_START_HEREDOC T_STATIC T_STRING T_STRING_VARNAME
 %token T_SWITCH T_TRAIT T_TRAIT_C T_TRY
 %token T_UNSET T_USE T_VAR T_VARIABLE
-%token T_WHILE
+%token T_VOID_CAST T_WHILE
 
 /* Precedence, lowest first. PREC_ARROW_FUNCTION and T_NOELSE are never
    read; they only give rules 498 and 245 their level. The equality and
@@ -332,6 +332,7 @@ statement
     | T_TRY T_LBRACE inner_statement_list T_RBRACE enter_scope catch_list finally_statement exit_scope /* 168 */
     | T_GOTO T_STRING T_SEMI /* 169 */
     | T_STRING T_COLON /* 170 */
+    | T_VOID_CAST expr T_SEMI /* 628 */
     ;
 
 catch_list
@@ -860,6 +861,8 @@ for_exprs
 non_empty_for_exprs
     : non_empty_for_exprs T_COMMA expr /* 394 */
     | expr /* 395 */
+    | non_empty_for_exprs T_COMMA T_VOID_CAST expr /* 629 */
+    | T_VOID_CAST expr /* 630 */
     ;
 
 anonymous_class

@@ -951,6 +951,7 @@ void TokenVisitor::VisitUseStatement(UseStatement& x) {
 }
 
 void TokenVisitor::VisitGlobalConstDeclList(GlobalConstDeclList& x) {
+    VisitAttributesOf(x);
     Hand(Tokens::T_CONST, u"const", AtStart(x, 5));
     VisitElementList(x.Constants(), Tokens::T_COMMA);
     Hand(Tokens::T_SEMI, u";", Last(x.Span()));

@@ -448,9 +448,6 @@ void TokenVisitor::VisitDirectVarUse(DirectVarUse& x) {
     bool arrayInDollarBraces = item && item->Array() == &x && NodeCast<DollarBracesExpression>(Parent(*item));
     bool withDollar = !x.IsMemberOf() && !inDollarBraces && !arrayInDollarBraces;
     bool isVarName = inDollarBraces || arrayInDollarBraces;
-    if (isVarName && name.IsValid())
-        // The tree counts a "$" that a name inside "${ }" does not have.
-        name = SpanUtils::At(name.Start(), static_cast<int64_t>(x.Variable().Value().View().size()));
     std::u16string_view written = SourceText(name);
     if (withDollar)
         Hand(Tokens::T_VARIABLE, written.empty() ? Store(u"$", x.Variable().Value().View()) : written, name);
@@ -556,7 +553,8 @@ void TokenVisitor::VisitEncapsedExpression(EncapsedExpression& x) {
         heredoc && heredoc->OpenToken() == Tokens::T_START_HEREDOC && string) {
         Span t = innerSpan.IsValid() ? Gap(innerSpan, EndOf(span)) : Gap(opening.Span, EndOf(span));
         SourceToken tail = Lookup(Tokens::T_ENCAPSED_AND_WHITESPACE, t);
-        SourceToken closing = Lookup(close, span);
+        // Past the body: a heredoc inside an interpolation has a closing label of its own.
+        SourceToken closing = Lookup(close, t.IsValid() ? t : span);
         if (tail.Span.IsValid() && closing.Span.IsValid() && t.IsValid()) {
             Span text = SpanUtils::FromBounds(t.Start(), closing.Span.Start());
             if (text.IsValid() && text.Length() > 0)
@@ -567,10 +565,7 @@ void TokenVisitor::VisitEncapsedExpression(EncapsedExpression& x) {
              closing.Span.IsValid() ? closing.Span : t);
         return;
     }
-    // From the inner expression's last token: a name inside "${ }" has a
-    // span one longer than its text.
-    int64_t from = std::max<int64_t>(LastHandedEnd(), StartOf(span));
-    Span closeSearch = span.IsValid() ? SpanUtils::FromBounds(from, EndOf(span)) : Span::Invalid();
+    Span closeSearch = innerSpan.IsValid() ? Gap(innerSpan, EndOf(span)) : Gap(opening.Span, EndOf(span));
     std::u16string_view closeText = string ? Store(string->ClosingLabel()) : Canonical(close);
     ProcessToken(close, closeText, closeSearch);
 }

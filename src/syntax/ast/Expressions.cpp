@@ -137,14 +137,20 @@ void InstanceOfEx::VisitMe(TreeVisitor& visitor) {
 void DirectVarUse::VisitMe(TreeVisitor& visitor) {
     visitor.VisitDirectVarUse(*this);
 }
-DirectVarUse* DirectVarUse::Create(NodeArena& arena, syntax::Span span, VariableName name, ast::Expression* instance) {
+DirectVarUse* DirectVarUse::Create(NodeArena& arena, syntax::Span span, VariableName name, ast::Expression* instance,
+                                   bool hasDollar) {
     int32_t start = span.IsValid() ? span.Start() : -1;
     if (instance)
         return arena.New<MemberDirectVarUse>(start, std::move(name), instance);
+    if (!hasDollar)
+        return arena.New<BracedDirectVarUse>(start, std::move(name));
     return arena.New<LocalDirectVarUse>(start, std::move(name));
 }
 syntax::Span DirectVarUse::LocalDirectVarUse::NameSpan() const {
     return NameStart() < 0 ? syntax::Span::Invalid() : syntax::Span(NameStart(), Variable().Value().Length() + 1);
+}
+syntax::Span DirectVarUse::BracedDirectVarUse::NameSpan() const {
+    return NameStart() < 0 ? syntax::Span::Invalid() : syntax::Span(NameStart(), Variable().Value().Length());
 }
 syntax::Span DirectVarUse::MemberDirectVarUse::NameSpan() const {
     return NameStart() < 0 ? syntax::Span::Invalid() : syntax::Span(NameStart(), Variable().Value().Length());

@@ -272,10 +272,14 @@ public:
     void SetSpan(syntax::Span span) override { start_ = span.IsValid() ? span.Start() : -1; }
     void VisitMe(TreeVisitor& visitor) override;
 
-    /// A member access when `instance` is given, else a local variable; both keep only the start.
-    static DirectVarUse* Create(NodeArena& arena, syntax::Span span, VariableName name, ast::Expression* instance);
+    /// A member access when `instance` is given, else a local variable; all
+    /// keep only the start. A local variable without `hasDollar` is the name
+    /// of a "${name}" interpolation, written without its "$".
+    static DirectVarUse* Create(NodeArena& arena, syntax::Span span, VariableName name, ast::Expression* instance,
+                                bool hasDollar = true);
 
     class LocalDirectVarUse;
+    class BracedDirectVarUse;
     class MemberDirectVarUse;
 
 protected:
@@ -291,6 +295,15 @@ class DirectVarUse::LocalDirectVarUse final : public DirectVarUse {
 public:
     LocalDirectVarUse(int32_t start, VariableName name) : DirectVarUse(start, std::move(name)) {}
     /// (start, name length + 1), the "$" included.
+    syntax::Span NameSpan() const override;
+    syntax::Span Span() const override { return NameSpan(); }
+};
+
+/// The `name` of `"${name}"`.
+class DirectVarUse::BracedDirectVarUse final : public DirectVarUse {
+public:
+    BracedDirectVarUse(int32_t start, VariableName name) : DirectVarUse(start, std::move(name)) {}
+    /// (start, name length): no "$" is written.
     syntax::Span NameSpan() const override;
     syntax::Span Span() const override { return NameSpan(); }
 };

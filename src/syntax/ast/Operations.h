@@ -112,6 +112,7 @@ enum class Operations : int32_t {
     Parenthesis = 103,
     Closure = 104,
     ArrowFunc = 105,
+    VoidCast = 106,
 };
 
 } // namespace quorvale::php::syntax::ast

@@ -593,6 +593,13 @@ bool Lexer::RunAction(int32_t rule) {
     case Action::Name:
         return Name(static_cast<Tokens>(arg));
     case Action::Cast:
+        // Before PHP 8.5 "(void)" is a parenthesised constant: hand out the
+        // "(" alone and read the rest again as code.
+        if (arg == static_cast<int32_t>(Tokens::T_VOID_CAST) &&
+            (features_ & LanguageFeatures::PhpLevel85) != LanguageFeatures::PhpLevel85) {
+            tokenEnd_ = lookahead_ = tokenStart_ + 1;
+            return Return(static_cast<int32_t>(Tokens::T_LPAREN));
+        }
         return Return(arg);
 
     // tags and inline text
