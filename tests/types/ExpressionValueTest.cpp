@@ -96,8 +96,9 @@ TEST(ExpressionValueTest, DirIsTheFilesFolder) {
         ExpressionValue::Value value;
         const bool found = ExpressionValue::TryGetValue(e, value);
         EXPECT_EQ(found, r.dir.has_value()) << quorvale::text::Utf16ToUtf8(r.path);
-        if (found && r.dir)
+        if (found && r.dir) {
             EXPECT_EQ(value, ExpressionValue::Value(*r.dir)) << quorvale::text::Utf16ToUtf8(r.path);
+        }
     }
     // Other magic constants need the analysis.
     ExpressionValue::Value value;
