@@ -27,7 +27,8 @@ bool NodeArena::GivesBackTails() noexcept {
 }
 
 void NodeArena::GiveBackTail() noexcept {
-    if (!current_ || capacity_ - used_ < MinimumTail || !GivesBackTails())
+    // An empty block stays: realloc to zero bytes frees it.
+    if (!current_ || used_ == 0 || capacity_ - used_ < MinimumTail || !GivesBackTails())
         return;
     // glibc splits a heap chunk that shrinks and keeps its address; the probe
     // found this malloc doing so. A failure leaves the block as it was; a move
