@@ -1,4 +1,5 @@
 #include "support/ThreadPool.h"
+#include "text/Processors.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@ namespace quorvale::languageserver::jsonrpc {
 
 ThreadPool& ThreadPool::Shared() {
     // Deliberately leaked: worker threads may still run at process exit.
-    static ThreadPool* pool = new ThreadPool(std::max(2u, std::thread::hardware_concurrency()));
+    static ThreadPool* pool = new ThreadPool(std::max(2, text::ProcessorCount()));
     return *pool;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "text/Exceptions.h"
+#include "text/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +37,7 @@ inline constexpr std::size_t MaxRetainedBytes = std::size_t{1} << 20;
 /// Twice the number of processors (at least 2): one or two idle objects per
 /// worker thread.
 inline int32_t PoolSizeForProcessors() noexcept {
-    unsigned processors = std::thread::hardware_concurrency();
-    return static_cast<int32_t>(std::max(1u, processors) * 2);
+    return text::ProcessorCount() * 2;
 }
 
 /// Empties a pooled vector. Its storage stays for the next borrower, unless it

@@ -12,6 +12,7 @@
 #include "library/stubs/RemoteStubCacheApi.h"
 #include "support/ThreadPool.h"
 #include "text/Unicode.h"
+#include "text/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -208,7 +209,7 @@ std::shared_ptr<const LibraryNode> LibraryNodesProvider::GetNodeForBooks(std::sp
     load->Contents.resize(load->Names.size());
 
     if (!load->Names.empty()) {
-        unsigned threads = parallelism ? parallelism : std::max(1u, std::thread::hardware_concurrency());
+        unsigned threads = parallelism ? parallelism : static_cast<unsigned>(text::ProcessorCount());
         std::size_t helpers = std::min<std::size_t>(threads, load->Names.size()) - 1;
         for (std::size_t i = 0; i < helpers; ++i)
             languageserver::jsonrpc::ThreadPool::Shared().Queue([load] { load->Work(); });

@@ -4,6 +4,7 @@
 #include "project/phar/PharFile.h"
 #include "support/ThreadPool.h"
 #include "text/Exceptions.h"
+#include "text/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,7 +57,7 @@ void ParallelFor(std::size_t count, const Work& work) {
                 state->AllDone.notify_all();
         }
     };
-    unsigned helpers = std::min<std::size_t>(count - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    unsigned helpers = std::min<std::size_t>(count - 1, static_cast<std::size_t>(text::ProcessorCount()) - 1);
     // A helper only touches `work` while it processes an item, and the
     // caller waits for every item.
     for (unsigned i = 0; i < helpers; ++i)

@@ -10,6 +10,7 @@
 #include "server/IWorker.h"
 #include "server/IWorkerFactory.h"
 #include "support/ThreadPool.h"
+#include "text/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,7 +52,7 @@ public:
         : token_(std::move(token)),
           degree_(maxDegreeOfParallelism > 0
                       ? maxDegreeOfParallelism
-                      : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()))) {}
+                      : text::ProcessorCount()) {}
     ~QueueBase() override = default;
     QueueBase(const QueueBase&) = delete;
     QueueBase& operator=(const QueueBase&) = delete;

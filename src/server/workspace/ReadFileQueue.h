@@ -8,6 +8,7 @@
 #include "server/workspace/LoadCountingQueue.h"
 #include "server/workspace/ParseQueue.h"
 #include "support/ClientUri.h"
+#include "text/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +30,7 @@ public:
 
     /// Reading mostly waits for the disk, so more reads than processors run.
     static inline const int32_t DefaultMaxDegreeOfParallellism =
-        4 * static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+        4 * text::ProcessorCount();
     /// Larger files are not read: generated dumps and data files of that size
     /// would hold the memory of a whole project without being code anyone edits.
     static constexpr int64_t MaxFileSize = int64_t{64} << 20;
