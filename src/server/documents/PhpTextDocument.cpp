@@ -283,6 +283,8 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     if (!snapshot)
         return false;
     parsedTexts_.fetch_add(1, std::memory_order_relaxed);
+    if (snapshot->TextLength() >= LargeTextLength)
+        largeParse_.store(true, std::memory_order_release);
     auto unit = std::make_shared<PhpSourceUnit>(*this, snapshot, projection);
     bool live = IsLive();
     auto errors = std::make_shared<ErrorList>();
