@@ -289,6 +289,9 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     bool live = IsLive();
     auto errors = std::make_shared<ErrorList>();
     bool hasTree = unit->ParseUnit(live, *errors);
+    // Kept for its errors only: without the nodes and the code of the parse.
+    if (!hasTree)
+        unit = unit->WithoutTree();
     SetHasParseErrors(!hasTree || HasSyntaxError(*errors));
     // A text read from disk that the project refused (a later text or a
     // removal came first) publishes nothing.
