@@ -67,9 +67,16 @@ void TokensBuffer::RaiseChanged() {
 
 template <class T>
 void TokensBuffer::ResizeAndSet(std::vector<T>& array, int32_t index, T value) {
-    if (static_cast<size_t>(index) >= array.size())
-        array.resize(std::max<size_t>({16, 2 * array.size(), static_cast<size_t>(index) + 1}));
-    array[static_cast<size_t>(index)] = std::move(value);
+    const auto at = static_cast<size_t>(index);
+    if (at >= array.size()) {
+        // The room doubles, but only the entries set are made: a large file's
+        // tables are tens of mebibytes, and entries made ahead would all be
+        // resident.
+        if (at >= array.capacity())
+            array.reserve(std::max<size_t>({16, 2 * array.capacity(), at + 1}));
+        array.resize(at + 1);
+    }
+    array[at] = std::move(value);
 }
 
 TokenCategory TokensBuffer::GetTokenCategory2(Tokens token, Tokens previous, const Lexer& lexer) {
