@@ -67,12 +67,14 @@ int main(int argc, char** argv) {
         Clock::time_point end = Clock::now();
         edits.push_back(Micros(start, end));
         at += backspace ? -1 : 1;
-        if (key % 20 == 0) {
-            start = Clock::now();
-            std::u16string copy = text;
-            end = Clock::now();
-            copies.push_back(Micros(start, end));
-        }
+    }
+    // Apart from the edits, so that the copies do not clear the caches the
+    // edits run in.
+    for (int copy = 0; copy < 30; ++copy) {
+        Clock::time_point start = Clock::now();
+        std::u16string whole = text;
+        Clock::time_point end = Clock::now();
+        copies.push_back(Micros(start, end));
     }
     std::printf("%s: %zu UTF-16 units\n", file.c_str(), text.size());
     std::printf("  keystroke (CreateNext) p50 %.1f us, p95 %.1f us\n", Percentile(edits, 50), Percentile(edits, 95));
