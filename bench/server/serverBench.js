@@ -8,6 +8,8 @@
 // the time from "initialized" to the first load status with "isLoadPending"
 // false, and the resident memory per source byte at that moment.
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/serverBench.js
+// Then the resident memory over three typing sessions of 200 keystrokes on
+// the largest corpus file (QV_BENCH_ONLY=typing runs that part alone).
 // QV_BENCH_ONLY=workspace runs the workspace loads alone; then the resident
 // memory per source byte on /usr/share/php, on /usr/share/mediawiki and on
 // the three folders together, with the bytes per added source byte between
@@ -23,6 +25,7 @@ const path = require('node:path');
 const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
 const { countedFiles, startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
+const { keystrokes } = require('../../tests/e2e/typingEdits');
 
 const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
 
@@ -86,6 +89,49 @@ async function keystrokeToPublish(session, index, text) {
         times.push(ms(start));
     }
     return times;
+}
+
+// The resident memory of a server over typing sessions on the largest corpus
+// file: the session of the typing e2e row (200 keystrokes, 30 ms apart), three
+// times, each followed by a folding request (which parses the newest text)
+// and a 3 s rest; the growth is measured from the open (after its parse).
+async function typingMemory() {
+    const all = corpusFiles();
+    if (!all.length) {
+        console.log('typing memory skipped: no corpus files');
+        return;
+    }
+    const { file } = all.reduce((a, b) => (b.size > a.size ? b : a));
+    let text = fs.readFileSync(file, 'utf8');
+    const session = new LspSession();
+    try {
+        await session.initialize({ 'php.version': '8.2' });
+        const uri = 'file:///bench/typing-memory/' + path.basename(file);
+        session.open(uri, text);
+        await session.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri } });
+        await sleep(2000);
+        const start = memory(session.child.pid);
+        console.log(`resident memory over typing sessions on ${file} (${text.length} characters):`);
+        console.log(`  after the open: ${start.rssMiB.toFixed(1)} MiB (peak ${start.peakMiB.toFixed(1)} MiB)`);
+        let version = 2;
+        for (let round = 1; round <= 3; ++round) {
+            const { edits, final } = keystrokes(text);
+            for (const edit of edits) {
+                session.change(uri, version++, [edit]);
+                await sleep(30);
+            }
+            text = final;
+            await session.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri } });
+            await sleep(3000);
+            const m = memory(session.child.pid);
+            console.log(`  after ${round * edits.length} keystrokes: ${m.rssMiB.toFixed(1)} MiB ` +
+                `(${(m.rssMiB - start.rssMiB >= 0 ? '+' : '')}${(m.rssMiB - start.rssMiB).toFixed(1)} MiB; ` +
+                `peak ${m.peakMiB.toFixed(1)} MiB; goal: within 10 MiB of the open after 200)`);
+        }
+        await session.shutdown();
+    } finally {
+        session.dispose();
+    }
 }
 
 // One server per load: the folder as its only workspace folder, composer
@@ -239,6 +285,7 @@ async function documentRuns() {
 (async () => {
     const only = process.env.QV_BENCH_ONLY;
     if (!only) await documentRuns();
+    if (!only || only === 'typing') await typingMemory();
     if (!only || only === 'workspace') await workspaceLoads();
     if (!only || only === 'workspace' || only === 'memory') await memoryLoads();
 })();

@@ -22,11 +22,10 @@ using text::snapshot::TextSnapChange;
 // text fails here.
 int32_t ContentLength(const TextSnap& snapshot, int32_t line) {
     Span span = php::syntax::TextUtils::GetLineSpan(snapshot, line);
-    std::u16string_view text(snapshot.Text());
     int32_t end = span.End();
-    if (end > span.Start() && text[end - 1] == u'\n')
+    if (end > span.Start() && snapshot.At(end - 1) == u'\n')
         --end;
-    if (end > span.Start() && text[end - 1] == u'\r')
+    if (end > span.Start() && snapshot.At(end - 1) == u'\r')
         --end;
     return end - span.Start();
 }
@@ -49,7 +48,7 @@ Span SpanOfRange(const ITextSnap& snapshot, const protocol::Range& range) {
 
 std::u16string TextOf(const ITextSnap& snapshot) {
     if (const auto* plain = dynamic_cast<const TextSnap*>(&snapshot))
-        return plain->Text();
+        return plain->CopyText();
     if (const auto* readOnly = dynamic_cast<const ReadOnlyTextSnap*>(&snapshot))
         return readOnly->Text().ToString();
     return {};

@@ -12,6 +12,8 @@
 #include "services/PathUtils2.h"
 #include "text/TextSnap.h"
 
+#include <algorithm>
+
 namespace quorvale::php::languageserver {
 namespace {
 
@@ -216,8 +218,12 @@ void PhpLanguageServer::OnTypeChange(WorkspaceProject&, PhpTextDocument& documen
     std::shared_ptr<codesense::parser::TokensBuffer> tokens = document.TokensBuffer();
     if (!tokens)
         return;
-    codesense::parser::TokenInfo previous;
-    for (int32_t index = 0;; ++index) {
+    // Start just before the token that holds the position: the tokens
+    // before it only end before the position.
+    tokens->GetTokens(syntax::Span(position, 0));
+    const int32_t first = std::max(0, tokens->FindTokenIndex(position) - 1);
+    codesense::parser::TokenInfo previous = first > 0 ? (*tokens)[first - 1] : codesense::parser::TokenInfo{};
+    for (int32_t index = first;; ++index) {
         codesense::parser::TokenInfo token = (*tokens)[index];
         if (token.Token == Tokens::END)
             return;
@@ -233,8 +239,7 @@ void PhpLanguageServer::OnTypeChange(WorkspaceProject&, PhpTextDocument& documen
             std::shared_ptr<text::snapshot::ITextSnap> content = document.ContentSnap();
             auto* snap = dynamic_cast<const text::snapshot::TextSnap*>(content.get());
             if (snap && token.Span.End() <= snap->TextLength()) {
-                const std::u16string& all = snap->Text();
-                suggest = all[token.Span.Start()] != u'\'' && all[token.Span.End() - 1] != u'\'';
+                suggest = snap->At(token.Span.Start()) != u'\'' && snap->At(token.Span.End() - 1) != u'\'';
             }
         }
         if (suggest)

@@ -4,11 +4,14 @@
 #include "text/ListObjectPool.h"
 #include "text/TextUtils.h"
 
+#include <algorithm>
+
 namespace quorvale::php::syntax {
 
 namespace {
 void ScanBreaks(std::u16string_view text, int32_t from, int32_t to, std::vector<int32_t>& ends);
-}
+void ScanBreaks(std::u16string_view window, int32_t windowStart, int32_t from, int32_t to, std::vector<int32_t>& ends);
+} // namespace
 
 std::unique_ptr<LineBreaks> LineBreaks::Create(std::u16string_view text) {
     auto lineEnds = ListObjectPool<int32_t>::Allocate();
@@ -22,26 +25,65 @@ std::unique_ptr<LineBreaks> LineBreaks::Create(std::u16string_view text) {
 
 namespace {
 
-// The ends of the line breaks of text[from, to) onto `ends`, scanning on
-// past `to` only to finish a "\r\n" that starts before it. Returns where
-// the scan stopped.
 void ScanBreaks(std::u16string_view text, int32_t from, int32_t to, std::vector<int32_t>& ends) {
-    const auto length = static_cast<int32_t>(text.size());
-    const char16_t* const data = text.data();
-    for (int32_t position = from; position < to && position < length; ++position) {
-        const char16_t c = data[position];
+    ScanBreaks(text, 0, from, to, ends);
+}
+
+// The ends of the line breaks of text[from, to) onto `ends`, scanning on
+// past `to` only to finish a "\r\n" that starts before it. `window` holds
+// the text's units from `windowStart` on (at least up to `to` + 1, or to the
+// text's end); positions are the text's.
+void ScanBreaks(std::u16string_view window, int32_t windowStart, int32_t from, int32_t to, std::vector<int32_t>& ends) {
+    const auto length = static_cast<int32_t>(window.size());
+    const char16_t* const data = window.data();
+    for (int32_t index = from - windowStart; index < to - windowStart && index < length; ++index) {
+        const char16_t c = data[index];
         if (c > u'\r' || (c != u'\n' && c != u'\r'))
             continue;
-        if (c == u'\r' && position + 1 < length && data[position + 1] == u'\n')
-            ++position;
-        ends.push_back(position + 1);
+        if (c == u'\r' && index + 1 < length && data[index + 1] == u'\n')
+            ++index;
+        ends.push_back(windowStart + index + 1);
     }
+}
+
+// Entries [from, to) of `old`, each moved by `delta`, onto `ends`: read from
+// the table's own array where it is one of ours (a keystroke copies every
+// entry of a large file's table, so each one counts).
+template <class Entry>
+void AppendShifted(std::span<const Entry> entries, int32_t from, int32_t to, int32_t delta,
+                   std::vector<int32_t>& ends) {
+    const std::size_t at = ends.size();
+    ends.resize(at + static_cast<std::size_t>(to - from));
+    int32_t* out = ends.data() + at;
+    for (const Entry entry : entries.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)))
+        *out++ = static_cast<int32_t>(entry) + delta;
+}
+
+void AppendShifted(const ILineBreaks& old, int32_t from, int32_t to, int32_t delta, std::vector<int32_t>& ends) {
+    if (from >= to)
+        return;
+    if (const auto* ints = dynamic_cast<const IntLineBreaks*>(&old))
+        return AppendShifted(ints->Entries(), from, to, delta, ends);
+    if (const auto* shorts = dynamic_cast<const ShortLineBreaks*>(&old))
+        return AppendShifted(shorts->Entries(), from, to, delta, ends);
+    for (int32_t i = from; i < to; ++i)
+        ends.push_back(old.EndOfLineBreak(i) + delta);
 }
 
 } // namespace
 
 std::unique_ptr<LineBreaks> LineBreaks::CreateEdited(const ILineBreaks& old, std::u16string_view text, int32_t start,
                                                      int32_t oldEnd, int32_t insertedLength) {
+    return CreateEdited(
+        old, static_cast<int32_t>(text.size()),
+        [text](int32_t from, int32_t to, std::u16string&) {
+            return text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        },
+        start, oldEnd, insertedLength);
+}
+
+std::unique_ptr<LineBreaks> LineBreaks::CreateEdited(const ILineBreaks& old, int32_t textLength, const ReadText& read,
+                                                     int32_t start, int32_t oldEnd, int32_t insertedLength) {
     const int32_t count = old.Count();
     const int32_t delta = insertedLength - (oldEnd - start);
     // Breaks ending before start - 1 keep their units (the unit at start - 1
@@ -61,24 +103,25 @@ std::unique_ptr<LineBreaks> LineBreaks::CreateEdited(const ILineBreaks& old, std
         ++resume;
     auto ends = ListObjectPool<int32_t>::Allocate();
     ends->reserve(static_cast<std::size_t>(count + 16));
-    for (int32_t i = 0; i < kept; ++i)
-        ends->push_back(old.EndOfLineBreak(i));
+    AppendShifted(old, 0, kept, 0, *ends);
     const int32_t from = kept > 0 ? old.EndOfLineBreak(kept - 1) : 0;
+    std::u16string storage;
     if (resume < count) {
         const int32_t next = old.EndOfLineBreak(resume) + delta;
         std::vector<int32_t>& list = *ends;
         const std::size_t before = list.size();
-        ScanBreaks(text, from, next, list);
+        // One unit past `next` finishes a "\r\n" that starts before it.
+        const int32_t upTo = std::min(next + 1, textLength);
+        ScanBreaks(read(from, upTo, storage), from, from, next, list);
         // The scan meets the resumed break itself at its end: that one comes
         // from the old table.
         while (list.size() > before && list.back() >= next)
             list.pop_back();
-        for (int32_t i = resume; i < count; ++i)
-            list.push_back(old.EndOfLineBreak(i) + delta);
+        AppendShifted(old, resume, count, delta, list);
     } else {
-        ScanBreaks(text, from, static_cast<int32_t>(text.size()), *ends);
+        ScanBreaks(read(from, textLength, storage), from, from, textLength, *ends);
     }
-    auto result = Create(static_cast<int32_t>(text.size()), *ends);
+    auto result = Create(textLength, *ends);
     ListObjectPool<int32_t>::Free(std::move(ends));
     return result;
 }

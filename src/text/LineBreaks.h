@@ -4,8 +4,10 @@
 #include "text/ILineBreaks.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,13 @@ public:
     /// `Create(text)` results.
     static std::unique_ptr<LineBreaks> CreateEdited(const ILineBreaks& old, std::u16string_view text, int32_t start,
                                                     int32_t oldEnd, int32_t insertedLength);
+    /// Returns the units [from, to) of the new text, in `storage` or in
+    /// memory that outlives the call.
+    using ReadText = std::function<std::u16string_view(int32_t from, int32_t to, std::u16string& storage)>;
+    /// The same for a new text of `textLength` units that is read only
+    /// where it is scanned (the lines around the edit) through `read`.
+    static std::unique_ptr<LineBreaks> CreateEdited(const ILineBreaks& old, int32_t textLength, const ReadText& read,
+                                                    int32_t start, int32_t oldEnd, int32_t insertedLength);
 
     int32_t TextLength() const final { return textLength_; }
     bool TryGetLineAtPosition(int32_t position, int32_t& line) const final;
@@ -47,6 +56,7 @@ public:
     int32_t Count() const override { return static_cast<int32_t>(lineEnds_.size()); }
     /// An index outside 0..Count()-1 fails with an index error.
     int32_t EndOfLineBreak(int32_t index) const override;
+    std::span<const uint16_t> Entries() const noexcept { return lineEnds_; }
 
 private:
     std::vector<uint16_t> lineEnds_;
@@ -60,6 +70,7 @@ public:
     int32_t Count() const override { return static_cast<int32_t>(lineEnds_.size()); }
     /// An index outside 0..Count()-1 fails with an index error.
     int32_t EndOfLineBreak(int32_t index) const override;
+    std::span<const int32_t> Entries() const noexcept { return lineEnds_; }
 
 private:
     std::vector<int32_t> lineEnds_;

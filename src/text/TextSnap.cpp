@@ -17,23 +17,35 @@ const std::shared_ptr<const std::vector<TextSnapChange>>& NoChanges() {
 } // namespace
 
 TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version)
-    : owner_(owner), text_(std::move(text)), link_(std::make_shared<const Link>()), version_(version) {
+    : owner_(owner), link_(std::make_shared<const Link>()), version_(version) {
     if (version < 0)
         throw ArgumentOutOfRangeException("version");
-    lineBreaks_ = php::syntax::LineBreaks::Create(text_);
+    text_ = ChunkedText(std::move(text));
+    lineBreaks_ = php::syntax::LineBreaks::Create(*text_.Contiguous());
 }
 
-TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version,
+TextSnap::TextSnap(ITextSnapOwner* owner, ChunkedText text, int32_t version,
                    std::unique_ptr<php::syntax::LineBreaks> lineBreaks)
     : owner_(owner), text_(std::move(text)), lineBreaks_(std::move(lineBreaks)), link_(std::make_shared<const Link>()),
       version_(version) {
     if (version < 0)
         throw ArgumentOutOfRangeException("version");
-    if (!lineBreaks_ || lineBreaks_->TextLength() != static_cast<int32_t>(text_.size()))
-        lineBreaks_ = php::syntax::LineBreaks::Create(text_);
+    if (!lineBreaks_ || lineBreaks_->TextLength() != text_.Length())
+        lineBreaks_ = php::syntax::LineBreaks::Create(Text());
 }
 
 TextSnap::~TextSnap() = default;
+
+const std::u16string& TextSnap::Text() const {
+    if (const std::u16string* whole = text_.Contiguous())
+        return *whole;
+    std::call_once(joinOnce_, [this] { joined_ = text_.ToString(); });
+    return joined_;
+}
+
+std::u16string TextSnap::CopyText() const {
+    return text_.ToString();
+}
 
 TextSnap::Link::~Link() {
     // Release the rest of the chain one link at a time: letting each link
@@ -70,17 +82,11 @@ std::shared_ptr<ITextSnap> TextSnap::CreateNext(std::span<const TextSnapChange> 
         throw ArgumentOutOfRangeException("version");
 
     std::vector<TextSnapChange> sorted = TextSnapOperations::GetSortedChanges(changes);
-    const auto oldLength = static_cast<int64_t>(text_.size());
-    int64_t newLength = oldLength;
-    for (const TextSnapChange& change : sorted)
-        newLength += static_cast<int64_t>(change.NewText().size()) - change.Span().Length();
-    // The new text is built in place: large files are edited keystroke by
-    // keystroke, and each extra copy of them counts.
-    std::u16string text;
-    text.reserve(static_cast<std::size_t>(std::max<int64_t>(newLength, 0)));
+    const int64_t oldLength = text_.Length();
+    std::vector<ChunkedText::Edit> edits;
+    edits.reserve(sorted.size());
     int64_t copied = 0;
-    const TextSnapChange* only = nullptr;
-    int32_t edits = 0;
+    int64_t newLength = oldLength;
     for (const TextSnapChange& change : sorted) {
         php::syntax::Span span = change.Span();
         if (span.IsEmpty() && change.NewText().empty())
@@ -88,20 +94,28 @@ std::shared_ptr<ITextSnap> TextSnap::CreateNext(std::span<const TextSnapChange> 
         int64_t start = span.Start(), end = int64_t{span.Start()} + span.Length();
         if (start < copied || end > oldLength || span.Length() < 0)
             throw ArgumentOutOfRangeException("change");
-        text.append(text_, static_cast<std::size_t>(copied), static_cast<std::size_t>(start - copied));
-        text.append(change.NewText());
+        newLength += static_cast<int64_t>(change.NewText().size()) - span.Length();
+        edits.push_back(ChunkedText::Edit{span.Start(), span.Length(), change.NewText()});
         copied = end;
-        only = &change;
-        ++edits;
     }
-    text.append(text_, static_cast<std::size_t>(copied), std::u16string::npos);
+    if (newLength > std::numeric_limits<int32_t>::max())
+        throw ArgumentOutOfRangeException("change");
+    // Only the pieces an edit touches are copied: large files are edited
+    // keystroke by keystroke.
+    ChunkedText text = text_.Edited(edits);
 
     // One edit (what an editor sends per keystroke): only the lines around
-    // it are scanned for line breaks again.
+    // it are read and scanned for line breaks again.
     std::unique_ptr<php::syntax::LineBreaks> lines;
-    if (edits == 1)
-        lines = php::syntax::LineBreaks::CreateEdited(*lineBreaks_, text, only->Span().Start(), only->Span().End(),
-                                                      static_cast<int32_t>(only->NewText().size()));
+    if (edits.size() == 1) {
+        const ChunkedText::Edit& only = edits.front();
+        auto read = [&text](int32_t from, int32_t to, std::u16string& storage) {
+            return text.View(from, to - from, storage);
+        };
+        lines = php::syntax::LineBreaks::CreateEdited(*lineBreaks_, text.Length(), read, only.Start,
+                                                      only.Start + only.OldLength,
+                                                      static_cast<int32_t>(only.NewText.size()));
+    }
     auto next = std::make_shared<TextSnap>(owner_, std::move(text), static_cast<int32_t>(newVersion), std::move(lines));
     // Published only now, so a failed call leaves this snapshot as it was.
     link_->Exchange(std::make_shared<const Successor>(Successor{std::move(sorted), next->link_, next}));

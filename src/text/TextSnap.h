@@ -3,8 +3,12 @@
 // the next), so that positions can be carried between versions. The chain
 // does not hold the texts: a snapshot lives as long as someone holds it, and
 // an old one held (by a parsed tree, say) keeps only the changes after it.
+// The text itself is a `ChunkedText`: an edit shares every piece it does not
+// touch with the snapshot before it, so a keystroke costs the edit, not the
+// file.
 #pragma once
 
+#include "text/ChunkedText.h"
 #include "text/ITextSnap.h"
 #include "text/LineBreaks.h"
 #include "text/TextSnapChange.h"
@@ -24,14 +28,26 @@ public:
     /// snapshot itself.
     TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version);
     /// The same with the text's line table made already (`CreateNext`).
-    TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version,
+    TextSnap(ITextSnapOwner* owner, ChunkedText text, int32_t version,
              std::unique_ptr<php::syntax::LineBreaks> lineBreaks);
     ~TextSnap() override;
     TextSnap(const TextSnap&) = delete;
     TextSnap& operator=(const TextSnap&) = delete;
 
     ITextSnapOwner* Owner() const noexcept override { return owner_; }
-    const std::u16string& Text() const noexcept { return text_; }
+    /// The whole text as one string. A text made by edits is spread over
+    /// pieces: it is joined on the first call and kept with the snapshot, so
+    /// readers that can take a part or a copy use `Chars`, `At`, `GetText`
+    /// or `CopyText` instead.
+    const std::u16string& Text() const;
+    /// The text in its pieces, read without joining them.
+    const ChunkedText& Chars() const noexcept { return text_; }
+    /// The unit at `position`, which must lie in the text.
+    char16_t At(int32_t position) const { return text_.At(position); }
+    /// The units of `span`, which must lie in the text.
+    std::u16string GetText(php::syntax::Span span) const { return text_.Substring(span.Start(), span.Length()); }
+    /// A new string with the whole text (the joined text when there is one).
+    std::u16string CopyText() const;
     int32_t Version() const noexcept { return version_; }
     const php::syntax::LineBreaks& LineMap() const noexcept { return *lineBreaks_; }
 
@@ -63,7 +79,7 @@ public:
     std::shared_ptr<ITextSnap> CreateNext(std::span<const TextSnapChange> changes, int32_t version) override;
 
     int32_t Count() const override { return lineBreaks_->Count(); }
-    int32_t TextLength() const override { return static_cast<int32_t>(text_.size()); }
+    int32_t TextLength() const override { return text_.Length(); }
     int32_t EndOfLineBreak(int32_t index) const override { return lineBreaks_->EndOfLineBreak(index); }
     bool TryGetLineAtPosition(int32_t position, int32_t& line) const override {
         return lineBreaks_->TryGetLineAtPosition(position, line);
@@ -103,7 +119,10 @@ private:
     }
 
     ITextSnapOwner* owner_;
-    std::u16string text_;
+    ChunkedText text_;
+    // The joined text, made once on demand (`Text`) when the text has pieces.
+    mutable std::once_flag joinOnce_;
+    mutable std::u16string joined_;
     std::unique_ptr<php::syntax::LineBreaks> lineBreaks_;
     std::shared_ptr<const Link> link_;
     int32_t version_;

@@ -90,6 +90,35 @@ TEST(PhpTextDocumentTest, FallsBackToTheNewestTextThatParses) {
     EXPECT_FALSE(document->HasParseErrors());
 }
 
+// A parse stops at the first syntax error with the nodes of everything
+// before it made: the unit kept for the errors holds none of them, nor the
+// parser's copy of the text, yet maps and stamps them as the parse did.
+TEST(PhpTextDocumentTest, AParseWithoutATreeKeepsNeitherNodesNorCode) {
+    std::u16string good = u"<?php\n";
+    for (int i = 0; i < 2000; ++i)
+        good += u"$a" + std::u16string(static_cast<size_t>(i % 9), u'x') + u" = [1, 'two', f($b)];\n";
+    auto document = Open(good);
+    document->ParseDirty(u"test");
+    auto parsed = document->CurrentUnit();
+    ASSERT_TRUE(parsed && parsed->HasTree());
+    Edit(*document, 2, good + u"$broken = ;\n");
+    EXPECT_FALSE(document->ParseDirty(u"test"));
+    std::shared_ptr<const PhpTextDocument::ErrorList> errors;
+    auto failed = document->LastContentUnit(&errors);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_FALSE(failed->HasTree());
+    EXPECT_FALSE(failed->HasCode());
+    EXPECT_EQ(failed->Arena().BytesReserved(), 0u);
+    EXPECT_EQ(failed->TextSnapshot(), document->ContentSnap());
+    EXPECT_EQ(failed->Stamp().CompareTo(document->Stamp()), 0);
+    EXPECT_EQ(failed->Document(), document);
+    ASSERT_TRUE(errors && !errors->empty());
+    auto diagnostic = quorvale::languageserver::utils::ErrorUtils::ToDiagnostic(errors->front(), *failed, nullptr);
+    EXPECT_EQ(diagnostic.Range.Start, Position(2001, 10));
+    // The tree of the text that parsed stays the document's.
+    EXPECT_EQ(document->CurrentUnit(), parsed);
+}
+
 TEST(PhpTextDocumentTest, ALiveTextThatNeverParsesGetsAnEmptyTree) {
     auto live = Open(u"<?php\nfunction (\n");
     EXPECT_FALSE(live->ParseDirty(u"test"));

@@ -1,4 +1,5 @@
 #include "syntax/lexer/TokensBuffer.h"
+#include "syntax/lexer/SourceToken.h"
 #include "text/ReadOnlyTextSnap.h"
 #include "text/TextSnap.h"
 
@@ -205,6 +206,44 @@ TEST(TokensBufferTest, ManyRandomEditsEqualAFreshBuffer) {
             auto actual = buffer.AllTokens();
             ASSERT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin(), expected.end()))
                 << "after edit " << edit;
+        }
+    }
+}
+
+// Snapshots made by edits hold their text in pieces, and lines (and tokens)
+// cross the pieces' borders: the buffer reads them as a fresh text would.
+TEST(TokensBufferTest, EditedSnapshotsInPiecesLexAsTheirWholeText) {
+    std::u16string text = u"<?php\n";
+    for (int line = 0; text.size() < 5 * 4096; ++line)
+        text += u"$v" + std::u16string(static_cast<size_t>(line % 50), u'x') + u" = \"s " +
+                std::u16string(static_cast<size_t>(line % 300), u'y') + u"\"; // \U0001F600 c" +
+                (line % 7 ? u"\n" : u"\r\n");
+    const std::u16string inserts[] = {u"\"", u"\n", u"\r\n", u"/*", u"*/", u"$", u"x", u"\U0001F600", u"'"};
+    std::mt19937 random(4242);
+    auto snap = std::dynamic_pointer_cast<TextSnap>(Snap(text));
+    TokensBuffer buffer(snap, Level);
+    buffer.AllTokens();
+    for (int edit = 0; edit < 300; ++edit) {
+        const auto position = static_cast<int32_t>(random() % (text.size() + 1));
+        const int32_t removed =
+            random() % 4 == 0 ? std::min<int32_t>(5, static_cast<int32_t>(text.size()) - position) : 0;
+        const std::u16string& inserted = inserts[random() % std::size(inserts)];
+        text.replace(static_cast<size_t>(position), static_cast<size_t>(removed), inserted);
+        const quorvale::text::snapshot::TextSnapChange change(Span(position, removed), inserted);
+        snap = std::dynamic_pointer_cast<TextSnap>(snap->CreateNext(std::span(&change, 1), -1));
+        ASSERT_EQ(snap->Chars().Contiguous(), nullptr);
+        buffer.Invalidate(position, snap);
+        if (edit % 30 == 29) {
+            TokensBuffer fresh(Snap(text), Level);
+            auto expected = fresh.AllTokens();
+            auto actual = buffer.AllTokens();
+            ASSERT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin(), expected.end()))
+                << "after edit " << edit;
+            for (const TokenInfo& token : actual) {
+                quorvale::php::syntax::SourceToken source(token.Token, token.Span, token.Line, 0);
+                ASSERT_EQ(buffer.GetTokenText(&source, u"?"), text.substr(static_cast<size_t>(token.Span.Start()),
+                                                                          static_cast<size_t>(token.Span.Length())));
+            }
         }
     }
 }

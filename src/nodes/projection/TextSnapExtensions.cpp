@@ -18,7 +18,7 @@ using text::snapshot::TextSnap;
 
 std::u16string TextSnapExtensions::GetText(const ITextSnap& snapshot) {
     if (const auto* plain = dynamic_cast<const TextSnap*>(&snapshot))
-        return plain->Text();
+        return plain->CopyText();
     if (const auto* readOnly = dynamic_cast<const ReadOnlyTextSnap*>(&snapshot))
         return readOnly->Text().ToString();
     return {};

@@ -53,6 +53,22 @@ PhpSourceUnit::PhpSourceUnit(PhpTextDocument& document, std::shared_ptr<ITextSna
         TakeProjection(std::move(projection));
 }
 
+PhpSourceUnit::PhpSourceUnit(const PhpSourceUnit& parsed, const Bare&)
+    : SemanticSourceUnit(std::u16string(), std::u16string(parsed.FilePath()), parsed.Features()),
+      stamp_(parsed.stamp_) {
+    std::lock_guard lock(parsed.lock_);
+    document_ = parsed.document_;
+    textSnapshot_ = parsed.textSnapshot_;
+    projection_ = parsed.projection_;
+    lineMap_ = parsed.lineMap_;
+}
+
+std::shared_ptr<PhpSourceUnit> PhpSourceUnit::WithoutTree() const {
+    auto bare = std::make_shared<PhpSourceUnit>(*this, Bare{});
+    bare->FreeCode(); // it has none: marks it so for readers that ask
+    return bare;
+}
+
 void PhpSourceUnit::TakeProjection(std::shared_ptr<const TextProjection> projection) {
     // Only a projection that really maps (a template) is kept with the unit.
     if (projection && projection->ProjectionMapping())

@@ -27,6 +27,8 @@ class PhpTextDocument;
 /// Thread-safe for readers; `ParseUnit` runs once, before the unit is shared.
 class PhpSourceUnit final : public nodes::SemanticSourceUnit,
                             public quorvale::languageserver::projection::ITextProjection {
+    struct Bare {};
+
 public:
     using ITextSnap = text::snapshot::ITextSnap;
 
@@ -59,6 +61,13 @@ public:
     /// nodes an editor needs. Never throws for the text: a failing parse
     /// leaves no tree. True when a tree was made.
     bool ParseUnit(bool isLive, std::vector<php::controlflow::analysis::errors::CommonError>& errors);
+    /// A unit of the same document, text, projection and stamp with neither
+    /// code nor tree: what a parse that made no tree keeps for its errors.
+    /// Such a parse stops at the first syntax error and leaves the nodes made
+    /// before it in its arena, tens of mebibytes in a large file.
+    std::shared_ptr<PhpSourceUnit> WithoutTree() const;
+    /// For `WithoutTree` only (the tag cannot be named outside).
+    PhpSourceUnit(const PhpSourceUnit& parsed, const Bare&);
     /// The empty tree (invalid span, no statements) made the unit's tree.
     syntax::ast::GlobalCode* ParseEmptyAst();
     bool HasTree() const noexcept { return Ast() != nullptr; }

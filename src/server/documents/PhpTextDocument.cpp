@@ -283,10 +283,15 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     if (!snapshot)
         return false;
     parsedTexts_.fetch_add(1, std::memory_order_relaxed);
+    if (snapshot->TextLength() >= LargeTextLength)
+        largeParse_.store(true, std::memory_order_release);
     auto unit = std::make_shared<PhpSourceUnit>(*this, snapshot, projection);
     bool live = IsLive();
     auto errors = std::make_shared<ErrorList>();
     bool hasTree = unit->ParseUnit(live, *errors);
+    // Kept for its errors only: without the nodes and the code of the parse.
+    if (!hasTree)
+        unit = unit->WithoutTree();
     SetHasParseErrors(!hasTree || HasSyntaxError(*errors));
     // A text read from disk that the project refused (a later text or a
     // removal came first) publishes nothing.

@@ -123,6 +123,10 @@ public:
     /// text never parses gets an empty tree. The reason names the caller, for
     /// diagnosis only.
     bool ParseDirty(std::u16string_view reason);
+    /// Whether any document parsed a text of `LargeTextLength` units or more
+    /// since the last call (which clears the mark).
+    static bool TakeLargeParse() noexcept { return largeParse_.exchange(false, std::memory_order_acq_rel); }
+    static constexpr int32_t LargeTextLength = 1 << 20;
     /// How many texts this document has parsed (every `TryParseSnapshot` of
     /// a snapshot), for diagnosis.
     int64_t ParsedTexts() const noexcept { return parsedTexts_.load(std::memory_order_relaxed); }
@@ -161,6 +165,7 @@ private:
     std::atomic<bool> disposed_{false};
     std::atomic<bool> hasParseErrors_{false};
     std::atomic<int64_t> parsedTexts_{0};
+    static inline std::atomic<bool> largeParse_{false};
 
     // Guards the dirty list; parses run under it, so a concurrent parse and
     // the append of an edit wait for a running parse.

@@ -67,9 +67,16 @@ void TokensBuffer::RaiseChanged() {
 
 template <class T>
 void TokensBuffer::ResizeAndSet(std::vector<T>& array, int32_t index, T value) {
-    if (static_cast<size_t>(index) >= array.size())
-        array.resize(std::max<size_t>({16, 2 * array.size(), static_cast<size_t>(index) + 1}));
-    array[static_cast<size_t>(index)] = std::move(value);
+    const auto at = static_cast<size_t>(index);
+    if (at >= array.size()) {
+        // The room doubles, but only the entries set are made: a large file's
+        // tables are tens of mebibytes, and entries made ahead would all be
+        // resident.
+        if (at >= array.capacity())
+            array.reserve(std::max<size_t>({16, 2 * array.capacity(), at + 1}));
+        array.resize(at + 1);
+    }
+    array[at] = std::move(value);
 }
 
 TokenCategory TokensBuffer::GetTokenCategory2(Tokens token, Tokens previous, const Lexer& lexer) {
@@ -122,16 +129,22 @@ void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
     if (position < 0 || tokenIndex < count_ ||
         (count_ > 0 && tokens_[static_cast<size_t>(count_ - 1)].Span.End() > position))
         return;
+    // An edited text is read a line at a time from its pieces; only a line
+    // that crosses two pieces is copied. Other snapshots give their whole text.
+    const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(snapshot_.get());
     std::u16string storage;
-    std::u16string_view text = SnapshotText(storage);
+    std::u16string_view text = plain ? std::u16string_view() : SnapshotText(storage);
+    std::u16string lineStorage;
     Lexer lexer(std::u16string_view(), {}, nullptr, features_);
     const int32_t lineBreaks = snapshot_->Count();
     for (int32_t line = restartLine_; line <= lineBreaks; ++line) {
         Span lineSpan = LineSpan(*snapshot_, line);
         if (static_cast<int64_t>(lineSpan.Start()) - 64 > position)
             break;
-        lexer.Initialize(text.substr(static_cast<size_t>(lineSpan.Start()), static_cast<size_t>(lineSpan.Length())),
-                         LexicalStates::INITIAL, 0);
+        std::u16string_view lineText =
+            plain ? plain->Chars().View(lineSpan.Start(), lineSpan.Length(), lineStorage)
+                  : text.substr(static_cast<size_t>(lineSpan.Start()), static_cast<size_t>(lineSpan.Length()));
+        lexer.Initialize(lineText, LexicalStates::INITIAL, 0);
         int32_t index = 0;
         if (line > 0) {
             const EOLState& previousLine = eolStates_[static_cast<size_t>(line - 1)];
@@ -260,6 +273,8 @@ std::u16string TokensBuffer::GetTokenText(const syntax::ISourceToken* token, std
     Span span = token->Span();
     if (!span.IsValid() || span.End() > snapshot_->TextLength())
         return defaultText;
+    if (const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(snapshot_.get()))
+        return plain->GetText(span);
     std::u16string storage;
     std::u16string_view text = SnapshotText(storage);
     return std::u16string(text.substr(static_cast<size_t>(span.Start()), static_cast<size_t>(span.Length())));
