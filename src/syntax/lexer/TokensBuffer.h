@@ -70,6 +70,9 @@ public:
     }
 
     int32_t Count() const noexcept { return count_; }
+    syntax::LanguageFeatures Features() const noexcept { return features_; }
+    /// The snapshot's whole text; `storage` keeps decompressed text alive.
+    std::u16string_view SnapshotText(std::u16string& storage) const;
     int32_t RestartLine() const noexcept { return restartLine_; }
     const std::shared_ptr<text::snapshot::ITextSnap>& Snapshot() const noexcept { return snapshot_; }
 
@@ -82,8 +85,6 @@ private:
                                                    const syntax::Lexer& lexer);
     template <class T>
     static void ResizeAndSet(std::vector<T>& array, int32_t index, T value);
-    /// The snapshot's whole text; `storage` keeps decompressed text alive.
-    std::u16string_view SnapshotText(std::u16string& storage) const;
     void RaiseChanged();
 
     std::shared_ptr<text::snapshot::ITextSnap> snapshot_;
