@@ -497,12 +497,8 @@ QualifiedName Language::FullName(const ast::TypeDecl* type) {
 
 QualifiedName Language::FullName(const syntax::Name& name, const std::optional<QualifiedName>& ns) {
     std::vector<syntax::Name> parts;
-    if (ns) {
-        for (const syntax::Name& part : ns->Namespaces())
-            parts.push_back(part);
-        if (!ns->Name().View().empty())
-            parts.push_back(ns->Name());
-    }
+    if (ns)
+        parts.assign(ns->Namespaces().begin(), ns->Namespaces().end());
     return QualifiedName(name, std::move(parts), true);
 }
 

@@ -33,27 +33,27 @@ std::size_t Hash(uint64_t key) noexcept {
 
 Parser::Parser(TokensBuffer& buffer, const RuleLookup& rules, const CodeSenseContext& context,
                syntax::ast::NodeArena& arena, int32_t offset, int32_t flags)
-    : buffer_(buffer), rules_(rules), context_(context), arena_(arena), features_(buffer.Features()), offset_(offset),
-      flags_(flags) {
+    : buffer_(buffer), rules_(rules), context_(context), arena_(arena), offset_(offset), flags_(flags) {
     text_ = buffer.SnapshotText(textStorage_);
 }
 
-TokenInfo Parser::Token(int32_t index) {
-    TokenInfo token = buffer_[index];
+TokenInfo Parser::ReadToken(TokensBuffer& buffer, int32_t index) {
+    TokenInfo token = buffer[index];
+    const LanguageFeatures features = buffer.Features();
     bool demote = false;
     switch (token.Token) {
     case Tokens::T_FN:
-        demote = !AtLeast(features_, LanguageFeatures::PhpLevel74);
+        demote = !AtLeast(features, LanguageFeatures::PhpLevel74);
         break;
     case Tokens::T_MATCH:
-        demote = !AtLeast(features_, LanguageFeatures::PhpLevel80);
+        demote = !AtLeast(features, LanguageFeatures::PhpLevel80);
         break;
     case Tokens::T_ENUM:
     case Tokens::T_READONLY:
-        demote = !AtLeast(features_, LanguageFeatures::PhpLevel81);
+        demote = !AtLeast(features, LanguageFeatures::PhpLevel81);
         break;
     case Tokens::T_PROPERTY_C:
-        demote = !AtLeast(features_, LanguageFeatures::PhpLevel84);
+        demote = !AtLeast(features, LanguageFeatures::PhpLevel84);
         break;
     default:
         break;
@@ -81,6 +81,11 @@ Span Parser::CombineSafe(Span first, Span second) noexcept {
     const int32_t start = std::min(first.Start(), second.Start());
     const int32_t end = std::max(first.End(), second.End());
     return Span(start, end - start);
+}
+
+bool Parser::IsBlankOrComment(const TokenInfo& token) noexcept {
+    return token.Category == syntax::TokenCategory::WhiteSpace || token.Category == syntax::TokenCategory::Comment ||
+           token.Category == syntax::TokenCategory::LineComment;
 }
 
 bool Parser::IsTerminal(std::string_view symbol) noexcept {
@@ -170,12 +175,10 @@ bool Parser::TryParse(const SymbolRef& symbol, int32_t& index, RuleValue& value,
         return known->Matched;
     }
     if (depth_ >= MaxNesting) {
-        ++capHits_;
         value = std::monostate{};
         span = Span::Invalid();
         return false;
     }
-    const int64_t capHitsBefore = capHits_;
     ++depth_;
     bool matched;
     try {
@@ -185,8 +188,10 @@ bool Parser::TryParse(const SymbolRef& symbol, int32_t& index, RuleValue& value,
         throw;
     }
     --depth_;
-    if (capHits_ == capHitsBefore)
-        Remember(key, matched, index, value, span);
+    // Failures below the nesting cap are remembered too: forgetting them
+    // would make the three parenthesised shapes of "expression" retry the
+    // same inner match and cost time exponential in the depth.
+    Remember(key, matched, index, value, span);
     return matched;
 }
 

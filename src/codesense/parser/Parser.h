@@ -46,7 +46,9 @@ public:
     /// 0 with the invalid span; the words that the configured level still
     /// reads as names ("fn" before 7.4, "match" before 8.0, "enum" and
     /// "readonly" before 8.1, "__PROPERTY__" before 8.4) are `T_STRING`.
-    TokenInfo Token(int32_t index);
+    TokenInfo Token(int32_t index) { return ReadToken(buffer_, index); }
+    /// The same reading for walks outside a recognition.
+    static TokenInfo ReadToken(TokensBuffer& buffer, int32_t index);
     /// The document text under the span; empty for an invalid span.
     std::u16string_view Text(syntax::Span span) const noexcept;
     std::u16string_view TokenText(int32_t index) { return Text(Token(index).Span); }
@@ -62,6 +64,8 @@ public:
     /// The first span when the second is invalid, the second when the first
     /// is, else the smallest span covering both.
     static syntax::Span CombineSafe(syntax::Span first, syntax::Span second) noexcept;
+    /// A token of category white space, comment or line comment.
+    static bool IsBlankOrComment(const TokenInfo& token) noexcept;
     /// Longer than two characters and starting with "T_".
     static bool IsTerminal(std::string_view symbol) noexcept;
     /// The token kinds that can stand where a name is expected.
@@ -89,13 +93,9 @@ private:
     syntax::ast::NodeArena& arena_;
     std::u16string textStorage_;
     std::u16string_view text_;
-    syntax::LanguageFeatures features_;
     int32_t offset_;
     int32_t flags_;
     int32_t depth_ = 0;
-    // Failures caused by the nesting cap are not remembered: the same symbol
-    // may match from a shallower place.
-    int64_t capHits_ = 0;
     int64_t evaluations_ = 0;
     // Every (symbol, token index) outcome of this recognition, open addressing.
     std::vector<Outcome> memo_;

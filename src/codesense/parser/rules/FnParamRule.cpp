@@ -10,13 +10,8 @@ using syntax::Tokens;
 
 namespace {
 
-bool IsBlankOrComment(const TokenInfo& token) noexcept {
-    return token.Category == TokenCategory::Comment || token.Category == TokenCategory::LineComment ||
-           token.Category == TokenCategory::WhiteSpace;
-}
-
 void SkipBlanks(Parser& parser, int32_t& index) {
-    while (index >= 0 && IsBlankOrComment(parser.Token(index)))
+    while (index >= 0 && Parser::IsBlankOrComment(parser.Token(index)))
         --index;
 }
 
@@ -93,7 +88,7 @@ bool FnParamRule::TryParse(Parser& parser, int32_t& index, RuleValue& value) con
     int32_t i = index - 1;
     while (i >= 0) {
         const TokenInfo token = parser.Token(i);
-        if (!IsBlankOrComment(token) && !IsTypeToken(token.Token))
+        if (!Parser::IsBlankOrComment(token) && !IsTypeToken(token.Token))
             break;
         --i;
     }
@@ -104,7 +99,7 @@ bool FnParamRule::TryParse(Parser& parser, int32_t& index, RuleValue& value) con
         const TokenInfo token = parser.Token(i);
         if (IsModifier(token.Token))
             promoted = true;
-        else if (!IsBlankOrComment(token))
+        else if (!Parser::IsBlankOrComment(token))
             break;
         --i;
     }

@@ -25,9 +25,8 @@ bool GlobalUseRule::TryParse(Parser& parser, int32_t& index, RuleValue& value) c
             index = i - 1;
             return true;
         }
-        const bool passed = token.Token == Tokens::T_VARIABLE || token.Token == Tokens::T_COMMA ||
-                            token.Category == TokenCategory::Comment || token.Category == TokenCategory::LineComment ||
-                            token.Category == TokenCategory::WhiteSpace;
+        const bool passed =
+            token.Token == Tokens::T_VARIABLE || token.Token == Tokens::T_COMMA || Parser::IsBlankOrComment(token);
         if (!passed)
             return false;
     }
