@@ -21,6 +21,7 @@
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -124,10 +125,51 @@ std::optional<ast::PseudoConstUse::Types> MagicConstantType(const QualifiedName&
     return std::nullopt;
 }
 
+/// The presence conditions of the table, one class per distinct condition.
+enum class Condition : uint8_t {
+    Always,
+    InType,          // IsInTypeDeclaration
+    PropertyEnded,   // in a type, after a property's initializer (or name), in its global code
+    InEnum,          // in an enum's body
+    GlobalNotInType, // the file's global code outside a type body
+    InTypeOrGlobal,  // a type body or the file's global code
+    HasType,         // anywhere inside a type declaration
+    FunctionLike,    // a function, method or closure
+    NotFunctionLike, // the other routines
+    NotInType,       // not directly in a type body
+    Count,
+};
+
+Condition ConditionOf(int32_t number) noexcept {
+    if (number == 38 || number == 39 || (number >= 67 && number <= 77) || number == 80)
+        return Condition::InType;
+    if (number == 78)
+        return Condition::PropertyEnded;
+    if (number == 79)
+        return Condition::InEnum;
+    if (number == 81 || number == 82)
+        return Condition::GlobalNotInType;
+    if (number == 89)
+        return Condition::InTypeOrGlobal;
+    if (number >= 90 && number <= 93)
+        return Condition::HasType;
+    if (number == 94)
+        return Condition::FunctionLike;
+    if (number == 95)
+        return Condition::NotFunctionLike;
+    if (number >= 103 && number <= 105)
+        return Condition::NotInType;
+    return Condition::Always;
+}
+
+using EntryBits = std::bitset<RuleLookup::MaxEntries>;
+
 struct RuleTable {
     std::vector<std::unique_ptr<rules::BaseRule>> owned;
     std::vector<RuleEntry> entries;
     std::shared_ptr<const RuleLookup::Grouping> grouping;
+    /// Per condition, the entries (by place in the grouping) it decides.
+    std::array<EntryBits, static_cast<std::size_t>(Condition::Count)> masks{};
 
     void Add(int32_t number, std::string_view symbol, std::unique_ptr<rules::BaseRule> rule) {
         entries.push_back(RuleEntry{SymbolTable::Intern(symbol), rule.get(), number});
@@ -415,6 +457,8 @@ const RuleTable& TheTable() {
         AddExpressions(t);
         AddTraitUses(t);
         t.grouping = std::make_shared<RuleLookup::Grouping>(t.entries);
+        for (std::size_t i = 0; i < t.entries.size(); ++i)
+            t.masks[static_cast<std::size_t>(ConditionOf(t.entries[i].Number))].set(t.grouping->SortedIndexOf(i));
         return t;
     }();
     return table;
@@ -435,49 +479,53 @@ std::span<const RuleEntry> Language::Table() {
     return TheTable().entries;
 }
 
+namespace {
+
+/// Every condition decided once against the context.
+std::array<bool, static_cast<std::size_t>(Condition::Count)> DecideConditions(const CodeSenseContext& context) {
+    std::array<bool, static_cast<std::size_t>(Condition::Count)> holds{};
+    auto set = [&](Condition condition, bool value) { holds[static_cast<std::size_t>(condition)] = value; };
+    const bool inType = context.IsInTypeDeclaration();
+    const ast::LangElement* routine = context.RoutineElement();
+    const bool global = IsGlobalCode(routine);
+    const bool functionLike = IsFunctionLike(routine);
+    bool propertyEnded = false;
+    if (inType && global && context.PropertyDecl) {
+        const ast::FieldDecl* property = context.PropertyDecl;
+        const Span end = property->Initializer() ? property->Initializer()->Span() : property->NameSpan();
+        propertyEnded = end.IsValid() && end.End() <= context.Position;
+    }
+    set(Condition::Always, true);
+    set(Condition::InType, inType);
+    set(Condition::PropertyEnded, propertyEnded);
+    set(Condition::InEnum,
+        inType && syntax::PhpMemberAttributesExtensions::IsEnum(context.TypeDecl->MemberAttributes()));
+    set(Condition::GlobalNotInType, !inType && global);
+    set(Condition::InTypeOrGlobal, inType || global);
+    set(Condition::HasType, context.TypeDecl != nullptr);
+    set(Condition::FunctionLike, functionLike);
+    set(Condition::NotFunctionLike, !functionLike);
+    set(Condition::NotInType, !inType);
+    return holds;
+}
+
+} // namespace
+
 bool Language::IsPresent(int32_t number) const {
     if (number < 1 || number > EntryCount)
         return false;
-    const auto inType = [&] { return context_.IsInTypeDeclaration(); };
-    const ast::LangElement* routine = context_.RoutineElement();
-    if (number == 38 || number == 39 || (number >= 67 && number <= 77) || number == 80)
-        return inType();
-    if (number == 78) {
-        const ast::FieldDecl* property = context_.PropertyDecl;
-        if (!inType() || !property || !IsGlobalCode(routine))
-            return false;
-        const Span end = property->Initializer() ? property->Initializer()->Span() : property->NameSpan();
-        return end.IsValid() && end.End() <= context_.Position;
-    }
-    if (number == 79)
-        return inType() && syntax::PhpMemberAttributesExtensions::IsEnum(context_.TypeDecl->MemberAttributes());
-    if (number == 81 || number == 82)
-        return !inType() && IsGlobalCode(routine);
-    if (number == 89)
-        return inType() || IsGlobalCode(routine);
-    if (number >= 90 && number <= 93)
-        return context_.TypeDecl != nullptr;
-    if (number == 94)
-        return IsFunctionLike(routine);
-    if (number == 95)
-        return !IsFunctionLike(routine);
-    if (number >= 103 && number <= 105)
-        return !inType();
-    return true;
+    return DecideConditions(context_)[static_cast<std::size_t>(ConditionOf(number))];
 }
 
 const RuleLookup& Language::Rules() {
     if (!lookup_) {
         const RuleTable& table = TheTable();
-        const bool inType = context_.IsInTypeDeclaration();
-        std::bitset<RuleLookup::MaxEntries> present;
-        for (std::size_t i = 0; i < table.entries.size(); ++i) {
-            const int32_t number = table.entries[i].Number;
-            // The common conditions without walking the type's members again.
-            const bool typeOnly = number == 38 || number == 39 || (number >= 67 && number <= 77) || number == 80;
-            present[i] = typeOnly ? inType : IsPresent(number);
-        }
-        lookup_.emplace(table.grouping, present);
+        const auto holds = DecideConditions(context_);
+        EntryBits present;
+        for (std::size_t condition = 0; condition < holds.size(); ++condition)
+            if (holds[condition])
+                present |= table.masks[condition];
+        lookup_.emplace(table.grouping, present, RuleLookup::InGroupingOrder{});
     }
     return *lookup_;
 }

@@ -48,6 +48,10 @@ public:
     explicit RuleLookup(std::vector<RuleEntry> table);
     /// The entries of `grouping` whose bit (by table place) is set.
     RuleLookup(std::shared_ptr<const Grouping> grouping, const std::bitset<MaxEntries>& presentInTableOrder);
+    struct InGroupingOrder {};
+    /// The bits already by place in the grouping (no mapping per lookup).
+    RuleLookup(std::shared_ptr<const Grouping> grouping, const std::bitset<MaxEntries>& present, InGroupingOrder)
+        : grouping_(std::move(grouping)), present_(present) {}
 
     /// Calls `f(entry)` for each present rule of the symbol, in table order,
     /// until it returns true; returns whether one did.
