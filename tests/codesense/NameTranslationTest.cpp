@@ -3,6 +3,7 @@
 #include "ParsedCaret.h"
 #include "codesense/parser/CodeSenseExtensions.h"
 #include "codesense/parser/NameUtils.h"
+#include "codesense/parser/NodeInfo.h"
 #include "codesense/parser/QualifiedNameExtension.h"
 #include "library/nodes/KeywordNode.h"
 #include "syntax/AliasTable.h"
@@ -143,6 +144,10 @@ TEST(NameTranslationTest, ThisVariableAndKeywordApplicability) {
     EXPECT_TRUE(CodeSenseExtensions::IsApplicableIn(inTypes, body.Context(), none));
     EXPECT_FALSE(CodeSenseExtensions::IsApplicableIn(inTypes, global.Context(), none));
     EXPECT_TRUE(CodeSenseExtensions::IsApplicableIn(inTypes, global.Context(), expected)) << "expected by name";
+    implementation::NodeInfo::Fields fields;
+    fields.Expected = expected;
+    EXPECT_TRUE(CodeSenseExtensions::IsApplicableIn(inTypes, implementation::NodeInfo(global.Context(), fields)));
+    EXPECT_FALSE(CodeSenseExtensions::IsApplicableIn(inTypes, implementation::NodeInfo(global.Context(), {})));
     EXPECT_EQ(body.Context().ScopeKind(), nodes::KeywordScopeKind::GlobalCode);
 }
 

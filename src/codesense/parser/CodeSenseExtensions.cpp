@@ -1,6 +1,7 @@
 #include "codesense/parser/CodeSenseExtensions.h"
 
 #include "codesense/parser/CodeSenseContext.h"
+#include "codesense/parser/INodeInfo.h"
 #include "text/Unicode.h"
 #include "types/nodes/EnvironmentInterfaces.h"
 #include "types/nodes/NodeInterfaces.h"
@@ -25,6 +26,10 @@ bool CodeSenseExtensions::IsApplicableIn(const nodes::IKeywordNode& keyword, con
         if (text::EqualsIgnoreCase(word, name.View()))
             return true;
     return false;
+}
+
+bool CodeSenseExtensions::IsApplicableIn(const nodes::IKeywordNode& keyword, const ICodeSenseNodeInfo& info) {
+    return IsApplicableIn(keyword, info.Context(), info.Expected());
 }
 
 } // namespace quorvale::php::codesense::parser

@@ -15,6 +15,7 @@ class IPhpEnvironment;
 namespace quorvale::php::codesense::parser {
 
 struct CodeSenseContext;
+class ICodeSenseNodeInfo;
 
 class CodeSenseExtensions {
 public:
@@ -26,6 +27,8 @@ public:
     /// situation expects the keyword by name (ignoring case).
     static bool IsApplicableIn(const nodes::IKeywordNode& keyword, const CodeSenseContext& context,
                                std::span<const std::u16string> expected);
+    /// The same with the record's context and expected keywords.
+    static bool IsApplicableIn(const nodes::IKeywordNode& keyword, const ICodeSenseNodeInfo& info);
 };
 
 } // namespace quorvale::php::codesense::parser

@@ -33,13 +33,12 @@ std::size_t Hash(uint64_t key) noexcept {
 
 Parser::Parser(TokensBuffer& buffer, const RuleLookup& rules, const CodeSenseContext& context,
                syntax::ast::NodeArena& arena, int32_t offset, int32_t flags)
-    : buffer_(buffer), rules_(rules), context_(context), arena_(arena), offset_(offset), flags_(flags) {
+    : buffer_(buffer), rules_(rules), context_(context), arena_(arena), features_(buffer.Features()),
+      lexed_(buffer.Lexed()), offset_(offset), flags_(flags) {
     text_ = buffer.SnapshotText(textStorage_);
 }
 
-TokenInfo Parser::ReadToken(TokensBuffer& buffer, int32_t index) {
-    TokenInfo token = buffer[index];
-    const LanguageFeatures features = buffer.Features();
+TokenInfo Parser::Demote(TokenInfo token, LanguageFeatures features) noexcept {
     bool demote = false;
     switch (token.Token) {
     case Tokens::T_FN:
@@ -61,6 +60,10 @@ TokenInfo Parser::ReadToken(TokensBuffer& buffer, int32_t index) {
     if (demote)
         token.Token = Tokens::T_STRING;
     return token;
+}
+
+TokenInfo Parser::ReadToken(TokensBuffer& buffer, int32_t index) {
+    return Demote(buffer[index], buffer.Features());
 }
 
 std::u16string_view Parser::Text(Span span) const noexcept {

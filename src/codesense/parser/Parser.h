@@ -8,9 +8,11 @@
 #include "codesense/parser/SymbolTable.h"
 #include "syntax/LanguageFeatures.h"
 #include "syntax/lexer/TokenInfo.h"
+#include "syntax/lexer/TokensBuffer.h"
 #include "text/Span.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +48,19 @@ public:
     /// 0 with the invalid span; the words that the configured level still
     /// reads as names ("fn" before 7.4, "match" before 8.0, "enum" and
     /// "readonly" before 8.1, "__PROPERTY__" before 8.4) are `T_STRING`.
-    TokenInfo Token(int32_t index) { return ReadToken(buffer_, index); }
+    TokenInfo Token(int32_t index) {
+        // Tokens already lexed are read in place; any other goes through the
+        // buffer, which may lex further and so move its tokens.
+        if (index >= 0 && static_cast<std::size_t>(index) < lexed_.size())
+            return Demote(lexed_[static_cast<std::size_t>(index)], features_);
+        TokenInfo token = ReadToken(buffer_, index);
+        lexed_ = buffer_.Lexed();
+        return token;
+    }
     /// The same reading for walks outside a recognition.
     static TokenInfo ReadToken(TokensBuffer& buffer, int32_t index);
+    /// `token` as a level below 7.4, 8.0, 8.1 or 8.4 reads it.
+    static TokenInfo Demote(TokenInfo token, syntax::LanguageFeatures features) noexcept;
     /// The document text under the span; empty for an invalid span.
     std::u16string_view Text(syntax::Span span) const noexcept;
     std::u16string_view TokenText(int32_t index) { return Text(Token(index).Span); }
@@ -93,6 +105,8 @@ private:
     syntax::ast::NodeArena& arena_;
     std::u16string textStorage_;
     std::u16string_view text_;
+    syntax::LanguageFeatures features_;
+    std::span<const TokenInfo> lexed_;
     int32_t offset_;
     int32_t flags_;
     int32_t depth_ = 0;

@@ -70,6 +70,11 @@ public:
     }
 
     int32_t Count() const noexcept { return count_; }
+    /// The tokens lexed so far, without lexing more; valid until the buffer
+    /// lexes again or changes.
+    std::span<const TokenInfo> Lexed() const noexcept {
+        return std::span<const TokenInfo>(tokens_.data(), static_cast<size_t>(count_));
+    }
     syntax::LanguageFeatures Features() const noexcept { return features_; }
     /// The snapshot's whole text; `storage` keeps decompressed text alive.
     std::u16string_view SnapshotText(std::u16string& storage) const;
