@@ -51,14 +51,21 @@ public:
     TokenInfo Token(int32_t index) {
         // Tokens already lexed are read in place; any other goes through the
         // buffer, which may lex further and so move its tokens.
-        if (index >= 0 && static_cast<std::size_t>(index) < lexed_.size())
-            return Demote(lexed_[static_cast<std::size_t>(index)], features_);
+        if (index >= 0 && static_cast<std::size_t>(index) < lexed_.size()) {
+            const TokenInfo& token = lexed_[static_cast<std::size_t>(index)];
+            return MayDemote(token.Token) ? Demote(token, features_) : token;
+        }
         TokenInfo token = ReadToken(buffer_, index);
         lexed_ = buffer_.Lexed();
         return token;
     }
     /// The same reading for walks outside a recognition.
     static TokenInfo ReadToken(TokensBuffer& buffer, int32_t index);
+    /// The keywords some PHP level still reads as names.
+    static constexpr bool MayDemote(syntax::Tokens token) noexcept {
+        return token == syntax::Tokens::T_FN || token == syntax::Tokens::T_MATCH || token == syntax::Tokens::T_ENUM ||
+               token == syntax::Tokens::T_READONLY || token == syntax::Tokens::T_PROPERTY_C;
+    }
     /// `token` as a level below 7.4, 8.0, 8.1 or 8.4 reads it.
     static TokenInfo Demote(TokenInfo token, syntax::LanguageFeatures features) noexcept;
     /// The document text under the span; empty for an invalid span.
