@@ -3,6 +3,7 @@
 
 #include "syntax/Tokens.h"
 
+#include <span>
 #include <string_view>
 
 namespace quorvale::php::syntax::detail {
@@ -15,5 +16,7 @@ struct TokenEntry {
 
 /// The entry of a named token code, or null for an unnamed code.
 const TokenEntry* FindTokenEntry(Tokens token) noexcept;
+/// Every named token code, ordered by code.
+std::span<const TokenEntry> AllTokenEntries() noexcept;
 
 } // namespace quorvale::php::syntax::detail

@@ -204,6 +204,10 @@ constexpr auto Index = [] {
 
 } // namespace
 
+std::span<const TokenEntry> AllTokenEntries() noexcept {
+    return Entries;
+}
+
 const TokenEntry* FindTokenEntry(Tokens token) noexcept {
     auto code = static_cast<int32_t>(token);
     if (code < 0 || code > MaxCode)
@@ -218,6 +222,14 @@ std::string ToString(Tokens token) {
     if (auto* entry = detail::FindTokenEntry(token))
         return entry->name;
     return std::to_string(static_cast<int32_t>(token));
+}
+
+std::optional<Tokens> TryParseTokenName(std::string_view name) noexcept {
+    // A linear search: callers resolve rule texts once per process, never per token.
+    for (const auto& entry : detail::AllTokenEntries())
+        if (name == entry.name)
+            return entry.code;
+    return std::nullopt;
 }
 
 } // namespace quorvale::php::syntax

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvale::php::syntax {
 
@@ -196,5 +198,9 @@ enum class Tokens : int32_t {
 /// The enumeration name of a token ("T_SEMI"), or its decimal code when the
 /// code has no name (an unnamed character such as "&" gives "38").
 std::string ToString(Tokens token);
+
+/// The token whose enumeration name is `name` exactly ("T_SEMI"); none for a
+/// name the enumeration does not give, such as "T_SELF".
+std::optional<Tokens> TryParseTokenName(std::string_view name) noexcept;
 
 } // namespace quorvale::php::syntax

@@ -888,8 +888,8 @@ bool Lexer::OpenTag(Tokens token) {
     return Return(token);
 }
 
-bool Lexer::IntegerNumber(int32_t prefix, int32_t base) {
-    auto text = Text(tokenStart_, tokenEnd_);
+Lexer::NumberValue Lexer::ReadIntegerNumber(std::u16string_view text, int32_t prefix, int32_t base) noexcept {
+    NumberValue result;
     int64_t value = 0;
     double dvalue = 0;
     bool overflow = false;
@@ -918,34 +918,67 @@ bool Lexer::IntegerNumber(int32_t prefix, int32_t base) {
         }
         dvalue = dvalue * base + digit;
     }
-    if (overflow) {
-        value_.SetDouble(dvalue);
+    result.IsDouble = overflow;
+    result.Long = overflow ? 0 : value;
+    result.Double = overflow ? dvalue : static_cast<double>(value);
+    return result;
+}
+
+Lexer::NumberValue Lexer::ReadIntegerNumber(std::u16string_view text) noexcept {
+    if (text.size() > 1 && text[0] == u'0') {
+        switch (text[1] | 0x20) {
+        case u'x':
+            return ReadIntegerNumber(text, 2, 16);
+        case u'o':
+            return ReadIntegerNumber(text, 2, 8);
+        case u'b':
+            return ReadIntegerNumber(text, 2, 2);
+        default:
+            return ReadIntegerNumber(text, 1, 8);
+        }
+    }
+    return ReadIntegerNumber(text, 0, 10);
+}
+
+std::optional<double> Lexer::ReadDoubleNumber(std::u16string_view text) {
+    std::string ascii;
+    ascii.reserve(text.size());
+    for (char16_t c : text)
+        if (c != u'_')
+            ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    double value = 0;
+    auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow gives infinity, underflow zero, as strtod does.
+        return std::strtod(ascii.c_str(), nullptr);
+    }
+    if (ec != std::errc() || end != ascii.data() + ascii.size())
+        return std::nullopt;
+    return value;
+}
+
+bool Lexer::IntegerNumber(int32_t prefix, int32_t base) {
+    auto text = Text(tokenStart_, tokenEnd_);
+    NumberValue number = ReadIntegerNumber(text, prefix, base);
+    if (number.IsDouble) {
+        value_.SetDouble(number.Double);
         std::u16string_view arg = text;
         errors_->Error(CurrentTokenSpan(), Warnings::too_big_int_conversion, std::span(&arg, 1));
         return Return(Tokens::T_DNUMBER);
     }
-    value_.SetLong(value);
+    value_.SetLong(number.Long);
     return Return(Tokens::T_LNUMBER);
 }
 
 bool Lexer::DoubleNumber() {
     auto text = Text(tokenStart_, tokenEnd_);
-    std::string ascii;
-    ascii.reserve(text.size());
-    for (char16_t c : text)
-        if (c != u'_')
-            ascii.push_back(static_cast<char>(c));
-    double value = 0;
-    auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow gives infinity, underflow zero, as strtod does.
-        value = std::strtod(ascii.c_str(), nullptr);
-    } else if (ec != std::errc() || end != ascii.data() + ascii.size()) {
+    std::optional<double> value = ReadDoubleNumber(text);
+    if (!value) {
         std::u16string_view arg = text;
         errors_->Error(CurrentTokenSpan(), Warnings::too_big_double, std::span(&arg, 1));
         value = !text.empty() && text[0] == u'-' ? -HUGE_VAL : HUGE_VAL;
     }
-    value_.SetDouble(value);
+    value_.SetDouble(*value);
     return Return(Tokens::T_DNUMBER);
 }
 

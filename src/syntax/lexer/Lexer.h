@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,22 @@ using LexerDocBlockFactory = std::function<LexerDocBlock(Span span, text::Shared
 /// compile time and shared read-only.
 class Lexer {
 public:
+    /// A number literal's value: an integer, or a float when the integer
+    /// does not fit 64 bits.
+    struct NumberValue {
+        bool IsDouble = false;
+        int64_t Long = 0;
+        double Double = 0;
+    };
+    /// Reads an integer literal's text as the lexer does: "0x", "0o", "0b"
+    /// and a leading "0" choose the base, "_" separates digits, and a value
+    /// past the 64-bit range becomes a float.
+    static NumberValue ReadIntegerNumber(std::u16string_view text, int32_t prefix, int32_t base) noexcept;
+    static NumberValue ReadIntegerNumber(std::u16string_view text) noexcept;
+    /// Reads a float literal's text ("_" separates digits); none when the
+    /// text is not a number. Overflow gives infinity, underflow zero.
+    static std::optional<double> ReadDoubleNumber(std::u16string_view text);
+
     /// After "__halt_compiler();" the rest of the input is data; this state
     /// (one past the last state of `LexicalStates`) keeps the restartable
     /// state honest about it.

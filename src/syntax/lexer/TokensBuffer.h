@@ -70,6 +70,14 @@ public:
     }
 
     int32_t Count() const noexcept { return count_; }
+    /// The tokens lexed so far, without lexing more; valid until the buffer
+    /// lexes again or changes.
+    std::span<const TokenInfo> Lexed() const noexcept {
+        return std::span<const TokenInfo>(tokens_.data(), static_cast<size_t>(count_));
+    }
+    syntax::LanguageFeatures Features() const noexcept { return features_; }
+    /// The snapshot's whole text; `storage` keeps decompressed text alive.
+    std::u16string_view SnapshotText(std::u16string& storage) const;
     int32_t RestartLine() const noexcept { return restartLine_; }
     const std::shared_ptr<text::snapshot::ITextSnap>& Snapshot() const noexcept { return snapshot_; }
 
@@ -82,8 +90,6 @@ private:
                                                    const syntax::Lexer& lexer);
     template <class T>
     static void ResizeAndSet(std::vector<T>& array, int32_t index, T value);
-    /// The snapshot's whole text; `storage` keeps decompressed text alive.
-    std::u16string_view SnapshotText(std::u16string& storage) const;
     void RaiseChanged();
 
     std::shared_ptr<text::snapshot::ITextSnap> snapshot_;
