@@ -1,0 +1,78 @@
+#include "FlowTestSupport.h"
+
+#include "nodes/AstHelpers.h"
+#include "nodes/PhpNodesFactory.h"
+#include "syntax/TreeVisitor.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
+#include "syntax/ast/Statements.h"
+#include "text/Utf.h"
+#include "types/errors/ErrorSink.h"
+
+#include <stdexcept>
+
+namespace quorvale::php::controlflow::analysis::testing {
+
+using namespace syntax::ast;
+
+namespace {
+
+class Collector final : public syntax::TreeVisitor {
+public:
+    std::vector<LangElement*> Found;
+    void VisitElement(LangElement* element) override {
+        if (!element)
+            return;
+        Found.push_back(element);
+        TreeVisitor::VisitElement(element);
+    }
+};
+
+} // namespace
+
+std::vector<LangElement*> Elements(LangElement& root) {
+    Collector collector;
+    collector.VisitElement(&root);
+    return collector.Found;
+}
+
+ParsedCode Parse(std::u16string code, std::u16string path) {
+    errors::ErrorSink sink;
+    std::unique_ptr<nodes::AstSourceUnit> unit;
+    std::unique_ptr<nodes::PhpNodesFactory> factory;
+    nodes::AstHelpers::CreateUnit(std::move(code), std::move(path), &sink, unit, factory,
+                                  syntax::LanguageFeatures::PhpLevel84);
+    unit->Parse(*factory, sink);
+    nodes::AstHelpers::FinalizeSourceUnitProperties(*unit, nullptr, factory.get());
+    if (!unit->Ast())
+        throw std::runtime_error("the snippet does not parse");
+    return ParsedCode{std::shared_ptr<nodes::AstSourceUnit>(std::move(unit))};
+}
+
+GlobalCode& ParsedCode::Root() const {
+    return *Unit->Ast();
+}
+
+std::shared_ptr<const IRoutine> ParsedCode::Routine(std::u16string_view name, int index) const {
+    if (name == u"{main}")
+        return RoutineFactory::CreateRoutine(Root());
+    int closures = 0;
+    for (LangElement* element : Elements(Root())) {
+        if (auto* function = dynamic_cast<FunctionDecl*>(element); function && function->Name().Name() == name)
+            return RoutineFactory::CreateRoutine(*function);
+        if (auto* method = dynamic_cast<MethodDecl*>(element); method && method->Name().Value().View() == name)
+            return RoutineFactory::CreateRoutine(*method);
+        if (auto* hook = dynamic_cast<PropertyHookDecl*>(element); hook && hook->Name().Name() == name)
+            return RoutineFactory::CreateRoutine(*hook);
+        if (auto* lambda = dynamic_cast<LambdaFunctionExpr*>(element); lambda && name == u"{closure}")
+            if (closures++ == index)
+                return RoutineFactory::CreateRoutine(*lambda);
+    }
+    throw std::runtime_error("no such routine");
+}
+
+std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask) {
+    return text::Utf16ToUtf8(table.Context().ToString(mask, false, false, true));
+}
+
+} // namespace quorvale::php::controlflow::analysis::testing

@@ -1,0 +1,45 @@
+// Parsed snippets for the flow tests: a unit, its routines found by name, and
+// masks written as text.
+#pragma once
+
+#include "flow/LocalsTable.h"
+#include "nodes/AstSourceUnit.h"
+#include "nodes/RoutineFactory.h"
+#include "syntax/ast/LangElement.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvale::php::controlflow::analysis::testing {
+
+struct ParsedCode {
+    std::shared_ptr<nodes::AstSourceUnit> Unit;
+
+    /// The routine of the function, method or hook named `name`, of the
+    /// `index`-th closure when `name` is "{closure}", of global code for "{main}".
+    std::shared_ptr<const IRoutine> Routine(std::u16string_view name, int index = 0) const;
+    /// Every element of the tree of type T, in source order.
+    template <class T>
+    std::vector<T*> All() const;
+    syntax::ast::GlobalCode& Root() const;
+};
+
+ParsedCode Parse(std::u16string code, std::u16string path = u"/test/flow.php");
+
+/// A mask as the PHPDoc text that reads it back ("int|string").
+std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask);
+
+/// The elements of the tree in source order, each once.
+std::vector<syntax::ast::LangElement*> Elements(syntax::ast::LangElement& root);
+
+template <class T>
+std::vector<T*> ParsedCode::All() const {
+    std::vector<T*> found;
+    for (syntax::ast::LangElement* element : Elements(Root()))
+        if (auto* typed = dynamic_cast<T*>(element))
+            found.push_back(typed);
+    return found;
+}
+
+} // namespace quorvale::php::controlflow::analysis::testing
