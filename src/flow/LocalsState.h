@@ -69,6 +69,8 @@ public:
 
     explicit LocalsState(CommonState& common);
     LocalsState(const LocalsState& other);
+    /// A copy whose storage comes from `memory` (an analysis run's arena).
+    LocalsState(const LocalsState& other, std::pmr::memory_resource* memory);
     /// The join of two states of one analysis.
     LocalsState(const LocalsState& a, const LocalsState& b);
     LocalsState& operator=(const LocalsState&) = delete;

@@ -171,4 +171,19 @@ bool ExpressionValue::TryGetValue(const ast::Expression* expression, Value& valu
     return true;
 }
 
+bool ExpressionValue::ObjectToBool(const Value& value) noexcept {
+    switch (value.index()) {
+    case 0:
+        return false;
+    case 1:
+        return std::get<int64_t>(value) != 0;
+    case 2:
+        return std::get<double>(value) != 0.0;
+    case 3:
+        return std::get<bool>(value);
+    default:
+        return StringToBoolean(std::get<std::u16string>(value));
+    }
+}
+
 } // namespace quorvale::php::controlflow::analysis

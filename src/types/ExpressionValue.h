@@ -3,6 +3,8 @@
 
 #include "types/nodes/ConstantValue.h"
 
+#include <string_view>
+
 namespace quorvale::php::syntax::ast {
 class Expression;
 }
@@ -19,6 +21,11 @@ public:
     /// longer than 31 characters are not folded, as analysis does not fold
     /// them either.
     static bool TryGetValue(const syntax::ast::Expression* expression, Value& value);
+
+    /// PHP's conversion of a value to bool: null, 0, 0.0, "" and "0" are false.
+    static bool ObjectToBool(const Value& value) noexcept;
+    /// A string's truth: false only for "" and "0".
+    static bool StringToBoolean(std::u16string_view text) noexcept { return !(text.empty() || text == u"0"); }
 };
 
 } // namespace quorvale::php::controlflow::analysis
