@@ -74,6 +74,7 @@ bool AnalysisVisitor::AnalyseGraph(ControlFlowGraph& graph, const LocalsState& i
     blockVisits_ = 0;
     guardHits_ = 0;
     stopped_ = false;
+    requires2ndPass_ = false;
     Info(graph.Start()).State = NewState(initial);
     state_ = NewState(initial);
     VisitCFG(graph);

@@ -2,6 +2,7 @@
 // locals state over the control-flow graph until no block's state grows.
 #pragma once
 
+#include "flow/AnalysisChain.h"
 #include "flow/LocalsState.h"
 #include "flow/LocalsTable.h"
 #include "types/cfg/GraphVisitor.h"
@@ -40,6 +41,14 @@ public:
     bool AnalyseGraph(ControlFlowGraph& graph, const LocalsState& initial, bool secondPass);
 
     LocalsTable& Table() const noexcept { return table_; }
+    /// The tables names resolve in, and the chain nested analyses run on;
+    /// either may be missing.
+    const std::shared_ptr<const nodes::tables::ITables>& Tables() const noexcept { return tables_; }
+    const AnalysisChain* Chain() const noexcept { return chain_; }
+    void SetContext(std::shared_ptr<const nodes::tables::ITables> tables, const AnalysisChain* chain) {
+        tables_ = std::move(tables);
+        chain_ = chain;
+    }
     LocalsState& State() noexcept { return *state_; }
     /// The state stored on a block, null when the walk never reached it.
     const LocalsState* GetLocalsState(const Block& block) const;
@@ -95,6 +104,8 @@ private:
 
     LocalsTable& table_;
     std::stop_token stop_;
+    std::shared_ptr<const nodes::tables::ITables> tables_;
+    const AnalysisChain* chain_ = nullptr;
     std::pmr::monotonic_buffer_resource arena_;
     std::pmr::unordered_map<const Block*, BlockInfo> blocks_;
     std::pmr::unordered_map<const Block*, LocalsState*> side_;

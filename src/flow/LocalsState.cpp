@@ -52,8 +52,9 @@ LocalsState::LocalsState(CommonState& common)
 LocalsState::LocalsState(const LocalsState& other) : LocalsState(other, other.common_->Memory()) {}
 
 LocalsState::LocalsState(const LocalsState& other, std::pmr::memory_resource* memory)
-    : common_(other.common_), masks_(other.masks_, memory), initialized_(other.initialized_),
-      hasFacts_(other.hasFacts_), facts_(other.facts_, memory) {}
+    : common_(other.common_), masks_(other.masks_, memory ? memory : other.common_->Memory()),
+      initialized_(other.initialized_), hasFacts_(other.hasFacts_),
+      facts_(other.facts_, memory ? memory : other.common_->Memory()) {}
 
 LocalsState::LocalsState(const LocalsState& a, const LocalsState& b)
     : common_(a.common_), masks_(a.masks_, a.common_->Memory()), initialized_(a.initialized_),

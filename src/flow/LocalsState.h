@@ -69,7 +69,8 @@ public:
 
     explicit LocalsState(CommonState& common);
     LocalsState(const LocalsState& other);
-    /// A copy whose storage comes from `memory` (an analysis run's arena).
+    /// A copy whose storage comes from `memory` (an analysis run's arena);
+    /// null takes the common state's.
     LocalsState(const LocalsState& other, std::pmr::memory_resource* memory);
     /// The join of two states of one analysis.
     LocalsState(const LocalsState& a, const LocalsState& b);

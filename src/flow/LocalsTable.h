@@ -6,6 +6,7 @@
 #include "flow/LocalsState.h"
 #include "text/SharedString.h"
 #include "text/Span.h"
+#include "types/ILocalsTable.h"
 #include "types/IRoutine.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefMask.h"
@@ -56,12 +57,12 @@ struct VarInfo {
 
 /// Built once per analysis run; `Types` and the result grow while the run
 /// walks and stay fixed once the table is published on the routine.
-class LocalsTable {
+class LocalsTable : public ILocalsTable {
 public:
     using TypeRefMask = nodes::typeref::TypeRefMask;
 
     LocalsTable(std::shared_ptr<const IRoutine> routine, std::vector<VarInfo> vars);
-    virtual ~LocalsTable() = default;
+    ~LocalsTable() override = default;
     LocalsTable(const LocalsTable&) = delete;
     LocalsTable& operator=(const LocalsTable&) = delete;
 
@@ -76,8 +77,12 @@ public:
     const std::shared_ptr<const IRoutine>& Routine() const noexcept { return routine_; }
     std::span<const VarInfo> Vars() const noexcept { return vars_; }
     std::span<const TypeRefMask> Types() const noexcept { return types_; }
-    typeref::TypeRefContext& Context() const noexcept { return *context_; }
-    TypeRefMask ResultType() const noexcept { return resultType_; }
+    typeref::TypeRefContext& Context() const noexcept override { return *context_; }
+    TypeRefMask ResultType() const noexcept override { return resultType_; }
+    int32_t VarCount() const noexcept override { return static_cast<int32_t>(vars_.size()); }
+    std::u16string_view VarName(int32_t index) const noexcept override {
+        return index >= 0 && index < VarCount() ? vars_[static_cast<size_t>(index)].Name.View() : std::u16string_view();
+    }
     /// Locals bound by reference (parameters, globals, `use (&$x)`).
     LocalBitSet References() const noexcept { return references_; }
     bool HasYield() const noexcept { return hasYield_; }
@@ -85,7 +90,7 @@ public:
     /// -1 when the name is no local.
     int32_t GetVarIndex(std::u16string_view name) const noexcept;
     /// The union of the types assigned to the local; 0 when it is none.
-    TypeRefMask GetVarType(std::u16string_view name) const noexcept;
+    TypeRefMask GetVarType(std::u16string_view name) const noexcept override;
     /// All zero when the name is no local.
     VarInfo GetVarInfo(std::u16string_view name) const;
 

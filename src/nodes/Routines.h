@@ -36,8 +36,7 @@ class RoutineBase : public IRoutine {
 public:
     using TypeRefMask = nodes::typeref::TypeRefMask;
 
-    /// The routine's syntax node.
-    virtual const syntax::ast::LangElement* Element() const = 0;
+    const syntax::ast::LangElement* Element() const override = 0;
     /// The declared return type, or null.
     virtual const syntax::ast::TypeRef* ReturnType() const { return nullptr; }
     /// The source unit of the routine's file, or null.

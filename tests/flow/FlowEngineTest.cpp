@@ -23,35 +23,7 @@ namespace {
 using namespace syntax::ast;
 using nodes::typeref::TypeRefMask;
 
-/// Types `$x = <literal>` and nothing else; remembers the state after each
-/// assignment by the assigned variable's name.
-class LiteralsVisitor final : public AnalysisVisitor {
-public:
-    using AnalysisVisitor::AnalysisVisitor;
-    std::vector<std::pair<std::u16string, bool>> Assignments; // name, in the late phase
-
-    void VisitValueAssignEx(ValueAssignEx& x) override {
-        VisitElement(x.RValue());
-        auto* target = NodeCast<DirectVarUse>(x.Target());
-        if (!target || target->IsMemberOf())
-            return;
-        auto& context = Table().Context();
-        TypeRefMask mask = TypeRefMask::Mixed();
-        ExpressionValue::Value value;
-        if (ExpressionValue::TryGetValue(x.RValue(), value)) {
-            const TypeRefMask byKind[] = {context.GetNullTypeMask(), context.GetIntTypeMask(),
-                                          context.GetDoubleTypeMask(), context.GetBooleanTypeMask(),
-                                          context.GetStringTypeMask()};
-            mask = byKind[value.index()];
-        }
-        State().SetVar(target->Variable().View(), mask);
-        Assignments.emplace_back(std::u16string(target->Variable().View()), IsLatePhase());
-    }
-    void VisitDirectVarUse(DirectVarUse& x) override {
-        if (!x.IsMemberOf())
-            State().SetVarUsed(x.Variable().View());
-    }
-};
+using testing::LiteralsVisitor;
 
 struct Analysed {
     testing::ParsedCode Code;
@@ -98,7 +70,8 @@ struct Analysed {
 };
 
 Analysed Analyse(std::u16string code, std::stop_token stop = {}) {
-    Analysed a{testing::Parse(std::move(code))};
+    Analysed a;
+    a.Code = testing::Parse(std::move(code));
     a.Routine = a.Code.Routine(u"f");
     a.Table = LocalsTable::Create(a.Routine, nullptr, a.Initial);
     a.Graph = ControlFlowGraph::Build(dynamic_cast<const RoutineBase&>(*a.Routine).Statements());

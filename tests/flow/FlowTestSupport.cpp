@@ -1,12 +1,15 @@
 #include "FlowTestSupport.h"
 
+#include "flow/FlowAnalysis.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/PhpNodesFactory.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
+#include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
 #include "text/Utf.h"
+#include "types/ExpressionValue.h"
 #include "types/errors/ErrorSink.h"
 
 #include <stdexcept>
@@ -69,6 +72,51 @@ std::shared_ptr<const IRoutine> ParsedCode::Routine(std::u16string_view name, in
                 return RoutineFactory::CreateRoutine(*lambda);
     }
     throw std::runtime_error("no such routine");
+}
+
+void LiteralsVisitor::VisitValueAssignEx(ValueAssignEx& x) {
+    VisitElement(x.RValue());
+    auto* target = NodeCast<DirectVarUse>(x.Target());
+    if (!target || target->IsMemberOf())
+        return;
+    auto& context = Table().Context();
+    nodes::typeref::TypeRefMask mask = nodes::typeref::TypeRefMask::Mixed();
+    ExpressionValue::Value value;
+    if (ExpressionValue::TryGetValue(x.RValue(), value)) {
+        const nodes::typeref::TypeRefMask byKind[] = {context.GetNullTypeMask(), context.GetIntTypeMask(),
+                                                      context.GetDoubleTypeMask(), context.GetBooleanTypeMask(),
+                                                      context.GetStringTypeMask()};
+        mask = byKind[value.index()];
+    }
+    State().SetVar(target->Variable().View(), mask);
+    Assignments.emplace_back(std::u16string(target->Variable().View()), IsLatePhase());
+}
+
+void LiteralsVisitor::VisitDirectVarUse(DirectVarUse& x) {
+    if (!x.IsMemberOf())
+        State().SetVarUsed(x.Variable().View());
+}
+
+void LiteralsVisitor::VisitDirectFcnCall(DirectFcnCall& x) {
+    TreeVisitor::VisitDirectFcnCall(x);
+    if (!Chain())
+        return;
+    const syntax::ast::LangElement* element = Table().Routine()->Element();
+    auto* root = LookupContainingElement<GlobalCode>(element);
+    if (!root)
+        return;
+    for (LangElement* candidate : Elements(const_cast<GlobalCode&>(*root)))
+        if (auto* function = dynamic_cast<FunctionDecl*>(candidate);
+            function && function->Name().Name() == x.SimpleName()) {
+            if (!FlowAnalysis::AnalyseRoutine(RoutineFactory::CreateRoutine(*function), Tables(), *Chain()))
+                SetRequires2ndPass();
+            return;
+        }
+}
+
+void LiteralsVisitor::VisitCFG(ControlFlowGraph& graph) {
+    ++Passes;
+    AnalysisVisitor::VisitCFG(graph);
 }
 
 std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask) {

@@ -2,10 +2,12 @@
 // masks written as text.
 #pragma once
 
+#include "flow/AnalysisVisitor.h"
 #include "flow/LocalsTable.h"
 #include "nodes/AstSourceUnit.h"
 #include "nodes/RoutineFactory.h"
 #include "syntax/ast/LangElement.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +28,31 @@ struct ParsedCode {
 };
 
 ParsedCode Parse(std::u16string code, std::u16string path = u"/test/flow.php");
+
+/// Types `$x = <literal>` and nothing else; remembers each assignment with
+/// whether the late phase made it. A call `g()` of a function of the same
+/// file analyses it on the visitor's chain, and a failure asks for a second pass.
+class LiteralsVisitor : public AnalysisVisitor {
+public:
+    LiteralsVisitor(LocalsTable& table, std::stop_token stop = {}) : AnalysisVisitor(table, std::move(stop)) {}
+    std::vector<std::pair<std::u16string, bool>> Assignments;
+    int32_t Passes = 0;
+
+    void VisitValueAssignEx(syntax::ast::ValueAssignEx& x) override;
+    void VisitDirectVarUse(syntax::ast::DirectVarUse& x) override;
+    void VisitDirectFcnCall(syntax::ast::DirectFcnCall& x) override;
+    void VisitCFG(ControlFlowGraph& graph) override;
+};
+
+/// Tables that answer nothing, of a version the test sets.
+class VersionedTables final : public nodes::tables::EmptyTables {
+public:
+    explicit VersionedTables(int32_t version) : version_(version) {}
+    int32_t Version() const override { return version_; }
+
+private:
+    int32_t version_;
+};
 
 /// A mask as the PHPDoc text that reads it back ("int|string").
 std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask);
