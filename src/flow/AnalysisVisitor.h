@@ -53,6 +53,9 @@ public:
     /// The state stored on a block, null when the walk never reached it.
     const LocalsState* GetLocalsState(const Block& block) const;
     bool IsSecondPass() const noexcept { return secondPass_; }
+    /// The run answers the state at a position: it keeps no results.
+    bool IsStateAtQuery() const noexcept { return stateAtQuery_; }
+    void SetStateAtQuery() noexcept { stateAtQuery_ = true; }
     bool IsLatePhase() const noexcept { return latePhase_; }
     /// Whether a callee could not be analysed to completion.
     bool Requires2ndPass() const noexcept { return requires2ndPass_; }
@@ -118,6 +121,7 @@ private:
     int32_t guardHits_ = 0;
     bool latePhase_ = false;
     bool secondPass_ = false;
+    bool stateAtQuery_ = false;
     bool requires2ndPass_ = false;
     bool stopped_ = false;
 };

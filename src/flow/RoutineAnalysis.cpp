@@ -185,6 +185,7 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
                 recorded->MergeFrom(visitor.State());
         });
     AnalysisVisitor& visitor = *analysis.Visitor;
+    visitor.SetStateAtQuery();
     auto settle = [&] {
         result.Reached = recorded != nullptr;
         std::unique_ptr<LocalsState> start =

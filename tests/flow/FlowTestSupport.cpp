@@ -3,6 +3,7 @@
 #include "flow/FlowAnalysis.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/PhpNodesFactory.h"
+#include "nodes/Routines.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
@@ -10,8 +11,11 @@
 #include "syntax/ast/Statements.h"
 #include "text/Utf.h"
 #include "types/ExpressionValue.h"
+#include "types/cfg/ControlFlowGraph.h"
 #include "types/errors/ErrorSink.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace quorvale::php::controlflow::analysis::testing {
@@ -117,6 +121,46 @@ void LiteralsVisitor::VisitDirectFcnCall(DirectFcnCall& x) {
 void LiteralsVisitor::VisitCFG(ControlFlowGraph& graph) {
     ++Passes;
     AnalysisVisitor::VisitCFG(graph);
+}
+
+void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, CorpusFigures& figures) {
+    ++figures.Files;
+    std::vector<std::shared_ptr<const IRoutine>> routines{RoutineFactory::CreateRoutine(*unit->Ast())};
+    for (LangElement* element : Elements(*unit->Ast())) {
+        if (auto* method = dynamic_cast<MethodDecl*>(element); method && !method->Body())
+            continue;
+        if (auto* hook = dynamic_cast<PropertyHookDecl*>(element); hook && !hook->Body())
+            continue;
+        if (dynamic_cast<FunctionDecl*>(element) || dynamic_cast<MethodDecl*>(element) ||
+            dynamic_cast<PropertyHookDecl*>(element) || dynamic_cast<LambdaFunctionExpr*>(element))
+            routines.push_back(RoutineFactory::CreateRoutine(*element));
+    }
+    for (const auto& routine : routines) {
+        std::unique_ptr<LocalsState> initial;
+        auto table = LocalsTable::Create(routine, nullptr, initial);
+        auto graph = ControlFlowGraph::Build(dynamic_cast<const RoutineBase&>(*routine).Statements());
+        AnalysisVisitor visitor(*table);
+        if (!visitor.AnalyseGraph(*graph, *initial, false))
+            ++figures.IncompletePasses;
+        ++figures.Routines;
+        figures.Locals += table->Vars().size();
+        figures.BlockVisits += visitor.BlockVisits();
+        figures.GuardHits += static_cast<std::size_t>(visitor.GuardHits());
+        if (visitor.GuardHits() > 0)
+            figures.Failures.push_back(text::Utf16ToUtf8(unit->FilePath()) + ": a block hit the guard");
+    }
+}
+
+std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text::IsValidUtf8(bytes))
+        return nullptr;
+    try {
+        return Parse(text::Utf8ToUtf16(bytes), text::Utf8ToUtf16(path)).Unit;
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
 }
 
 std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask) {

@@ -54,6 +54,25 @@ private:
     int32_t version_;
 };
 
+/// What analysing every routine of some files found.
+struct CorpusFigures {
+    std::size_t Files = 0;
+    std::size_t Routines = 0;
+    std::size_t Locals = 0;
+    std::size_t Blocks = 0;
+    int64_t BlockVisits = 0;
+    std::size_t GuardHits = 0;
+    std::size_t IncompletePasses = 0;
+    std::vector<std::string> Failures;
+};
+
+/// Every routine of the unit (global code, functions, methods, hooks with a
+/// body, closures): its locals table and one pass of the base engine.
+void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, CorpusFigures& figures);
+
+/// Parses a corpus file the way the server does; null when it is no UTF-8 text.
+std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path);
+
 /// A mask as the PHPDoc text that reads it back ("int|string").
 std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask);
 
