@@ -2,6 +2,7 @@
 
 #include "flow/StatementCallbackVisitor.h"
 #include "nodes/Routines.h"
+#include "syntax/VariableName.h"
 #include "text/Exceptions.h"
 
 #include <mutex>
@@ -84,6 +85,7 @@ bool RoutineAnalysis::AnalyseRoutine(RoutineAnalysis& analysis, const AnalysisCh
     // What nested analyses report on the chain concerns this pass only.
     const bool outerIncomplete = chain.HasFlag(AnalysisChain::NestedIncomplete);
     chain.ClearFlag(AnalysisChain::NestedIncomplete);
+    State::InitVariables(*analysis.Table, *analysis.Initial, analysis.Tables);
     const bool completed = analysis.Visitor->AnalyseGraph(*analysis.Graph, *analysis.Initial, false);
     const bool nestedIncomplete = chain.HasFlag(AnalysisChain::NestedIncomplete);
     if (!outerIncomplete)
@@ -148,6 +150,7 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
         throw ArgumentException("routine");
     auto analysis = std::make_unique<RoutineAnalysis>();
     analysis->Routine = routine;
+    analysis->Tables = tables;
     analysis->Version = tables ? tables->Version() : 0;
     analysis->Graph = ControlFlowGraph::Build(base->Statements());
     analysis->Table = LocalsTable::Create(routine, tables, analysis->Initial, extraElements);
@@ -160,6 +163,33 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
                                 : std::make_unique<AnalysisVisitor>(*analysis->Table, std::move(stop));
     analysis->Visitor->SetContext(tables, &chain);
     return analysis;
+}
+
+void State::InitVariables(LocalsTable& table, LocalsState& initial,
+                          const std::shared_ptr<const nodes::tables::ITables>& tables, const LocalsState* enclosing) {
+    if (enclosing)
+        initial.CopyConstraintsFrom(*enclosing);
+    const auto vars = table.Vars();
+    for (int32_t i = 0; i < static_cast<int32_t>(vars.size()); ++i) {
+        const VarInfo& info = vars[static_cast<size_t>(i)];
+        if (info.Kind() == LocalKind::Global && tables) {
+            if (auto global = tables->GetGlobalVar(syntax::VariableName(info.Name))) {
+                const auto mask = global->GetExpectedType(table.Context(), nullptr, 0);
+                if (mask.Value != 0)
+                    initial.SetVarInternal(i, mask);
+            }
+        } else if (info.Kind() == LocalKind::UseVariable) {
+            if (initial.GetVarTypeAt(i).Value != 0)
+                continue;
+            if (!enclosing) {
+                initial.SetVarInternal(i, nodes::typeref::TypeRefMask::Mixed());
+                continue;
+            }
+            LocalsState& outer = const_cast<LocalsState&>(*enclosing);
+            const auto mask = outer.GetVarType(info.Name.View(), true);
+            initial.SetVarInternal(i, table.Context().AddToContext(outer.Common().Table().Context(), mask));
+        }
+    }
 }
 
 State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, int32_t position,
@@ -186,6 +216,7 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
         });
     AnalysisVisitor& visitor = *analysis.Visitor;
     visitor.SetStateAtQuery();
+    InitVariables(*analysis.Table, *analysis.Initial, tables);
     auto settle = [&] {
         result.Reached = recorded != nullptr;
         std::unique_ptr<LocalsState> start =

@@ -22,6 +22,7 @@ public:
     std::unique_ptr<LocalsState> Initial;
     std::unique_ptr<ControlFlowGraph> Graph;
     std::unique_ptr<AnalysisVisitor> Visitor;
+    std::shared_ptr<const nodes::tables::ITables> Tables;
     /// The tables version the analysis runs for.
     int32_t Version = 0;
     /// A chain of its own, for analyses that run outside any other.
@@ -67,6 +68,13 @@ public:
     CreateAnalysis(std::shared_ptr<const IRoutine> routine, const std::shared_ptr<const nodes::tables::ITables>& tables,
                    const AnalysisChain& chain, std::stop_token stop = {},
                    std::span<const syntax::ast::LangElement* const> extraElements = {});
+
+    /// Completes the entry state: globals take the tables' types; captured
+    /// variables take the enclosing state's (marking them read there), or
+    /// any type when there is none. Facts of the enclosing state carry over.
+    static void InitVariables(LocalsTable& table, LocalsState& initial,
+                              const std::shared_ptr<const nodes::tables::ITables>& tables,
+                              const LocalsState* enclosing = nullptr);
 
     /// The state at `position` of the routine, after `element` (the one at
     /// the position, which need not be in the routine's tree) was visited

@@ -4,6 +4,7 @@
 
 #include "flow/LocalsState.h"
 #include "flow/LocalsTable.h"
+#include "flow/RoutineAnalysis.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,33 @@ TEST(LocalsTableTest, GeneratorResultType) {
     auto plain = LocalsTable::Create(parsed.Routine(u"f"), nullptr, plainState);
     plain->FlowThroughYield(nodes::typeref::TypeRefMask::Mixed(), nodes::typeref::TypeRefMask());
     EXPECT_EQ(testing::MaskText(*plain, plain->GetResolvedResultType()), "Generator");
+}
+
+} // namespace
+} // namespace quorvale::php::controlflow::analysis
+
+namespace quorvale::php::controlflow::analysis {
+namespace {
+
+TEST(LocalsTableTest, CapturedVariablesTakeTheEnclosingTypes) {
+    auto parsed = Parse(u"<?php function f() { $a = 1; $k = function() use ($a, $b) {}; }");
+    std::unique_ptr<LocalsState> outer;
+    auto outerTable = LocalsTable::Create(parsed.Routine(u"f"), nullptr, outer);
+    outer->SetVar(u"a", outerTable->Context().GetIntTypeMask());
+
+    std::unique_ptr<LocalsState> inner;
+    auto closure = LocalsTable::Create(parsed.Routine(u"{closure}"), nullptr, inner);
+    State::InitVariables(*closure, *inner, nullptr, outer.get());
+    EXPECT_EQ(testing::MaskText(*closure, inner->GetVarTypeAt(closure->GetVarIndex(u"a"))), "int");
+    EXPECT_EQ(testing::MaskText(*closure, inner->GetVarTypeAt(closure->GetVarIndex(u"b"))), "mixed")
+        << "the enclosing routine does not know $b";
+    EXPECT_TRUE(outer->Common().Used().Test(outerTable->GetVarIndex(u"a"))) << "capturing reads it";
+
+    std::unique_ptr<LocalsState> alone;
+    auto aloneTable = LocalsTable::Create(parsed.Routine(u"{closure}"), nullptr, alone);
+    State::InitVariables(*aloneTable, *alone, nullptr);
+    EXPECT_EQ(alone->GetVarTypeAt(aloneTable->GetVarIndex(u"a")), nodes::typeref::TypeRefMask::Mixed());
+    EXPECT_TRUE(alone->IsVarInitialized(aloneTable->GetVarIndex(u"a")));
 }
 
 } // namespace
