@@ -1,7 +1,10 @@
 #include "flow/FlowAnalysis.h"
 
 #include "flow/RoutineAnalysis.h"
+#include "nodes/RoutineFactory.h"
 #include "syntax/LargeStackRunner.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/NodeCast.h"
 #include "types/RoutineAnalysisHooks.h"
 #include "types/RoutineHelpers.h"
 
@@ -67,7 +70,43 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
             chain.SetFlag(AnalysisChain::NestedIncomplete);
             return;
         }
-        completed = !needsSecondPass || RoutineAnalysis::Analyse2ndPass(*analysis, chain);
+        if (!needsSecondPass) {
+            completed = true;
+            return;
+        }
+        // A member that met a routine in progress most likely met a sibling:
+        // the siblings' first passes come before the second passes, so these
+        // see the siblings' results.
+        std::vector<std::unique_ptr<RoutineAnalysis>> pending;
+        pending.push_back(std::move(analysis));
+        if (const auto* member = dynamic_cast<const TypeMemberRoutine*>(routine.get());
+            member && member->ContainingType())
+            for (syntax::ast::TypeMemberDecl* declaration : member->ContainingType()->Members()) {
+                auto* method = syntax::ast::NodeCast<syntax::ast::MethodDecl>(declaration);
+                if (!method || !method->Body() || method == routine->Element())
+                    continue;
+                auto sibling = RoutineFactory::CreateRoutine(*method);
+                std::shared_ptr<const ILocalsTable> siblingTable;
+                bool siblingInProgress = false;
+                if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) ||
+                    siblingInProgress)
+                    continue;
+                auto siblingAnalysis = State::CreateAnalysis(sibling, tables, chain, stop);
+                bool siblingNeeds = false;
+                if (RoutineAnalysis::AnalyseRoutine(*siblingAnalysis, chain, false, siblingNeeds) && siblingNeeds)
+                    pending.push_back(std::move(siblingAnalysis));
+            }
+        completed = true;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            try {
+                completed = RoutineAnalysis::Analyse2ndPass(*pending[i], chain) && completed;
+            } catch (...) {
+                // The rest would wait for a second pass for ever.
+                for (std::size_t j = i + 1; j < pending.size(); ++j)
+                    RoutineAnalysis::Abandon(*pending[j]);
+                throw;
+            }
+        }
     };
     // Each nested analysis takes stack of its own: every few levels the
     // chain moves on to a fresh large stack.

@@ -81,9 +81,13 @@ void LocalsState::CopyFrom(const LocalsState& other) {
     if (this == &other)
         return;
     common_ = other.common_;
-    masks_.assign(other.masks_.begin(), other.masks_.end());
+    if (masks_.size() == other.masks_.size())
+        std::copy(other.masks_.begin(), other.masks_.end(), masks_.begin());
+    else
+        masks_.assign(other.masks_.begin(), other.masks_.end());
     initialized_ = other.initialized_;
-    CopyConstraintsFrom(other);
+    if (hasFacts_ || other.hasFacts_)
+        CopyConstraintsFrom(other);
 }
 
 bool LocalsState::MergeFrom(const LocalsState& other) {
@@ -92,13 +96,20 @@ bool LocalsState::MergeFrom(const LocalsState& other) {
     // Assigned on some path: the bits only grow, so the walk settles, and a
     // read no path prepares is still found.
     bool changed = initialized_.UnionWith(other.initialized_);
-    for (size_t i = 0; i < masks_.size() && i < other.masks_.size(); ++i) {
-        const TypeRefMask merged = masks_[i] | other.masks_[i];
-        if (merged != masks_[i]) {
-            masks_[i] = merged;
-            changed = true;
-        }
+    // Without a branch per local, over words that cannot alias, so the loop
+    // vectorises.
+    const size_t count = std::min(masks_.size(), other.masks_.size());
+    TypeRefMask* __restrict own = masks_.data();
+    const TypeRefMask* __restrict theirs = other.masks_.data();
+    uint64_t grown = 0;
+#pragma GCC ivdep
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t before = own[i].Value;
+        const uint64_t merged = before | theirs[i].Value;
+        grown |= merged ^ before;
+        own[i].Value = merged;
     }
+    changed |= grown != 0;
     if (hasFacts_) {
         if (!other.hasFacts_) {
             facts_.clear();

@@ -136,6 +136,12 @@ bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisCh
     return true;
 }
 
+void RoutineAnalysis::Abandon(RoutineAnalysis& analysis) {
+    RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
+    status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
+    status.InProgress.exchange(0, std::memory_order_acq_rel);
+}
+
 void State::SetVisitorFactory(VisitorFactory factory) {
     std::lock_guard guard(factoryLock);
     Factory() = std::move(factory);

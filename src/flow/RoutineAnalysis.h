@@ -40,6 +40,9 @@ public:
     /// The second pass of a routine left in progress by its first; false
     /// when stopped (the previous table and version then stay).
     static bool Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisChain& chain);
+    /// Gives up a routine waiting for its second pass: its previous table
+    /// and version stay, and it is no longer in progress.
+    static void Abandon(RoutineAnalysis& analysis);
 
     /// Whether the routine's analysis is complete for `version`; gives its
     /// table and whether an analysis is running.

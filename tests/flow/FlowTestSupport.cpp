@@ -105,17 +105,22 @@ void LiteralsVisitor::VisitDirectFcnCall(DirectFcnCall& x) {
     TreeVisitor::VisitDirectFcnCall(x);
     if (!Chain())
         return;
-    const syntax::ast::LangElement* element = Table().Routine()->Element();
-    auto* root = LookupContainingElement<GlobalCode>(element);
-    if (!root)
-        return;
-    for (LangElement* candidate : Elements(const_cast<GlobalCode&>(*root)))
-        if (auto* function = dynamic_cast<FunctionDecl*>(candidate);
-            function && function->Name().Name() == x.SimpleName()) {
-            if (!FlowAnalysis::AnalyseRoutine(RoutineFactory::CreateRoutine(*function), Tables(), *Chain()))
-                SetRequires2ndPass();
-            return;
-        }
+    const LangElement* element = Table().Routine()->Element();
+    // `$this->m()` names a method of the same class, `g()` a function of the file.
+    const LangElement* candidate = nullptr;
+    if (x.IsMemberOf()) {
+        if (const auto* type = LookupContainingElement<TypeDecl>(element))
+            for (TypeMemberDecl* member : type->Members())
+                if (auto* method = NodeCast<MethodDecl>(member); method && method->Name() == x.SimpleName())
+                    candidate = method;
+    } else if (const auto* root = LookupContainingElement<GlobalCode>(element)) {
+        for (LangElement* each : Elements(const_cast<GlobalCode&>(*root)))
+            if (auto* function = dynamic_cast<FunctionDecl*>(each);
+                function && function->Name().Name() == x.SimpleName() && !candidate)
+                candidate = function;
+    }
+    if (candidate && !FlowAnalysis::AnalyseRoutine(RoutineFactory::CreateRoutine(*candidate), Tables(), *Chain()))
+        SetRequires2ndPass();
 }
 
 void LiteralsVisitor::VisitCFG(ControlFlowGraph& graph) {

@@ -4,6 +4,7 @@
 
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
+#include "text/Utf.h"
 #include "types/RoutineAnalysisHooks.h"
 #include "types/RoutineHelpers.h"
 
@@ -83,6 +84,18 @@ TEST_F(OnDemandAnalysisTest, RecursionOnDemandEndsWithBothPasses) {
     EXPECT_FALSE(RoutineAnalysis::IsAnalysisPending(*f));
     EXPECT_FALSE(RoutineAnalysis::IsAnalysisPending(*g));
     EXPECT_EQ(chain.Count(), 0u);
+}
+
+TEST_F(OnDemandAnalysisTest, MethodsMeetingEachOtherTakeTheirSiblingsAlong) {
+    auto parsed = Parse(u"<?php class A { function a() { $this->b(); } function b() { $this->a(); }"
+                        u" function c() { $x = 1; } abstract function d(); }");
+    AnalysisChain chain;
+    EXPECT_TRUE(FlowAnalysis::AnalyseRoutine(parsed.Routine(u"a"), Tables(1), chain));
+    for (const char16_t* name : {u"a", u"b", u"c"}) {
+        EXPECT_NE(RoutineHelpers::GetLocalsTable(*parsed.Routine(name)), nullptr) << text::Utf16ToUtf8(name);
+        EXPECT_FALSE(RoutineAnalysis::IsAnalysisPending(*parsed.Routine(name)));
+    }
+    EXPECT_EQ(RoutineAnalysisStatus::TryGet(parsed.Routine(u"d")->Element()), nullptr);
 }
 
 TEST_F(OnDemandAnalysisTest, ChainRefusesTheThirtyThirdNestedFreshRoutine) {
