@@ -194,7 +194,7 @@ LocalsState::TypeRefMask LocalsState::GetVarType(std::u16string_view name, bool 
     }
     if (name == u"this") {
         typeref::TypeRefContext& context = common_->Table().Context();
-        const auto& routine = common_->Table().Routine();
+        const auto routine = common_->Table().Routine();
         if (routine && context.Count() < TypeRefMask::MaxTypes)
             return routine->GetSelfTypeRef(context).WithSubclasses(true);
     }

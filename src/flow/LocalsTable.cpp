@@ -2,6 +2,8 @@
 
 #include "flow/LocalsState.h"
 #include "nodes/Routines.h"
+#include "phpdoc/DocBlock.h"
+#include "phpdoc/TypeVarDescTag.h"
 #include "syntax/PHPDocBlockHelper.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/VariableName.h"
@@ -15,7 +17,9 @@
 #include "types/ExpectedRoutineDocType.h"
 #include "types/ExpressionValue.h"
 #include "types/NameUtils.h"
+#include "types/PHPDoc.h"
 #include "types/RoutineHelpers.h"
+#include "types/TypeRefMaskParser.h"
 
 #include <unordered_set>
 
@@ -197,6 +201,27 @@ helpers::ExpectedRoutineDocType ResolveDocTypes(const RoutineBase& routine,
     return ExpectedRoutineDocType::Resolve(nullptr, syntax::PHPDocBlockHelper::GetPHPDoc(routine.Element()));
 }
 
+TypeRefMask ParseDocType(typeref::TypeRefContext& context, const RoutineBase& routine, const text::SharedString& text) {
+    return typeref::TypeRefMaskParser::GetTypeMask(context, text.View(), routine.NamingCtx(), &routine);
+}
+
+/// The type the parameter's own doc comment gives it: its first `@var` with
+/// a type, else the first `@param` naming it; 0 without.
+TypeRefMask GetParamTypeFromAnnotations(typeref::TypeRefContext& context, const RoutineBase& routine,
+                                        const FormalParam& parameter) {
+    const auto* block = dynamic_cast<const doccomments::DocBlock*>(syntax::PHPDocBlockHelper::GetPHPDoc(&parameter));
+    if (!block)
+        return TypeRefMask();
+    for (const doccomments::CommonTag* tag = block->Entries(); tag; tag = tag->NextTag()) {
+        if (const auto* var = dynamic_cast<const doccomments::VarTag*>(tag); var && !var->TypeName().IsEmpty())
+            return ParseDocType(context, routine, var->TypeName());
+        if (const auto* param = dynamic_cast<const doccomments::ParamTag*>(tag);
+            param && !param->TypeName().IsEmpty() && param->VariableName().View() == parameter.Name().View())
+            return ParseDocType(context, routine, param->TypeName());
+    }
+    return TypeRefMask();
+}
+
 /// The entry type of a parameter: its documented type where that says more
 /// than the hint, else the hint; arrays for variadics.
 TypeRefMask GetParamType(const RoutineBase& routine, typeref::TypeRefContext& context,
@@ -206,6 +231,7 @@ TypeRefMask GetParamType(const RoutineBase& routine, typeref::TypeRefContext& co
     bool nullDefault = false, variadic = false;
     if (ordinal >= 0 && static_cast<size_t>(ordinal) < parameters.size() && parameters[ordinal]) {
         const FormalParam& parameter = *parameters[static_cast<size_t>(ordinal)];
+        doc = GetParamTypeFromAnnotations(context, routine, parameter);
         if (parameter.TypeHint())
             rawHint = hint = context.GetTypeMask(parameter.TypeHint(), &routine, nullptr);
         variadic = parameter.IsVariadicParam();
@@ -217,7 +243,7 @@ TypeRefMask GetParamType(const RoutineBase& routine, typeref::TypeRefContext& co
         hint = property && property->Type() ? context.GetTypeMask(property->Type(), &routine, nullptr)
                                             : TypeRefMask::Mixed();
     }
-    if (!docTypes.IsEmpty()) {
+    if (doc.Value == 0 && !docTypes.IsEmpty()) {
         TypeRefMask resolved;
         if (docTypes.TryResolveParameterType(ordinal, name, context, resolved) && resolved.Value != 0)
             doc = resolved;
@@ -339,10 +365,18 @@ std::shared_ptr<LocalsTable> LocalsTable::Create(std::shared_ptr<const IRoutine>
             if (info.HasFlag(LocalFlags::PromotedParameter))
                 state->Common().SetUsed(i);
             break;
-        case LocalKind::UseVariable:
-            state->SetVarInternal(i, TypeRefMask());
+        case LocalKind::UseVariable: {
+            // A `@var` of the closure's own doc comment types the capture.
+            TypeRefMask mask;
+            const auto* block =
+                dynamic_cast<const doccomments::DocBlock*>(syntax::PHPDocBlockHelper::GetPHPDoc(base->Element()));
+            if (const doccomments::VarTag* var = PHPDoc::GetVarTag(block, info.Name.View());
+                var && !var->TypeName().IsEmpty())
+                mask = ParseDocType(table->Context(), *base, var->TypeName());
+            state->SetVarInternal(i, mask);
             state->SetVarInitialized(i, true);
             break;
+        }
         case LocalKind::This:
             InitThisVar(*routine, *table, *state, i);
             break;

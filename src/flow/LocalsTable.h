@@ -74,7 +74,10 @@ public:
                                                std::unique_ptr<LocalsState>& state,
                                                std::span<const syntax::ast::LangElement* const> extraElements = {});
 
-    const std::shared_ptr<const IRoutine>& Routine() const noexcept { return routine_; }
+    /// The routine while someone holds it (an analysis run does). The table
+    /// does not keep it alive: a table published on a routine's element would
+    /// otherwise keep the file that holds the element.
+    std::shared_ptr<const IRoutine> Routine() const noexcept { return routine_.lock(); }
     std::span<const VarInfo> Vars() const noexcept { return vars_; }
     std::span<const TypeRefMask> Types() const noexcept { return types_; }
     typeref::TypeRefContext& Context() const noexcept override { return *context_; }
@@ -111,7 +114,7 @@ protected:
     bool hasYield_ = false;
 
 private:
-    std::shared_ptr<const IRoutine> routine_;
+    std::weak_ptr<const IRoutine> routine_;
     std::vector<VarInfo> vars_;
     std::vector<TypeRefMask> types_;
     std::unique_ptr<typeref::TypeRefContext> context_;

@@ -100,6 +100,9 @@ TEST(LocalsTableTest, ParameterEntryTypes) {
         {u"<?php /** @param Bar $x */ function f(int $x) {}", "int"},
         {u"<?php function f($x) {}", "mixed"},
         {u"<?php function f(int $x = null) {}", "int|null"},
+        // The parameter's own comment comes before the function's.
+        {u"<?php /** @param Bar $x */ function f(/** @var Baz */ $x) {}", "Baz"},
+        {u"<?php function f(/** @param int[] $x */ array $x) {}", "int[]"},
     };
     for (const ParamRow& row : rows) {
         auto parsed = Parse(row.Code);

@@ -4,6 +4,7 @@
 
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
+#include "nodes/GlobalCodeNode.h"
 #include "text/Utf.h"
 #include "types/RoutineAnalysisHooks.h"
 #include "types/RoutineHelpers.h"
@@ -96,6 +97,20 @@ TEST_F(OnDemandAnalysisTest, MethodsMeetingEachOtherTakeTheirSiblingsAlong) {
         EXPECT_FALSE(RoutineAnalysis::IsAnalysisPending(*parsed.Routine(name)));
     }
     EXPECT_EQ(RoutineAnalysisStatus::TryGet(parsed.Routine(u"d")->Element()), nullptr);
+}
+
+TEST_F(OnDemandAnalysisTest, APublishedTableDoesNotKeepItsFileAlive) {
+    std::weak_ptr<const nodes::AstSourceUnit> watched;
+    {
+        auto parsed = Parse(u"<?php $a = 1; $f = function() use ($a) { $b = 2; };");
+        watched = parsed.Unit;
+        // The file's node stands for its global code, and its routine shares the file.
+        nodes::GlobalCodeNode::GetNode(std::shared_ptr<const syntax::CodeSourceUnit>(parsed.Unit));
+        AnalysisChain chain;
+        ASSERT_NE(FlowAnalysis::EnsureRoutineAnalysed(parsed.Routine(u"{main}"), Tables(1), chain), nullptr);
+        ASSERT_NE(FlowAnalysis::EnsureRoutineAnalysed(parsed.Routine(u"{closure}"), Tables(1), chain), nullptr);
+    }
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(OnDemandAnalysisTest, ChainRefusesTheThirtyThirdNestedFreshRoutine) {
