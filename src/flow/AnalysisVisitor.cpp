@@ -138,7 +138,7 @@ void AnalysisVisitor::VisitCFGBlock(Block& block) {
 void AnalysisVisitor::VisitCFGCatchBlock(CatchBlock& block) {
     VisitCFGBlockInit(block);
     if (const std::u16string* name = block.VariableName()) {
-        state_->SetVar(*name, TypeRefMask::Mixed());
+        state_->SetVar(*name, HandleCatchVariableTypeRef(block));
         state_->SetVarUsed(*name);
     }
     VisitCFGBlockInternal(block);
@@ -190,6 +190,14 @@ void AnalysisVisitor::ReturnSpare(LocalsState* spare) {
 bool AnalysisVisitor::VisitCondition(Expression& condition, int32_t) {
     VisitElement(&condition);
     return false;
+}
+
+TypeRefMask AnalysisVisitor::HandleCatchVariableTypeRef(CatchBlock& block) {
+    if (!block.TypeRef())
+        return TypeRefMask::Mixed();
+    const auto routine = table_.Routine();
+    const TypeRefMask mask = table_.Context().GetTypeMask(block.TypeRef(), routine.get(), nullptr);
+    return mask.HasTypeBits() ? mask.WithSubclasses(true) : TypeRefMask::Mixed();
 }
 
 TypeRefMask AnalysisVisitor::HandleForeachEnumeree(ForeachMoveNextEdge&) {

@@ -91,6 +91,9 @@ protected:
     /// Gives the foreach targets their types; the base types nothing.
     virtual nodes::typeref::TypeRefMask HandleForeachEnumeree(ForeachMoveNextEdge& edge);
     virtual void VisitCFGBlockInit(Block& block);
+    /// The type a catch clause gives its variable; the base takes the caught
+    /// class with its subclasses.
+    virtual nodes::typeref::TypeRefMask HandleCatchVariableTypeRef(CatchBlock& block);
 
 private:
     struct BlockInfo {

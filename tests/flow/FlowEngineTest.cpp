@@ -141,6 +141,56 @@ TEST(FlowEngineTest, LoopsThroughTryAndForeachSettle) {
         EXPECT_LE(a.Visitor->VisitsOf(*block), 4);
 }
 
+TEST(FlowEngineTest, CatchVariableTakesTheCaughtClasses) {
+    auto a = Analyse(u"<?php function f() { try { a(); } catch (E1 | E2 $e) { $z = 1; } }");
+    EXPECT_EQ(testing::MaskText(*a.Table, a.Table->GetVarType(u"e")), "E1|E2");
+    EXPECT_TRUE(a.Visitor->GetLocalsState(*a.BlockWith(u"z"))->Common().Used().Test(a.Table->GetVarIndex(u"e")));
+}
+
+/// A transfer function that never settles: each assignment gives one of ten
+/// variables a class it never had, so the loop head keeps growing.
+class GrowingVisitor final : public AnalysisVisitor {
+public:
+    using AnalysisVisitor::AnalysisVisitor;
+    void VisitValueAssignEx(ValueAssignEx&) override {
+        const int step = steps_++;
+        std::string name = "C" + std::to_string((step / 10) % 60);
+        const auto type = Table().Context().CreateClassTypeRef(
+            syntax::QualifiedName::Parse(std::u16string(name.begin(), name.end()), true));
+        std::string variable = "v" + std::to_string(step % 10);
+        State().SetVar(std::u16string(variable.begin(), variable.end()), Table().Context().GetTypeMask(type));
+    }
+
+private:
+    int steps_ = 0;
+};
+
+TEST(FlowEngineTest, GuardWidensABlockThatNeverSettles) {
+    std::u16string code = u"<?php function f() { while (c()) { $x = 1; ";
+    for (int i = 0; i < 10; ++i) {
+        std::string text = "$v" + std::to_string(i) + "; ";
+        code += std::u16string(text.begin(), text.end());
+    }
+    code += u"} }";
+    auto parsed = testing::Parse(code);
+    auto routine = parsed.Routine(u"f");
+    std::unique_ptr<LocalsState> initial;
+    auto table = LocalsTable::Create(routine, nullptr, initial);
+    auto graph = ControlFlowGraph::Build(dynamic_cast<const RoutineBase&>(*routine).Statements());
+    GrowingVisitor visitor(*table);
+    ASSERT_TRUE(visitor.AnalyseGraph(*graph, *initial, false));
+    EXPECT_GE(visitor.GuardHits(), 1);
+    // Widened, the head takes nothing more: the walk ends soon after.
+    std::vector<Block*> blocks{graph->Start()};
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (Edge* edge = blocks[i]->NextEdge())
+            for (Block* target : edge->Targets())
+                if (target && std::find(blocks.begin(), blocks.end(), target) == blocks.end())
+                    blocks.push_back(target);
+    for (Block* block : blocks)
+        EXPECT_LE(visitor.VisitsOf(*block), AnalysisVisitor::MaxVisitsPerBlock + 2);
+}
+
 TEST(FlowEngineTest, StopRequestFailsThePass) {
     std::stop_source source;
     source.request_stop();
