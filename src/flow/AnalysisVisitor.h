@@ -7,6 +7,7 @@
 #include "flow/LocalsTable.h"
 #include "types/cfg/GraphVisitor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory_resource>
@@ -112,7 +113,9 @@ private:
     std::stop_token stop_;
     std::shared_ptr<const nodes::tables::ITables> tables_;
     const AnalysisChain* chain_ = nullptr;
-    std::pmr::monotonic_buffer_resource arena_;
+    // Most routines' states fit in the first buffer: their passes allocate nothing.
+    alignas(std::max_align_t) std::byte initialBuffer_[8192];
+    std::pmr::monotonic_buffer_resource arena_{initialBuffer_, sizeof(initialBuffer_)};
     std::pmr::unordered_map<const Block*, BlockInfo> blocks_;
     std::pmr::unordered_map<const Block*, LocalsState*> side_;
     std::pmr::deque<Block*> worklist_;
