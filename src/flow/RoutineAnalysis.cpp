@@ -222,7 +222,13 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
         });
     AnalysisVisitor& visitor = *analysis.Visitor;
     visitor.SetStateAtQuery();
-    InitVariables(*analysis.Table, *analysis.Initial, tables);
+    // A closure starts from the state its enclosing routine has where the
+    // closure stands: that is what its `use` variables capture.
+    StateAt enclosing;
+    if (const auto* lambda = dynamic_cast<const LambdaRoutine*>(routine.get()); lambda && lambda->ParentRoutine())
+        enclosing =
+            AnalyseStateAt(nullptr, lambda->Element()->Span().Start(), lambda->ParentRoutine(), tables, 1, stop);
+    InitVariables(*analysis.Table, *analysis.Initial, tables, enclosing.State.get());
     auto settle = [&] {
         result.Reached = recorded != nullptr;
         std::unique_ptr<LocalsState> start =

@@ -26,11 +26,12 @@ protected:
 };
 
 /// The type of `variable` at the "|" of `code` (removed before parsing).
-std::string TypeAt(std::u16string code, std::u16string_view variable, int32_t mode = 0) {
+std::string TypeAt(std::u16string code, std::u16string_view variable, int32_t mode = 0,
+                   std::u16string_view routineName = u"f") {
     const std::size_t caret = code.find(u'|');
     code.erase(caret, 1);
     auto parsed = testing::Parse(code);
-    auto routine = parsed.Routine(u"f");
+    auto routine = parsed.Routine(routineName);
     // The innermost element at the position.
     const LangElement* element = nullptr;
     for (LangElement* candidate : testing::Elements(parsed.Root())) {
@@ -65,6 +66,14 @@ TEST_F(StateAtPositionTest, BranchesAndLoops) {
               "bool|string");
     // The loop head is passed again with what the body assigned.
     EXPECT_EQ(TypeAt(u"<?php function f() { $x = 1; while (c()) { |d(); $x = 'a'; } }", u"x"), "int|string");
+}
+
+TEST_F(StateAtPositionTest, ClosureCapturesTheEnclosingStateWhereItStands) {
+    const std::u16string code =
+        u"<?php function f() { $a = 1; $a = 'x'; $g = function() use ($a, $b) { $c = 1; | }; $a = true; }";
+    EXPECT_EQ(TypeAt(code, u"a", 0, u"{closure}"), "string") << "the value before the closure, not after";
+    EXPECT_EQ(TypeAt(code, u"c", 0, u"{closure}"), "int");
+    EXPECT_EQ(TypeAt(code, u"b", 0, u"{closure}"), "mixed") << "unknown to the enclosing routine";
 }
 
 TEST_F(StateAtPositionTest, AnElementOutsideTheTreeIsVisitedWithTheState) {
