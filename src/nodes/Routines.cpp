@@ -5,11 +5,11 @@
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
+#include "syntax/ast/TypeRefs.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "types/ExpressionValue.h"
 #include "types/NameUtils.h"
-#include "syntax/ast/TypeRefs.h"
 
 namespace quorvale::php::controlflow::analysis {
 

@@ -5,8 +5,8 @@
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/TypeRefs.h"
-#include "text/Unicode.h"
 #include "text/SharedSlot.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 #include "types/PublishedArena.h"
 
