@@ -5,7 +5,10 @@
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
+#include "syntax/ast/TypeRefs.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
+#include "types/ExpressionValue.h"
 #include "types/NameUtils.h"
 
 namespace quorvale::php::controlflow::analysis {
@@ -23,7 +26,21 @@ const syntax::NamingContext& EmptyNaming() {
     return empty;
 }
 
+std::span<Statement* const> StatementsOf(const LangElement* body) {
+    if (const auto* block = NodeCast<BlockStmt>(body))
+        return block->Statements();
+    return {};
+}
+
+bool IsName(const syntax::Name& name, std::u16string_view expected) {
+    return text::EqualsIgnoreCase(name.Value().View(), expected);
+}
+
 } // namespace
+
+std::span<Statement* const> RoutineBase::Statements() const {
+    return StatementsOf(Body());
+}
 
 const syntax::SourceUnit* RoutineBase::SourceUnit() const {
     const LangElement* element = Element();
@@ -61,6 +78,10 @@ const LangElement* GlobalCodeRoutine::Body() const {
     return &root_;
 }
 
+std::span<Statement* const> GlobalCodeRoutine::Statements() const {
+    return root_.Statements();
+}
+
 syntax::Span GlobalCodeRoutine::BodySpan() const {
     const auto* unit = dynamic_cast<const syntax::CodeSourceUnit*>(root_.SourceUnit());
     auto length = static_cast<int64_t>(unit ? unit->CodeLength() : root_.Span().End());
@@ -91,6 +112,10 @@ const LangElement* FunctionDeclRoutine::Body() const {
 
 syntax::Span FunctionDeclRoutine::BodySpan() const {
     return SpanOf(function_.Body());
+}
+
+std::span<FormalParam* const> FunctionDeclRoutine::Signature() const {
+    return function_.Signature().Parameters;
 }
 
 const TypeRef* FunctionDeclRoutine::ReturnType() const {
@@ -132,6 +157,10 @@ syntax::Span MethodDeclRoutine::BodySpan() const {
     return SpanOf(method_.Body());
 }
 
+std::span<FormalParam* const> MethodDeclRoutine::Signature() const {
+    return method_.Signature().Parameters;
+}
+
 const TypeRef* MethodDeclRoutine::ReturnType() const {
     return method_.ReturnType();
 }
@@ -141,7 +170,23 @@ syntax::QualifiedName MethodDeclRoutine::Name() const {
 }
 
 PropertyHookRoutine::PropertyHookRoutine(const PropertyHookDecl& hook, const nodes::tables::ITableType* tableType)
-    : TypeMemberRoutine(hook, tableType), hook_(hook) {}
+    : TypeMemberRoutine(hook, tableType), hook_(hook) {
+    if (auto* expression = NodeCast<Expression>(hook.Body())) {
+        expressionBody_ = std::make_unique<JumpStmt>(expression->Span(), JumpStmt::Types::Return, expression);
+        expressionBody_->SetContainingElement(const_cast<PropertyHookDecl*>(&hook));
+        expressionBodyList_[0] = expressionBody_.get();
+    }
+}
+
+std::span<FormalParam* const> PropertyHookRoutine::Signature() const {
+    return hook_.Signature().Parameters;
+}
+
+std::span<Statement* const> PropertyHookRoutine::Statements() const {
+    if (expressionBody_)
+        return expressionBodyList_;
+    return StatementsOf(hook_.Body());
+}
 
 const LangElement* PropertyHookRoutine::Element() const {
     return &hook_;
@@ -162,7 +207,57 @@ syntax::QualifiedName PropertyHookRoutine::Name() const {
 // Closures.
 
 LambdaRoutine::LambdaRoutine(const LambdaFunctionExpr& lambda, std::shared_ptr<const IRoutine> parent)
-    : RoutineBase(&lambda), lambda_(lambda), parent_(std::move(parent)) {}
+    : RoutineBase(&lambda), lambda_(lambda), parent_(std::move(parent)), newScope_(FindNewScope(lambda)) {
+    if (lambda.Operation() == Operations::ArrowFunc) {
+        if (auto* expression = NodeCast<Expression>(lambda.Body())) {
+            if (NodeCast<ThrowEx>(expression))
+                expressionBody_ = std::make_unique<ExpressionStmt>(expression->Span(), expression);
+            else
+                expressionBody_ = std::make_unique<JumpStmt>(expression->Span(), JumpStmt::Types::Return, expression);
+            expressionBody_->SetContainingElement(const_cast<LambdaFunctionExpr*>(&lambda));
+            expressionBodyList_[0] = expressionBody_.get();
+        }
+    }
+}
+
+std::optional<syntax::QualifiedName> LambdaRoutine::FindNewScope(const LambdaFunctionExpr& lambda) {
+    const auto* call = NodeCast<DirectStMtdCall>(lambda.ContainingElement());
+    if (!call || !call->TargetType() || !IsName(call->MethodName().Name(), u"bind"))
+        return std::nullopt;
+    auto target = call->TargetType()->QualifiedName();
+    if (!target || !target->IsSimpleName() || !IsName(target->Name(), u"Closure"))
+        return std::nullopt;
+    // The scope is the argument named "newScope", else the third one.
+    const ActualParam* scope = nullptr;
+    const auto arguments = call->CallSignature().Parameters();
+    for (const ActualParam& argument : arguments)
+        if (auto name = argument.Name(); name && name->Name() == std::u16string_view(u"newScope"))
+            scope = &argument;
+    if (!scope) {
+        for (std::size_t i = 0; i < arguments.size() && i < 2; ++i)
+            if (arguments[i].Name())
+                return std::nullopt;
+        if (arguments.size() > 2 && !arguments[2].Name())
+            scope = &arguments[2];
+    }
+    ExpressionValue::Value value;
+    if (!scope || !ExpressionValue::TryGetValue(scope->Expression(), value))
+        return std::nullopt;
+    const auto* text = std::get_if<std::u16string>(&value);
+    if (!text || text->empty())
+        return std::nullopt;
+    return syntax::QualifiedName::Parse(*text, true);
+}
+
+std::span<FormalParam* const> LambdaRoutine::Signature() const {
+    return lambda_.Signature().Parameters;
+}
+
+std::span<Statement* const> LambdaRoutine::Statements() const {
+    if (expressionBody_)
+        return expressionBodyList_;
+    return StatementsOf(lambda_.Body());
+}
 
 bool LambdaRoutine::IsStatic() const {
     return lambda_.IsStatic();

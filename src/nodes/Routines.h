@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace quorvale::php::syntax {
 class SourceUnit;
@@ -23,6 +24,7 @@ class GlobalCode;
 class LambdaFunctionExpr;
 class MethodDecl;
 class PropertyHookDecl;
+class Statement;
 class TypeDecl;
 class TypeRef;
 } // namespace quorvale::php::syntax::ast
@@ -34,8 +36,7 @@ class RoutineBase : public IRoutine {
 public:
     using TypeRefMask = nodes::typeref::TypeRefMask;
 
-    /// The routine's syntax node.
-    virtual const syntax::ast::LangElement* Element() const = 0;
+    const syntax::ast::LangElement* Element() const override = 0;
     /// The declared return type, or null.
     virtual const syntax::ast::TypeRef* ReturnType() const { return nullptr; }
     /// The source unit of the routine's file, or null.
@@ -43,6 +44,14 @@ public:
     /// The name shown for the routine: "{main}", the function's qualified
     /// name, the member's name or "Lambda".
     virtual syntax::QualifiedName Name() const = 0;
+    /// The formal parameters; empty for global code.
+    virtual std::span<syntax::ast::FormalParam* const> Signature() const { return {}; }
+    /// The statements the routine's graph is built from: a block's
+    /// statements, or the one statement standing for an expression body.
+    virtual std::span<syntax::ast::Statement* const> Statements() const;
+    /// The class that replaces the body's class scope; only closures bound
+    /// by `Closure::bind` have one.
+    virtual std::optional<syntax::QualifiedName> NewScope() const { return std::nullopt; }
     const nodes::tables::ITableType* TypeCtx() const override { return nullptr; }
     bool IsStatic() const override { return false; }
 
@@ -70,6 +79,7 @@ public:
     /// From 0 over the whole text.
     syntax::Span BodySpan() const override;
     syntax::QualifiedName Name() const override;
+    std::span<syntax::ast::Statement* const> Statements() const override;
 
 private:
     const syntax::ast::GlobalCode& root_;
@@ -85,6 +95,7 @@ public:
     syntax::Span BodySpan() const override;
     const syntax::ast::TypeRef* ReturnType() const override;
     syntax::QualifiedName Name() const override;
+    std::span<syntax::ast::FormalParam* const> Signature() const override;
     const syntax::ast::FunctionDecl& Function() const noexcept { return function_; }
 
 private:
@@ -120,6 +131,7 @@ public:
     syntax::Span BodySpan() const override;
     const syntax::ast::TypeRef* ReturnType() const override;
     syntax::QualifiedName Name() const override;
+    std::span<syntax::ast::FormalParam* const> Signature() const override;
     const syntax::ast::MethodDecl& Method() const noexcept { return method_; }
 
 private:
@@ -137,10 +149,15 @@ public:
     syntax::Span BodySpan() const override;
     /// "get" or "set".
     syntax::QualifiedName Name() const override;
+    std::span<syntax::ast::FormalParam* const> Signature() const override;
+    /// A `=>` body is one return statement of its expression.
+    std::span<syntax::ast::Statement* const> Statements() const override;
     const syntax::ast::PropertyHookDecl& Hook() const noexcept { return hook_; }
 
 private:
     const syntax::ast::PropertyHookDecl& hook_;
+    std::unique_ptr<syntax::ast::Statement> expressionBody_;
+    syntax::ast::Statement* expressionBodyList_[1] = {nullptr};
 };
 
 /// A closure or arrow function, seen from the routine that contains it.
@@ -156,11 +173,23 @@ public:
     syntax::Span BodySpan() const override;
     const syntax::ast::TypeRef* ReturnType() const override;
     syntax::QualifiedName Name() const override;
+    std::span<syntax::ast::FormalParam* const> Signature() const override;
+    /// An arrow function's body is one statement: the expression statement
+    /// of a `throw`, else a return of the expression.
+    std::span<syntax::ast::Statement* const> Statements() const override;
+    std::optional<syntax::QualifiedName> NewScope() const override { return newScope_; }
     const std::shared_ptr<const IRoutine>& ParentRoutine() const noexcept { return parent_; }
+
+    /// The scope a `Closure::bind($closure, $to, <scope>)` around the closure
+    /// gives it: `X::class` or a string naming the class.
+    static std::optional<syntax::QualifiedName> FindNewScope(const syntax::ast::LambdaFunctionExpr& lambda);
 
 private:
     const syntax::ast::LambdaFunctionExpr& lambda_;
     std::shared_ptr<const IRoutine> parent_;
+    std::optional<syntax::QualifiedName> newScope_;
+    std::unique_ptr<syntax::ast::Statement> expressionBody_;
+    syntax::ast::Statement* expressionBodyList_[1] = {nullptr};
 };
 
 } // namespace quorvale::php::controlflow::analysis

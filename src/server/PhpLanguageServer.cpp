@@ -1,5 +1,6 @@
 #include "server/PhpLanguageServer.h"
 
+#include "flow/FlowAnalysis.h"
 #include "library/SemanticModelHooks.h"
 #include "project/packages/ComposerJobs.h"
 #include "protocol/DidChangeWatchedFilesRegistrationOptions.h"
@@ -78,6 +79,8 @@ PhpLanguageServer::PhpLanguageServer(ServerOptions options, MessageStreamReader*
     // Enum members and trait methods under their visible names are library
     // nodes; the semantic model reaches them through these hooks.
     quorvale::php::library::InstallSemanticModelHooks();
+    // Routines are analysed on demand by the flow area.
+    quorvale::php::controlflow::analysis::FlowAnalysis::Install();
     // Registration only binds handlers to the server; it uses nothing below.
     RegisterMethods();
     services_.AddService<lsp::jsonrpc::ILanguageServer>(Unowned<lsp::jsonrpc::ILanguageServer>(this));

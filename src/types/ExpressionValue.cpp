@@ -5,9 +5,13 @@
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/TypeRefs.h"
+#include "text/SharedSlot.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
+#include "types/PublishedArena.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,10 +21,47 @@ namespace ast = syntax::ast;
 
 namespace {
 
+/// A value analysis found for an expression, replaced as a whole.
+class StoredValue final : public syntax::PropertyObject {
+public:
+    text::SharedSlot<ExpressionValue::Value> Value{nullptr};
+};
+
+StoredValue& GetOrAddStored(ast::Expression& expression) {
+    return PublishedArena::GetOrAddProperty<StoredValue>(expression);
+}
+
+bool IsLiteral(const ast::Expression* e) noexcept {
+    switch (e->Operation()) {
+    case ast::Operations::NullLiteral:
+    case ast::Operations::BoolLiteral:
+    case ast::Operations::LongIntLiteral:
+    case ast::Operations::DoubleLiteral:
+    case ast::Operations::StringLiteral:
+    case ast::Operations::BinaryStringLiteral:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TryGetStoredValue(const ast::Expression* e, ExpressionValue::Value& value) {
+    const auto* stored = e->GetProperty<StoredValue>();
+    if (!stored)
+        return false;
+    auto current = stored->Value.Load();
+    if (!current)
+        return false;
+    value = *current;
+    return true;
+}
+
 constexpr size_t MaxLiteralLength = 256;
 constexpr size_t MaxFoldedLength = 31;
 
 bool TryGetDirectValue(const ast::Expression* e, ExpressionValue::Value& value) {
+    if (!IsLiteral(e) && TryGetStoredValue(e, value))
+        return true;
     switch (e->Operation()) {
     case ast::Operations::NullLiteral:
         value = std::monostate{};
@@ -140,6 +181,8 @@ bool ExpressionValue::TryGetValue(const ast::Expression* expression, Value& valu
         return false;
     if (!IsConcat(expression))
         return TryGetDirectValue(expression, value);
+    if (TryGetStoredValue(expression, value))
+        return true;
 
     // Concatenation chains may be thousands of parts long: walk them with an
     // explicit stack, left to right.
@@ -169,6 +212,63 @@ bool ExpressionValue::TryGetValue(const ast::Expression* expression, Value& valu
         return false;
     value = std::move(text);
     return true;
+}
+
+void ExpressionValue::SetValue(ast::Expression* expression, const Value& value) {
+    if (!expression || IsLiteral(expression))
+        return;
+    GetOrAddStored(*expression).Value.Store(std::make_shared<const Value>(value));
+}
+
+void ExpressionValue::RemoveValue(ast::Expression* expression) {
+    if (!expression)
+        return;
+    if (auto* stored = expression->GetProperty<StoredValue>())
+        stored->Value.Store(nullptr);
+}
+
+std::optional<ExpressionValue::Value> ExpressionValue::GetValue(const ast::Expression* expression) {
+    Value value;
+    if (TryGetValue(expression, value))
+        return value;
+    return std::nullopt;
+}
+
+bool ExpressionValue::IsNullValue(const ast::Expression* expression) {
+    Value value;
+    return TryGetValue(expression, value) && std::holds_alternative<std::monostate>(value);
+}
+
+bool ExpressionValue::IsSameInstance(const Value& a, const Value& b) noexcept {
+    if (a.index() != b.index())
+        return false;
+    switch (a.index()) {
+    case 0:
+        return true;
+    case 1: {
+        const int64_t n = std::get<int64_t>(a);
+        return n == std::get<int64_t>(b) && (n == 0 || n == 1 || n == 7 || n == 8);
+    }
+    case 3:
+        return std::get<bool>(a) == std::get<bool>(b);
+    default:
+        return false;
+    }
+}
+
+bool ExpressionValue::ObjectToBool(const Value& value) noexcept {
+    switch (value.index()) {
+    case 0:
+        return false;
+    case 1:
+        return std::get<int64_t>(value) != 0;
+    case 2:
+        return std::get<double>(value) != 0.0;
+    case 3:
+        return std::get<bool>(value);
+    default:
+        return StringToBoolean(std::get<std::u16string>(value));
+    }
 }
 
 } // namespace quorvale::php::controlflow::analysis

@@ -22,6 +22,9 @@ enum class RoutineKind : uint8_t { GlobalCode, Function, Method, PropertyHook, L
 class IRoutine : public virtual nodes::typeref::ITypeContext {
 public:
     virtual RoutineKind Kind() const = 0;
+    /// The routine's syntax node: global code, a function, a method, a
+    /// property hook or a closure; null for a routine without syntax.
+    virtual const syntax::ast::LangElement* Element() const { return nullptr; }
     /// A static method.
     virtual bool IsStatic() const = 0;
     /// The type declaration containing the routine; null for functions and

@@ -6,8 +6,10 @@
 #include "parser/CodeSourceUnit.h"
 #include "syntax/ast/LangElement.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace quorvale::php::controlflow {
 
@@ -24,6 +26,26 @@ public:
     static syntax::ast::NodeArena* ArenaOf(const syntax::ast::LangElement& element) {
         const auto* unit = dynamic_cast<const syntax::CodeSourceUnit*>(element.ContainingSourceUnit());
         return unit ? &const_cast<syntax::CodeSourceUnit*>(unit)->Arena() : nullptr;
+    }
+
+    /// The element's T, made and put into its bag under the element's lock
+    /// when missing: in the tree's arena, or kept for the process when the
+    /// element's unit has none.
+    template <class T>
+    static T& GetOrAddProperty(syntax::ast::LangElement& element) {
+        auto lock = element.Lock();
+        if (auto* existing = element.GetProperty<T>())
+            return *existing;
+        T* property = nullptr;
+        if (syntax::ast::NodeArena* arena = ArenaOf(element)) {
+            property = New<T>(*arena);
+        } else {
+            static std::vector<std::unique_ptr<T>> orphans;
+            std::lock_guard guard(Lock());
+            property = orphans.emplace_back(std::make_unique<T>()).get();
+        }
+        element.SetProperty(property);
+        return *property;
     }
 
     /// A T made in `arena` under the lock; the arena owns it.

@@ -1,13 +1,27 @@
 // Questions about routines under analysis.
 #pragma once
 
+#include "types/ILocalsTable.h"
 #include "types/IRoutine.h"
+
+#include <memory>
+
+namespace quorvale::php::ast::docblock {
+class IDocBlock;
+}
 
 namespace quorvale::php::controlflow::analysis {
 
 class RoutineHelpers {
 public:
     RoutineHelpers() = delete;
+
+    /// The locals table the last complete analysis stored on the routine's
+    /// element; null when it was never analysed.
+    static std::shared_ptr<const ILocalsTable> GetLocalsTable(const IRoutine& routine);
+    /// The doc block of the routine around `element`: its function, method,
+    /// hook or closure; null outside one or without a block.
+    static const php::ast::docblock::IDocBlock* GetContainingRoutinePHPDoc(const syntax::ast::LangElement* element);
 
     /// `$this` exists in a non-static method, a property hook and a closure.
     static bool HasThisVariable(const IRoutine& routine) {

@@ -19,6 +19,10 @@ namespace quorvale::php::nodes::tables {
 class ITableTypeMember;
 }
 
+namespace quorvale::php::controlflow {
+class ControlFlowGraph;
+}
+
 namespace quorvale::php::controlflow::analysis::helpers {
 
 class SemanticUtils {
@@ -69,6 +73,10 @@ public:
     /// `new static`; a return without a value answers no. Returns of nested
     /// functions and closures do not count.
     static bool ReturnsStatic(const syntax::ast::MethodDecl& method);
+
+    /// False when the statement lies in a block no path reaches; a null
+    /// graph is an argument-null error naming "cfg".
+    static bool IsReachable(ControlFlowGraph* cfg, const syntax::ast::Statement& statement);
 };
 
 } // namespace quorvale::php::controlflow::analysis::helpers

@@ -1,5 +1,7 @@
 #include "project/tables/ProjectAnalysis.h"
 
+#include "types/RoutineAnalysisHooks.h"
+
 namespace quorvale::php::nodes::project::containers {
 
 ProjectAnalysis::ProjectAnalysis(ProjectContainer& project)
@@ -9,8 +11,9 @@ ProjectAnalysis::~ProjectAnalysis() {
     Dispose();
 }
 
-std::shared_ptr<const void> ProjectAnalysis::EnsureRoutineAnalysed(const controlflow::analysis::IRoutine&) const {
-    return nullptr;
+std::shared_ptr<const controlflow::analysis::ILocalsTable>
+ProjectAnalysis::EnsureRoutineAnalysed(const std::shared_ptr<const controlflow::analysis::IRoutine>& routine) const {
+    return controlflow::analysis::RoutineAnalysisHooks::EnsureRoutineAnalysed(routine, view_);
 }
 
 void ProjectAnalysis::Dispose() {

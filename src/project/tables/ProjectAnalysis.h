@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace quorvale::php::controlflow::analysis {
+class ILocalsTable;
 class IRoutine;
-}
+} // namespace quorvale::php::controlflow::analysis
 
 namespace quorvale::php::nodes::project::containers {
 
@@ -22,9 +23,11 @@ public:
     std::shared_ptr<const tables::ITables> Tables() const override { return view_; }
     const std::shared_ptr<ProjectTablesWithReferences>& View() const noexcept { return view_; }
 
-    /// The state of an analysed routine; none: nothing is analysed yet, so
-    /// what only an analysis could tell is mixed.
-    std::shared_ptr<const void> EnsureRoutineAnalysed(const controlflow::analysis::IRoutine& routine) const;
+    /// The routine's locals table after analysing it over the project's
+    /// tables when needed; null when it cannot be analysed (or no flow
+    /// analysis is installed and it never was).
+    std::shared_ptr<const controlflow::analysis::ILocalsTable>
+    EnsureRoutineAnalysed(const std::shared_ptr<const controlflow::analysis::IRoutine>& routine) const;
 
     void Dispose() override;
 

@@ -7,6 +7,7 @@
 #include "text/Span.h"
 #include "types/errors/CommonError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,12 @@ public:
 
     const std::vector<syntax::ast::Statement*>& Statements() const noexcept { return statements_; }
     void Add(syntax::ast::Statement* statement) { statements_.push_back(statement); }
+    /// Puts a statement before the one at `index` (at the end past the last);
+    /// only for a walker's own copy of a graph, never a shared one.
+    void Insert(std::size_t index, syntax::ast::Statement* statement) {
+        statements_.insert(statements_.begin() + static_cast<std::ptrdiff_t>(std::min(index, statements_.size())),
+                           statement);
+    }
     /// Null for a block that ends the routine or was never closed.
     Edge* NextEdge() const noexcept { return nextEdge_; }
     void SetNextEdge(Edge* edge) noexcept { nextEdge_ = edge; }

@@ -1,0 +1,135 @@
+// The engine of one routine's analysis: a worklist walk that carries the
+// locals state over the control-flow graph until no block's state grows.
+#pragma once
+
+#include "flow/AnalysisChain.h"
+#include "flow/LocalsState.h"
+#include "flow/LocalsTable.h"
+#include "types/cfg/GraphVisitor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory_resource>
+#include <stop_token>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvale::php::controlflow::analysis {
+
+/// What expression visits of the subclasses are asked to do with a value.
+struct Access {
+    enum Flags : int32_t { Read = 0, EnsureArray = 2, ReadByRef = 8, Check = 16 };
+    int32_t Value = Read;
+    nodes::typeref::TypeRefMask ArrayType;
+};
+
+class AnalysisVisitor : public GraphVisitor {
+public:
+    /// A block visited more often than this never settles: its state is
+    /// widened to all ones, so a faulty transfer function cannot hang a worker.
+    static constexpr int32_t MaxVisitsPerBlock = 64;
+    /// How many block visits pass between two looks at the stop token.
+    static constexpr int32_t StopCheckInterval = 64;
+
+    explicit AnalysisVisitor(LocalsTable& table, std::stop_token stop = {});
+    ~AnalysisVisitor() override;
+    AnalysisVisitor(const AnalysisVisitor&) = delete;
+    AnalysisVisitor& operator=(const AnalysisVisitor&) = delete;
+
+    /// Walks `graph` from `initial` to the fixed point; false when a stop was
+    /// requested before it was reached (the pass has then failed).
+    bool AnalyseGraph(ControlFlowGraph& graph, const LocalsState& initial, bool secondPass);
+
+    LocalsTable& Table() const noexcept { return table_; }
+    /// The tables names resolve in, and the chain nested analyses run on;
+    /// either may be missing.
+    const std::shared_ptr<const nodes::tables::ITables>& Tables() const noexcept { return tables_; }
+    const AnalysisChain* Chain() const noexcept { return chain_; }
+    void SetContext(std::shared_ptr<const nodes::tables::ITables> tables, const AnalysisChain* chain) {
+        tables_ = std::move(tables);
+        chain_ = chain;
+    }
+    LocalsState& State() noexcept { return *state_; }
+    /// The state stored on a block, null when the walk never reached it.
+    const LocalsState* GetLocalsState(const Block& block) const;
+    bool IsSecondPass() const noexcept { return secondPass_; }
+    /// The run answers the state at a position: it keeps no results.
+    bool IsStateAtQuery() const noexcept { return stateAtQuery_; }
+    void SetStateAtQuery() noexcept { stateAtQuery_ = true; }
+    bool IsLatePhase() const noexcept { return latePhase_; }
+    /// Whether a callee could not be analysed to completion.
+    bool Requires2ndPass() const noexcept { return requires2ndPass_; }
+    void SetRequires2ndPass() noexcept { requires2ndPass_ = true; }
+
+    /// Figures of the last walk.
+    int64_t BlockVisits() const noexcept { return blockVisits_; }
+    int32_t VisitsOf(const Block& block) const;
+    int32_t GuardHits() const noexcept { return guardHits_; }
+
+    void VisitCFG(ControlFlowGraph& graph) override;
+    void VisitCFGBlock(Block& block) override;
+    void VisitCFGCatchBlock(CatchBlock& block) override;
+    void VisitCFGCaseBlock(CaseBlock& block) override;
+    void VisitCFGSimpleEdge(SimpleEdge& edge) override;
+    void VisitCFGConditionalEdge(ConditionalEdge& edge) override;
+    void VisitCFGTryCatchEdge(TryCatchEdge& edge) override;
+    void VisitCFGLeaveTryEdge(LeaveTryEdge& edge) override;
+    void VisitCFGForeachEnumereeEdge(ForeachEnumereeEdge& edge) override;
+    void VisitCFGForeachMoveNextEdge(ForeachMoveNextEdge& edge) override;
+    void VisitCFGSwitchEdge(SwitchEdge& edge) override;
+    void VisitCFGThrowEdge(syntax::ast::ThrowEx& expression) override;
+
+protected:
+    /// Carries `state` into `target`: the first arrival stores a copy and
+    /// queues the block, later ones merge and queue it again only when the
+    /// merge changed something. A block first reached through an edge that
+    /// cannot be taken waits for the late phase.
+    void TraverseToBlock(const LocalsState& state, Block* target, bool unreachable = false);
+    /// The condition seen on one branch (1 true, -1 false, 0 none); whether
+    /// it was handled as a condition. The base only visits it.
+    virtual bool VisitCondition(syntax::ast::Expression& condition, int32_t branch);
+    /// Gives the foreach targets their types; the base types nothing.
+    virtual nodes::typeref::TypeRefMask HandleForeachEnumeree(ForeachMoveNextEdge& edge);
+    virtual void VisitCFGBlockInit(Block& block);
+    /// The type a catch clause gives its variable; the base takes the caught
+    /// class with its subclasses.
+    virtual nodes::typeref::TypeRefMask HandleCatchVariableTypeRef(CatchBlock& block);
+
+private:
+    struct BlockInfo {
+        LocalsState* State = nullptr;
+        int32_t Visits = 0;
+        bool Queued = false;
+    };
+    BlockInfo& Info(const Block* block);
+    LocalsState* NewState(const LocalsState& from);
+    void Enqueue(Block* block);
+    /// A copy of the current state, kept in the spare slot when possible.
+    LocalsState* TakeSpare();
+    void ReturnSpare(LocalsState* spare);
+
+    LocalsTable& table_;
+    std::stop_token stop_;
+    std::shared_ptr<const nodes::tables::ITables> tables_;
+    const AnalysisChain* chain_ = nullptr;
+    // Most routines' states fit in the first buffer: their passes allocate nothing.
+    alignas(std::max_align_t) std::byte initialBuffer_[8192];
+    std::pmr::monotonic_buffer_resource arena_{initialBuffer_, sizeof(initialBuffer_)};
+    std::pmr::unordered_map<const Block*, BlockInfo> blocks_;
+    std::pmr::unordered_map<const Block*, LocalsState*> side_;
+    std::pmr::deque<Block*> worklist_;
+    std::pmr::vector<LocalsState*> states_;
+    LocalsState* state_ = nullptr;
+    LocalsState* spare_ = nullptr;
+    Block* exceptionExit_ = nullptr;
+    int64_t blockVisits_ = 0;
+    int32_t guardHits_ = 0;
+    bool latePhase_ = false;
+    bool secondPass_ = false;
+    bool stateAtQuery_ = false;
+    bool requires2ndPass_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace quorvale::php::controlflow::analysis

@@ -1,0 +1,128 @@
+#include "flow/FlowAnalysis.h"
+
+#include "flow/RoutineAnalysis.h"
+#include "nodes/RoutineFactory.h"
+#include "syntax/LargeStackRunner.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/NodeCast.h"
+#include "types/RoutineAnalysisHooks.h"
+#include "types/RoutineHelpers.h"
+
+namespace quorvale::php::controlflow::analysis {
+
+namespace {
+
+constexpr std::size_t NestingPerStack = 8;
+
+std::shared_ptr<const ILocalsTable> Analyse(const std::shared_ptr<const IRoutine>& routine,
+                                            const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                            const nodes::typeref::AnalysisContext& context) {
+    if (const AnalysisChain* chain = AnalysisChain::From(context))
+        return FlowAnalysis::EnsureRoutineAnalysed(routine, tables, *chain);
+    AnalysisChain fresh;
+    return FlowAnalysis::EnsureRoutineAnalysed(routine, tables, fresh);
+}
+
+} // namespace
+
+void FlowAnalysis::Install() {
+    RoutineAnalysisHooks::Install(&Analyse);
+}
+
+bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,
+                                  const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                  const AnalysisChain& chain, std::stop_token stop) {
+    if (!routine || !routine->Element())
+        return false;
+    const int32_t version = tables ? tables->Version() : 0;
+    const bool isClosure = routine->Kind() == RoutineKind::Lambda;
+    std::shared_ptr<const ILocalsTable> table;
+    bool inProgress = false;
+    if (RoutineAnalysis::IsAnalysed(*routine, version, table, inProgress) && !inProgress && !isClosure)
+        return true;
+
+    const RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine->Element());
+    const bool neverAnalysed =
+        !status || status->Version.load(std::memory_order_acquire) == RoutineAnalysisStatus::NoVersion;
+    if (neverAnalysed) {
+        if (chain.Count() > AnalysisChain::MaxFreshDepth) {
+            chain.SetFlag(AnalysisChain::NestedIncomplete);
+            return false;
+        }
+    } else if (table && !isClosure) {
+        if (chain.HasFlag(AnalysisChain::KeepStale))
+            return true;
+        if (chain.Count() > AnalysisChain::MaxStaleDepth) {
+            chain.SetFlag(AnalysisChain::NestedIncomplete);
+            return false;
+        }
+    }
+    if (inProgress) {
+        chain.SetFlag(AnalysisChain::NestedIncomplete);
+        return false;
+    }
+
+    bool completed = false;
+    auto run = [&] {
+        auto analysis = State::CreateAnalysis(routine, tables, chain, stop);
+        bool needsSecondPass = false;
+        if (!RoutineAnalysis::AnalyseRoutine(*analysis, chain, isClosure, needsSecondPass)) {
+            chain.SetFlag(AnalysisChain::NestedIncomplete);
+            return;
+        }
+        if (!needsSecondPass) {
+            completed = true;
+            return;
+        }
+        // A member that met a routine in progress most likely met a sibling:
+        // the siblings' first passes come before the second passes, so these
+        // see the siblings' results.
+        std::vector<std::unique_ptr<RoutineAnalysis>> pending;
+        pending.push_back(std::move(analysis));
+        if (const auto* member = dynamic_cast<const TypeMemberRoutine*>(routine.get());
+            member && member->ContainingType())
+            for (syntax::ast::TypeMemberDecl* declaration : member->ContainingType()->Members()) {
+                auto* method = syntax::ast::NodeCast<syntax::ast::MethodDecl>(declaration);
+                if (!method || !method->Body() || method == routine->Element())
+                    continue;
+                auto sibling = RoutineFactory::CreateRoutine(*method);
+                std::shared_ptr<const ILocalsTable> siblingTable;
+                bool siblingInProgress = false;
+                if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) ||
+                    siblingInProgress)
+                    continue;
+                auto siblingAnalysis = State::CreateAnalysis(sibling, tables, chain, stop);
+                bool siblingNeeds = false;
+                if (RoutineAnalysis::AnalyseRoutine(*siblingAnalysis, chain, false, siblingNeeds) && siblingNeeds)
+                    pending.push_back(std::move(siblingAnalysis));
+            }
+        completed = true;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            try {
+                completed = RoutineAnalysis::Analyse2ndPass(*pending[i], chain) && completed;
+            } catch (...) {
+                // The rest would wait for a second pass for ever.
+                for (std::size_t j = i + 1; j < pending.size(); ++j)
+                    RoutineAnalysis::Abandon(*pending[j]);
+                throw;
+            }
+        }
+    };
+    // Each nested analysis takes stack of its own: every few levels the
+    // chain moves on to a fresh large stack.
+    if (chain.Count() > 0 && chain.Count() % NestingPerStack == 0)
+        syntax::LargeStackRunner::Run(run);
+    else
+        run();
+    return completed;
+}
+
+std::shared_ptr<const ILocalsTable>
+FlowAnalysis::EnsureRoutineAnalysed(const std::shared_ptr<const IRoutine>& routine,
+                                    const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                    const AnalysisChain& chain, std::stop_token stop) {
+    AnalyseRoutine(routine, tables, chain, std::move(stop));
+    return routine ? RoutineHelpers::GetLocalsTable(*routine) : nullptr;
+}
+
+} // namespace quorvale::php::controlflow::analysis

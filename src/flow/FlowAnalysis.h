@@ -1,0 +1,35 @@
+// Analyses routines on demand, on the caller's thread, within the limits of
+// the chain of analyses that asked.
+#pragma once
+
+#include "flow/AnalysisChain.h"
+#include "flow/LocalsTable.h"
+
+#include <memory>
+#include <stop_token>
+
+namespace quorvale::php::controlflow::analysis {
+
+class FlowAnalysis {
+public:
+    FlowAnalysis() = delete;
+
+    /// Makes the layers below ask this area for analyses; called once at start.
+    static void Install();
+
+    /// Whether the routine has usable results after analysing it when
+    /// needed. A fresh routine is refused beyond 32 routines in progress on
+    /// the chain, a stale one beyond 4 (answered at once under `KeepStale`);
+    /// a routine in progress, a refusal or a failed pass marks the chain so
+    /// that the asking routine gets a second pass.
+    static bool AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,
+                               const std::shared_ptr<const nodes::tables::ITables>& tables, const AnalysisChain& chain,
+                               std::stop_token stop = {});
+    /// The routine's table after `AnalyseRoutine`; null when it has none.
+    static std::shared_ptr<const ILocalsTable>
+    EnsureRoutineAnalysed(const std::shared_ptr<const IRoutine>& routine,
+                          const std::shared_ptr<const nodes::tables::ITables>& tables, const AnalysisChain& chain,
+                          std::stop_token stop = {});
+};
+
+} // namespace quorvale::php::controlflow::analysis

@@ -1,0 +1,254 @@
+#include "flow/RoutineAnalysis.h"
+
+#include "flow/StatementCallbackVisitor.h"
+#include "nodes/Routines.h"
+#include "syntax/VariableName.h"
+#include "text/Exceptions.h"
+
+#include <mutex>
+
+namespace quorvale::php::controlflow::analysis {
+
+namespace {
+
+std::mutex factoryLock;
+State::VisitorFactory& Factory() {
+    static State::VisitorFactory factory;
+    return factory;
+}
+
+/// Leaves the status and the chain as they were unless the pass succeeds.
+struct FirstPassGuard {
+    RoutineAnalysisStatus& Status;
+    const AnalysisChain& Chain;
+    const syntax::ast::LangElement* Element;
+    int32_t OldVersion = RoutineAnalysisStatus::NoVersion;
+    bool VersionTaken = false;
+    bool OnChain = false;
+    bool Succeeded = false;
+    bool KeepInProgress = false;
+
+    ~FirstPassGuard() {
+        if (OnChain)
+            Chain.Remove(Element);
+        if (!Succeeded) {
+            if (VersionTaken)
+                Status.Version.exchange(OldVersion, std::memory_order_acq_rel);
+            Status.InProgress.exchange(0, std::memory_order_acq_rel);
+        } else if (!KeepInProgress) {
+            Status.InProgress.exchange(0, std::memory_order_acq_rel);
+        }
+    }
+};
+
+} // namespace
+
+RoutineAnalysisStatus& RoutineAnalysis::EnsureAnalysisStatus(const IRoutine& routine) {
+    return RoutineAnalysisStatus::GetOrAdd(routine.Element());
+}
+
+bool RoutineAnalysis::IsAnalysed(const IRoutine& routine, int32_t version, std::shared_ptr<const ILocalsTable>& table,
+                                 bool& inProgress) {
+    RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine.Element());
+    if (!status) {
+        table = nullptr;
+        inProgress = false;
+        return false;
+    }
+    inProgress = status->InProgress.load(std::memory_order_acquire) != 0;
+    table = status->Table.Load();
+    return table && status->Version.load(std::memory_order_acquire) == version;
+}
+
+bool RoutineAnalysis::IsAnalysisPending(const IRoutine& routine) {
+    RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine.Element());
+    return status && status->InProgress.load(std::memory_order_acquire) != 0;
+}
+
+bool RoutineAnalysis::AnalyseRoutine(RoutineAnalysis& analysis, const AnalysisChain& chain, bool isClosure,
+                                     bool& needsSecondPass) {
+    needsSecondPass = false;
+    const syntax::ast::LangElement* element = analysis.Routine->Element();
+    RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
+    // Someone else runs this routine: the loser fails at once.
+    if (status.InProgress.exchange(1, std::memory_order_acq_rel) == 1)
+        return false;
+    FirstPassGuard guard{status, chain, element};
+    if (!chain.Add(element))
+        return false;
+    guard.OnChain = true;
+    guard.OldVersion = status.Version.exchange(analysis.Version, std::memory_order_acq_rel);
+    guard.VersionTaken = true;
+    if (guard.OldVersion == analysis.Version && !isClosure)
+        return false;
+
+    // What nested analyses report on the chain concerns this pass only.
+    const bool outerIncomplete = chain.HasFlag(AnalysisChain::NestedIncomplete);
+    chain.ClearFlag(AnalysisChain::NestedIncomplete);
+    State::InitVariables(*analysis.Table, *analysis.Initial, analysis.Tables);
+    const bool completed = analysis.Visitor->AnalyseGraph(*analysis.Graph, *analysis.Initial, false);
+    const bool nestedIncomplete = chain.HasFlag(AnalysisChain::NestedIncomplete);
+    if (!outerIncomplete)
+        chain.ClearFlag(AnalysisChain::NestedIncomplete);
+    if (!completed)
+        return false;
+
+    needsSecondPass = analysis.Visitor->Requires2ndPass() || nestedIncomplete;
+    analysis.previousVersion_ = guard.OldVersion;
+    if (!needsSecondPass)
+        status.Table.Store(analysis.Table);
+    guard.Succeeded = true;
+    guard.KeepInProgress = needsSecondPass;
+    return true;
+}
+
+bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisChain& chain) {
+    const syntax::ast::LangElement* element = analysis.Routine->Element();
+    RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
+    const bool added = chain.Add(element);
+    const bool wasSecond = chain.HasFlag(AnalysisChain::InSecondPass);
+    chain.SetFlag(AnalysisChain::InSecondPass);
+    struct Leave {
+        RoutineAnalysisStatus& Status;
+        const AnalysisChain& Chain;
+        const syntax::ast::LangElement* Element;
+        bool Added, WasSecond;
+        ~Leave() {
+            if (Added)
+                Chain.Remove(Element);
+            if (!WasSecond)
+                Chain.ClearFlag(AnalysisChain::InSecondPass);
+            Status.InProgress.exchange(0, std::memory_order_acq_rel);
+        }
+    } leave{status, chain, element, added, wasSecond};
+    bool completed = false;
+    try {
+        completed = analysis.Visitor->AnalyseGraph(*analysis.Graph, *analysis.Initial, true);
+    } catch (...) {
+        status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
+        throw;
+    }
+    if (!completed) {
+        status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
+        return false;
+    }
+    status.Table.Store(analysis.Table);
+    return true;
+}
+
+void RoutineAnalysis::Abandon(RoutineAnalysis& analysis) {
+    RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
+    status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
+    status.InProgress.exchange(0, std::memory_order_acq_rel);
+}
+
+void State::SetVisitorFactory(VisitorFactory factory) {
+    std::lock_guard guard(factoryLock);
+    Factory() = std::move(factory);
+}
+
+std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRoutine> routine,
+                                                       const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                                       const AnalysisChain& chain, std::stop_token stop,
+                                                       std::span<const syntax::ast::LangElement* const> extraElements) {
+    const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
+    if (!base)
+        throw ArgumentException("routine");
+    auto analysis = std::make_unique<RoutineAnalysis>();
+    analysis->Routine = routine;
+    analysis->Tables = tables;
+    analysis->Version = tables ? tables->Version() : 0;
+    analysis->Graph = ControlFlowGraph::Build(base->Statements());
+    analysis->Table = LocalsTable::Create(routine, tables, analysis->Initial, extraElements);
+    VisitorFactory factory;
+    {
+        std::lock_guard guard(factoryLock);
+        factory = Factory();
+    }
+    analysis->Visitor = factory ? factory(*analysis->Table, stop)
+                                : std::make_unique<AnalysisVisitor>(*analysis->Table, std::move(stop));
+    analysis->Visitor->SetContext(tables, &chain);
+    return analysis;
+}
+
+void State::InitVariables(LocalsTable& table, LocalsState& initial,
+                          const std::shared_ptr<const nodes::tables::ITables>& tables, const LocalsState* enclosing) {
+    if (enclosing)
+        initial.CopyConstraintsFrom(*enclosing);
+    const auto vars = table.Vars();
+    for (int32_t i = 0; i < static_cast<int32_t>(vars.size()); ++i) {
+        const VarInfo& info = vars[static_cast<size_t>(i)];
+        if (info.Kind() == LocalKind::Global && tables) {
+            if (auto global = tables->GetGlobalVar(syntax::VariableName(info.Name))) {
+                const auto mask = global->GetExpectedType(table.Context(), nullptr, 0);
+                if (mask.Value != 0)
+                    initial.SetVarInternal(i, mask);
+            }
+        } else if (info.Kind() == LocalKind::UseVariable) {
+            if (initial.GetVarTypeAt(i).Value != 0)
+                continue;
+            if (!enclosing) {
+                initial.SetVarInternal(i, nodes::typeref::TypeRefMask::Mixed());
+                continue;
+            }
+            LocalsState& outer = const_cast<LocalsState&>(*enclosing);
+            const auto mask = outer.GetVarType(info.Name.View(), true);
+            initial.SetVarInternal(i, table.Context().AddToContext(outer.Common().Table().Context(), mask));
+        }
+    }
+}
+
+State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, int32_t position,
+                                     std::shared_ptr<const IRoutine> routine,
+                                     const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t mode,
+                                     std::stop_token stop) {
+    if (!routine || !routine->Element())
+        throw ArgumentNullException("routine");
+    StateAt result;
+    auto chain = std::make_unique<AnalysisChain>(AnalysisChain::KeepStale);
+    chain->Add(routine->Element());
+    const syntax::ast::LangElement* extras[] = {element};
+    result.Analysis = CreateAnalysis(routine, tables, *chain, stop, element ? std::span(extras) : std::span(extras, 0));
+    RoutineAnalysis& analysis = *result.Analysis;
+    analysis.OwnChain = std::move(chain);
+
+    std::unique_ptr<LocalsState> recorded;
+    analysis.Callback = StatementCallbackVisitor::Insert(
+        *analysis.Graph, position, mode, routine->Element()->Span(), [&recorded](AnalysisVisitor& visitor) {
+            if (!recorded)
+                recorded = std::make_unique<LocalsState>(visitor.State(), nullptr);
+            else
+                recorded->MergeFrom(visitor.State());
+        });
+    AnalysisVisitor& visitor = *analysis.Visitor;
+    visitor.SetStateAtQuery();
+    // A closure starts from the state its enclosing routine has where the
+    // closure stands: that is what its `use` variables capture.
+    StateAt enclosing;
+    if (const auto* lambda = dynamic_cast<const LambdaRoutine*>(routine.get()); lambda && lambda->ParentRoutine())
+        enclosing =
+            AnalyseStateAt(nullptr, lambda->Element()->Span().Start(), lambda->ParentRoutine(), tables, 1, stop);
+    InitVariables(*analysis.Table, *analysis.Initial, tables, enclosing.State.get());
+    auto settle = [&] {
+        result.Reached = recorded != nullptr;
+        std::unique_ptr<LocalsState> start =
+            recorded ? std::move(recorded) : analysis.Table->CreateSnapshot(*analysis.Initial);
+        visitor.State().CopyFrom(*start);
+        if (element)
+            visitor.VisitElement(const_cast<syntax::ast::LangElement*>(element));
+    };
+    if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, false))
+        recorded.reset();
+    settle();
+    if (visitor.Requires2ndPass()) {
+        recorded.reset();
+        visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, true);
+        if (visitor.Requires2ndPass())
+            recorded.reset();
+        settle();
+    }
+    result.State = std::make_unique<LocalsState>(visitor.State(), nullptr);
+    return result;
+}
+
+} // namespace quorvale::php::controlflow::analysis

@@ -1,0 +1,18 @@
+#include "types/RoutineAnalysisStatus.h"
+
+#include "text/Exceptions.h"
+#include "types/PublishedArena.h"
+
+namespace quorvale::php::controlflow::analysis {
+
+RoutineAnalysisStatus& RoutineAnalysisStatus::GetOrAdd(const syntax::ast::LangElement* element) {
+    if (!element)
+        throw ArgumentNullException("element");
+    return PublishedArena::GetOrAddProperty<RoutineAnalysisStatus>(const_cast<syntax::ast::LangElement&>(*element));
+}
+
+RoutineAnalysisStatus* RoutineAnalysisStatus::TryGet(const syntax::ast::LangElement* element) {
+    return element ? element->GetProperty<RoutineAnalysisStatus>() : nullptr;
+}
+
+} // namespace quorvale::php::controlflow::analysis

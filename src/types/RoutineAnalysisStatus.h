@@ -1,0 +1,39 @@
+// The analysis status of one routine, kept on its syntax element: the tables
+// version it was last analysed for, whether an analysis is under way, and the
+// locals table the last complete analysis published.
+#pragma once
+
+#include "syntax/PropertyObject.h"
+#include "text/SharedSlot.h"
+#include "types/ILocalsTable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace quorvale::php::syntax::ast {
+class LangElement;
+}
+
+namespace quorvale::php::controlflow::analysis {
+
+class RoutineAnalysisStatus final : public syntax::PropertyObject {
+public:
+    /// No analysis has run yet.
+    static constexpr int32_t NoVersion = INT32_MIN;
+
+    /// Changed only by exchange, so two threads never both win a routine.
+    std::atomic<int32_t> Version{NoVersion};
+    std::atomic<int32_t> InProgress{0};
+    /// The table of the last complete analysis; a reader keeps the one it
+    /// loaded while a re-analysis publishes the next.
+    text::SharedSlot<ILocalsTable> Table{nullptr};
+
+    /// The element's status, made under the element's lock when missing; a
+    /// null element fails with an argument-null error naming "element".
+    static RoutineAnalysisStatus& GetOrAdd(const syntax::ast::LangElement* element);
+    /// Null for a null element or one never analysed.
+    static RoutineAnalysisStatus* TryGet(const syntax::ast::LangElement* element);
+};
+
+} // namespace quorvale::php::controlflow::analysis

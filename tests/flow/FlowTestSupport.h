@@ -1,0 +1,91 @@
+// Parsed snippets for the flow tests: a unit, its routines found by name, and
+// masks written as text.
+#pragma once
+
+#include "flow/AnalysisVisitor.h"
+#include "flow/LocalsTable.h"
+#include "nodes/AstSourceUnit.h"
+#include "nodes/RoutineFactory.h"
+#include "syntax/ast/LangElement.h"
+#include "types/nodes/TableInterfaces.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvale::php::controlflow::analysis::testing {
+
+struct ParsedCode {
+    std::shared_ptr<nodes::AstSourceUnit> Unit;
+
+    /// The routine of the function, method or hook named `name`, of the
+    /// `index`-th closure when `name` is "{closure}", of global code for "{main}".
+    std::shared_ptr<const IRoutine> Routine(std::u16string_view name, int index = 0) const;
+    /// Every element of the tree of type T, in source order.
+    template <class T>
+    std::vector<T*> All() const;
+    syntax::ast::GlobalCode& Root() const;
+};
+
+ParsedCode Parse(std::u16string code, std::u16string path = u"/test/flow.php");
+
+/// Types `$x = <literal>` and nothing else; remembers each assignment with
+/// whether the late phase made it. A call `g()` of a function of the same
+/// file analyses it on the visitor's chain, and a failure asks for a second pass.
+class LiteralsVisitor : public AnalysisVisitor {
+public:
+    LiteralsVisitor(LocalsTable& table, std::stop_token stop = {}) : AnalysisVisitor(table, std::move(stop)) {}
+    std::vector<std::pair<std::u16string, bool>> Assignments;
+    int32_t Passes = 0;
+
+    void VisitValueAssignEx(syntax::ast::ValueAssignEx& x) override;
+    void VisitDirectVarUse(syntax::ast::DirectVarUse& x) override;
+    void VisitDirectFcnCall(syntax::ast::DirectFcnCall& x) override;
+    void VisitCFG(ControlFlowGraph& graph) override;
+};
+
+/// Tables that answer nothing, of a version the test sets.
+class VersionedTables final : public nodes::tables::EmptyTables {
+public:
+    explicit VersionedTables(int32_t version) : version_(version) {}
+    int32_t Version() const override { return version_; }
+
+private:
+    int32_t version_;
+};
+
+/// What analysing every routine of some files found.
+struct CorpusFigures {
+    std::size_t Files = 0;
+    std::size_t Routines = 0;
+    std::size_t Locals = 0;
+    std::size_t Blocks = 0;
+    int64_t BlockVisits = 0;
+    std::size_t GuardHits = 0;
+    std::size_t IncompletePasses = 0;
+    std::vector<std::string> Failures;
+};
+
+/// Every routine of the unit (global code, functions, methods, hooks with a
+/// body, closures): its locals table and one pass of the base engine.
+void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, CorpusFigures& figures);
+
+/// Parses a corpus file the way the server does; null when it is no UTF-8 text.
+std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path);
+
+/// A mask as the PHPDoc text that reads it back ("int|string").
+std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask);
+
+/// The elements of the tree in source order, each once.
+std::vector<syntax::ast::LangElement*> Elements(syntax::ast::LangElement& root);
+
+template <class T>
+std::vector<T*> ParsedCode::All() const {
+    std::vector<T*> found;
+    for (syntax::ast::LangElement* element : Elements(Root()))
+        if (auto* typed = dynamic_cast<T*>(element))
+            found.push_back(typed);
+    return found;
+}
+
+} // namespace quorvale::php::controlflow::analysis::testing
