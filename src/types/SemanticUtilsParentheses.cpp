@@ -123,6 +123,15 @@ bool IsPropertyFetch(const Expression* inner) {
     return variable && variable->IsMemberOf();
 }
 
+/// Whether the right spine of a binary expression ends in an assignment
+/// (`$a && $b = f()`): an assignment takes everything to its right, so
+/// without the parentheses it would swallow what follows them.
+bool EndsInAssignment(const Expression* inner) {
+    while (const auto* binary = NodeCast<BinaryEx>(inner))
+        inner = binary->Right();
+    return NodeCast<AssignEx>(inner) != nullptr;
+}
+
 bool IsArgumentOf(const FunctionCall& call, const Expression* expression) {
     for (const ActualParam& argument : call.CallSignature().Parameters())
         if (argument.Expression() == expression)
@@ -165,11 +174,15 @@ bool SemanticUtils::IsUnnecessary(const EncapsedExpression& expression,
     if (NodeCast<EncapsedExpression>(parent) || NodeCast<IncludingEx>(parent) || NodeCast<EchoStmt>(parent) ||
         NodeCast<JumpStmt>(parent) || NodeCast<IfStmt>(parent))
         return true;
-    if (const auto* call = NodeCast<FunctionCall>(parent)) {
-        if (IsArgumentOf(*call, &expression) || (indirect && indirect->NameExpr() == &expression))
-            return true;
-    }
+    // A called expression other than those above keeps its parentheses:
+    // `($f = g())()` calls what the assignment gives, `$f = g()()` assigns
+    // what the call of the call gives.
+    if (const auto* call = NodeCast<FunctionCall>(parent); call && IsArgumentOf(*call, &expression))
+        return true;
     // 5. Operator precedence.
+    if (const auto* binary = NodeCast<BinaryEx>(parent);
+        binary && binary->Left() == &expression && NodeCast<BinaryEx>(inner) && EndsInAssignment(inner))
+        return false;
     const Precedence outer = OperationPrecedence(parent, environment);
     const Precedence own = OperationPrecedence(inner, environment);
     if (outer.Value == 0 || own.Value == 0)

@@ -107,6 +107,9 @@ TEST(ParenthesesOracleTest, RemovingFlaggedParenthesesKeepsTheTree) {
     std::vector<std::string> files = quorvale::testing::CorpusFiles();
     if (files.empty())
         QV_ORACLE_UNAVAILABLE("no PHP corpus under /usr/share");
+    // PHP-Parser 4 still reads "." as tight as "+"; PHP 8 itself does not, so
+    // arithmetic inside a concatenation is counted apart.
+    ASSERT_EQ(RunCommand("php -r 'echo \"x\" . 1 + 2;' 2>/dev/null"), "x3");
 
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<std::vector<Flagged>> found(threads);
@@ -174,7 +177,7 @@ TEST(ParenthesesOracleTest, RemovingFlaggedParenthesesKeepsTheTree) {
                 finished = true;
             } else {
                 ++counts[kind];
-                if (kind != "regrouped")
+                if (kind != "regrouped" && kind != "concat8")
                     failures.push_back(line);
             }
         }
@@ -186,7 +189,8 @@ TEST(ParenthesesOracleTest, RemovingFlaggedParenthesesKeepsTheTree) {
     std::cout << "parentheses: " << judgedPairs << " pairs judged, " << flaggedPairs << " flagged in "
               << checkedFiles + skippedFiles << " files; PHP-Parser checked " << checkedPairs << " pairs in "
               << checkedFiles << " files (" << skippedFiles << " files it refuses skipped); " << counts["regrouped"]
-              << " regrouped, " << counts["changed"] << " changed, " << counts["broken"] << " broken\n";
+              << " regrouped, " << counts["concat8"] << " arithmetic in a concatenation (PHP 8 precedence), "
+              << counts["changed"] << " changed, " << counts["broken"] << " broken\n";
     EXPECT_GT(checkedPairs, 1000u) << "the corpus should give many flagged pairs";
     std::string listed;
     for (std::size_t i = 0; i < failures.size() && i < 40; ++i)

@@ -59,6 +59,8 @@ TEST(SemanticHelpersTest, UnnecessaryParentheses) {
         {u"($a < $b) < $c;", u"8.2", false},
         {u"$a = ($b + 1);", u"8.2", true},
         {u"$x && ($a = 1);", u"8.2", false},
+        {u"($a && null !== $b = f()) || $c;", u"8.2", false},
+        {u"($a && $b) || $c;", u"8.2", true},
         {u"$a ?? ($b ?? $c);", u"8.2", false},
         {u"$a === ($b + 1);", u"8.2", false},
         {u"$a and ($b && $c);", u"8.2", true},
@@ -85,6 +87,8 @@ TEST(SemanticHelpersTest, UnnecessaryParentheses) {
         {u"(fn() => 1)();", u"8.2", false},
         {u"(A::$b)();", u"8.2", false},
         {u"($f)();", u"8.2", true},
+        {u"($f = g())();", u"8.2", false},
+        {u"($a ?? $b)();", u"8.2", false},
         // Member access on new.
         {u"(new A())->m();", u"8.4", true},
         {u"(new A())->m();", u"8.3", false},

@@ -9,6 +9,8 @@
 // Prints one line per pair that is not plainly equal:
 //   regrouped PATH OPEN   a right operand regrouped under an operator of its
 //                         own precedence (the same value, another tree)
+//   concat8 PATH OPEN     "+" or "-" inside a concatenation: PHP 8 binds them
+//                         tighter than ".", PHP-Parser 4 still as tight
 //   changed PATH OPEN     any other difference
 //   broken PATH OPEN      the text without the pair does not parse
 // and last "files N pairs N skipped N" (skipped: files PHP-Parser refuses).
@@ -154,6 +156,25 @@ function regrouped(array $stmts, string $code, int $open, int $close)
     return $traverser->traverse($stmts);
 }
 
+/** Whether the pair holds "+" or "-" as an operand of a concatenation. */
+function arithmeticInConcat(array $stmts, int $open, int $close): bool
+{
+    $nodes = [];
+    walk($stmts, null, $nodes);
+    foreach ($nodes as [$node, $parent]) {
+        if (!$node instanceof BinaryOp\Concat) {
+            continue;
+        }
+        foreach ([$node->left, $node->right] as $operand) {
+            if (($operand instanceof BinaryOp\Plus || $operand instanceof BinaryOp\Minus)
+                && $operand->getStartFilePos() > $open && $operand->getEndFilePos() < $close) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 function without(string $code, array $pairs): string
 {
     // From the end, so earlier offsets stay valid.
@@ -203,6 +224,10 @@ foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $line) {
         }
         $got = shape($changed);
         if ($got === $expected) {
+            continue;
+        }
+        if (arithmeticInConcat($original, $open, $close)) {
+            echo "concat8 $path $open\n";
             continue;
         }
         $regrouped = regrouped(parse($parser, $code), $code, $open, $close);
