@@ -5,8 +5,8 @@
 #include "library/manual/ManualProvider.h"
 #include "library/nodes/LibraryTypeNode.h"
 #include "library/nodes/PhpManualDocRefProvider.h"
-#include "library/resources/DocumentationCulture.h"
 #include "library/resources/PhpManual.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include "../../tests/library/LibraryNodesSupport.h"
 #include "../types/AllocationCounter.h"

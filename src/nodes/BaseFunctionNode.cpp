@@ -1,6 +1,7 @@
 #include "nodes/BaseFunctionNode.h"
 
 #include "nodes/AstHelpers.h"
+#include "nodes/FlowTroughBehavior.h"
 #include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/SimpleTags.h"
 #include "phpdoc/TypeAliasTag.h"
@@ -10,6 +11,7 @@
 #include "syntax/ast/TypeRefs.h"
 #include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "syntax/printer/CodeGeneratorExtensions.h"
+#include "types/IRoutine.h"
 #include "types/ITypeRef.h"
 #include "types/NameUtils.h"
 #include "types/NoReturnsFlagsProperty.h"
@@ -91,6 +93,13 @@ NodeKind BaseFunctionNode::ExtraNodeKind() const noexcept {
     if (flags & Internal)
         kind = kind | NodeKind::IsInternal;
     return kind;
+}
+
+bool BaseFunctionNode::PostFlow(const controlflow::analysis::IRoutine& caller,
+                                controlflow::typeref::TypeRefContext& table, const typeref::ICallSiteContext* callSite,
+                                std::vector<PostFlowAssertion>& result) const {
+    return FlowTroughBehavior::PostFlow(
+        *this, true, true, caller.Kind() == controlflow::analysis::RoutineKind::GlobalCode, table, callSite, result);
 }
 
 std::optional<bool> BaseFunctionNode::IsPureValue() const noexcept {

@@ -5,6 +5,7 @@
 
 #include "nodes/BaseAstNode.h"
 #include "syntax/ast/Declarations.h"
+#include "types/nodes/IFlowThroughBehavior.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,8 +21,14 @@ class BaseFunctionNode : public BaseAstNode,
                          public virtual IFunctionNode,
                          public virtual INodeWithThrows,
                          public virtual INodeWithDocBlock,
-                         public virtual typeref::ITypeContext {
+                         public virtual typeref::ITypeContext,
+                         public virtual IFlowThroughBehavior {
 public:
+    /// The assertions of the doc comment; global tags count only for a
+    /// caller that is its file's global code.
+    bool PostFlow(const controlflow::analysis::IRoutine& caller, controlflow::typeref::TypeRefContext& table,
+                  const typeref::ICallSiteContext* callSite, std::vector<PostFlowAssertion>& result) const override;
+
     /// Extra flags, read from the declaration's own doc block when the node is made.
     enum ExtraFlags : uint16_t {
         Ignored = 1,
@@ -48,7 +55,7 @@ public:
     /// True only when the doc block says pure and not impure.
     bool IsPure() const override { return IsPureValue().value_or(false); }
     /// Pure, impure, or not said.
-    std::optional<bool> IsPureValue() const noexcept;
+    std::optional<bool> IsPureValue() const noexcept override;
     nodes::NoReturnFlags NoReturnFlags() const override;
     int32_t ParamsCount() const override;
     int32_t RequiredParamsCount() const override;

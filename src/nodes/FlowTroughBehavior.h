@@ -5,6 +5,7 @@
 #pragma once
 
 #include "types/TypeRefMask.h"
+#include "types/nodes/IFlowThroughBehavior.h"
 #include "types/nodes/TypeContextInterfaces.h"
 
 #include <cstdint>
@@ -24,19 +25,6 @@ class TypeRefContext;
 namespace quorvale::php::nodes {
 
 class BaseFunctionNode;
-
-struct PostFlowAssertion {
-    /// Holds after the call; when it returned true; when it returned false.
-    enum Kinds : int32_t { Always = 0, WhenTrue = 1, WhenFalse = 2 };
-
-    /// The caller's variable, without "$".
-    std::u16string Variable;
-    int32_t Kind = Always;
-    /// The variable does not have the type.
-    bool Negated = false;
-    /// In the caller's table.
-    typeref::TypeRefMask Mask;
-};
 
 class FlowTroughBehavior {
 public:

@@ -38,7 +38,9 @@ bool StartsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view pre
 // an echo's expression, say) is shown where it starts.
 Diagnostic AtStartInTemplate(const CommonError& error, const lsp::projection::ITextProjection& projection,
                              editorconfig::IConventionContext* conventions) {
-    CommonError start(error.Info(), syntax::Span(error.Span().Start(), 0), error.Args());
+    std::span<const std::u16string> args = error.Args();
+    CommonError start(error.Info(), syntax::Span(error.Span().Start(), 0),
+                      std::vector<std::u16string>(args.begin(), args.end()));
     start.SetSeverity(error.Severity());
     return lsp::utils::ErrorUtils::ToDiagnostic(start, projection, conventions);
 }

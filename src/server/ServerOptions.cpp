@@ -1,9 +1,9 @@
 #include "server/ServerOptions.h"
 
-#include "library/resources/DocumentationCulture.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include <charconv>
 #include <cstdio>

@@ -109,8 +109,12 @@ std::u16string_view Strings::unexpected_end_of_file() {
 }
 
 std::u16string Strings::Format(std::u16string_view format, std::span<const std::u16string_view> args) {
+    // Room for every argument once, so a message is built with one allocation.
+    std::size_t room = format.size();
+    for (std::u16string_view arg : args)
+        room += arg.size();
     std::u16string result;
-    result.reserve(format.size());
+    result.reserve(room);
     std::size_t i = 0;
     while (i < format.size()) {
         char16_t c = format[i];

@@ -71,13 +71,26 @@ namespace {
 template <class TMerged, class T, class Ask>
 std::shared_ptr<const T> MergeMembers(std::span<const std::shared_ptr<const nodes::tables::ITableType>> parts,
                                       Ask&& ask) {
+    // The usual answer comes from one part alone: hand it back as it is and
+    // build the list only when a second part answers too.
+    std::shared_ptr<const T> first;
     std::vector<std::shared_ptr<const T>> found;
-    for (const auto& part : parts)
-        TMerged::SplitToList(ask(*part), found);
-    if (found.empty())
-        return nullptr;
-    if (found.size() == 1)
-        return found[0];
+    for (const auto& part : parts) {
+        std::shared_ptr<const T> answer = ask(*part);
+        if (!answer)
+            continue;
+        if (!first && found.empty()) {
+            first = std::move(answer);
+            continue;
+        }
+        if (first) {
+            TMerged::SplitToList(first, found);
+            first = nullptr;
+        }
+        TMerged::SplitToList(answer, found);
+    }
+    if (first)
+        return first;
     return TMerged::Merge(std::span<const std::shared_ptr<const T>>(found));
 }
 

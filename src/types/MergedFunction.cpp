@@ -18,6 +18,23 @@ TypeRefMask MergedFunction::GetReturnType(nodes::typeref::TypeRefContext& table,
     return mask;
 }
 
+bool MergedFunction::PostFlow(const IRoutine& caller, nodes::typeref::TypeRefContext& table,
+                              const nodes::typeref::ICallSiteContext* callSite,
+                              std::vector<nodes::PostFlowAssertion>& result) const {
+    bool any = false;
+    for (const Part& part : Parts())
+        if (const auto* behavior = dynamic_cast<const nodes::IFlowThroughBehavior*>(part.get()))
+            any = behavior->PostFlow(caller, table, callSite, result) || any;
+    return any;
+}
+
+std::optional<bool> MergedFunction::IsPureValue() const {
+    for (const Part& part : Parts())
+        if (std::optional<bool> pure = part->IsPureValue())
+            return pure;
+    return std::nullopt;
+}
+
 bool MergedFunction::ReturnsStatic() const {
     return std::any_of(Parts().begin(), Parts().end(), [](const Part& p) { return p->ReturnsStatic(); });
 }

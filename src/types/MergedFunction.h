@@ -2,6 +2,7 @@
 #pragma once
 
 #include "types/MergedTableNode.h"
+#include "types/nodes/IFlowThroughBehavior.h"
 #include "types/nodes/NodeInterfaces.h"
 
 namespace quorvale::php::controlflow::analysis::tables {
@@ -10,7 +11,8 @@ namespace quorvale::php::controlflow::analysis::tables {
 /// first part's name; a platform finding only when every part agrees.
 class MergedFunction final : public MergedTableNode<MergedFunction, nodes::tables::ITableFunction>,
                              public virtual nodes::tables::ITableFunction,
-                             public nodes::INodePlatform {
+                             public nodes::INodePlatform,
+                             public nodes::IFlowThroughBehavior {
 public:
     using TypeRefMask = nodes::typeref::TypeRefMask;
 
@@ -22,7 +24,9 @@ public:
                               const nodes::typeref::AnalysisContext& analysis) const override;
     bool ReturnsStatic() const override;
     bool ReturnsByRef() const override;
-    bool IsPure() const override { return Parts()[0]->IsPure(); }
+    bool IsPure() const override { return IsPureValue().value_or(false); }
+    /// The answer of the first part whose answer is set.
+    std::optional<bool> IsPureValue() const override;
     nodes::NoReturnFlags NoReturnFlags() const override;
     int32_t ParamsCount() const override;
     int32_t RequiredParamsCount() const override;
@@ -36,6 +40,12 @@ public:
 
     int32_t CheckTargetPlatform(const nodes::environments::IPhpEnvironment& target, std::u16string& version,
                                 std::u16string& message) const override;
+
+    /// Asks every part that has a flow effect, in order, without stopping, so
+    /// that each adds its assertions; true when any answered true.
+    bool PostFlow(const IRoutine& caller, nodes::typeref::TypeRefContext& table,
+                  const nodes::typeref::ICallSiteContext* callSite,
+                  std::vector<nodes::PostFlowAssertion>& result) const override;
 
     /// The platform view of a function: a merged function itself, else its node's.
     static const nodes::INodePlatform* PlatformOf(const nodes::tables::ITableFunction& function);

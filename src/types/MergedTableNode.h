@@ -2,6 +2,9 @@
 // declared in two files, a function from the sources and from a stub).
 #pragma once
 
+#include "types/nodes/NodeInterfaces.h"
+
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -10,14 +13,39 @@
 
 namespace quorvale::php::controlflow::analysis::tables {
 
-/// The parts of a merged declaration whose contract is T, in order.
-template <class T>
-class IMergedTableNode {
+template <class T = void>
+class IMergedTableNode;
+
+/// Any merged declaration, whatever the contract of its parts.
+template <>
+class IMergedTableNode<void> {
 public:
     virtual ~IMergedTableNode() = default;
+    virtual int32_t Count() const noexcept = 0;
+    /// The part at `index` as a semantic node, or none when it is not one.
+    virtual std::shared_ptr<const nodes::INode> NodeAt(int32_t index) const = 0;
+    /// The parts that are semantic nodes, in order.
+    std::vector<std::shared_ptr<const nodes::INode>> Nodes() const {
+        std::vector<std::shared_ptr<const nodes::INode>> nodes;
+        for (int32_t i = 0, count = Count(); i < count; ++i)
+            if (std::shared_ptr<const nodes::INode> node = NodeAt(i))
+                nodes.push_back(std::move(node));
+        return nodes;
+    }
+};
+
+/// The parts of a merged declaration whose contract is T, in order.
+template <class T>
+class IMergedTableNode : public IMergedTableNode<void> {
+public:
     virtual std::span<const std::shared_ptr<const T>> Parts() const noexcept = 0;
-    int32_t Count() const noexcept { return static_cast<int32_t>(Parts().size()); }
+    int32_t Count() const noexcept override { return static_cast<int32_t>(Parts().size()); }
     const std::shared_ptr<const T>& operator[](int32_t index) const { return Parts()[static_cast<size_t>(index)]; }
+    std::shared_ptr<const nodes::INode> NodeAt(int32_t index) const override {
+        const std::shared_ptr<const T>& part = (*this)[index];
+        const auto* node = dynamic_cast<const nodes::INode*>(part.get());
+        return node ? std::shared_ptr<const nodes::INode>(part, node) : nullptr;
+    }
 };
 
 /// The base of the merged kinds. `TSelf` (final) is the merged kind, `T` the
@@ -25,11 +53,21 @@ public:
 /// parts, kept in the order given, duplicates included; the operations here
 /// unfold merged parts, so they never nest one merged node in another.
 template <class TSelf, class T>
-class MergedTableNode : public IMergedTableNode<T> {
+class MergedTableNode : public IMergedTableNode<T>, public nodes::IHasSummary {
 public:
     using Part = std::shared_ptr<const T>;
 
     std::span<const Part> Parts() const noexcept override { return parts_; }
+
+    /// The summary of the first part that has one to give.
+    bool TryGetSummary(text::SharedString& summary) const override {
+        for (const Part& part : parts_)
+            if (const auto* has = dynamic_cast<const nodes::IHasSummary*>(part.get()))
+                if (has->TryGetSummary(summary))
+                    return true;
+        summary = text::SharedString();
+        return false;
+    }
 
     /// None for none, the entry itself for one, else a new merged node over a copy.
     static Part Merge(std::span<const Part> items) {
@@ -38,6 +76,28 @@ public:
         if (items.size() == 1)
             return items[0];
         return Part(std::make_shared<const TSelf>(std::vector<Part>(items.begin(), items.end())));
+    }
+
+    /// The merge of the entries whose index bit is set in `mask` (indexes 0
+    /// to 31): none for no bit, the list's merge when every entry of a list
+    /// of at most four is selected, the entry itself for a single bit.
+    static Part Merge(std::span<const Part> items, uint32_t mask) {
+        if (mask == 0)
+            return nullptr;
+        if (items.size() <= 4 && mask == (uint32_t{1} << items.size()) - 1)
+            return Merge(items);
+        if ((mask & (mask - 1)) == 0) {
+            std::size_t index = static_cast<std::size_t>(std::countr_zero(mask));
+            if (index < items.size())
+                return items[index];
+        }
+        std::vector<Part> selected;
+        for (std::size_t i = 0; i < items.size() && i < 32 && (mask >> i) != 0; ++i)
+            if ((mask >> i) & 1u)
+                selected.push_back(items[i]);
+        if (selected.size() < 2)
+            return selected.empty() ? nullptr : std::move(selected[0]);
+        return Part(std::make_shared<const TSelf>(std::move(selected)));
     }
 
     /// Either missing gives the other; otherwise one merged node over the

@@ -23,6 +23,17 @@ namespace quorvale::php::controlflow {
 class ControlFlowGraph;
 }
 
+namespace quorvale::php::nodes::environments {
+struct PhpEnvironmentId;
+}
+
+namespace quorvale::php::syntax::ast {
+class EncapsedExpression;
+class Expression;
+class ReservedTypeRef;
+class TypeRef;
+} // namespace quorvale::php::syntax::ast
+
 namespace quorvale::php::controlflow::analysis::helpers {
 
 class SemanticUtils {
@@ -35,6 +46,29 @@ public:
             if (arguments[i - 1].Expression())
                 return static_cast<int32_t>(i);
         return 0;
+    }
+
+    /// The position after the last parameter that is present; 0 for none.
+    static int32_t GetParamsCount(syntax::ast::NodeArray<syntax::ast::FormalParam> parameters) noexcept {
+        for (std::size_t i = parameters.size(); i > 0; --i)
+            if (parameters[i - 1])
+                return static_cast<int32_t>(i);
+        return 0;
+    }
+
+    /// The position of the first argument whose expression is `expression`
+    /// itself, with that argument; -1 and an empty argument otherwise.
+    static int32_t GetParamByExpression(const syntax::ast::CallSignature& signature,
+                                        const syntax::ast::Expression* expression,
+                                        syntax::ast::ActualParam& argument) noexcept {
+        std::span<const syntax::ast::ActualParam> arguments = signature.Parameters();
+        for (std::size_t i = 0; expression && i < arguments.size(); ++i)
+            if (arguments[i].Expression() == expression) {
+                argument = arguments[i];
+                return static_cast<int32_t>(i);
+            }
+        argument = syntax::ast::ActualParam();
+        return -1;
     }
 
     /// The position after the last parameter that is present and has a
@@ -68,6 +102,23 @@ public:
     static bool NeverReturns(syntax::ast::NodeArray<syntax::ast::AttributeGroup> groups);
     /// A type member that is neither private, static nor final.
     static bool CanBeOverriden(const nodes::tables::ITableTypeMember* member);
+
+    /// Whether `typeHint`, through nullable wrappers (which set `nullable`) and,
+    /// when `followTranslated`, through translated references, is the
+    /// reserved type `kind` (parent 0, self 1, static 2).
+    static bool IsReservedType(const syntax::ast::TypeRef* typeHint, int32_t kind, bool followTranslated,
+                               bool& nullable) noexcept;
+
+    /// Whether the environment's PHP is at least major.minor: unknown (none)
+    /// without a version, for major version 0, and for an environment named
+    /// other than "PHP"; callers that need a plain answer read unknown as no.
+    static std::optional<bool> IsPhpVersionOrHigher(const nodes::environments::PhpEnvironmentId& environment,
+                                                    int32_t major, int32_t minor) noexcept;
+
+    /// Whether the parentheses `expression` can go without changing what the
+    /// code means, for the language level of `environment`.
+    static bool IsUnnecessary(const syntax::ast::EncapsedExpression& expression,
+                              const nodes::environments::PhpEnvironmentId& environment);
 
     /// Whether the body has a return and every return gives `$this` or a
     /// `new static`; a return without a value answers no. Returns of nested

@@ -5,7 +5,7 @@
 #include "library/nodes/ManualNodes.h"
 #include "library/nodes/PhpManualLibrary.h"
 #include "library/provider/LibraryNodesProvider.h"
-#include "library/resources/DocumentationCulture.h"
+#include "text/resources/DocumentationCulture.h"
 #include "types/MergedFunction.h"
 
 #include <gtest/gtest.h>

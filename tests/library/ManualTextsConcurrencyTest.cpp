@@ -2,8 +2,8 @@
 // lookups run while the culture and the culture tables change.
 #include "library/nodes/ManualNodes.h"
 #include "library/nodes/PhpDocNodes.h"
-#include "library/resources/DocumentationCulture.h"
 #include "library/resources/PhpManual.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include <gtest/gtest.h>
 

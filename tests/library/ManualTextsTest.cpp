@@ -6,13 +6,13 @@
 #include "library/nodes/ManualUtils.h"
 #include "library/nodes/PhpDocNodes.h"
 #include "library/nodes/PhpManualDocRefProvider.h"
-#include "library/resources/DocumentationCulture.h"
 #include "library/resources/PhpDocKeywords.h"
 #include "library/resources/PhpManual.h"
 #include "library/resources/Texts.h"
 #include "phpdoc/DocTagsCatalog.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/TypeRefs.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,14 @@
 
 #include "syntax/QualifiedName.h"
 #include "types/ClassRefGraph.h"
+#include "types/nodes/IFlowThroughBehavior.h"
 #include "types/nodes/ITypeInheritanceGraph.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,7 +22,10 @@ namespace quorvale::php::testing {
 syntax::QualifiedName Qn(std::u16string_view text);
 
 /// A method; overload and alias tests fill the optional parts.
-class FakeMethod final : public virtual nodes::IMethodNode, public nodes::INodePlatform, public nodes::IAliasedNode {
+class FakeMethod final : public virtual nodes::IMethodNode,
+                         public nodes::INodePlatform,
+                         public nodes::IAliasedNode,
+                         public nodes::IFlowThroughBehavior {
 public:
     using TypeRefMask = nodes::typeref::TypeRefMask;
 
@@ -35,6 +40,10 @@ public:
     int32_t PlatformStatus = 0;
     std::u16string PlatformVersion;
     std::shared_ptr<const nodes::INode> Target;
+    /// Declared pure, impure, or nothing said.
+    std::optional<bool> Pure;
+    /// What a call adds to the caller's flow; none adds nothing and answers false.
+    std::function<bool(std::vector<nodes::PostFlowAssertion>&)> Flow;
 
     text::SharedString Name() const override { return name_.Value(); }
     text::SharedString Summary() const override { return {}; }
@@ -47,7 +56,13 @@ public:
     }
     bool ReturnsStatic() const override { return false; }
     bool ReturnsByRef() const override { return false; }
-    bool IsPure() const override { return false; }
+    bool IsPure() const override { return Pure.value_or(false); }
+    std::optional<bool> IsPureValue() const override { return Pure; }
+    bool PostFlow(const controlflow::analysis::IRoutine&, nodes::typeref::TypeRefContext&,
+                  const nodes::typeref::ICallSiteContext*,
+                  std::vector<nodes::PostFlowAssertion>& result) const override {
+        return Flow ? Flow(result) : false;
+    }
     nodes::NoReturnFlags NoReturnFlags() const override { return {}; }
     int32_t ParamsCount() const override { return Params; }
     int32_t RequiredParamsCount() const override { return Required; }

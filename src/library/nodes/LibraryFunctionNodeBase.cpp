@@ -146,13 +146,13 @@ nodes::TypeHintValue LibraryFunctionNodeBase::GetParameterType(int32_t index, no
     return {};
 }
 
-bool LibraryFunctionNodeBase::IsPure() const {
+std::optional<bool> LibraryFunctionNodeBase::IsPureValue() const {
     if (!annotations_)
-        return false;
+        return std::nullopt;
     for (const doccomments::CommonTag* tag = annotations_->Entries(); tag; tag = tag->NextTag())
         if (dynamic_cast<const doccomments::IPureTag*>(tag))
             return dynamic_cast<const doccomments::PureTag*>(tag) != nullptr;
-    return false;
+    return std::nullopt;
 }
 
 nodes::NoReturnFlags LibraryFunctionNodeBase::NoReturnFlags() const {

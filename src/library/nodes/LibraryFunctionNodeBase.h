@@ -70,7 +70,9 @@ public:
     text::SharedString GetParameterInitValue(int32_t index) const override;
     bool ReturnsStatic() const override { return false; }
     bool ReturnsByRef() const override { return false; }
-    bool IsPure() const override;
+    bool IsPure() const override { return IsPureValue().value_or(false); }
+    /// Unset without a purity tag.
+    std::optional<bool> IsPureValue() const override;
     nodes::NoReturnFlags NoReturnFlags() const override;
     int32_t ParamsCount() const override { return static_cast<int32_t>(parameters_.size()); }
     int32_t RequiredParamsCount() const override;

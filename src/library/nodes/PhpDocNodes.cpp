@@ -1,10 +1,10 @@
 #include "library/nodes/PhpDocNodes.h"
 
-#include "library/resources/DocumentationCulture.h"
 #include "library/resources/ManualAddresses.h"
 #include "library/resources/PhpDocKeywords.h"
 #include "phpdoc/DocTagsCatalog.h"
 #include "text/Unicode.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include <mutex>
 #include <unordered_set>

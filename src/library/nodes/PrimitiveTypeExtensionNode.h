@@ -107,6 +107,7 @@ public:
     bool ReturnsStatic() const override { return method_->ReturnsStatic(); }
     bool ReturnsByRef() const override { return method_->ReturnsByRef(); }
     bool IsPure() const override { return method_->IsPure(); }
+    std::optional<bool> IsPureValue() const override { return method_->IsPureValue(); }
     nodes::NoReturnFlags NoReturnFlags() const override { return method_->NoReturnFlags(); }
     int32_t ParamsCount() const override;
     int32_t RequiredParamsCount() const override;

@@ -6,13 +6,13 @@
 #include "library/nodes/ManualNodes.h"
 #include "library/nodes/PhpManualDocRefProvider.h"
 #include "library/nodes/PhpManualLibrary.h"
-#include "library/resources/DocumentationCulture.h"
 #include "library/stubs/LibraryNodeContentContext.h"
 #include "library/stubs/PackageStubCache.h"
 #include "library/stubs/RemoteStubCacheApi.h"
 #include "support/ThreadPool.h"
 #include "text/Unicode.h"
 #include "text/Processors.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // documentation culture.
 #pragma once
 
-#include "library/resources/ResourceTable.h"
+#include "text/resources/ResourceTable.h"
 
 namespace quorvale::php::library::resources {
 

@@ -1,7 +1,7 @@
 #include "library/resources/PhpManual.h"
 
-#include "library/resources/DocumentationCulture.h"
 #include "library/resources/ManualAddresses.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include <array>
 #include <utility>

@@ -6,7 +6,7 @@
 // documentation culture in force at that moment.
 #pragma once
 
-#include "library/resources/ResourceTable.h"
+#include "text/resources/ResourceTable.h"
 
 #include <memory>
 #include <string>

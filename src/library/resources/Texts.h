@@ -2,7 +2,7 @@
 // are placeholders) and the texts of generated declaration sources.
 #pragma once
 
-#include "library/resources/ResourceTable.h"
+#include "text/resources/ResourceTable.h"
 
 namespace quorvale::php::library::resources {
 

@@ -20,6 +20,7 @@
 #include "project/container/FilePathComparer.h"
 #include "project/container/IProjectContainer.h"
 #include "syntax/LanguageFeatures.h"
+#include "types/IHasPhpEnvironment.h"
 #include "types/nodes/DynamicTablesInterfaces.h"
 #include "types/nodes/EnvironmentInterfaces.h"
 #include "types/nodes/FrameworkInterfaces.h"
@@ -108,6 +109,7 @@ class ProjectContainer : public virtual IProjectContainer,
                          public virtual IGlobalNodesCollection,
                          public virtual IProjectWithPharFiles,
                          public virtual IProjectWithLogger,
+                         public virtual controlflow::analysis::tables::IHasPhpEnvironment,
                          public std::enable_shared_from_this<ProjectContainer> {
 public:
     using EnvironmentChangedEvent = utils::EventSource<const environments::EnvironmentChangedEventArgs&>;
@@ -195,7 +197,7 @@ public:
     /// `EnvironmentChanged` and increments `Version`.
     void SetEnvironment(std::shared_ptr<const environments::IPhpEnvironment> environment);
     /// Null without an environment.
-    const environments::PhpEnvironmentId* PhpEnvironmentId() const;
+    const environments::PhpEnvironmentId* PhpEnvironmentId() const override;
 
     /// The frameworks after `UpdateFrameworks`; empty after `Dispose`.
     fw::FrameworkList GetFrameworks() const;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "types/ClassRefGraph.h"
+#include "types/IHasPhpEnvironment.h"
 #include "types/nodes/AnalysisExtensionInterfaces.h"
 #include "types/nodes/DynamicTablesInterfaces.h"
 #include "types/nodes/ITypeInheritanceGraph.h"
@@ -40,6 +41,7 @@ class ProjectTablesWithReferences final : public virtual tables::ITablesWithClas
                                           public virtual tables::ISummaryTables,
                                           public virtual tables::IDynamicTables,
                                           public virtual tables::ITypeInheritanceGraph,
+                                          public virtual controlflow::analysis::tables::IHasPhpEnvironment,
                                           public virtual frameworks::ICfgAnalysisExtension {
 public:
     /// The class a project's installed packages may still know when nothing
@@ -68,6 +70,7 @@ public:
     const tables::ITypeInheritanceGraph* AsTypeInheritanceGraph() const override { return this; }
     /// The id of the project's environment, or null without one.
     const environments::PhpEnvironmentId* EnvironmentId() const;
+    const environments::PhpEnvironmentId* PhpEnvironmentId() const override { return EnvironmentId(); }
 
     /// The project's declarations, then each reference's; nothing merged.
     NodeList<IFunctionNode> Functions() const override;

@@ -1,53 +1,44 @@
-// The analysis diagnostics that the node factory and the control-flow
-// builder report (the rest of the analysis table joins them with the flow
-// analysis).
+// The analysis diagnostics: one shared definition per row of the table in
+// tools/diagnostics/diagnostics.tsv, generated at build time.
 #pragma once
 
 #include "text/Span.h"
 #include "types/errors/CommonError.h"
+#include "types/errors/DiagnosticsTable.g.h"
 #include "types/errors/ErrorInfo.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quorvale::php::controlflow::analysis::errors {
 
-/// A table entry: its message format is fixed text.
+/// A table row; its texts are looked up by key in the analysis's tables.
 class AnalysisErrorInfo final : public ErrorInfo {
 public:
-    AnalysisErrorInfo(int32_t code, std::u16string key, int32_t severity, int32_t category, std::u16string formatString)
-        : ErrorInfo(code, std::move(key), severity, category), formatString_(std::move(formatString)) {}
-    std::u16string_view FormatString() const override { return formatString_; }
-
-private:
-    std::u16string formatString_;
+    explicit AnalysisErrorInfo(const generated::DiagnosticRow& row)
+        : ErrorInfo(row.Code, std::u16string(row.Key), row.Severity, row.Category, row.CodeText) {}
 };
 
-/// One shared definition per diagnostic, made on first use.
+/// Every definition is made at once, in table order, on first use of any, and
+/// never changes afterwards.
 class Err {
 public:
     Err() = delete;
     using Entry = std::shared_ptr<const ErrorInfo>;
 
-    static const Entry& MethodMustReturnString();
-    static const Entry& MethodMustNotReturnValue();
-    static const Entry& AbstractMethodInNonabstractClassError();
-    static const Entry& MustNotDeclareReturnType();
-    static const Entry& MustTakeExactlyArgs();
-    static const Entry& UnsupportedPropertyType();
-    static const Entry& CtorPropertyInAbstractMember();
-    static const Entry& CtorPropertyNotConstructor();
-    static const Entry& CtorPropertyVariadic();
-    static const Entry& ReadOnlyPropertyMustHaveType();
-    static const Entry& FieldRedeclared();
-    static const Entry& BreakWrongContext();
-    static const Entry& InterfaceProperty();
-    static const Entry& EnumCaseRedeclared();
-    static const Entry& DeprecatedConstruct();
-    static const Entry& Php4CtorDeprecated();
-    static const Entry& UnusedUse();
-    static const Entry& UnnecessarySymbol();
+#define QV_ERR_ACCESSOR(Key, Index)                                                                                    \
+    static const Entry& Key() {                                                                                        \
+        return All()[Index];                                                                                           \
+    }
+    QV_DIAGNOSTIC_ROWS(QV_ERR_ACCESSOR)
+#undef QV_ERR_ACCESSOR
+
+    /// Every row, in table order.
+    static std::span<const Entry> All();
+    /// The row of a code, or none.
+    static const Entry* Find(int32_t code) noexcept;
 
     /// The deprecated-construct diagnostic: "{kind} '{name}' is deprecated
     /// since PHP {version}".

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -214,6 +215,9 @@ public:
     virtual bool ReturnsStatic() const = 0;
     virtual bool ReturnsByRef() const = 0;
     virtual bool IsPure() const = 0;
+    /// Whether the function is declared pure (true), declared impure (false)
+    /// or says nothing (unset); `IsPure` is this answer with unset as false.
+    virtual std::optional<bool> IsPureValue() const { return IsPure(); }
     virtual nodes::NoReturnFlags NoReturnFlags() const = 0;
     virtual int32_t ParamsCount() const = 0;
     virtual int32_t RequiredParamsCount() const = 0;

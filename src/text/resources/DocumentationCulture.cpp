@@ -1,4 +1,4 @@
-#include "library/resources/DocumentationCulture.h"
+#include "text/resources/DocumentationCulture.h"
 
 #include "text/SharedSlot.h"
 #include "text/Utf.h"

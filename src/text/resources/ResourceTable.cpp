@@ -1,7 +1,7 @@
-#include "library/resources/ResourceTable.h"
+#include "text/resources/ResourceTable.h"
 
-#include "library/resources/DocumentationCulture.h"
 #include "text/Unicode.h"
+#include "text/resources/DocumentationCulture.h"
 
 namespace quorvale::php::library::resources {
 
@@ -50,7 +50,8 @@ text::SharedString ResourceTable::GetString(std::u16string_view key, std::u16str
     if (!cultures->empty())
         for (std::u16string_view name = culture; !name.empty(); name = ParentCulture(name))
             if (const Table* table = FindCulture(*cultures, name))
-                if (const text::SharedString* found = table->Find(key))
+                // An empty translation stands for a text nobody translated yet.
+                if (const text::SharedString* found = table->Find(key); found && !found->View().empty())
                     return *found;
     const text::SharedString* found = neutral_.Find(key);
     return found ? *found : text::SharedString();

@@ -1,6 +1,7 @@
 // A keyed table of texts with per-culture subsets: a lookup tries the
 // culture, then its parent cultures ("de-DE", then "de"), then the neutral
-// (English) texts. A key missing everywhere gives no text, never the key.
+// (English) texts. An empty text of a culture counts as missing there. A key
+// missing everywhere gives no text, never the key.
 //
 // The neutral texts are compiled in; culture tables are added when
 // translations ship (and by tests). Lookups are safe from any thread and
