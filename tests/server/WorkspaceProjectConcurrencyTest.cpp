@@ -323,8 +323,9 @@ TEST(WorkspaceProjectConcurrencyTest, TwoStoresOfOneFileRaceAndTheNewerWins) {
         EXPECT_EQ(quorvale::text::Utf16ToUtf8(node->Functions()[0]->Name().View()), newName) << round;
         EXPECT_TRUE(function(newName)) << round;
         EXPECT_FALSE(function(oldName)) << round;
-        if (round >= files)
+        if (round >= files) {
             EXPECT_FALSE(function("newer" + std::to_string(round - files))) << round;
+        }
     }
 }
 
