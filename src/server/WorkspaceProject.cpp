@@ -84,13 +84,6 @@ std::u16string NodeKey(std::u16string_view path) {
     return quorvale::languageserver::textdocument::ClientUri(path).ToString();
 }
 
-// Stores of one file are ordered by these locks, so that the stamp test and
-// the store are one step; files of different stripes store in parallel.
-std::mutex& StoreLock(std::u16string_view key) {
-    static std::array<std::mutex, 64> locks;
-    return locks[std::hash<std::u16string_view>{}(key) % locks.size()];
-}
-
 } // namespace
 
 // --- Nested types ------------------------------------------------------------
@@ -560,31 +553,37 @@ std::shared_ptr<const WorkspaceProject::IFileInfo> WorkspaceProject::StoreUnit(c
         nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(unit));
     if (!node)
         return nullptr;
-    {
-        std::lock_guard order(StoreLock(key));
+    if (!live && RemovedSince(key, unit->Stamp()))
+        return nullptr;
+    auto project = std::static_pointer_cast<const nodes::project::IProject>(
+        std::static_pointer_cast<const ProjectContainer>(shared_from_this()));
+    auto flags =
+        live ? nodes::project::ContainerUpdateFlags::ChangedInEditor : nodes::project::ContainerUpdateFlags::None;
+    std::shared_ptr<const std::u16string> code = unit->CodeText();
+    // The stamp test and the store are one step under the lock of the
+    // node's path; the events that follow, and the caches they update, run
+    // outside it, so stores of other files go on meanwhile.
+    const auto accept = [&](const IFileInfo* current) {
         // Two reads of one file may finish out of order: the later text stays.
-        const std::shared_ptr<const IFileInfo> current = GetNode(key);
-        if (const PhpSourceUnit* existing = PhpSourceUnit::OfNode(current.get()))
+        if (const PhpSourceUnit* existing = PhpSourceUnit::OfNode(current))
             if (existing != unit.get() && existing->Stamp().CompareTo(unit->Stamp()) > 0)
-                return nullptr;
-        if (!live && RemovedSince(key, unit->Stamp()))
+                return false;
+        unit->SetProject(project);
+        return true;
+    };
+    try {
+        if (!ProjectContainer::UpdateNodeIf(node, code ? std::u16string_view(*code) : std::u16string_view(), flags,
+                                            accept))
             return nullptr;
-        unit->SetProject(std::static_pointer_cast<const nodes::project::IProject>(
-            std::static_pointer_cast<const ProjectContainer>(shared_from_this())));
-        auto flags = live ? nodes::project::ContainerUpdateFlags::ChangedInEditor
-                          : nodes::project::ContainerUpdateFlags::None;
-        std::shared_ptr<const std::u16string> code = unit->CodeText();
-        try {
-            ProjectContainer::UpdateNode(node, code ? std::u16string_view(*code) : std::u16string_view(), flags);
-        } catch (const ObjectDisposedException&) {
-            return nullptr;
-        }
-        // A removal between the test above and the store: it is noted before
-        // it removes, so either it removed this node or it is seen here.
-        if (!live && RemovedSince(key, unit->Stamp())) {
-            ProjectContainer::RemoveNode(key);
-            return nullptr;
-        }
+    } catch (const ObjectDisposedException&) {
+        return nullptr;
+    }
+    // A removal between the test above and the store: it is noted before it
+    // removes, so either it removed this node or it is seen here. A newer
+    // text stored meanwhile is left alone.
+    if (!live && RemovedSince(key, unit->Stamp())) {
+        ProjectContainer::RemoveNodeIf(key, node.get());
+        return nullptr;
     }
     // A file read from disk keeps its tree, line table and mapping only.
     if (!live)

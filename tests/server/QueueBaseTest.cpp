@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -143,3 +145,44 @@ TEST(QueueBaseTest, TheWaitAnswersAtOnceWhenItemsAreQueued) {
 }
 
 } // namespace
+
+namespace {
+
+/// Items weigh what they say; a light item waits for the heaviest to start.
+class WeighedQueue final : public QueueBase<int> {
+public:
+    WeighedQueue(std::stop_token token, int32_t degree) : QueueBase<int>(std::move(token), degree) {}
+
+    std::promise<void> HeaviestStarted;
+    std::shared_future<void> Started = HeaviestStarted.get_future().share();
+    std::atomic<int> LateWaits{0};
+
+protected:
+    void Invoke(int& item) override {
+        if (item == Heaviest) {
+            HeaviestStarted.set_value();
+            return;
+        }
+        // Were the items run in the batch's order, the heaviest (queued last)
+        // would start only after every light one had given up waiting.
+        if (Started.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+            ++LateWaits;
+    }
+    std::size_t Weight(const int& item) const override { return static_cast<std::size_t>(item); }
+
+public:
+    static constexpr int Heaviest = 1000;
+};
+
+} // namespace
+
+// A parallel batch starts its heaviest items first: a large file queued last
+// does not run alone at the batch's end.
+TEST(QueueBaseTest, AParallelBatchStartsItsHeaviestItemFirst) {
+    std::stop_source stop;
+    WeighedQueue queue(stop.get_token(), 2);
+    queue.EnqueueRange(std::vector<int>{1, 2, 1, 3, 1, WeighedQueue::Heaviest});
+    queue.NextAsync();
+    EXPECT_EQ(queue.LateWaits.load(), 0);
+    EXPECT_EQ(queue.Pending().Count(), 0);
+}

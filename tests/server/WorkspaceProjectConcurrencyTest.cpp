@@ -8,6 +8,9 @@
 #include "nodes/FunctionNode.h"
 #include "nodes/GlobalCodeNode.h"
 #include "server/documents/PhpSourceUnit.h"
+#include "server/documents/PhpTextDocument.h"
+#include "syntax/QualifiedName.h"
+#include "text/TextSnap.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,60 @@ TEST(WorkspaceProjectConcurrencyTest, DisposalDuringALoadEndsEveryLoop) {
         EXPECT_FALSE(project.AddFolder(ClientUri(tree.Uri16("d1"))));
         s.reset(); // joins every loop
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << delayMs;
+    }
+}
+
+// Two reads of one file stored at the same moment, the newer first or
+// second: the newer text is the file's node, and the project's tables hold
+// its function alone, also after earlier rounds replaced the file.
+TEST(WorkspaceProjectConcurrencyTest, TwoStoresOfOneFileRaceAndTheNewerWins) {
+    using quorvale::php::syntax::LanguageFeatures;
+    using quorvale::php::syntax::QualifiedName;
+    WorkspaceTempTree tree;
+    ServerFixture s;
+    s.Initialize(tree.InitializeParams());
+    WorkspaceProject& project = s.server.RootProject();
+    auto document = [&](const std::u16string& uri, const std::string& name, const VersionStamp& stamp) {
+        const std::string text = FileText(name, false);
+        auto snapshot =
+            std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, std::u16string(text.begin(), text.end()), 0);
+        return std::make_shared<PhpTextDocument>(&project, ClientUri(uri), std::move(snapshot),
+                                                 LanguageFeatures::PhpLevel84, stamp);
+    };
+    auto function = [&](const std::string& name) {
+        return project.GetFunction(QualifiedName::Parse(std::u16string(name.begin(), name.end()), true));
+    };
+    constexpr int files = 4;
+    for (int round = 0; round < 200; ++round) {
+        const std::string file = "raced" + std::to_string(round % files) + ".php";
+        const std::u16string uri = tree.Uri16(file);
+        const VersionStamp older = VersionStamp::Now(-1);
+        const VersionStamp newer{older.Time + std::chrono::milliseconds(1), -1};
+        const std::string oldName = "older" + std::to_string(round);
+        const std::string newName = "newer" + std::to_string(round);
+        std::shared_ptr<PhpTextDocument> documents[] = {document(uri, oldName, older), document(uri, newName, newer)};
+        if (round % 2)
+            std::swap(documents[0], documents[1]);
+        std::atomic<int> ready{0};
+        auto store = [&](const std::shared_ptr<PhpTextDocument>& stored) {
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            project.UpdateNode(stored, u"test");
+        };
+        std::thread first(store, documents[0]);
+        store(documents[1]);
+        first.join();
+
+        auto node = std::dynamic_pointer_cast<const quorvale::php::nodes::GlobalCodeNode>(project.GetNode(uri));
+        ASSERT_TRUE(node) << round;
+        ASSERT_EQ(node->Functions().size(), 1u) << round;
+        EXPECT_EQ(quorvale::text::Utf16ToUtf8(node->Functions()[0]->Name().View()), newName) << round;
+        EXPECT_TRUE(function(newName)) << round;
+        EXPECT_FALSE(function(oldName)) << round;
+        if (round >= files) {
+            EXPECT_FALSE(function("newer" + std::to_string(round - files))) << round;
+        }
     }
 }
 

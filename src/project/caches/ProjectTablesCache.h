@@ -16,7 +16,13 @@
 // lookup can hold it, so a lookup sees each key either before or after an
 // update, never between. `EnumerateNodes` copies the file list's value
 // arrays (shared, immutable) under the shared side of a reader-writer lock
-// and walks them without one.
+// and walks them without one. Events of one file that arrive out of order
+// leave the values of the node the project stores last.
+//
+// Cost: a key with several values keeps them in small shared chunks with a
+// writer-side index from each value's hash to its chunk, so adding or
+// removing a file's values costs about its own values, not the values the
+// other files keep under the same keys.
 #pragma once
 
 #include "project/container/FilePathComparer.h"
@@ -132,10 +138,10 @@ public:
             following_.store(true, std::memory_order_release);
             updatedToken_ = project_->NodeUpdated().Add([this](const NodeUpdatedEventArgs& e) {
                 if (e.Node)
-                    UpdateFollowedNode(e.FilePath, GetNodes(e.Node));
+                    UpdateFollowedNode(e.FilePath, e.Node.get(), GetNodes(e.Node));
             });
-            removedToken_ =
-                project_->NodeRemoved().Add([this](const NodeRemovedEventArgs& e) { RemoveNode(e.FilePath); });
+            removedToken_ = project_->NodeRemoved().Add(
+                [this](const NodeRemovedEventArgs& e) { UpdateFollowedNode(e.FilePath, nullptr, Values()); });
             subscribed_ = true;
         }
         for (const auto& node : project_->Files())
@@ -166,6 +172,7 @@ public:
                 fileList.swap(fileList_);
             }
             files_.clear();
+            indexes_.clear();
             map_.Clear();
             map_.Publish();
         }
@@ -216,11 +223,12 @@ public:
             const Entry* entry = map_.Find(key);
             if (!entry)
                 return TNode{};
-            if (!entry->Many)
+            if (!entry->IsList)
                 return entry->One.Value;
-            many.reserve(entry->Many->size());
-            for (const Counted& c : *entry->Many)
-                many.push_back(c.Value);
+            many.reserve(entry->Size());
+            for (const auto& chunk : entry->Chunks)
+                for (const Counted& c : chunk->Items)
+                    many.push_back(c.Value);
         }
         return MergeNodes(std::span<const TNode>(many));
     }
@@ -256,24 +264,53 @@ private:
         TNode Value;
         int32_t Count = 1;
     };
+    // A key's list is a row of small immutable chunks, so that an update
+    // copies the row of chunk pointers and the one chunk it changes, never
+    // the values of the whole list: popular bases and traits hold thousands
+    // of values under one key.
+    static constexpr std::size_t ChunkSize = 32;
+    struct Chunk {
+        // Stable while the chunk's values change; the writer's index refers
+        // to chunks by it.
+        uint32_t Id = 0;
+        std::vector<Counted> Items;
+    };
+    using ChunkPtr = std::shared_ptr<const Chunk>;
     // One value is stored inline; a list exists only once a second, unequal
     // value arrives under the key. Entries in the map are never changed, only
-    // replaced.
+    // replaced, and chunks are shared between an entry and its successor.
     struct Entry {
         Counted One;
-        std::unique_ptr<std::vector<Counted>> Many;
+        bool IsList = false;
+        std::vector<ChunkPtr> Chunks;
 
-        Entry() = default;
-        Entry(Counted one, std::unique_ptr<std::vector<Counted>> many) : One(std::move(one)), Many(std::move(many)) {}
-        Entry(const Entry& other)
-            : One(other.One), Many(other.Many ? std::make_unique<std::vector<Counted>>(*other.Many) : nullptr) {}
-        Entry(Entry&&) noexcept = default;
-        Entry& operator=(Entry&&) noexcept = default;
-        bool IsEmpty() const noexcept { return Many ? Many->empty() : One.Count == 0; }
+        bool IsEmpty() const noexcept { return IsList ? Chunks.empty() : One.Count == 0; }
+        std::size_t Size() const noexcept {
+            std::size_t size = 0;
+            for (const ChunkPtr& chunk : Chunks)
+                size += chunk->Items.size();
+            return size;
+        }
+    };
+    // The writer's map from a list's values to the chunks that hold them:
+    // each value has one record under its hash, so finding an equal value
+    // costs the values of that hash, not the whole list.
+    struct ListIndex {
+        std::unordered_multimap<std::size_t, uint32_t> Where;
+        uint32_t NextChunkId = 0;
     };
     using FileList = std::list<std::shared_ptr<const Values>>;
     // The new entries of the keys one update touches, applied together.
     using Changes = std::unordered_map<TKey, Entry, TKeyHash, TKeyEqual>;
+
+    /// Values without a hash share one record hash, which is correct and
+    /// as slow as a scan of the list.
+    static std::size_t HashOf(const TNode& value) {
+        if constexpr (requires { std::hash<TNode>{}(value); })
+            return std::hash<TNode>{}(value);
+        else
+            return 0;
+    }
 
     /// The working copy of `key`'s entry: the one in the map, or an empty one.
     Entry& Working(Changes& changes, const TKey& key) {
@@ -281,36 +318,86 @@ private:
         if (found != changes.end())
             return found->second;
         const Entry* current = map_.Find(key);
-        Entry copy = current ? Entry(*current) : Entry(Counted{TNode{}, 0}, nullptr);
+        Entry copy = current ? *current : Entry{Counted{TNode{}, 0}, false, {}};
         return changes.emplace(key, std::move(copy)).first->second;
+    }
+
+    static std::size_t ChunkPosition(const Entry& entry, uint32_t id) {
+        for (std::size_t i = 0; i < entry.Chunks.size(); ++i)
+            if (entry.Chunks[i]->Id == id)
+                return i;
+        return entry.Chunks.size();
+    }
+
+    /// Where a value equal to `value` sits in a list: its index record,
+    /// chunk and item, or the record end when there is none.
+    struct Place {
+        typename std::unordered_multimap<std::size_t, uint32_t>::iterator Record;
+        std::size_t Chunk = 0;
+        std::size_t Item = 0;
+    };
+    static Place Find(const Entry& entry, ListIndex& index, std::size_t hash, const TNode& value) {
+        auto [it, end] = index.Where.equal_range(hash);
+        for (; it != end; ++it) {
+            const std::size_t chunk = ChunkPosition(entry, it->second);
+            if (chunk == entry.Chunks.size())
+                continue;
+            const auto& items = entry.Chunks[chunk]->Items;
+            for (std::size_t item = 0; item < items.size(); ++item)
+                if (items[item].Value == value)
+                    return Place{it, chunk, item};
+        }
+        return Place{index.Where.end(), 0, 0};
+    }
+
+    /// A private copy of one chunk of the working entry, to change.
+    static Chunk& Own(Entry& entry, std::size_t chunk) {
+        auto copy = std::make_shared<Chunk>(*entry.Chunks[chunk]);
+        Chunk& own = *copy;
+        entry.Chunks[chunk] = std::move(copy);
+        return own;
+    }
+
+    void Append(Entry& entry, ListIndex& index, std::size_t hash, Counted value) {
+        if (entry.Chunks.empty() || entry.Chunks.back()->Items.size() >= ChunkSize) {
+            auto chunk = std::make_shared<Chunk>();
+            chunk->Id = index.NextChunkId++;
+            chunk->Items.reserve(ChunkSize);
+            entry.Chunks.push_back(std::move(chunk));
+        }
+        Chunk& last = Own(entry, entry.Chunks.size() - 1);
+        index.Where.emplace(hash, last.Id);
+        last.Items.push_back(std::move(value));
     }
 
     void Add(Changes& changes, const Values& values) {
         for (const TNode& value : values) {
-            Entry& entry = Working(changes, GetKey(value));
-            if (!entry.Many) {
+            const TKey key = GetKey(value);
+            Entry& entry = Working(changes, key);
+            if (!entry.IsList) {
                 if (entry.One.Count == 0) {
                     entry.One = Counted{value, 1};
                 } else if (entry.One.Value == value) {
                     ++entry.One.Count;
                 } else {
-                    entry.Many = std::make_unique<std::vector<Counted>>();
-                    entry.Many->reserve(2);
-                    entry.Many->push_back(std::move(entry.One));
-                    entry.Many->push_back(Counted{value, 1});
+                    ListIndex& index = indexes_[key];
+                    index = ListIndex{};
+                    Counted first = std::move(entry.One);
                     entry.One = Counted{};
+                    entry.IsList = true;
+                    const std::size_t firstHash = HashOf(first.Value);
+                    Append(entry, index, firstHash, std::move(first));
+                    Append(entry, index, HashOf(value), Counted{value, 1});
                 }
                 continue;
             }
-            bool counted = false;
-            for (Counted& c : *entry.Many)
-                if (c.Value == value) {
-                    ++c.Count;
-                    counted = true;
-                    break;
-                }
-            if (!counted)
-                entry.Many->push_back(Counted{value, 1});
+            ListIndex& index = indexes_[key];
+            const std::size_t hash = HashOf(value);
+            Place place = Find(entry, index, hash, value);
+            if (place.Record != index.Where.end())
+                ++Own(entry, place.Chunk).Items[place.Item].Count;
+            else
+                Append(entry, index, hash, Counted{value, 1});
         }
     }
 
@@ -320,29 +407,35 @@ private:
             if (!changes.contains(key) && !map_.Find(key))
                 continue;
             Entry& entry = Working(changes, key);
-            if (!entry.Many) {
+            if (!entry.IsList) {
                 if (entry.One.Count > 0 && entry.One.Value == value && --entry.One.Count == 0)
                     entry.One = Counted{TNode{}, 0};
                 continue;
             }
             // A list that shrinks to one value stays a list.
-            auto& many = *entry.Many;
-            for (auto it = many.begin(); it != many.end(); ++it)
-                if (it->Value == value) {
-                    if (--it->Count == 0)
-                        many.erase(it);
-                    break;
-                }
+            ListIndex& index = indexes_[key];
+            Place place = Find(entry, index, HashOf(value), value);
+            if (place.Record == index.Where.end())
+                continue;
+            Chunk& chunk = Own(entry, place.Chunk);
+            if (--chunk.Items[place.Item].Count > 0)
+                continue;
+            chunk.Items.erase(chunk.Items.begin() + static_cast<std::ptrdiff_t>(place.Item));
+            index.Where.erase(place.Record);
+            if (chunk.Items.empty())
+                entry.Chunks.erase(entry.Chunks.begin() + static_cast<std::ptrdiff_t>(place.Chunk));
         }
     }
 
     /// Each touched key goes from its old entry to its new one in one step.
     void Commit(Changes& changes) {
         for (auto& [key, entry] : changes) {
-            if (entry.IsEmpty())
+            if (entry.IsEmpty()) {
                 map_.Erase(key);
-            else
+                indexes_.erase(key);
+            } else {
                 map_.Set(key, std::move(entry));
+            }
         }
         map_.Publish();
     }
@@ -356,10 +449,18 @@ private:
     // values (and the trees they keep) after the clear.
     std::atomic<bool> following_{false};
 
-    void UpdateFollowedNode(std::u16string_view filePath, Values values) {
+    /// The events of one file may arrive out of order, since a project
+    /// raises them after its store and outside its lock. The project's node
+    /// is read under the writer lock: an event whose node is no longer the
+    /// stored one (null for a removal) is stale, and the event of the node
+    /// that replaced it comes after this test.
+    void UpdateFollowedNode(std::u16string_view filePath, const IFileInfo* node, Values values) {
         std::lock_guard writer(writerLock_);
-        if (following_.load(std::memory_order_acquire))
-            UpdateNodeNoWriterLock(filePath, std::move(values));
+        if (!following_.load(std::memory_order_acquire))
+            return;
+        if (project_->GetNode(filePath).get() != node)
+            return;
+        UpdateNodeNoWriterLock(filePath, std::move(values));
     }
 
     void UpdateNodeNoWriterLock(std::u16string_view filePath, Values values) {
@@ -401,6 +502,8 @@ private:
     // Guards the file list against `EnumerateNodes`; lookups never take it.
     mutable std::shared_mutex lock_;
     text::PublishedHashMap<TKey, Entry, TKeyHash, TKeyEqual> map_;
+    // The index of each list entry of `map_`; the writer's alone.
+    std::unordered_map<TKey, ListIndex, TKeyHash, TKeyEqual> indexes_;
     FileList fileList_;
     // Written and read by writers under `writerLock_`.
     std::unordered_map<std::u16string, typename FileList::iterator, FilePathComparer::HashFn, FilePathComparer::EqualFn>

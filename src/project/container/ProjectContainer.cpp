@@ -153,6 +153,16 @@ void ProjectContainer::UpdateNode(std::shared_ptr<const IFileInfo> node, std::op
         throw ArgumentNullException("IFileInfo");
     if (!text)
         throw ArgumentNullException("String");
+    UpdateNodeIf(std::move(node), *text, flags, nullptr);
+}
+
+bool ProjectContainer::UpdateNodeIf(std::shared_ptr<const IFileInfo> node, std::u16string_view text,
+                                    ContainerUpdateFlags flags,
+                                    const std::function<bool(const IFileInfo* current)>& accept) {
+    if (IsDisposed())
+        throw ObjectDisposedException("ProjectContainer");
+    if (!node)
+        throw ArgumentNullException("IFileInfo");
     text::SharedString path = node->FilePath();
     Shard& shard = ShardOf(path);
     std::shared_ptr<const IFileInfo> replaced;
@@ -165,6 +175,8 @@ void ProjectContainer::UpdateNode(std::shared_ptr<const IFileInfo> node, std::op
         if (IsDisposed())
             throw ObjectDisposedException("ProjectContainer");
         auto found = shard.Nodes.find(path.View());
+        if (accept && !accept(found == shard.Nodes.end() ? nullptr : found->second.get()))
+            return false;
         if (found == shard.Nodes.end()) {
             shard.Nodes.emplace(path.ToU16String(), node);
             added = true;
@@ -179,9 +191,10 @@ void ProjectContainer::UpdateNode(std::shared_ptr<const IFileInfo> node, std::op
         flags = flags | ContainerUpdateFlags::ChangedInEditor;
     if (added || !text::HasAnyFlag(flags, ContainerUpdateFlags::NoChange | ContainerUpdateFlags::ContainsErrors))
         IncrementVersion();
-    nodeUpdated_.Raise(NodeUpdatedEventArgs{node, path, *text, flags});
-    RaiseEvent(fileUpdated_, FileUpdatedEventArgs{node, *text});
+    nodeUpdated_.Raise(NodeUpdatedEventArgs{node, path, text, flags});
+    RaiseEvent(fileUpdated_, FileUpdatedEventArgs{node, text});
     CheckIfUpdateCompleted();
+    return true;
 }
 
 void ProjectContainer::RaiseRemoved(const text::SharedString& path, const std::shared_ptr<const IFileInfo>& node) {
@@ -190,6 +203,10 @@ void ProjectContainer::RaiseRemoved(const text::SharedString& path, const std::s
 }
 
 bool ProjectContainer::RemoveNode(std::u16string_view path) {
+    return RemoveNodeIf(path, nullptr);
+}
+
+bool ProjectContainer::RemoveNodeIf(std::u16string_view path, const IFileInfo* expected) {
     if (path.empty())
         return false;
     Shard& shard = ShardOf(path);
@@ -198,7 +215,7 @@ bool ProjectContainer::RemoveNode(std::u16string_view path) {
     {
         std::unique_lock lock(shard.Lock);
         auto found = shard.Nodes.find(path);
-        if (found == shard.Nodes.end())
+        if (found == shard.Nodes.end() || (expected && found->second.get() != expected))
             return false;
         key = text::SharedString::Make(found->first);
         removed = std::move(found->second);

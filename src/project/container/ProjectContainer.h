@@ -303,6 +303,15 @@ protected:
     /// constructors run after it, so the tables see every event.
     ProjectContainer();
 
+    /// As `UpdateNode`, but stores only when `accept` (called with the stored
+    /// node or null, under the lock of the node's path) agrees, so that the
+    /// test and the store are one step for that path; false when refused.
+    bool UpdateNodeIf(std::shared_ptr<const IFileInfo> node, std::u16string_view text, ContainerUpdateFlags flags,
+                      const std::function<bool(const IFileInfo* current)>& accept);
+    /// As `RemoveNode`, but only while `expected` (when not null) is the
+    /// stored node.
+    bool RemoveNodeIf(std::u16string_view path, const IFileInfo* expected);
+
     /// A derived project may set its settings once while constructing.
     void SetSettings(std::shared_ptr<const IProjectSettingsStorage> settings) { settings_ = std::move(settings); }
 

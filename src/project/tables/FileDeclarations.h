@@ -66,3 +66,15 @@ struct FileDeclarations {
 };
 
 } // namespace quorvale::php::nodes::project::containers
+
+/// Equal sub-type records hash equally: by name and by the identity of
+/// their types, as they compare.
+template <>
+struct std::hash<quorvale::php::nodes::project::containers::SubType> {
+    std::size_t operator()(const quorvale::php::nodes::project::containers::SubType& value) const noexcept {
+        std::size_t hash = std::hash<quorvale::php::syntax::QualifiedName>{}(value.Name);
+        for (const auto& type : value.Types)
+            hash = hash * 31 + std::hash<const void*>{}(type.get());
+        return hash;
+    }
+};

@@ -7,6 +7,7 @@
 #include "server/workspace/LoadCountingQueue.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <stop_token>
 #include <string>
@@ -34,6 +35,8 @@ public:
 protected:
     void Invoke(Data& item) override;
     void Finally(Data& item, bool success) override;
+    /// A parse costs about its text's length.
+    std::size_t Weight(const Data& item) const override { return item.Text.size(); }
 };
 
 } // namespace quorvale::php::languageserver

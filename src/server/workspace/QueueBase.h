@@ -1,8 +1,8 @@
 // The batched work queue behind the workspace pipeline (read, parse,
 // analyse): producers on any thread enqueue items; the queue's own worker
 // loop takes them in batches of at most 1024, in parallel on the shared
-// thread pool from five items and a degree of two, one after another
-// otherwise.
+// thread pool from five items and a degree of two (heaviest first), one
+// after another otherwise.
 #pragma once
 
 #include "nodes/AwaitableCounter.h"
@@ -168,6 +168,13 @@ protected:
     /// Whether the queued items start without the burst delay; asked under
     /// the queue's lock.
     virtual bool StartsAtOnce() const { return false; }
+    /// A rough measure of an item's work; 0 when unknown. A parallel batch
+    /// starts its heaviest items first, so that a large one does not run
+    /// alone at the batch's end while the other workers wait for the next.
+    virtual std::size_t Weight(const T& item) const {
+        (void)item;
+        return 0;
+    }
 
     const std::stop_token& Token() const noexcept { return token_; }
 
@@ -201,13 +208,15 @@ private:
             std::condition_variable finished;
             QueueBase* queue = nullptr;
             T* items = nullptr;
+            // The order to run the items in, or none for the batch's order.
+            std::vector<std::size_t> order;
             std::stop_token token;
 
             void Run() {
                 for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
                     // A cancelled loop skips the rest; each index still counts as done.
                     if (!token.stop_requested())
-                        queue->SafeInvoke(items[i]);
+                        queue->SafeInvoke(items[order.empty() ? i : order[i]]);
                     if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
                         std::lock_guard guard(lock);
                         finished.notify_all();
@@ -220,6 +229,16 @@ private:
         loop->queue = this;
         loop->items = batch.data();
         loop->token = token_;
+        std::vector<std::size_t> weights(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            weights[i] = Weight(batch[i]);
+        if (std::any_of(weights.begin(), weights.end(), [](std::size_t w) { return w != 0; })) {
+            loop->order.resize(batch.size());
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                loop->order[i] = i;
+            std::stable_sort(loop->order.begin(), loop->order.end(),
+                             [&](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
+        }
         const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(degree_), batch.size()) - 1;
         for (std::size_t i = 0; i < helpers; ++i)
             quorvale::languageserver::jsonrpc::ThreadPool::Shared().Queue([loop] { loop->Run(); });

@@ -2,6 +2,7 @@
 
 #include "syntax/SyntaxFacts.h"
 #include "syntax/ast/Expressions.h"
+#include "syntax/ast/NodeCast.h"
 #include "syntax/comparison/SemanticComparer.h"
 #include "text/Exceptions.h"
 
@@ -87,15 +88,17 @@ WhereSelectResult<LangElement> QueryExtensions::ElementsIntersectingSpan(LangEle
         {}, root);
 }
 
+// Asked of every element a scope walk visits: remembered casts, since the
+// checked ones cost a class-hierarchy walk each.
 bool QueryExtensions::IsFunctionDeclaration(const LangElement* element) noexcept {
-    return dynamic_cast<const FunctionDecl*>(element) || dynamic_cast<const MethodDecl*>(element) ||
-           dynamic_cast<const PropertyHookDecl*>(element) || dynamic_cast<const LambdaFunctionExpr*>(element);
+    return NodeCast<FunctionDecl>(element) || NodeCast<MethodDecl>(element) || NodeCast<PropertyHookDecl>(element) ||
+           NodeCast<LambdaFunctionExpr>(element);
 }
 
 bool QueryExtensions::InScope(LangElement* element) {
     if (!element)
         return true;
-    return !IsFunctionDeclaration(element) && !dynamic_cast<TypeDecl*>(element);
+    return !IsFunctionDeclaration(element) && !NodeCast<TypeDecl>(element);
 }
 
 LangElement* QueryExtensions::ScopeRoot(LangElement* root) {
