@@ -225,6 +225,23 @@ public:
         return MergeNodes(std::span<const TNode>(many));
     }
 
+    /// Every value of the key, unmerged, in insertion order; empty for none.
+    Values GetValues(const TKey& key) const {
+        Values values;
+        text::ReadEpochs::ReadScope reading;
+        const Entry* entry = map_.Find(key);
+        if (!entry)
+            return values;
+        if (!entry->Many) {
+            values.push_back(entry->One.Value);
+            return values;
+        }
+        values.reserve(entry->Many->size());
+        for (const Counted& c : *entry->Many)
+            values.push_back(c.Value);
+        return values;
+    }
+
     NodesSnapshot EnumerateNodes() const {
         NodesSnapshot snapshot;
         std::shared_lock shared(lock_);
