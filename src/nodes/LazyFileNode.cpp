@@ -21,17 +21,21 @@ std::size_t LazyFileNode::TreeBytes(const GlobalCodeNode& tree) {
 }
 
 void LazyFileNode::SetFirstTree(const std::shared_ptr<const GlobalCodeNode>& tree) const {
+    // Not cached: a load indexes thousands of files at once, and each first
+    // tree is best freed by the thread that made it, as soon as its
+    // declarations are taken.
     std::unique_lock lock(lock_);
-    Remember(tree);
+    Remember(tree, false);
 }
 
-void LazyFileNode::Remember(const std::shared_ptr<const GlobalCodeNode>& tree) const {
+void LazyFileNode::Remember(const std::shared_ptr<const GlobalCodeNode>& tree, bool cache) const {
     if (!tree)
         return;
     tree_ = tree;
     treesMade_.fetch_add(1, std::memory_order_relaxed);
     touchedAt_.store(cache_.Kept(), std::memory_order_relaxed);
-    cache_.Keep(this, tree, TreeBytes(*tree));
+    if (cache)
+        cache_.Keep(this, tree, TreeBytes(*tree));
 }
 
 std::shared_ptr<const GlobalCodeNode> LazyFileNode::TryGetTree() const {
@@ -52,7 +56,7 @@ std::shared_ptr<const GlobalCodeNode> LazyFileNode::Tree() const {
     if (auto tree = tree_.lock())
         return tree;
     std::shared_ptr<const GlobalCodeNode> tree = Rebuild();
-    Remember(tree);
+    Remember(tree, true);
     return tree;
 }
 

@@ -44,14 +44,14 @@ public:
 
 protected:
     /// Hands over the first tree (the one the file's declarations were taken
-    /// from); it goes into the cache, which may let go of it at once. Called
-    /// once by the maker, before the node is shared.
+    /// from), which stays only while its maker holds it. Called once by the
+    /// maker, before the node is shared.
     void SetFirstTree(const std::shared_ptr<const GlobalCodeNode>& tree) const;
     /// Parses the file's kept text again; null when it fails.
     virtual std::shared_ptr<const GlobalCodeNode> Rebuild() const = 0;
 
 private:
-    void Remember(const std::shared_ptr<const GlobalCodeNode>& tree) const;
+    void Remember(const std::shared_ptr<const GlobalCodeNode>& tree, bool cache) const;
 
     text::SharedString path_;
     TreeCache& cache_;

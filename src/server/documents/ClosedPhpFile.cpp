@@ -22,7 +22,7 @@ std::shared_ptr<const ClosedPhpFile> ClosedPhpFile::Create(const PhpSourceUnit& 
     std::shared_ptr<const std::u16string> code = unit.CodeText();
     auto file = std::make_shared<const ClosedPhpFile>(
         tree->FilePath(), unit.Stamp(), unit.Features(),
-        text::compression::CompressedString::Create(code ? *code : std::u16string()), unit.SharedLineBreaks(),
+        text::compression::CompressedString::CreateFast(code ? *code : std::u16string()), unit.SharedLineBreaks(),
         std::move(project), &unit);
     file->SetFirstTree(tree);
     return file;
