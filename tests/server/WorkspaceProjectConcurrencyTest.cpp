@@ -318,7 +318,7 @@ TEST(WorkspaceProjectConcurrencyTest, TwoStoresOfOneFileRaceAndTheNewerWins) {
         store(documents[1]);
         first.join();
 
-        auto node = std::dynamic_pointer_cast<const quorvale::php::nodes::GlobalCodeNode>(project.GetNode(uri));
+        auto node = quorvale::php::nodes::project::containers::FileDeclarations::Tree(project.GetNode(uri));
         ASSERT_TRUE(node) << round;
         ASSERT_EQ(node->Functions().size(), 1u) << round;
         EXPECT_EQ(quorvale::text::Utf16ToUtf8(node->Functions()[0]->Name().View()), newName) << round;
