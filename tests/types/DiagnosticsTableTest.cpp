@@ -118,14 +118,64 @@ TEST(DiagnosticsTableTest, CodeTextsNamesAndKeysAsFallback) {
     EXPECT_EQ(Err::PsrClassNameMismatch()->Name(), u"PSR class name mismatches");
     EXPECT_EQ(Err::ThisInGlobalCode()->Name(), u"ThisInGlobalCode");
     EXPECT_EQ(Err::ThisInGlobalCode()->FormatString(), u"Use of $this in global code might be unatended");
-    // No explanation was written for this key, so the key itself serves.
-    EXPECT_EQ(Err::ThisInGlobalCode()->Description(), u"ThisInGlobalCode");
+    // A key the description table does not know: the key itself serves.
+    AnalysisErrorInfo undescribed({9001, u"NotInTheTable", 1, 0, u"", u"Some text", u"PHP9001", u""});
+    EXPECT_EQ(undescribed.Description(), u"NotInTheTable");
+    EXPECT_EQ(undescribed.Name(), u"NotInTheTable");
     try {
-        AnalysisErrorInfo empty({1, u"", 0, 0, u"", u"", u"PHP0001"});
+        AnalysisErrorInfo empty({1, u"", 0, 0, u"", u"", u"PHP0001", u""});
         FAIL() << "an empty key was accepted";
     } catch (const ArgumentException& e) {
         EXPECT_EQ(e.ParamName(), "key");
     }
+}
+
+TEST(DiagnosticsTableTest, EveryRowIsDescribedInItsOwnText) {
+    struct Row {
+        const Err::Entry& (*Get)();
+        std::u16string_view Description;
+    };
+    // The first and last rows, a backslash escape, and rows whose key is
+    // also a format or a name elsewhere.
+    const Row rows[] = {
+        {&Err::ArrayIndexTypeMismatch,
+         u"An array key must be an int or a string; PHP converts null, bool and float keys, but an array or an "
+         u"object used as a key is rejected. The access fails with a warning before PHP 8.0 and throws a TypeError "
+         u"since."},
+        {&Err::ThisInGlobalCode,
+         u"$this is only defined inside a non-static method or a closure bound to an object. In global code it is "
+         u"undefined unless the file is included from within a method, so the use is likely a mistake."},
+        {&Err::UnoptimizedNativeFunctionInvocation,
+         u"Inside a namespace, an unqualified call such as strlen() is looked up in the namespace first and in the "
+         u"global space only at run time. Some functions, such as strlen or count, are compiled into faster special "
+         u"instructions only when the name is fully qualified (\\strlen) or imported with use function."},
+        {&Err::DivisionByZero,
+         u"The divisor is zero. Since PHP 8.0 division and modulo by zero throw a DivisionByZeroError; before, / "
+         u"warned and gave false (PHP 5) or INF or NAN (PHP 7), and % warned and gave false in PHP 5 and threw the "
+         u"error since PHP 7."},
+        {&Err::UnnecessarySymbol,
+         u"The element is declared but never used anywhere in the project. It may be dead code that can be "
+         u"removed."},
+    };
+    CultureScope culture(u"de");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Utf8(row.Get()->Key()));
+        EXPECT_EQ(row.Get()->Description(), row.Description) << "no translation: the neutral text";
+    }
+    int described = 0;
+    std::map<std::u16string, std::u16string> seen;
+    for (const Err::Entry& entry : Err::All()) {
+        SCOPED_TRACE(Utf8(entry->Key()));
+        std::u16string_view text = entry->Description();
+        if (text == std::u16string_view(entry->Key()))
+            continue;
+        ++described;
+        EXPECT_NE(text, entry->FormatString()) << "a description is more than the message";
+        EXPECT_NE(text.back(), u' ');
+        auto [other, fresh] = seen.emplace(std::u16string(text), entry->Key());
+        EXPECT_TRUE(fresh) << "the same text as " << Utf8(other->second);
+    }
+    EXPECT_EQ(described, 126);
 }
 
 TEST(DiagnosticsTableTest, FormatsFollowTheCultureAndEmptyTranslationsFallBack) {

@@ -2,11 +2,14 @@
 """Turns a diagnostics table (TSV) into a C++ header of constexpr rows.
 
 Usage: gen_diagnostics.py TABLE.tsv OUT.h --namespace NS --prefix NAME
-           [--translations TRANSLATIONS.tsv] [--expect FIGURE=COUNT ...]
+           [--translations TRANSLATIONS.tsv] [--descriptions DESCRIPTIONS.tsv]
+           [--expect FIGURE=COUNT ...]
 
 TABLE.tsv: lines starting with '#' are comments; the first other line names
 the columns code, key, severity, category, name, format. TRANSLATIONS.tsv has
-the columns culture, key, format. In texts, \\r, \\n, \\t and \\\\ are escapes.
+the columns culture, key, format; DESCRIPTIONS.tsv the columns key,
+description, each key of the table at most once and never with an empty
+text. In texts, \\r, \\n, \\t and \\\\ are escapes.
 
 Each --expect states one figure of the table; the generator fails (and so the
 build) when the table differs:
@@ -15,6 +18,7 @@ build) when the table differs:
   category:C=N        rows of category C
   names=N             rows with a name of their own
   translations=N      translated rows (empty texts included)
+  descriptions=N      rows with a description
 
 The header defines, in namespace NS: a row struct NAMERow, the array NAMERows
 in table order, NAMETranslations, and the X-macro QV_<NAME>_ROWS(X) calling
@@ -27,6 +31,7 @@ import sys
 
 COLUMNS = ["code", "key", "severity", "category", "name", "format"]
 TRANSLATION_COLUMNS = ["culture", "key", "format"]
+DESCRIPTION_COLUMNS = ["key", "description"]
 
 
 def fail(message):
@@ -105,6 +110,7 @@ def main():
     parser.add_argument("--namespace", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--translations")
+    parser.add_argument("--descriptions")
     parser.add_argument("--expect", action="append", default=[])
     args = parser.parse_args()
 
@@ -151,7 +157,27 @@ def main():
                 fail(where + ": bad culture name " + cells["culture"])
             translations.append((cells["culture"], cells["key"], unescape(cells["format"], where)))
 
-    figures = {"rows": len(rows), "names": sum(1 for r in rows if r["name"]), "translations": len(translations)}
+    descriptions = {}
+    if args.descriptions:
+        for where, cells in read_table(args.descriptions, DESCRIPTION_COLUMNS):
+            key = cells["key"]
+            if key not in keys:
+                fail(where + ": unknown key " + key)
+            if key in descriptions:
+                fail(where + ": key %s described twice" % key)
+            text = unescape(cells["description"], where)
+            if not text.strip():
+                fail(where + ": empty description of " + key)
+            descriptions[key] = text
+    for r in rows:
+        r["description"] = descriptions.get(r["key"], "")
+
+    figures = {
+        "rows": len(rows),
+        "names": sum(1 for r in rows if r["name"]),
+        "translations": len(translations),
+        "descriptions": len(descriptions),
+    }
     for r in rows:
         for column in ("severity", "category"):
             figure = "%s:%d" % (column, r[column])
@@ -186,6 +212,8 @@ def main():
         "    std::u16string_view Format;",
         "    /// \"PHP\" and the code in at least four digits.",
         "    std::u16string_view CodeText;",
+        "    /// Empty when the diagnostic has no description.",
+        "    std::u16string_view Description;",
         "};",
         "",
         "struct %sTranslation {" % p,
@@ -198,7 +226,7 @@ def main():
     ]
     for r in rows:
         lines.append(
-            "    {%d, %s, %d, %d, %s, %s, %s},"
+            "    {%d, %s, %d, %d, %s, %s, %s, %s},"
             % (
                 r["code"],
                 cxx_text(r["key"]),
@@ -207,6 +235,7 @@ def main():
                 cxx_text(r["name"]),
                 cxx_text(r["format"]),
                 cxx_text("PHP%04d" % r["code"]),
+                cxx_text(r["description"]),
             )
         )
     lines.append("};")

@@ -77,7 +77,7 @@ const ErrorInfo::ResourceTable& ErrorInfo::Names() {
 
 const ErrorInfo::ResourceTable& ErrorInfo::Descriptions() {
     static const ResourceTable table(u"Quorvale.PHP.ControlFlow.Analysis.Errors.Resources.Descriptions",
-                                     std::span<const ResourceEntry>());
+                                     NeutralTexts([](const auto& row) { return row.Description; }));
     return table;
 }
 

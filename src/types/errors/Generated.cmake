@@ -6,6 +6,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QV_DIAGNOSTICS_GENERATOR ${PROJECT_SOURCE_DIR}/tools/diagnostics/gen_diagnostics.py)
 set(QV_DIAGNOSTICS_TABLE ${PROJECT_SOURCE_DIR}/tools/diagnostics/diagnostics.tsv)
 set(QV_DIAGNOSTICS_TRANSLATIONS ${PROJECT_SOURCE_DIR}/tools/diagnostics/translations.tsv)
+set(QV_DIAGNOSTICS_DESCRIPTIONS ${PROJECT_SOURCE_DIR}/tools/diagnostics/descriptions.tsv)
 set(QV_DIAGNOSTICS_HEADER ${PROJECT_BINARY_DIR}/generated/types/errors/DiagnosticsTable.g.h)
 
 add_custom_command(
@@ -13,11 +14,12 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/types/errors
     COMMAND Python3::Interpreter ${QV_DIAGNOSTICS_GENERATOR} ${QV_DIAGNOSTICS_TABLE} ${QV_DIAGNOSTICS_HEADER}
             --namespace quorvale::php::controlflow::analysis::errors::generated --prefix Diagnostic
-            --translations ${QV_DIAGNOSTICS_TRANSLATIONS}
+            --translations ${QV_DIAGNOSTICS_TRANSLATIONS} --descriptions ${QV_DIAGNOSTICS_DESCRIPTIONS}
             --expect rows=126 --expect severity:-1=10 --expect severity:0=15 --expect severity:1=42
             --expect severity:2=17 --expect severity:3=42 --expect category:0=97 --expect category:1=10
             --expect category:4=19 --expect names=47 --expect translations=36
-    DEPENDS ${QV_DIAGNOSTICS_GENERATOR} ${QV_DIAGNOSTICS_TABLE} ${QV_DIAGNOSTICS_TRANSLATIONS}
+            --expect descriptions=126
+    DEPENDS ${QV_DIAGNOSTICS_GENERATOR} ${QV_DIAGNOSTICS_TABLE} ${QV_DIAGNOSTICS_TRANSLATIONS} ${QV_DIAGNOSTICS_DESCRIPTIONS}
     COMMENT "Generating the diagnostics table"
     VERBATIM)
 target_sources(types PRIVATE ${QV_DIAGNOSTICS_HEADER})
