@@ -6,7 +6,10 @@
 
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
+#include "types/IRoutine.h"
+#include "types/TypeContextExtensions.h"
 #include "types/TypeRefContext.h"
+#include "types/nodes/IFlowThroughBehavior.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ using nodes::MemberQueryFlags;
 using testing::SortedNames;
 using testing::U8;
 using TypeRefContext = nodes::typeref::TypeRefContext;
+using TypeRefMask = nodes::typeref::TypeRefMask;
 
 // Attributes: interface 128, enum 512, private 2, property 2048, constant
 // 4096.
@@ -34,7 +38,8 @@ constexpr const char* HooksBook = R"({
            {"n": "hide", "a": 2, "d": {"en": "{@inheritdoc}"}, "p": [{"n": "how"}]},
            {"n": "roll", "d": {"en": "Rolls."}, "p": [{"n": "far"}]},
            {"n": "spin", "d": {"en": " "}}]},
-    {"n": "Shapes\\Canvas"},
+    {"n": "Shapes\\Canvas",
+     "m": [{"n": "clip", "an": ["@phpstan-assert-if-false null $shape"], "p": [{"n": "shape"}]}]},
     {"n": "Suit", "a": 512, "i": ["UnitEnum", "BackedEnum<string>"],
      "p": [{"n": "Hearts", "a": 4096, "v": "'H'"}]},
     {"n": "Pure", "a": 512, "i": ["UnitEnum"]},
@@ -48,7 +53,9 @@ constexpr const char* HooksBook = R"({
   "f": [
     {"n": "assert_int", "an": ["@phpstan-assert int $value", "@phpstan-assert-if-true !string $other"],
      "p": [{"n": "value"}, {"n": "other"}]},
-    {"n": "plain", "p": [{"n": "value"}]}
+    {"n": "plain", "p": [{"n": "value"}]},
+    {"n": "guard", "an": ["@global int $count", "@phpstan-assert string $first"], "p": [{"n": "first"}]},
+    {"n": "guard", "an": ["@phpstan-assert-if-true float $second"], "p": [{"n": "first"}, {"n": "second"}]}
   ]
 })";
 
@@ -206,6 +213,92 @@ TEST_F(LibraryHooksTest, AnnotationsHandTheirAssertionsToFlowAnalysis) {
     assertions.clear();
     EXPECT_FALSE(withoutTags->PostFlow(false, false, table, nullptr, assertions));
     EXPECT_TRUE(assertions.empty());
+}
+
+// The analysed routine: only its kind matters to a callee's flow effects.
+class Caller final : public controlflow::analysis::IRoutine {
+public:
+    explicit Caller(controlflow::analysis::RoutineKind kind) : kind_(kind) {}
+    controlflow::analysis::RoutineKind Kind() const override { return kind_; }
+    bool IsStatic() const override { return false; }
+    const nodes::tables::ITableType* TypeCtx() const override { return nullptr; }
+    const syntax::NamingContext* NamingCtx() const override { return nullptr; }
+    const syntax::ast::LangElement* Body() const override { return nullptr; }
+    syntax::Span BodySpan() const override { return syntax::Span::Invalid(); }
+    // Code outside any declaration.
+    TypeRefMask GetSelfTypeRef(TypeRefContext& table) const override { return Outside().GetSelfTypeRef(table); }
+    TypeRefMask GetParentTypeRef(TypeRefContext& table) const override { return Outside().GetParentTypeRef(table); }
+    bool TryGetTypeArgument(TypeRefContext& table, const syntax::Name& name,
+                            const nodes::typeref::ICallSiteContext* callSite, TypeRefMask& mask) const override {
+        return Outside().TryGetTypeArgument(table, name, callSite, mask);
+    }
+
+private:
+    static const nodes::typeref::ITypeContext& Outside() {
+        return controlflow::typeref::TypeContextExtensions::EmptyGlobal();
+    }
+    controlflow::analysis::RoutineKind kind_;
+};
+
+// "variable kind negated type" per assertion, in order.
+std::vector<std::string> Described(const std::vector<nodes::PostFlowAssertion>& assertions,
+                                   const TypeRefContext& table) {
+    std::vector<std::string> result;
+    for (const auto& assertion : assertions)
+        result.push_back(U8(assertion.Variable) + " " + std::to_string(assertion.Kind) +
+                         (assertion.Negated ? " !" : " ") + U8(table.ToString(assertion.Mask)));
+    return result;
+}
+
+// The analysis asks a callee for its flow effects through the interface
+// alone, whatever the callee is: a library function, a library method or
+// a merged declaration of library functions.
+TEST_F(LibraryHooksTest, LibraryRoutinesAnswerFlowAnalysisThroughTheInterface) {
+    using controlflow::analysis::RoutineKind;
+    using V = std::vector<std::string>;
+    const Caller global(RoutineKind::GlobalCode), function(RoutineKind::Function);
+    auto effects = [&](const nodes::tables::ITableFunction* callee, const Caller& caller, V& out) {
+        const auto* flow = dynamic_cast<const nodes::IFlowThroughBehavior*>(callee);
+        if (!flow)
+            return false;
+        TypeRefContext table;
+        std::vector<nodes::PostFlowAssertion> assertions;
+        const bool answered = flow->PostFlow(caller, table, nullptr, assertions);
+        out = Described(assertions, table);
+        return answered;
+    };
+    struct Case {
+        std::u16string_view Function;
+        bool Answered;
+        V Assertions;
+    };
+    const Case cases[] = {
+        {u"assert_int", true, {"value 0 int", "other 1 !string"}},
+        {u"plain", false, {}},
+        // Both declarations apply, in book order; a book's global tags are
+        // no assertions and stay out, even for global code.
+        {u"guard", true, {"first 0 string", "second 1 float"}},
+    };
+    for (const Case& c : cases)
+        for (const Caller* caller : {&global, &function}) {
+            auto callee = library_->GetFunction(syntax::QualifiedName::Parse(c.Function, true));
+            ASSERT_NE(callee, nullptr) << U8(c.Function);
+            V got;
+            EXPECT_EQ(effects(callee.get(), *caller, got), c.Answered) << U8(c.Function);
+            EXPECT_EQ(got, c.Assertions) << U8(c.Function);
+        }
+
+    // A method reached as a type member keeps answering as one, and as a
+    // routine with flow effects.
+    std::shared_ptr<const nodes::IMethodNode> clip;
+    for (const auto& method : Type(u"Shapes\\Canvas").Methods())
+        if (method->MemberName().View() == u"clip")
+            clip = method;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->AsTypeMember()->MemberOf(), &Type(u"Shapes\\Canvas"));
+    V got;
+    EXPECT_TRUE(effects(clip.get(), function, got));
+    EXPECT_EQ(got, (V{"shape 2 null"}));
 }
 
 } // namespace

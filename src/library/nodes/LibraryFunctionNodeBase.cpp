@@ -239,6 +239,14 @@ bool LibraryFunctionNodeBase::PostFlow(bool hasGlobalTags, bool analysedIsGlobal
                                                analysedIsGlobalCode, table, callSite, result);
 }
 
+bool LibraryFunctionNodeBase::PostFlow(const controlflow::analysis::IRoutine&, TypeRefContext& table,
+                                       const nodes::typeref::ICallSiteContext* callSite,
+                                       std::vector<nodes::PostFlowAssertion>& result) const {
+    // A book or stub describes what a call asserts; it sets no globals of
+    // the caller's file, so the caller's kind does not matter.
+    return PostFlow(false, false, table, callSite, result);
+}
+
 bool LibraryFunctionNodeBase::TryGetTypeArgument(TypeRefContext& table, const syntax::Name& templateName,
                                                  const nodes::typeref::ICallSiteContext* callSite,
                                                  TypeRefMask& mask) const {

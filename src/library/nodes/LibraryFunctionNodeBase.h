@@ -39,7 +39,8 @@ struct ParameterNode {
 class LibraryFunctionNodeBase : public BaseLibraryNode,
                                 public virtual nodes::IFunctionNode,
                                 public virtual nodes::INodeWithThrows,
-                                public virtual nodes::typeref::ITypeContext {
+                                public virtual nodes::typeref::ITypeContext,
+                                public virtual nodes::IFlowThroughBehavior {
 public:
     text::SharedString Name() const override { return nameText_; }
     nodes::NodeKind Kind() const override { return nodes::NodeKind::Function; }
@@ -91,6 +92,11 @@ public:
     bool PostFlow(bool hasGlobalTags, bool analysedIsGlobalCode, TypeRefContext& table,
                   const nodes::typeref::ICallSiteContext* callSite,
                   std::vector<nodes::PostFlowAssertion>& result) const;
+    /// The assertion and self-out tags of the annotations, for a call from
+    /// any routine.
+    bool PostFlow(const controlflow::analysis::IRoutine& caller, TypeRefContext& table,
+                  const nodes::typeref::ICallSiteContext* callSite,
+                  std::vector<nodes::PostFlowAssertion>& result) const override;
 
     // Type context: a global function has no self and no parent.
     TypeRefMask GetSelfTypeRef(TypeRefContext&) const override { return TypeRefMask::Mixed(); }
