@@ -214,5 +214,21 @@ TEST(LocalsTableTest, CapturedVariablesTakeTheEnclosingTypes) {
     EXPECT_TRUE(alone->IsVarInitialized(aloneTable->GetVarIndex(u"a")));
 }
 
+TEST(LocalsTableTest, ACaptureTakesTheVarTypeOfTheClosuresOwnComment) {
+    // The comment right before `function` belongs to the closure; one before
+    // the statement belongs to the statement and types nothing here.
+    for (auto [code, type] : {std::pair{u"<?php $f = /** @var int $u */ function() use ($u) {};", "int"},
+                              std::pair{u"<?php $f = /** @var int $u */ static function() use ($u) {};", "int"},
+                              std::pair{u"<?php g(/** @var int|string $u */ function() use ($u) {});", "int|string"},
+                              std::pair{u"<?php $f = /** @var int $other */ function() use ($u) {};", "void"},
+                              std::pair{u"<?php /** @var int $u */ $f = function() use ($u) {};", "void"}}) {
+        auto parsed = Parse(code);
+        std::unique_ptr<LocalsState> state;
+        auto table = LocalsTable::Create(parsed.Routine(u"{closure}"), nullptr, state);
+        EXPECT_EQ(testing::MaskText(*table, state->GetVarTypeAt(table->GetVarIndex(u"u"))), type)
+            << text::Utf16ToUtf8(code);
+    }
+}
+
 } // namespace
 } // namespace quorvale::php::controlflow::analysis
