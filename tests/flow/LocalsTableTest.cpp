@@ -103,6 +103,11 @@ TEST(LocalsTableTest, ParameterEntryTypes) {
         // The parameter's own comment comes before the function's.
         {u"<?php /** @param Bar $x */ function f(/** @var Baz */ $x) {}", "Baz"},
         {u"<?php function f(/** @param int[] $x */ array $x) {}", "int[]"},
+        // Without a doc type, an attribute that states an array shape.
+        {u"<?php function f(#[\\JetBrains\\PhpStorm\\ArrayShape(['id' => 'int'])] array $x) {}", "array{id: int}"},
+        {u"<?php function f(#[\\Other\\Pure] #[ArrayShape] $x) {}", "array"},
+        {u"<?php function f(#[\\Other\\Pure] $x) {}", "mixed"},
+        {u"<?php function f(/** @var int[] */ #[ArrayShape] $x) {}", "int[]"},
     };
     for (const ParamRow& row : rows) {
         auto parsed = Parse(row.Code);
