@@ -26,6 +26,12 @@ int32_t ConstantTruth(const Expression* condition) {
 AnalysisVisitor::AnalysisVisitor(LocalsTable& table, std::stop_token stop)
     : table_(table), stop_(std::move(stop)), blocks_(&arena_), side_(&arena_), worklist_(&arena_), states_(&arena_) {}
 
+TypeRefMask AnalysisVisitor::HandleLambdaExpr(const LambdaFunctionExpr& lambda, TypeRefMask expectedCallable) {
+    if (!lambdaHandler_)
+        return TypeRefMask::Mixed();
+    return lambdaHandler_(LambdaMeeting{table_.Context(), expectedCallable, chain_, lambda, table_.Routine(), tables_});
+}
+
 AnalysisVisitor::~AnalysisVisitor() {
     // The arena gives the memory back at once; the states' facts hold text
     // of their own, so each state is still destroyed.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "flow/AnalysisChain.h"
+#include "flow/LambdaHelper.h"
 #include "flow/LocalsState.h"
 #include "flow/LocalsTable.h"
 #include "types/cfg/GraphVisitor.h"
@@ -50,6 +51,12 @@ public:
         tables_ = std::move(tables);
         chain_ = chain;
     }
+    /// Answers the closures the walk meets; without one they give all ones.
+    void SetLambdaHandler(LambdaFunctionExprHandler handler) { lambdaHandler_ = std::move(handler); }
+    /// The return type of a closure met here, passed where `expectedCallable`
+    /// (0 for none) is wanted; a mask of this table's context.
+    nodes::typeref::TypeRefMask HandleLambdaExpr(const syntax::ast::LambdaFunctionExpr& lambda,
+                                                 nodes::typeref::TypeRefMask expectedCallable = {});
     LocalsState& State() noexcept { return *state_; }
     /// The state stored on a block, null when the walk never reached it.
     const LocalsState* GetLocalsState(const Block& block) const;
@@ -113,6 +120,7 @@ private:
     std::stop_token stop_;
     std::shared_ptr<const nodes::tables::ITables> tables_;
     const AnalysisChain* chain_ = nullptr;
+    LambdaFunctionExprHandler lambdaHandler_;
     // Most routines' states fit in the first buffer: their passes allocate nothing.
     alignas(std::max_align_t) std::byte initialBuffer_[8192];
     std::pmr::monotonic_buffer_resource arena_{initialBuffer_, sizeof(initialBuffer_)};

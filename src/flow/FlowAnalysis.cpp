@@ -2,6 +2,7 @@
 
 #include "flow/RoutineAnalysis.h"
 #include "nodes/RoutineFactory.h"
+#include "nodes/Routines.h"
 #include "syntax/LargeStackRunner.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/NodeCast.h"
@@ -21,6 +22,15 @@ std::shared_ptr<const ILocalsTable> Analyse(const std::shared_ptr<const IRoutine
         return FlowAnalysis::EnsureRoutineAnalysed(routine, tables, *chain);
     AnalysisChain fresh;
     return FlowAnalysis::EnsureRoutineAnalysed(routine, tables, fresh);
+}
+
+/// An analysis of the on-demand kind: the closures it meets are analysed on its chain.
+std::unique_ptr<RoutineAnalysis> CreateOnDemand(std::shared_ptr<const IRoutine> routine,
+                                                const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                                const AnalysisChain& chain, std::stop_token stop) {
+    auto analysis = State::CreateAnalysis(std::move(routine), tables, chain, std::move(stop));
+    analysis->Visitor->SetLambdaHandler(&FlowAnalysis::AnalyseLambdaFunction);
+    return analysis;
 }
 
 } // namespace
@@ -64,7 +74,7 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
 
     bool completed = false;
     auto run = [&] {
-        auto analysis = State::CreateAnalysis(routine, tables, chain, stop);
+        auto analysis = CreateOnDemand(routine, tables, chain, stop);
         bool needsSecondPass = false;
         if (!RoutineAnalysis::AnalyseRoutine(*analysis, chain, isClosure, needsSecondPass)) {
             chain.SetFlag(AnalysisChain::NestedIncomplete);
@@ -91,7 +101,7 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
                 if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) ||
                     siblingInProgress)
                     continue;
-                auto siblingAnalysis = State::CreateAnalysis(sibling, tables, chain, stop);
+                auto siblingAnalysis = CreateOnDemand(sibling, tables, chain, stop);
                 bool siblingNeeds = false;
                 if (RoutineAnalysis::AnalyseRoutine(*siblingAnalysis, chain, false, siblingNeeds) && siblingNeeds)
                     pending.push_back(std::move(siblingAnalysis));
@@ -123,6 +133,20 @@ FlowAnalysis::EnsureRoutineAnalysed(const std::shared_ptr<const IRoutine>& routi
                                     const AnalysisChain& chain, std::stop_token stop) {
     AnalyseRoutine(routine, tables, chain, std::move(stop));
     return routine ? RoutineHelpers::GetLocalsTable(*routine) : nullptr;
+}
+
+nodes::typeref::TypeRefMask FlowAnalysis::AnalyseLambdaFunction(const LambdaMeeting& meeting) {
+    using nodes::typeref::TypeRefMask;
+    const auto closure = RoutineFactory::CreateRoutine(meeting.Lambda, meeting.Enclosing);
+    const syntax::ast::TypeRef* type = static_cast<const RoutineBase&>(*closure).ReturnType();
+    const TypeRefMask declared = type ? meeting.Context.GetTypeMask(type, closure.get(), nullptr) : TypeRefMask();
+    AnalysisChain fresh;
+    const bool analysed = AnalyseRoutine(closure, meeting.Tables, meeting.Chain ? *meeting.Chain : fresh);
+    if (!analysed || type)
+        return type ? declared : TypeRefMask::Mixed();
+    if (const TypeRefMask documented = GetLambdaDocReturnType(meeting.Context, *closure); documented.Value != 0)
+        return documented;
+    return GetLambdaTableResultType(meeting.Context, *closure);
 }
 
 } // namespace quorvale::php::controlflow::analysis

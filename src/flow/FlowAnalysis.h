@@ -3,6 +3,7 @@
 #pragma once
 
 #include "flow/AnalysisChain.h"
+#include "flow/LambdaHelper.h"
 #include "flow/LocalsTable.h"
 
 #include <memory>
@@ -30,6 +31,12 @@ public:
     EnsureRoutineAnalysed(const std::shared_ptr<const IRoutine>& routine,
                           const std::shared_ptr<const nodes::tables::ITables>& tables, const AnalysisChain& chain,
                           std::stop_token stop = {});
+
+    /// The return type of a closure met during an analysis: its declared
+    /// type; else, once the closure was analysed on the meeting's chain, its
+    /// `@return` type or else the result its table inferred. A failed
+    /// analysis gives the declared type, all ones without one.
+    static nodes::typeref::TypeRefMask AnalyseLambdaFunction(const LambdaMeeting& meeting);
 };
 
 } // namespace quorvale::php::controlflow::analysis

@@ -7,6 +7,7 @@
 #include "syntax/PHPDocBlockHelper.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/VariableName.h"
+#include "syntax/ast/AstExtensions.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
@@ -19,6 +20,7 @@
 #include "types/NameUtils.h"
 #include "types/PHPDoc.h"
 #include "types/RoutineHelpers.h"
+#include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
 
 #include <unordered_set>
@@ -206,19 +208,25 @@ TypeRefMask ParseDocType(typeref::TypeRefContext& context, const RoutineBase& ro
 }
 
 /// The type the parameter's own doc comment gives it: its first `@var` with
-/// a type, else the first `@param` naming it; 0 without.
+/// a type, else the first `@param` naming it; else the array shape of its
+/// first attribute that states one; 0 without.
 TypeRefMask GetParamTypeFromAnnotations(typeref::TypeRefContext& context, const RoutineBase& routine,
                                         const FormalParam& parameter) {
     const auto* block = dynamic_cast<const doccomments::DocBlock*>(syntax::PHPDocBlockHelper::GetPHPDoc(&parameter));
-    if (!block)
-        return TypeRefMask();
-    for (const doccomments::CommonTag* tag = block->Entries(); tag; tag = tag->NextTag()) {
+    for (const doccomments::CommonTag* tag = block ? block->Entries() : nullptr; tag; tag = tag->NextTag()) {
         if (const auto* var = dynamic_cast<const doccomments::VarTag*>(tag); var && !var->TypeName().IsEmpty())
             return ParseDocType(context, routine, var->TypeName());
         if (const auto* param = dynamic_cast<const doccomments::ParamTag*>(tag);
             param && !param->TypeName().IsEmpty() && param->VariableName().View() == parameter.Name().View())
             return ParseDocType(context, routine, param->TypeName());
     }
+    for (const AttributeGroup* group : AstExtensions::GetAttributes(parameter))
+        for (const AttributeElement* attribute : group->Attributes()) {
+            TypeRefMask shape;
+            if (typeref::TypeRefContextExtensions::TryGetArrayShapeTypeMask(context, &routine, nullptr, *attribute,
+                                                                            shape))
+                return shape;
+        }
     return TypeRefMask();
 }
 

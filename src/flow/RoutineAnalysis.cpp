@@ -1,9 +1,12 @@
 #include "flow/RoutineAnalysis.h"
 
+#include "flow/LambdaHelper.h"
 #include "flow/StatementCallbackVisitor.h"
 #include "nodes/Routines.h"
 #include "syntax/VariableName.h"
+#include "syntax/ast/Expressions.h"
 #include "text/Exceptions.h"
+#include "types/LambdaTypeRef.h"
 
 #include <mutex>
 
@@ -172,12 +175,47 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
 }
 
 void State::InitVariables(LocalsTable& table, LocalsState& initial,
-                          const std::shared_ptr<const nodes::tables::ITables>& tables, const LocalsState* enclosing) {
+                          const std::shared_ptr<const nodes::tables::ITables>& tables, const LocalsState* enclosing,
+                          nodes::typeref::TypeRefMask expectedCallable) {
     if (enclosing)
         initial.CopyConstraintsFrom(*enclosing);
     const auto vars = table.Vars();
+    const auto routine = table.Routine();
+    const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
+    const auto signature = base ? base->Signature() : std::span<syntax::ast::FormalParam* const>();
+    std::vector<const typeref::LambdaTypeRef*> callables;
+    if (routine && routine->Kind() == RoutineKind::Lambda && expectedCallable.HasTypeBits())
+        for (const auto& type : table.Context().GetTypes(expectedCallable, table.Context().CallablesMask()))
+            if (const auto* callable = dynamic_cast<const typeref::LambdaTypeRef*>(&type))
+                callables.push_back(callable);
+    int32_t ordinal = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(vars.size()); ++i) {
         const VarInfo& info = vars[static_cast<size_t>(i)];
+        if (info.Kind() == LocalKind::Parameter) {
+            const auto position = static_cast<size_t>(ordinal++);
+            syntax::ast::FormalParam* parameter = position < signature.size() ? signature[position] : nullptr;
+            if (callables.empty() || !parameter || parameter->TypeHint() || !initial.GetVarTypeAt(i).IsMixed())
+                continue;
+            for (const typeref::LambdaTypeRef* callable : callables) {
+                const auto& parameters = callable->ParameterList();
+                if (position >= parameters.size() || !parameters[position].Type.HasTypeBits() ||
+                    parameters[position].Type.IsMixed())
+                    continue;
+                const auto mask = table.Context().AddToContext(*callable->Owner(), parameters[position].Type);
+                initial.SetVarInternal(i, mask);
+                SetInferredType(*parameter, table.Context(), mask);
+                break;
+            }
+            continue;
+        }
+        if (info.Kind() == LocalKind::This) {
+            for (const typeref::LambdaTypeRef* callable : callables)
+                if (callable->ThisType().HasTypeBits() && !callable->ThisType().IsMixed()) {
+                    initial.SetVarInternal(i, table.Context().AddToContext(*callable->Owner(), callable->ThisType()));
+                    break;
+                }
+            continue;
+        }
         if (info.Kind() == LocalKind::Global && tables) {
             if (auto global = tables->GetGlobalVar(syntax::VariableName(info.Name))) {
                 const auto mask = global->GetExpectedType(table.Context(), nullptr, 0);
@@ -201,7 +239,7 @@ void State::InitVariables(LocalsTable& table, LocalsState& initial,
 State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, int32_t position,
                                      std::shared_ptr<const IRoutine> routine,
                                      const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t mode,
-                                     std::stop_token stop) {
+                                     std::stop_token stop, LambdaFunctionExprHandler handler) {
     if (!routine || !routine->Element())
         throw ArgumentNullException("routine");
     StateAt result;
@@ -222,13 +260,28 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
         });
     AnalysisVisitor& visitor = *analysis.Visitor;
     visitor.SetStateAtQuery();
+    visitor.SetLambdaHandler(handler ? std::move(handler) : LambdaHelper().Handler());
     // A closure starts from the state its enclosing routine has where the
-    // closure stands: that is what its `use` variables capture.
+    // closure stands: that is what its `use` variables capture. Where the
+    // enclosing walk meets the closure tells what callable it is passed as.
     StateAt enclosing;
-    if (const auto* lambda = dynamic_cast<const LambdaRoutine*>(routine.get()); lambda && lambda->ParentRoutine())
-        enclosing =
-            AnalyseStateAt(nullptr, lambda->Element()->Span().Start(), lambda->ParentRoutine(), tables, 1, stop);
-    InitVariables(*analysis.Table, *analysis.Initial, tables, enclosing.State.get());
+    nodes::typeref::TypeRefMask expectedCallable;
+    if (const auto* lambda = dynamic_cast<const LambdaRoutine*>(routine.get()); lambda && lambda->ParentRoutine()) {
+        const typeref::TypeRefContext* metIn = nullptr;
+        nodes::typeref::TypeRefMask metAs;
+        LambdaHelper capture;
+        capture.LambdaMet = [&metIn, &metAs, element = lambda->Element()](const LambdaMeeting& meeting) {
+            if (static_cast<const syntax::ast::LangElement*>(&meeting.Lambda) == element && meeting.ExpectedCallable.HasTypeBits()) {
+                metIn = &meeting.Context;
+                metAs = meeting.ExpectedCallable;
+            }
+        };
+        enclosing = AnalyseStateAt(nullptr, lambda->Element()->Span().Start(), lambda->ParentRoutine(), tables, 1,
+                                   stop, capture.Handler());
+        if (metIn)
+            expectedCallable = analysis.Table->Context().AddToContext(*metIn, metAs);
+    }
+    InitVariables(*analysis.Table, *analysis.Initial, tables, enclosing.State.get(), expectedCallable);
     auto settle = [&] {
         result.Reached = recorded != nullptr;
         std::unique_ptr<LocalsState> start =

@@ -75,9 +75,14 @@ public:
     /// Completes the entry state: globals take the tables' types; captured
     /// variables take the enclosing state's (marking them read there), or
     /// any type when there is none. Facts of the enclosing state carry over.
+    /// A closure passed where a callable of `expectedCallable` (a mask of the
+    /// table's context) is wanted: its untyped parameters take the types of
+    /// the first such callable that knows the parameter at their position
+    /// (also kept on the parameter), and `$this` the class the callable binds.
     static void InitVariables(LocalsTable& table, LocalsState& initial,
                               const std::shared_ptr<const nodes::tables::ITables>& tables,
-                              const LocalsState* enclosing = nullptr);
+                              const LocalsState* enclosing = nullptr,
+                              nodes::typeref::TypeRefMask expectedCallable = {});
 
     /// The state at `position` of the routine, after `element` (the one at
     /// the position, which need not be in the routine's tree) was visited
@@ -91,10 +96,12 @@ public:
         /// The walk passed the position (else the state is the table's snapshot).
         bool Reached = false;
     };
+    /// Closures the walk meets are answered by `handler`, else by a
+    /// `LambdaHelper`.
     static StateAt AnalyseStateAt(const syntax::ast::LangElement* element, int32_t position,
                                   std::shared_ptr<const IRoutine> routine,
                                   const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t mode = 0,
-                                  std::stop_token stop = {});
+                                  std::stop_token stop = {}, LambdaFunctionExprHandler handler = {});
 };
 
 } // namespace quorvale::php::controlflow::analysis

@@ -1,5 +1,6 @@
 // The semantic actions of expressions.
 #include "parser/Parser.h"
+#include "syntax/PHPDocBlockHelper.h"
 
 #include "syntax/FatalErrors.h"
 #include "syntax/VariableName.h"
@@ -49,6 +50,9 @@ ast::LangElement* Parser::MakeStaticClosure(ast::LangElement* function, Span spa
         throw std::bad_cast();
     closure->SetIsStatic(true);
     closure->SetSpan(span);
+    // A comment before `static` documents the closure, as one before `function` does.
+    if (adapter_ && !PHPDocBlockHelper::GetPHPDoc(closure))
+        adapter_->DocBlocks().Annotate(*closure);
     return closure;
 }
 
@@ -101,7 +105,10 @@ bool Parser::DoClosureAction(int32_t rule) {
         return true;
     }
     case 489: { // attributes static inline_function: the span starts at the attributes
-        ast::LangElement* closure = MakeStaticClosure(Symbol(3, 3).Value.Node(), currentPosition_);
+        // Spanned from `static` first, so that a comment before it is found.
+        ast::LangElement* closure =
+            MakeStaticClosure(Symbol(3, 3).Value.Node(), CombineSpans(Symbol(2, 3).Position, Symbol(3, 3).Position));
+        closure = MakeStaticClosure(closure, currentPosition_);
         closure = FinalizeAttributes(closure, NodeListOf(Symbol(1, 3).Value));
         currentValue_ = SemanticValueType();
         currentValue_.SetObject(closure);

@@ -1,10 +1,18 @@
 #include "types/RoutineHelpers.h"
 
+#include "phpdoc/DocBlock.h"
+#include "phpdoc/TypeVarDescTag.h"
 #include "syntax/PHPDocBlockHelper.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
+#include "types/ClassRefGraph.h"
+#include "types/ClassRefNode.h"
+#include "types/NameUtils.h"
+#include "types/PHPDoc.h"
 #include "types/RoutineAnalysisStatus.h"
+#include "types/TypeRefMaskParser.h"
+#include "types/nodes/NodeInterfaces.h"
 
 namespace quorvale::php::controlflow::analysis {
 
@@ -21,6 +29,54 @@ const php::ast::docblock::IDocBlock* RoutineHelpers::GetContainingRoutinePHPDoc(
             NodeCast<PropertyHookDecl>(element))
             return syntax::PHPDocBlockHelper::GetPHPDoc(element);
     return nullptr;
+}
+
+namespace {
+
+/// The mask of a usable `@global` tag for `name` in the doc comment of `element`.
+bool TryGetGlobalTagType(const syntax::ast::LangElement* element, std::u16string_view name,
+                         const nodes::typeref::ITypeContext* typeContext, typeref::TypeRefContext& context,
+                         nodes::typeref::TypeRefMask& mask) {
+    const auto* block = dynamic_cast<const doccomments::DocBlock*>(syntax::PHPDocBlockHelper::GetPHPDoc(element));
+    const doccomments::GlobalTag* tag = PHPDoc::GetGlobalTag(block, name);
+    if (!tag || tag->TypeName().IsEmpty())
+        return false;
+    mask = typeref::TypeRefMaskParser::GetTypeMask(context, tag->TypeName().View(),
+                                                   &NameUtils::GetNamingContext(element), typeContext);
+    return true;
+}
+
+} // namespace
+
+bool RoutineHelpers::TryGetGlobalVarType(const IRoutine& routine, std::u16string_view name,
+                                         const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                         typeref::TypeRefContext& context, nodes::typeref::TypeRefMask& mask) {
+    mask = {};
+    if (routine.Element() && TryGetGlobalTagType(routine.Element(), name, &routine, context, mask))
+        return true;
+    const auto* method = syntax::ast::NodeCast<syntax::ast::MethodDecl>(routine.Element());
+    if (!method || !tables ||
+        (method->Modifiers() & syntax::PhpMemberAttributes::Private) == syntax::PhpMemberAttributes::Private ||
+        method->Name().IsConstructName())
+        return false;
+    const auto* type = syntax::ast::LookupContainingElement<syntax::ast::TypeDecl>(method->ContainingElement());
+    if (!type)
+        return false;
+    std::shared_ptr<ClassRefGraph> graph = ClassRefGraph::Get(tables);
+    ClassRefGraph::BaseTypesEnumerator walk(*graph, (*graph)[type->QualifiedName()]);
+    while (walk.MoveNext()) {
+        const auto& declaration = walk.Current()->Declaration();
+        if (!declaration)
+            continue;
+        const auto found = declaration->GetMethod(method->Name());
+        const nodes::IFunctionNode* function = found ? found->AsFunctionNode() : nullptr;
+        const auto* withElement = function ? function->AsNodeWithElement() : nullptr;
+        if (withElement && withElement->Element() != method &&
+            TryGetGlobalTagType(withElement->Element(), name, declaration.get(), context, mask))
+            return true;
+    }
+    mask = {};
+    return false;
 }
 
 } // namespace quorvale::php::controlflow::analysis

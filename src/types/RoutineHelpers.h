@@ -4,10 +4,19 @@
 #include "types/ILocalsTable.h"
 #include "types/IRoutine.h"
 
+#include "types/TypeRefMask.h"
+
 #include <memory>
+#include <string_view>
 
 namespace quorvale::php::ast::docblock {
 class IDocBlock;
+}
+namespace quorvale::php::nodes::tables {
+class ITables;
+}
+namespace quorvale::php::controlflow::typeref {
+class TypeRefContext;
 }
 
 namespace quorvale::php::controlflow::analysis {
@@ -22,6 +31,15 @@ public:
     /// The doc block of the routine around `element`: its function, method,
     /// hook or closure; null outside one or without a block.
     static const php::ast::docblock::IDocBlock* GetContainingRoutinePHPDoc(const syntax::ast::LangElement* element);
+
+    /// The type a `@global` tag gives the variable `name` (without "$")
+    /// imported by a `global` statement: the routine's own doc comment, else,
+    /// for a method that is neither private nor a constructor, the first
+    /// method of that name of a base type (through `tables`) that documents
+    /// it, read in that method's names.
+    static bool TryGetGlobalVarType(const IRoutine& routine, std::u16string_view name,
+                                    const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                    typeref::TypeRefContext& context, nodes::typeref::TypeRefMask& mask);
 
     /// `$this` exists in a non-static method, a property hook and a closure.
     static bool HasThisVariable(const IRoutine& routine) {

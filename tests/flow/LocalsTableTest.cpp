@@ -103,6 +103,11 @@ TEST(LocalsTableTest, ParameterEntryTypes) {
         // The parameter's own comment comes before the function's.
         {u"<?php /** @param Bar $x */ function f(/** @var Baz */ $x) {}", "Baz"},
         {u"<?php function f(/** @param int[] $x */ array $x) {}", "int[]"},
+        // Without a doc type, an attribute that states an array shape.
+        {u"<?php function f(#[\\JetBrains\\PhpStorm\\ArrayShape(['id' => 'int'])] array $x) {}", "array{id: int}"},
+        {u"<?php function f(#[\\Other\\Pure] #[ArrayShape] $x) {}", "array"},
+        {u"<?php function f(#[\\Other\\Pure] $x) {}", "mixed"},
+        {u"<?php function f(/** @var int[] */ #[ArrayShape] $x) {}", "int[]"},
     };
     for (const ParamRow& row : rows) {
         auto parsed = Parse(row.Code);
@@ -212,6 +217,22 @@ TEST(LocalsTableTest, CapturedVariablesTakeTheEnclosingTypes) {
     State::InitVariables(*aloneTable, *alone, nullptr);
     EXPECT_EQ(alone->GetVarTypeAt(aloneTable->GetVarIndex(u"a")), nodes::typeref::TypeRefMask::Mixed());
     EXPECT_TRUE(alone->IsVarInitialized(aloneTable->GetVarIndex(u"a")));
+}
+
+TEST(LocalsTableTest, ACaptureTakesTheVarTypeOfTheClosuresOwnComment) {
+    // The comment right before `function` belongs to the closure; one before
+    // the statement belongs to the statement and types nothing here.
+    for (auto [code, type] : {std::pair{u"<?php $f = /** @var int $u */ function() use ($u) {};", "int"},
+                              std::pair{u"<?php $f = /** @var int $u */ static function() use ($u) {};", "int"},
+                              std::pair{u"<?php g(/** @var int|string $u */ function() use ($u) {});", "int|string"},
+                              std::pair{u"<?php $f = /** @var int $other */ function() use ($u) {};", "void"},
+                              std::pair{u"<?php /** @var int $u */ $f = function() use ($u) {};", "void"}}) {
+        auto parsed = Parse(code);
+        std::unique_ptr<LocalsState> state;
+        auto table = LocalsTable::Create(parsed.Routine(u"{closure}"), nullptr, state);
+        EXPECT_EQ(testing::MaskText(*table, state->GetVarTypeAt(table->GetVarIndex(u"u"))), type)
+            << text::Utf16ToUtf8(code);
+    }
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include "nodes/FunctionNode.h"
 #include "nodes/MethodNode.h"
 #include "nodes/PhpDocMethodNode.h"
+#include "nodes/RoutineFactory.h"
 #include "nodes/TypeNode.h"
 #include "phpdoc/DocCommentExtensions.h"
+#include "text/Utf.h"
 #include "types/ExpectedRoutineDocType.h"
 #include "types/NoReturnsFlagsProperty.h"
+#include "types/RoutineHelpers.h"
 #include "types/TypeRefContext.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +462,66 @@ class C implements I {
     EXPECT_TRUE(ExpectedRoutineDocType::Satisfies(all->PHPDocBlock(), ExpectedRoutineDocType::ParametersKind));
     EXPECT_EQ(both->PHPDocBlock(), doccomments::DocCommentExtensions::GetPHPDoc(&both->Declaration()))
         << "nothing to inherit: the method keeps its own block";
+}
+
+TEST(RoutineNodesTest, GlobalVariableTypesOfAtGlobalTags) {
+    auto files = std::make_shared<ParsedFiles>();
+    files->AttachProject();
+    files->Add(uR"(<?php
+namespace N;
+class Foo {}
+class B {
+    /** @global Foo $g */
+    function m() {}
+    /** @global Foo $g */
+    function __construct() {}
+    /** @global Foo $g */
+    private function p() {}
+})");
+    const GlobalCodeNode& root = files->Add(uR"(<?php
+namespace M;
+class C extends \N\B {
+    function m() { global $g; }
+    function __construct() { global $g; }
+    private function p() { global $g; }
+    /** @global int $h */
+    function own() { global $h; }
+})");
+    std::shared_ptr<const tables::ITables> tables = files;
+    struct Row {
+        std::u16string_view Method, Variable;
+        bool Found;
+        const char16_t* Type;
+    };
+    const Row rows[] = {
+        {u"m", u"g", true, u"N\\Foo"},    {u"m", u"other", false, u""},
+        {u"__construct", u"g", false, u""}, // a constructor inherits nothing
+        {u"p", u"g", false, u""},           // nor does a private method
+        {u"own", u"h", true, u"int"},
+    };
+    for (const Row& row : rows) {
+        const syntax::ast::MethodDecl* declaration = nullptr;
+        for (auto* each : FindAll<syntax::ast::MethodDecl>(const_cast<syntax::ast::GlobalCode*>(&root.Root())))
+            if (each->Name().View() == row.Method)
+                declaration = each;
+        ASSERT_NE(declaration, nullptr);
+        auto routine = controlflow::analysis::RoutineFactory::CreateRoutine(*declaration);
+        TypeRefContext table;
+        TypeRefMask mask;
+        EXPECT_EQ(
+            controlflow::analysis::RoutineHelpers::TryGetGlobalVarType(*routine, row.Variable, tables, table, mask),
+            row.Found)
+            << text::Utf16ToUtf8(row.Method);
+        if (row.Found)
+            EXPECT_EQ(table.ToString(mask), row.Type) << text::Utf16ToUtf8(row.Method);
+    }
+    TypeRefContext table;
+    TypeRefMask mask;
+    const syntax::ast::MethodDecl* m =
+        FindAll<syntax::ast::MethodDecl>(const_cast<syntax::ast::GlobalCode*>(&root.Root())).front();
+    EXPECT_FALSE(controlflow::analysis::RoutineHelpers::TryGetGlobalVarType(
+        *controlflow::analysis::RoutineFactory::CreateRoutine(*m), u"g", nullptr, table, mask))
+        << "without tables nothing is inherited";
 }
 
 TEST(RoutineNodesTest, MethodsOfDocComments) {

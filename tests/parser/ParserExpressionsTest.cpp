@@ -524,6 +524,12 @@ TEST(ParserExpressionsTest, ClosuresTakeTheDocCommentBeforeThem) {
     const Case cases[] = {
         {u"$f = /** A */ function() {};", true},
         {u"$f = /** A */ fn() => 1;", true},
+        {u"$f = /** A */ static function() {};", true},
+        {u"$f = /** A */ static fn() => 1;", true},
+        {u"$f = static /** A */ function() {};", true},
+        {u"$f = #[X] /** A */ static function() {};", true},
+        {u"$f = #[X] /** A */ function() {};", true},
+        {u"/** A */ $g = 1; $f = static fn() => 1;", false},
         {u"$f = function() {};", false},
         {u"/** A */ $g = 1; $f = fn() => 1;", false},
     };
