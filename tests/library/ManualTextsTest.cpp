@@ -2,6 +2,7 @@
 // keyword nodes and the help addresses of manual declarations.
 #include "LibraryNodesSupport.h"
 
+#include "CultureScope.h"
 #include "library/nodes/KeywordNode.h"
 #include "library/nodes/ManualUtils.h"
 #include "library/nodes/PhpDocNodes.h"
@@ -26,6 +27,7 @@ using resources::DocumentationCulture;
 using resources::PhpDocKeywords;
 using resources::PhpManual;
 using resources::ResourceTable;
+using resources::testing::CultureScope;
 using testing::BuildLibrary;
 using testing::Func;
 using testing::U8;
@@ -33,18 +35,6 @@ using testing::U8;
 std::string Text(const text::SharedString& text) {
     return text.IsNull() ? "<none>" : U8(text.View());
 }
-
-// Sets the documentation culture for one test and restores it.
-class CultureScope {
-public:
-    explicit CultureScope(std::u16string_view culture) : saved_(*DocumentationCulture::Current()) {
-        DocumentationCulture::Set(culture);
-    }
-    ~CultureScope() { DocumentationCulture::Set(saved_); }
-
-private:
-    std::u16string saved_;
-};
 
 TEST(ResourceTable, LooksUpTheCultureItsParentsThenNeutral) {
     constexpr resources::ResourceEntry neutral[] = {{u"a", u"A"}, {u"b", u"B"}, {u"c", u"C"}};

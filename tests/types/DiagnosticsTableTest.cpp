@@ -1,4 +1,5 @@
 // The diagnostics table, the reported diagnostics and their sinks.
+#include "CultureScope.h"
 #include "syntax/FatalErrors.h"
 #include "text/Exceptions.h"
 #include "text/resources/DocumentationCulture.h"
@@ -21,6 +22,7 @@ using helpers::CommonErrorSink;
 using helpers::CommonErrorSinkPool;
 using helpers::ICommonErrorSink;
 using library::resources::DocumentationCulture;
+using library::resources::testing::CultureScope;
 using syntax::Span;
 
 std::string Utf8(std::u16string_view text) {
@@ -29,18 +31,6 @@ std::string Utf8(std::u16string_view text) {
         out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
 }
-
-/// Sets the documentation culture for one test and restores it.
-class CultureScope {
-public:
-    explicit CultureScope(std::u16string_view culture) : saved_(*DocumentationCulture::Current()) {
-        DocumentationCulture::Set(culture);
-    }
-    ~CultureScope() { DocumentationCulture::Set(saved_); }
-
-private:
-    std::u16string saved_;
-};
 
 TEST(DiagnosticsTableTest, FiguresOfTheTable) {
     std::span<const Err::Entry> all = Err::All();
