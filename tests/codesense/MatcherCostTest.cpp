@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace quorvale::php::codesense::parser {
@@ -39,7 +38,7 @@ std::u16string Numbered(std::u16string_view prefix, int count) {
     return text;
 }
 
-TEST(MatcherCostTest, DeepAndLongInputEndsQuickly) {
+TEST(MatcherCostTest, DeepAndLongInputCostsWorkLinearInWhatItReads) {
     const Row rows[] = {
         {"100,000 index brackets", u"<?php $a" + Repeat(u"[0]", 100000) + u"->$0", "isMemberOf"},
         {"parentheses 2,000 deep with '='", u"<?php " + Repeat(u"($a = ", 2000) + u"$b" + Repeat(u")", 2000) + u"->$0",
@@ -54,20 +53,19 @@ TEST(MatcherCostTest, DeepAndLongInputEndsQuickly) {
         Caret caret(row.snippet);
         caret.Buffer().AllTokens(); // lexing is not the matcher's cost
         const int32_t tokens = caret.Buffer().Count();
-        double best = 1e9;
-        int64_t evaluations = 0;
-        // The best of a few runs: the machine may be busy with other work.
-        for (int run = 0; run < 5; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            caret.Run(row.symbol);
-            const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-            best = std::min(best, elapsed.count());
-            evaluations = caret.LastParser().Evaluations();
-        }
-        EXPECT_LT(best, 10.0) << row.name;
-        // Each symbol at each place is evaluated once; the nesting cap keeps
-        // the walk to a few hundred places whatever the text's length.
+        caret.Run(row.symbol);
+        // The work is counted, not timed, so a busy machine cannot fail it:
+        // each symbol at each place is evaluated once, and the nesting cap
+        // keeps the walk to a few hundred places whatever the text's length.
+        // A matcher that forgets its failures evaluates millions of times on
+        // the parenthesised rows; one that rescans from each place reads
+        // tokens quadratically on the list rows.
+        const int64_t evaluations = caret.LastParser().Evaluations();
+        const int64_t reads = caret.LastParser().TokenReads();
+        std::printf("%s: %lld evaluations, %lld token reads over %d tokens\n", row.name,
+                    static_cast<long long>(evaluations), static_cast<long long>(reads), tokens);
         EXPECT_LT(evaluations, 50000) << row.name << " over " << tokens << " tokens";
+        EXPECT_LT(reads, 250000) << row.name << " over " << tokens << " tokens";
     }
 }
 

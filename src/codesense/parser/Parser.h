@@ -49,6 +49,7 @@ public:
     /// reads as names ("fn" before 7.4, "match" before 8.0, "enum" and
     /// "readonly" before 8.1, "__PROPERTY__" before 8.4) are `T_STRING`.
     TokenInfo Token(int32_t index) {
+        ++reads_;
         // Tokens already lexed are read in place; any other goes through the
         // buffer, which may lex further and so move its tokens.
         if (index >= 0 && static_cast<std::size_t>(index) < lexed_.size()) {
@@ -92,6 +93,9 @@ public:
 
     /// Symbol matches evaluated (not answered from memory) so far.
     int64_t Evaluations() const noexcept { return evaluations_; }
+    /// Tokens read through `Token` so far: with the evaluations, the work of
+    /// a recognition, counted rather than timed.
+    int64_t TokenReads() const noexcept { return reads_; }
 
 private:
     struct Outcome {
@@ -118,6 +122,7 @@ private:
     int32_t flags_;
     int32_t depth_ = 0;
     int64_t evaluations_ = 0;
+    int64_t reads_ = 0;
     // Every (symbol, token index) outcome of this recognition, open addressing.
     std::vector<Outcome> memo_;
     std::size_t memoCount_ = 0;
