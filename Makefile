@@ -29,7 +29,8 @@ run: build
 
 # Every test: the RelWithDebInfo build (unit, oracle, e2e), the unit tests under
 # address + undefined-behaviour sanitisers, the concurrency tests under the
-# thread sanitiser, and each fuzz target for a short fixed time.
+# thread sanitiser, and each fuzz target for a short fixed time. A sanitiser or
+# fuzz build makes only the executables its stage runs.
 test: test-unit test-asan test-tsan test-fuzz
 
 test-unit: build
@@ -37,19 +38,19 @@ test-unit: build
 
 test-asan: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=address
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) --target qv_unit_tests qv_concurrency_tests
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) -L '^(unit|concurrency)$$'
 	$(call drop,build-asan)
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target qv_concurrency_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -L concurrency
 	$(call drop,build-tsan)
 
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target qv_fuzzers
 	cd build-fuzz && $(CTEST) -L fuzz
 	$(call drop,build-fuzz)
 

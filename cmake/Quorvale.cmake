@@ -54,6 +54,18 @@ function(qv_add_library area)
     target_link_libraries(${area} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# qv_collect(<group> <target>): <group> builds every target collected into it,
+# so a stage that runs one label builds only the executables that label runs
+# (qv_unit_tests, qv_concurrency_tests, qv_oracle_tests, qv_fuzzers). A test
+# executable that is not built leaves an unlabelled placeholder test, which a
+# label filter skips.
+function(qv_collect group target)
+    if(NOT TARGET ${group})
+        add_custom_target(${group})
+    endif()
+    add_dependencies(${group} ${target})
+endfunction()
+
 # qv_add_tests(<area> DEPS lib... [DATA_DIR dir])
 # Builds <area>_tests from tests/<area>/*Test.cpp. Tests are labelled by file:
 #   *OracleTest.cpp      -> oracle (compared with real PHP or a real tool)
@@ -96,6 +108,7 @@ function(qv_add_tests area)
         target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
         gtest_discover_tests(${exe} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+        qv_collect(qv_${labels}_tests ${exe})
     endforeach()
 endfunction()
 
@@ -122,4 +135,5 @@ function(qv_add_fuzzer name source)
              COMMAND ${name} -max_total_time=${QV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
                      -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${ARG_ARGS} ${corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+    qv_collect(qv_fuzzers ${name})
 endfunction()
