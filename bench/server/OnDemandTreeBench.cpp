@@ -7,11 +7,19 @@
 // memory per source byte: what the arenas handed out and what they hold.
 // Goal: under 2 ms for a typical file.
 //
+// Then the way the server really does it: each file is kept as a closed file
+// (compressed text, no tree), its tree is let go, and a lookup of its first
+// class (or function) makes it again from the kept text: decompress, parse,
+// declaration nodes. Also the kept text per source byte.
+//
 // usage: on_demand_tree_bench [FILE...]   (default: every .php of the corpus)
 
 #include "CorpusFiles.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/TreeCache.h"
+#include "project/tables/FileDeclarations.h"
 #include "server/VersionStamp.h"
+#include "server/documents/ClosedPhpFile.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "support/ClientUri.h"
@@ -23,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -46,19 +55,29 @@ struct Memory {
     double Reserved = 0;
 };
 
+/// A document over the file's text as the server reads it; null when the
+/// file is not UTF-8.
+std::shared_ptr<PhpTextDocument> ReadDocument(const std::string& file, std::string& bytes,
+                                              std::shared_ptr<quorvale::text::snapshot::TextSnap>& snapshot) {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!quorvale::text::IsValidUtf8(bytes))
+        return nullptr;
+    snapshot = std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, quorvale::text::Utf8ToUtf16(bytes), 0);
+    return std::make_shared<PhpTextDocument>(
+        nullptr, quorvale::languageserver::textdocument::ClientUri::FromLocalPath(quorvale::text::Utf8ToUtf16(file)),
+        snapshot, syntax::LanguageFeatures::PhpLevel84, VersionStamp::Now(0));
+}
+
 /// One file from disk to its declaration nodes; false when it is not UTF-8
 /// or does not parse.
 bool Rebuild(const std::string& file, Sample& sample, Memory& memory) {
     const auto start = std::chrono::steady_clock::now();
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!quorvale::text::IsValidUtf8(bytes))
+    std::string bytes;
+    std::shared_ptr<quorvale::text::snapshot::TextSnap> snapshot;
+    auto document = ReadDocument(file, bytes, snapshot);
+    if (!document)
         return false;
-    auto snapshot =
-        std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, quorvale::text::Utf8ToUtf16(bytes), 0);
-    auto document = std::make_shared<PhpTextDocument>(
-        nullptr, quorvale::languageserver::textdocument::ClientUri::FromLocalPath(quorvale::text::Utf8ToUtf16(file)),
-        std::move(snapshot), syntax::LanguageFeatures::PhpLevel84, VersionStamp::Now(0));
     document->ParseDirty(u"bench");
     std::shared_ptr<PhpSourceUnit> unit = document->CurrentUnit();
     if (!unit || !unit->HasTree())
@@ -72,6 +91,42 @@ bool Rebuild(const std::string& file, Sample& sample, Memory& memory) {
     memory.Reserved += static_cast<double>(unit->Arena().BytesReserved());
     (void)declarations;
     return true;
+}
+
+/// One file kept as the server keeps a closed file; null when it does not
+/// parse. `textBytes` gets the kept text's size.
+std::shared_ptr<const ClosedPhpFile> Keep(const std::string& file, double& textBytes) {
+    std::string bytes;
+    std::shared_ptr<quorvale::text::snapshot::TextSnap> snapshot;
+    auto document = ReadDocument(file, bytes, snapshot);
+    if (!document)
+        return nullptr;
+    auto unit = std::make_shared<PhpSourceUnit>(*document, snapshot);
+    std::vector<controlflow::analysis::errors::CommonError> errors;
+    if (!unit->ParseUnit(false, errors))
+        return nullptr;
+    auto node = nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(unit));
+    auto closed = ClosedPhpFile::Create(*unit, node, {});
+    textBytes += static_cast<double>(closed->TextBytes());
+    return closed;
+}
+
+/// A lookup of the closed file's first class, else first function, with
+/// its tree let go; false when it declares neither.
+bool Materialise(const std::shared_ptr<const ClosedPhpFile>& closed, std::size_t sourceBytes, Sample& sample) {
+    namespace containers = nodes::project::containers;
+    auto types = containers::FileDeclarations::Types(closed);
+    auto functions = containers::FileDeclarations::Functions(closed);
+    nodes::TreeCache::Instance().Clear();
+    if (closed->TryGetTree())
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    bool found = !types.empty()       ? containers::FileDeclarations::GetType(types.front()) != nullptr
+                 : !functions.empty() ? containers::FileDeclarations::GetFunction(functions.front()) != nullptr
+                                      : false;
+    sample.Milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    sample.SourceBytes = sourceBytes;
+    return found;
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -118,6 +173,29 @@ int main(int argc, char** argv) {
     if (memory.Source > 0)
         std::printf("tree arenas per source byte: %.2f handed out, %.2f held\n", memory.Allocated / memory.Source,
                     memory.Reserved / memory.Source);
+
+    // Through the closed-file path: the same files, kept compressed, each
+    // tree let go before its lookup.
+    std::vector<Sample> lookups;
+    double kept = 0;
+    double source = 0;
+    for (const std::string& file : files) {
+        auto closed = Keep(file, kept);
+        if (!closed)
+            continue;
+        std::error_code error;
+        const auto size = static_cast<std::size_t>(std::filesystem::file_size(file, error));
+        source += static_cast<double>(size);
+        Sample sample{};
+        if (Materialise(closed, size, sample))
+            lookups.push_back(sample);
+    }
+    std::printf("lookup of a closed file's declaration with its tree let go (decompress, parse, declaration "
+                "nodes), one thread:\n");
+    Print("every file", lookups, 0, SIZE_MAX);
+    Print("files of 20-40 KB", lookups, 20000, 40000);
+    if (source > 0)
+        std::printf("kept text per source byte: %.2f\n", kept / source);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

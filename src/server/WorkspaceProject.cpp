@@ -7,6 +7,7 @@
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
 #include "server/WorkspaceConventions.h"
+#include "server/documents/ClosedPhpFile.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/phar/PharProject.h"
@@ -79,7 +80,8 @@ bool IsSubPath(std::u16string_view folder, std::u16string_view path, std::u16str
 // The node store's key of a file: the identity text of its URI. Local paths
 // are turned into file URIs first.
 std::u16string NodeKey(std::u16string_view path) {
-    if (path.find(u"://") == std::u16string_view::npos && !path.empty() && (path.front() == u'/' || path.front() == u'\\'))
+    if (path.find(u"://") == std::u16string_view::npos && !path.empty() &&
+        (path.front() == u'/' || path.front() == u'\\'))
         return quorvale::languageserver::textdocument::ClientUri::FromLocalPath(path).ToString();
     return quorvale::languageserver::textdocument::ClientUri(path).ToString();
 }
@@ -147,8 +149,8 @@ void WorkspaceProject::Folder::Dispose() {
 
 const std::vector<std::u16string>& WorkspaceProject::DefaultIgnoredFolders() {
     static const std::vector<std::u16string> names{
-        u".git", u".github", u".svn", u".hg", u".DS_Store", u".vs", u".vscode", u".vscode-server", u".history",
-        u".idea", u"node_modules", u".", u"..", u"$Recycle.Bin"};
+        u".git",           u".github",  u".svn",  u".hg",          u".DS_Store", u".vs", u".vscode",
+        u".vscode-server", u".history", u".idea", u"node_modules", u".",         u"..",  u"$Recycle.Bin"};
     return names;
 }
 
@@ -173,9 +175,8 @@ WorkspaceProject::WorkspaceProject(std::u16string name, IWorkspaceHost& host,
     phars_ = std::make_shared<PharProjectsCollection>(this);
     additional_->Update(*this, std::move(additionalReferences));
 
-    nodeRemovedToken_ = NodeRemoved().Add([this](const nodes::project::NodeRemovedEventArgs& args) {
-        errors_.NodeRemoved(args.FilePath.View());
-    });
+    nodeRemovedToken_ = NodeRemoved().Add(
+        [this](const nodes::project::NodeRemovedEventArgs& args) { errors_.NodeRemoved(args.FilePath.View()); });
     updateCompletedToken_ = UpdateCompleted().Add([this](ProjectContainer&) { OnUpdateCompleted(); });
     environmentToken_ = EnvironmentChanged().Add([this](const auto&) { ReanalyseAll(true); });
     conventions_->OnChange().Add([this] { errors_.AllDirty(); });
@@ -517,6 +518,8 @@ WorkspaceProject::UpdateNode(const std::shared_ptr<PhpTextDocument>& document, s
     std::shared_ptr<const IFileInfo> stored = GetNode(key);
     if (PhpSourceUnit::OfNode(stored.get()) == unit.get())
         return stored;
+    if (const ClosedPhpFile* closed = ClosedPhpFile::Of(stored.get()); closed && closed->IsMadeFrom(*unit))
+        return stored;
     return StoreUnit(unit, document->IsLive());
 }
 
@@ -532,6 +535,9 @@ bool WorkspaceProject::AcceptsDiskText(const PhpTextDocument& document) const {
         // would be the syntax errors its parse publishes.
         if (unit->Stamp().CompareTo(document.Stamp()) > 0)
             return false;
+    } else if (const ClosedPhpFile* closed = ClosedPhpFile::Of(current.get())) {
+        if (closed->Stamp().CompareTo(document.Stamp()) > 0)
+            return false;
     }
     if (host_.OpenedDocuments()[document.Uri()])
         return false;
@@ -544,8 +550,8 @@ WorkspaceProject::DocumentParsed(PhpTextDocument& document, const std::shared_pt
     return StoreUnit(unit, document.IsLive());
 }
 
-std::shared_ptr<const WorkspaceProject::IFileInfo> WorkspaceProject::StoreUnit(const std::shared_ptr<PhpSourceUnit>& unit,
-                                                                               bool live) {
+std::shared_ptr<const WorkspaceProject::IFileInfo>
+WorkspaceProject::StoreUnit(const std::shared_ptr<PhpSourceUnit>& unit, bool live) {
     if (!unit || !unit->HasTree() || IsDisposed())
         return nullptr;
     const std::u16string key(unit->FilePath());
@@ -553,10 +559,17 @@ std::shared_ptr<const WorkspaceProject::IFileInfo> WorkspaceProject::StoreUnit(c
         nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(unit));
     if (!node)
         return nullptr;
-    if (!live && RemovedSince(key, unit->Stamp()))
-        return nullptr;
     auto project = std::static_pointer_cast<const nodes::project::IProject>(
         std::static_pointer_cast<const ProjectContainer>(shared_from_this()));
+    // A file read from disk keeps its text compressed and no tree: the tree
+    // is made again when a declaration of it is asked for. A template keeps
+    // its tree, since its projection is made with the document, and so does
+    // a unit whose text went already.
+    std::shared_ptr<const IFileInfo> stored = node;
+    if (!live && !unit->Projection() && unit->HasCode())
+        stored = ClosedPhpFile::Create(*unit, node, project);
+    if (!live && RemovedSince(key, unit->Stamp()))
+        return nullptr;
     auto flags =
         live ? nodes::project::ContainerUpdateFlags::ChangedInEditor : nodes::project::ContainerUpdateFlags::None;
     std::shared_ptr<const std::u16string> code = unit->CodeText();
@@ -565,14 +578,18 @@ std::shared_ptr<const WorkspaceProject::IFileInfo> WorkspaceProject::StoreUnit(c
     // outside it, so stores of other files go on meanwhile.
     const auto accept = [&](const IFileInfo* current) {
         // Two reads of one file may finish out of order: the later text stays.
-        if (const PhpSourceUnit* existing = PhpSourceUnit::OfNode(current))
+        if (const PhpSourceUnit* existing = PhpSourceUnit::OfNode(current)) {
             if (existing != unit.get() && existing->Stamp().CompareTo(unit->Stamp()) > 0)
                 return false;
+        } else if (const ClosedPhpFile* closed = ClosedPhpFile::Of(current)) {
+            if (!closed->IsMadeFrom(*unit) && closed->Stamp().CompareTo(unit->Stamp()) > 0)
+                return false;
+        }
         unit->SetProject(project);
         return true;
     };
     try {
-        if (!ProjectContainer::UpdateNodeIf(node, code ? std::u16string_view(*code) : std::u16string_view(), flags,
+        if (!ProjectContainer::UpdateNodeIf(stored, code ? std::u16string_view(*code) : std::u16string_view(), flags,
                                             accept))
             return nullptr;
     } catch (const ObjectDisposedException&) {
@@ -582,13 +599,14 @@ std::shared_ptr<const WorkspaceProject::IFileInfo> WorkspaceProject::StoreUnit(c
     // removes, so either it removed this node or it is seen here. A newer
     // text stored meanwhile is left alone.
     if (!live && RemovedSince(key, unit->Stamp())) {
-        ProjectContainer::RemoveNodeIf(key, node.get());
+        ProjectContainer::RemoveNodeIf(key, stored.get());
         return nullptr;
     }
-    // A file read from disk keeps its tree, line table and mapping only.
+    // A file read from disk keeps its tree (while it is held), line table
+    // and mapping only.
     if (!live)
         unit->FreeSourceSnapshots();
-    return node;
+    return stored;
 }
 
 bool WorkspaceProject::RemoveFile(std::u16string_view uri) {
@@ -777,8 +795,9 @@ void WorkspaceProject::EnumerateFiles(const FileAction& fileAction, const std::o
     std::function<bool(std::u16string_view)> predicate;
     if (filter)
         predicate = [&filter](std::u16string_view path) { return filter(std::u16string(path)); };
-    walker.EnumerateFiles(starts, [&](std::u16string_view file) { fileAction(std::u16string(file)); }, pattern,
-                          predicate, std::move(cancellation));
+    walker.EnumerateFiles(
+        starts, [&](std::u16string_view file) { fileAction(std::u16string(file)); }, pattern, predicate,
+        std::move(cancellation));
 }
 
 // --- Archives ------------------------------------------------------------------------

@@ -210,7 +210,8 @@ public:
     /// 0 no problems, 1 problems of files open in the editor, 2 of all files.
     int32_t ProblemsAnalysisScope() const noexcept { return scope_.load(std::memory_order_acquire); }
     void SetProblemsAnalysisScope(int32_t scope);
-    bool ShowAnalysisErrors(int32_t scope, const syntax::SourceUnit* unit) const;
+    bool ShowAnalysisErrors(int32_t scope, const IFileInfo* node) const;
+    bool ShowAnalysisErrors(int32_t scope, std::u16string_view path, bool live) const;
     void EnqueueNode(const std::shared_ptr<const IFileInfo>& node) override;
     void EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) override;
     void EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes, bool filter);

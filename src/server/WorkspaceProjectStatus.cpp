@@ -3,6 +3,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "project/packages/ComposerReferences.h"
 #include "server/WorkspaceProject.h"
+#include "server/documents/ClosedPhpFile.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/PhpManualCollection.h"
@@ -46,13 +47,19 @@ bool AwaitZero(WorkspaceProject& project, WorkspaceProject::Counter& counter) {
 
 // --- Analysis scope and queueing -------------------------------------------------
 
-bool WorkspaceProject::ShowAnalysisErrors(int32_t scope, const syntax::SourceUnit* unit) const {
-    if (!unit || scope == 0)
+bool WorkspaceProject::ShowAnalysisErrors(int32_t scope, const IFileInfo* node) const {
+    if (const ClosedPhpFile* closed = ClosedPhpFile::Of(node))
+        return ShowAnalysisErrors(scope, closed->FilePath().View(), false);
+    const PhpSourceUnit* unit = PhpSourceUnit::OfNode(node);
+    return unit && ShowAnalysisErrors(scope, unit->FilePath(), IsLiveUnit(unit));
+}
+
+bool WorkspaceProject::ShowAnalysisErrors(int32_t scope, std::u16string_view path, bool live) const {
+    if (scope == 0)
         return false;
-    bool live = IsLiveUnit(unit);
     if (scope == 1 && !live)
         return false;
-    if (quorvale::languageserver::utils::PathUtils2::IsMetadataUri(unit->FilePath()))
+    if (quorvale::languageserver::utils::PathUtils2::IsMetadataUri(path))
         return false;
     if (live || !HasComposerPackages())
         return true;
@@ -60,7 +67,7 @@ bool WorkspaceProject::ShowAnalysisErrors(int32_t scope, const syntax::SourceUni
     text::SharedString installed;
     text::SharedString vendor;
     std::u16string local;
-    if (!quorvale::languageserver::textdocument::ClientUri(unit->FilePath()).TryGetLocalPath(local))
+    if (!quorvale::languageserver::textdocument::ClientUri(path).TryGetLocalPath(local))
         return true;
     return !composer || !composer->IsVendorFile(local, installed, vendor);
 }
@@ -71,8 +78,15 @@ void WorkspaceProject::SetProblemsAnalysisScope(int32_t scope) {
     if (scope != 2) {
         auto empty = std::make_shared<const ErrorList>();
         for (const auto& file : Files()) {
+            if (!file || ShowAnalysisErrors(scope, file.get()))
+                continue;
+            // A file kept without its tree needs none to lose its lists.
+            if (ClosedPhpFile::Of(file.get())) {
+                errors_.RemoveAnalysisErrors(file->FilePath().View());
+                continue;
+            }
             const PhpSourceUnit* unit = PhpSourceUnit::OfNode(file.get());
-            if (!unit || ShowAnalysisErrors(scope, unit))
+            if (!unit)
                 continue;
             std::shared_ptr<const syntax::SourceUnit> shared(file, unit);
             errors_.UpdateErrors(empty, FileErrors::AnalysisErrors, shared, IsLiveUnit(unit));
@@ -85,7 +99,7 @@ void WorkspaceProject::EnqueueNode(const std::shared_ptr<const IFileInfo>& node)
     busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
     if (!node || IsDisposed())
         return;
-    if (ShowAnalysisErrors(ProblemsAnalysisScope(), PhpSourceUnit::OfNode(node.get())))
+    if (ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
         analysisQueue_->Enqueue(node);
     else
         UpdateAnalysisErrors(node, nullptr);
@@ -102,7 +116,7 @@ void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFil
         return;
     std::vector<std::shared_ptr<const IFileInfo>> shown;
     for (const auto& node : nodes)
-        if (node && (!filter || ShowAnalysisErrors(scope, PhpSourceUnit::OfNode(node.get()))))
+        if (node && (!filter || ShowAnalysisErrors(scope, node.get())))
             shown.push_back(node);
     if (!shown.empty())
         analysisQueue_->EnqueueRange(std::move(shown));
@@ -112,7 +126,7 @@ void WorkspaceProject::EnqueueOpenedDocuments() {
     const int32_t scope = ProblemsAnalysisScope();
     host_.OpenedDocuments().ForEachDocument([&](const auto& document) {
         std::shared_ptr<const IFileInfo> node = GetNode(document->Uri().ToString());
-        if (node && ShowAnalysisErrors(scope, PhpSourceUnit::OfNode(node.get())))
+        if (node && ShowAnalysisErrors(scope, node.get()))
             analysisQueue_->Enqueue(node);
     });
 }
@@ -129,6 +143,16 @@ void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node)
 
 void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
                                             std::shared_ptr<const ErrorList> errors) {
+    if (const ClosedPhpFile* closed = ClosedPhpFile::Of(node.get())) {
+        // No lists need no tree; lists to show keep the tree they were found in.
+        if (!errors || errors->empty()) {
+            errors_.RemoveAnalysisErrors(closed->FilePath().View());
+            return;
+        }
+        if (std::shared_ptr<const PhpSourceUnit> unit = closed->Unit())
+            errors_.UpdateAnalysisErrors(std::move(errors), unit, false);
+        return;
+    }
     const PhpSourceUnit* unit = PhpSourceUnit::OfNode(node.get());
     if (!unit)
         return;

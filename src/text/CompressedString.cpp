@@ -258,9 +258,17 @@ void Deflate(z_stream& zs, std::string_view input, int flush, std::vector<uint8_
 } // namespace
 
 CompressedString CompressedString::Create(std::u16string text, bool keepPlain) {
+    return Make(std::move(text), keepPlain, false);
+}
+
+CompressedString CompressedString::CreateFast(std::u16string text) {
+    return Make(std::move(text), false, true);
+}
+
+CompressedString CompressedString::Make(std::u16string text, bool keepPlain, bool fastest) {
     CompressedString result;
     if (!keepPlain && text.size() > 8) {
-        auto bytes = Compress(text);
+        auto bytes = Compress(text, fastest);
         // Worth it only when smaller than the UTF-16 form.
         if (bytes.size() < 2 * text.size()) {
             result.value_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
@@ -313,9 +321,10 @@ std::span<const uint8_t> CompressedString::CompressedBytes() const noexcept {
     return {};
 }
 
-std::vector<uint8_t> CompressedString::Compress(std::u16string_view text) {
+std::vector<uint8_t> CompressedString::Compress(std::u16string_view text, bool fastest) {
     z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zs, fastest ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     struct End {
         z_stream& zs;

@@ -48,6 +48,10 @@ public:
     /// not be smaller than their UTF-16 form, are kept as they are; so is
     /// every text when `keepPlain` is set.
     static CompressedString Create(std::u16string text, bool keepPlain = false);
+    /// The same at zlib's fastest level: for texts kept in bulk (a whole
+    /// workspace as it loads), where the time to compress counts more than
+    /// the last bytes.
+    static CompressedString CreateFast(std::u16string text);
 
     /// The text; a compressed text is inflated anew on every call.
     std::u16string ToString() const;
@@ -66,8 +70,9 @@ public:
     /// The compressed bytes, or an empty view for a plain or absent text.
     std::span<const uint8_t> CompressedBytes() const noexcept;
 
-    /// Raw DEFLATE (no zlib or gzip wrapper) of the UTF-8 form, default level.
-    static std::vector<uint8_t> Compress(std::u16string_view text);
+    /// Raw DEFLATE (no zlib or gzip wrapper) of the UTF-8 form, default level
+    /// unless `fastest`.
+    static std::vector<uint8_t> Compress(std::u16string_view text, bool fastest = false);
     /// Inflates raw DEFLATE bytes and reads them as UTF-8 (a byte order mark at
     /// the start selects its encoding instead). Empty bytes give the empty
     /// text; corrupt data fails with a format error; data that stops before
@@ -81,6 +86,8 @@ public:
     static std::u16string Decompress(std::span<const uint8_t> bytes, php::syntax::Span span);
 
 private:
+    static CompressedString Make(std::u16string text, bool keepPlain, bool fastest);
+
     using Text = std::shared_ptr<const std::u16string>;
     using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 

@@ -14,6 +14,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/NodeHelpers.h"
 #include "nodes/TypeNode.h"
+#include "project/tables/FileDeclarations.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/EncodingHelper.h"
@@ -195,7 +196,7 @@ TEST(WorkspaceCorpusSampleTest, DeclarationTextsOfIndexedFilesOutliveTheirSource
         auto node = project.GetNode(uri);
         if (!node)
             continue;
-        const auto* root = dynamic_cast<const GlobalCodeNode*>(node.get());
+        auto root = quorvale::php::nodes::project::containers::FileDeclarations::Tree(node);
         ASSERT_NE(root, nullptr);
         const auto* unit = dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit());
         ASSERT_NE(unit, nullptr);

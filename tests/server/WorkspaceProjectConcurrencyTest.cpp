@@ -7,6 +7,7 @@
 
 #include "nodes/FunctionNode.h"
 #include "nodes/GlobalCodeNode.h"
+#include "project/tables/FileDeclarations.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "syntax/QualifiedName.h"
@@ -244,7 +245,7 @@ TEST(WorkspaceProjectConcurrencyTest, ALoadUnderFolderChangesFileEventsAndEdits)
         const std::u16string uri = tree.Uri16(path(0, round));
         if (s.server.GetOpenedDocument(uri))
             continue;
-        auto node = std::dynamic_pointer_cast<const quorvale::php::nodes::GlobalCodeNode>(project.GetNode(uri));
+        auto node = quorvale::php::nodes::project::containers::FileDeclarations::Tree(project.GetNode(uri));
         ASSERT_TRUE(node) << round;
         ASSERT_EQ(node->Functions().size(), 1u);
         EXPECT_EQ(quorvale::text::Utf16ToUtf8(node->Functions()[0]->Name().View()), "changed" + std::to_string(round));
@@ -317,7 +318,7 @@ TEST(WorkspaceProjectConcurrencyTest, TwoStoresOfOneFileRaceAndTheNewerWins) {
         store(documents[1]);
         first.join();
 
-        auto node = std::dynamic_pointer_cast<const quorvale::php::nodes::GlobalCodeNode>(project.GetNode(uri));
+        auto node = quorvale::php::nodes::project::containers::FileDeclarations::Tree(project.GetNode(uri));
         ASSERT_TRUE(node) << round;
         ASSERT_EQ(node->Functions().size(), 1u) << round;
         EXPECT_EQ(quorvale::text::Utf16ToUtf8(node->Functions()[0]->Name().View()), newName) << round;

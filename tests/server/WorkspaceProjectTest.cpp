@@ -7,6 +7,7 @@
 
 #include "nodes/FunctionNode.h"
 #include "nodes/GlobalCodeNode.h"
+#include "project/tables/FileDeclarations.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "syntax/FatalErrors.h"
@@ -51,16 +52,18 @@ bool IsEmptyPublication(const std::string& body) {
     return body.find(R"("diagnostics":[]})") != std::string::npos;
 }
 
-const PhpSourceUnit* UnitOf(const std::shared_ptr<const IWorkspacePipeline::IFileInfo>& node) {
-    const auto* root = dynamic_cast<const quorvale::php::nodes::GlobalCodeNode*>(node.get());
-    return root ? dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit()) : nullptr;
+/// The unit of a stored node's tree (made again for a closed file), holding it.
+std::shared_ptr<const PhpSourceUnit> UnitOf(const std::shared_ptr<const IWorkspacePipeline::IFileInfo>& node) {
+    auto root = quorvale::php::nodes::project::containers::FileDeclarations::Tree(node);
+    const auto* unit = root ? dynamic_cast<const PhpSourceUnit*>(root->Root().SourceUnit()) : nullptr;
+    return unit ? std::shared_ptr<const PhpSourceUnit>(root, unit) : nullptr;
 }
 
 /// The functions a stored node declares: which text it was made from.
 std::vector<std::string> FunctionNames(const WorkspaceProject& project, const std::u16string& uri) {
     std::vector<std::string> names;
     auto node = project.GetNode(uri);
-    if (const auto* root = dynamic_cast<const quorvale::php::nodes::GlobalCodeNode*>(node.get()))
+    if (auto root = quorvale::php::nodes::project::containers::FileDeclarations::Tree(node))
         for (const auto& function : root->Functions())
             names.push_back(Utf8(function->Name().View()));
     return names;
@@ -443,14 +446,15 @@ TEST(WorkspaceProjectTest, TheAnalysisScopeDecidesWhatIsQueuedAndShown) {
     ASSERT_TRUE(closed && open);
     ASSERT_TRUE(UnitOf(closed) && UnitOf(open));
     EXPECT_EQ(project.ProblemsAnalysisScope(), 1);
-    for (const auto& [scope, unit, shown] : std::vector<std::tuple<int32_t, const PhpSourceUnit*, bool>>{
-             {0, UnitOf(open), false},
-             {1, UnitOf(open), true},
-             {1, UnitOf(closed), false},
-             {2, UnitOf(closed), true},
+    for (const auto& [scope, node, shown] :
+         std::vector<std::tuple<int32_t, const IWorkspacePipeline::IFileInfo*, bool>>{
+             {0, open.get(), false},
+             {1, open.get(), true},
+             {1, closed.get(), false},
+             {2, closed.get(), true},
              {2, nullptr, false},
          })
-        EXPECT_EQ(project.ShowAnalysisErrors(scope, unit), shown) << scope;
+        EXPECT_EQ(project.ShowAnalysisErrors(scope, node), shown) << scope;
 
     AnalysisQueue& queue = project.AnalyseQueue();
     project.EnqueueNode(closed);
@@ -503,7 +507,7 @@ TEST(WorkspaceProjectTest, WarningFlagsFollowTheLoadAndTheFolders) {
         EXPECT_EQ(project.WarningFlags(unitOf(s)), 0x6B);
         auto disk = project.GetNode(tree.Uri16("a.php"));
         ASSERT_TRUE(disk);
-        EXPECT_EQ(project.WarningFlags(UnitOf(disk)), 0x2B);
+        EXPECT_EQ(project.WarningFlags(UnitOf(disk).get()), 0x2B);
         ASSERT_TRUE(project.AddFolder(ClientUri(u"vscode-remote://ssh-remote+host/w")));
         EXPECT_TRUE(project.HasRemoteFolder());
         EXPECT_EQ(project.WarningFlags(nullptr), 0x2A);

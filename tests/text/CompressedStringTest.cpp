@@ -94,6 +94,24 @@ TEST(CompressedStringTest, CompressIsRawDeflateOfUtf8) {
     EXPECT_EQ(CompressedString::Decompress(bytes), text);
 }
 
+TEST(CompressedStringTest, TheFastFormIsZlibsFastestLevel) {
+    // Varied enough that the two levels choose different matches.
+    std::u16string text;
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i)
+        text += u"$v" + std::u16string(1, char16_t(u'a' + random() % 26)) + u" = " +
+                std::u16string(1, char16_t(u'0' + random() % 10)) + u";\n";
+    auto fast = CompressedString::CreateFast(text);
+    ASSERT_TRUE(fast.IsCompressed());
+    EXPECT_EQ(fast.ToString(), text);
+    const auto bytes = fast.CompressedBytes();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+              RawDeflate(quorvale::text::Utf16ToUtf8(text), Z_BEST_SPEED));
+    EXPECT_NE(std::vector<uint8_t>(bytes.begin(), bytes.end()), CompressedString::Compress(text));
+    // Short texts stay plain, as with the default level.
+    EXPECT_FALSE(CompressedString::CreateFast(u"aaaaaaaa").IsCompressed());
+}
+
 TEST(CompressedStringTest, SurrogatePairsSurviveThePieceBoundary) {
     // Pieces of 128 code units: put a pair across units 127/128 and others
     // at every nearby offset.

@@ -3,6 +3,7 @@
 #include "nodes/ConstantNode.h"
 #include "nodes/FunctionNode.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/LazyFileNode.h"
 #include "nodes/TypeNode.h"
 #include "phpdoc/DocBlock.h"
 #include "phpdoc/TypeVarDescTag.h"
@@ -13,8 +14,10 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
 #include "syntax/query/QueryExtensions.h"
+#include "types/PublishedArena.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvale::php::nodes::project::containers {
 
@@ -25,17 +28,51 @@ using tables::ITableType;
 
 namespace {
 
-template <class Result, class Members>
-std::vector<std::shared_ptr<const Result>> ShareAll(const GlobalCodeNode* file, Members members) {
-    std::vector<std::shared_ptr<const Result>> result;
+/// The name the tables keep a declaration under, as they read it.
+std::optional<syntax::QualifiedName> KeyOf(const FunctionNode& function) {
+    return static_cast<const ITableFunction&>(function).QualifiedName();
+}
+std::optional<syntax::QualifiedName> KeyOf(const TypeNode& type) {
+    return static_cast<const ITableType&>(type).QualifiedName();
+}
+std::optional<syntax::QualifiedName> KeyOf(const ConstantNode& constant) {
+    const IConstantNode* node = static_cast<const ITableConstant&>(constant).AsConstantNode();
+    return node ? node->QualifiedName() : syntax::QualifiedName();
+}
+
+/// An entry per declaration of the file's array, named as the tables key it.
+template <class Members>
+std::vector<DeclarationEntry> EntriesOf(const std::shared_ptr<const IFileInfo>& node, Members members) {
+    std::vector<DeclarationEntry> result;
+    std::shared_ptr<const GlobalCodeNode> file = FileDeclarations::Tree(node);
     if (!file)
         return result;
     auto declared = members(*file);
     result.reserve(declared.size());
-    for (const auto& declaration : declared)
-        if (declaration)
-            result.push_back(file->Share<Result>(declaration.get()));
+    for (std::size_t i = 0; i < declared.size(); ++i)
+        if (const auto* declaration = declared[i].get())
+            if (std::optional<syntax::QualifiedName> name = KeyOf(*declaration))
+                result.push_back(DeclarationEntry{node, static_cast<uint32_t>(i), std::move(*name)});
     return result;
+}
+
+/// The declaration of the entry's place in the file's array when it still
+/// carries the entry's name, as a pointer that keeps the tree.
+template <class Result, class Members>
+std::shared_ptr<const Result> Materialise(const DeclarationEntry& entry, Members members) {
+    if (!entry.File)
+        return nullptr;
+    std::shared_ptr<const GlobalCodeNode> file = FileDeclarations::Tree(entry.File);
+    if (!file)
+        return nullptr;
+    auto declared = members(*file);
+    if (entry.Ordinal >= declared.size() || !declared[entry.Ordinal])
+        return nullptr;
+    const auto* declaration = declared[entry.Ordinal].get();
+    std::optional<syntax::QualifiedName> name = KeyOf(*declaration);
+    if (!name || !(*name == entry.Name))
+        return nullptr;
+    return std::shared_ptr<const Result>(file, declaration);
 }
 
 /// The globals one scope declares, in order; `list` is shared by every scope
@@ -92,50 +129,117 @@ private:
     std::shared_ptr<const void> owner_;
 };
 
+/// The globals of one tree, found once and kept with it (in its arena). Their
+/// places hold no owner, since the tree holds them: they are handed out as
+/// pointers that share the tree.
+class TreeGlobalsHolder final : public syntax::PropertyObject {
+public:
+    std::vector<std::unique_ptr<const GlobalVarNode>> Nodes;
+};
+
+const std::vector<std::unique_ptr<const GlobalVarNode>>& TreeGlobals(const GlobalCodeNode& file) {
+    static const std::vector<std::unique_ptr<const GlobalVarNode>> none;
+    const ast::GlobalCode& root = file.Root();
+    if (const auto* holder = root.GetProperty<TreeGlobalsHolder>())
+        return holder->Nodes;
+    // Scanned outside the root's lock, which the walk may take itself; of
+    // two threads that scan at once, the first to publish wins.
+    std::vector<GlobalVarPtr> found;
+    GlobalsScanner scanner(found, nullptr);
+    scanner.Scan(&root, true);
+    for (const auto& function : file.Functions())
+        if (function)
+            scanner.Scan(&function->Declaration(), false);
+    auto lock = root.Lock();
+    if (const auto* holder = root.GetProperty<TreeGlobalsHolder>())
+        return holder->Nodes;
+    ast::NodeArena* arena = controlflow::PublishedArena::ArenaOf(root);
+    if (!arena)
+        return none;
+    auto* holder = controlflow::PublishedArena::New<TreeGlobalsHolder>(*arena);
+    holder->Nodes.reserve(found.size());
+    for (const GlobalVarPtr& global : found)
+        holder->Nodes.push_back(std::make_unique<const GlobalVarNode>(
+            global->Places().empty() ? GlobalVarMemento{std::monostate{}, global->VarName(), nullptr}
+                                     : global->Places().front()));
+    const_cast<ast::GlobalCode&>(root).SetProperty(holder);
+    return holder->Nodes;
+}
+
 } // namespace
 
-const GlobalCodeNode* FileDeclarations::AsParsedFile(const IFileInfo& node) {
-    return dynamic_cast<const GlobalCodeNode*>(&node);
+std::shared_ptr<const GlobalCodeNode> FileDeclarations::Tree(const std::shared_ptr<const IFileInfo>& node) {
+    if (!node)
+        return nullptr;
+    if (const auto* lazy = dynamic_cast<const LazyFileNode*>(node.get()))
+        return lazy->Tree();
+    if (const auto* file = dynamic_cast<const GlobalCodeNode*>(node.get()))
+        return std::shared_ptr<const GlobalCodeNode>(node, file);
+    return nullptr;
 }
 
-std::vector<std::shared_ptr<const ITableFunction>> FileDeclarations::Functions(const IFileInfo& node) {
-    return ShareAll<ITableFunction>(AsParsedFile(node), [](const GlobalCodeNode& f) { return f.Functions(); });
+std::vector<DeclarationEntry> FileDeclarations::Functions(const std::shared_ptr<const IFileInfo>& node) {
+    return EntriesOf(node, [](const GlobalCodeNode& f) { return f.Functions(); });
 }
 
-std::vector<std::shared_ptr<const ITableType>> FileDeclarations::Types(const IFileInfo& node) {
-    return ShareAll<ITableType>(AsParsedFile(node), [](const GlobalCodeNode& f) { return f.Types(); });
+std::vector<DeclarationEntry> FileDeclarations::Types(const std::shared_ptr<const IFileInfo>& node) {
+    return EntriesOf(node, [](const GlobalCodeNode& f) { return f.Types(); });
 }
 
-std::vector<std::shared_ptr<const ITableConstant>> FileDeclarations::Constants(const IFileInfo& node) {
-    return ShareAll<ITableConstant>(AsParsedFile(node), [](const GlobalCodeNode& f) { return f.Constants(); });
+std::vector<DeclarationEntry> FileDeclarations::Constants(const std::shared_ptr<const IFileInfo>& node) {
+    return EntriesOf(node, [](const GlobalCodeNode& f) { return f.Constants(); });
 }
 
-std::vector<SubType> FileDeclarations::SubTypes(const IFileInfo& node) {
+std::shared_ptr<const ITableFunction> FileDeclarations::GetFunction(const DeclarationEntry& entry) {
+    return Materialise<ITableFunction>(entry, [](const GlobalCodeNode& f) { return f.Functions(); });
+}
+
+std::shared_ptr<const ITableType> FileDeclarations::GetType(const DeclarationEntry& entry) {
+    return Materialise<ITableType>(entry, [](const GlobalCodeNode& f) { return f.Types(); });
+}
+
+std::shared_ptr<const ITableConstant> FileDeclarations::GetConstant(const DeclarationEntry& entry) {
+    return Materialise<ITableConstant>(entry, [](const GlobalCodeNode& f) { return f.Constants(); });
+}
+
+tables::TableTypeList FileDeclarations::GetTypes(std::span<const DeclarationEntry> entries) {
+    tables::TableTypeList result;
+    result.reserve(entries.size());
+    for (const DeclarationEntry& entry : entries)
+        if (auto type = GetType(entry))
+            result.push_back(std::move(type));
+    return result;
+}
+
+std::vector<SubType> FileDeclarations::SubTypes(const std::shared_ptr<const IFileInfo>& node) {
     std::vector<SubType> result;
-    const GlobalCodeNode* file = AsParsedFile(node);
+    std::shared_ptr<const GlobalCodeNode> file = Tree(node);
     if (!file)
         return result;
-    for (const auto& type : file->Types()) {
+    auto types = file->Types();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const TypeNode* type = types[i].get();
         if (!type)
             continue;
-        auto shared = file->Share<ITableType>(type.get());
+        DeclarationEntry entry{node, static_cast<uint32_t>(i), type->QualifiedName()};
         if (type->BaseClassName().HasValue())
-            result.push_back(SubType{{shared}, type->BaseClassName().QualifiedName()});
+            result.push_back(SubType{{entry}, type->BaseClassName().QualifiedName()});
         for (const auto& implemented : type->Implements())
-            result.push_back(SubType{{shared}, implemented.QualifiedName()});
+            result.push_back(SubType{{entry}, implemented.QualifiedName()});
     }
     return result;
 }
 
-std::vector<SubType> FileDeclarations::TraitUses(const IFileInfo& node) {
+std::vector<SubType> FileDeclarations::TraitUses(const std::shared_ptr<const IFileInfo>& node) {
     std::vector<SubType> result;
-    const GlobalCodeNode* file = AsParsedFile(node);
+    std::shared_ptr<const GlobalCodeNode> file = Tree(node);
     if (!file)
         return result;
-    for (const auto& type : file->Types()) {
+    auto types = file->Types();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const TypeNode* type = types[i].get();
         if (!type)
             continue;
-        std::shared_ptr<const ITableType> shared;
         for (const ast::TraitsUse* use : type->TraitUses()) {
             for (const ast::TypeRef* trait : use->TraitsList()) {
                 const syntax::QualifiedName* name = nullptr;
@@ -145,9 +249,8 @@ std::vector<SubType> FileDeclarations::TraitUses(const IFileInfo& node) {
                     name = &translated->ClassName();
                 if (!name)
                     continue;
-                if (!shared)
-                    shared = file->Share<ITableType>(type.get());
-                result.push_back(SubType{{shared}, *name});
+                result.push_back(
+                    SubType{{DeclarationEntry{node, static_cast<uint32_t>(i), type->QualifiedName()}}, *name});
             }
         }
     }
@@ -165,26 +268,52 @@ SubType FileDeclarations::MergeSubTypes(std::span<const SubType> values) {
     return merged;
 }
 
-std::vector<GlobalVarPtr> FileDeclarations::Globals(const IFileInfo& node) {
+std::vector<GlobalVarPtr> FileDeclarations::GlobalNodes(const std::shared_ptr<const GlobalCodeNode>& file) {
     std::vector<GlobalVarPtr> result;
-    const GlobalCodeNode* file = AsParsedFile(node);
     if (!file)
         return result;
-    GlobalsScanner scanner(result, file->LifetimeOwner());
-    scanner.Scan(&file->Root(), true);
-    for (const auto& function : file->Functions())
-        if (function)
-            scanner.Scan(&function->Declaration(), false);
+    const auto& globals = TreeGlobals(*file);
+    result.reserve(globals.size());
+    for (const auto& global : globals)
+        result.push_back(GlobalVarPtr(file, global.get()));
     return result;
+}
+
+std::vector<GlobalEntry> FileDeclarations::Globals(const std::shared_ptr<const IFileInfo>& node) {
+    std::vector<GlobalEntry> result;
+    std::shared_ptr<const GlobalCodeNode> file = Tree(node);
+    if (!file)
+        return result;
+    const auto& globals = TreeGlobals(*file);
+    result.reserve(globals.size());
+    for (std::size_t i = 0; i < globals.size(); ++i)
+        result.push_back(GlobalEntry{node, static_cast<uint32_t>(i), globals[i]->VarName()});
+    return result;
+}
+
+GlobalVarPtr FileDeclarations::GetGlobal(const GlobalEntry& entry) {
+    std::shared_ptr<const GlobalCodeNode> file = Tree(entry.File);
+    if (!file)
+        return nullptr;
+    const auto& globals = TreeGlobals(*file);
+    if (entry.Ordinal >= globals.size() || !(globals[entry.Ordinal]->VarName() == entry.Name))
+        return nullptr;
+    return GlobalVarPtr(file, globals[entry.Ordinal].get());
 }
 
 GlobalVarPtr FileDeclarations::MergeGlobals(std::span<const GlobalVarPtr> values) {
     if (values.empty())
         return nullptr;
     std::vector<GlobalVarMemento> places;
+    // A place of a tree's own global keeps no owner (the tree holds it): the
+    // merged node keeps the tree through the value it came from.
     for (const GlobalVarPtr& value : values)
         if (value)
-            places.insert(places.end(), value->Places().begin(), value->Places().end());
+            for (GlobalVarMemento place : value->Places()) {
+                if (!place.Owner)
+                    place.Owner = value;
+                places.push_back(std::move(place));
+            }
     const syntax::VariableName& name = values[0]->VarName();
     if (places.empty())
         return std::make_shared<const GlobalVarNode>(GlobalVarMemento{std::monostate{}, name, nullptr});

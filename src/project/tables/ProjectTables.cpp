@@ -1,8 +1,15 @@
 #include "project/tables/ProjectTables.h"
 
+#include "nodes/GlobalCodeNode.h"
+#include "types/MergedClass.h"
+#include "types/MergedConstant.h"
+#include "types/MergedFunction.h"
+
 namespace quorvale::php::nodes::project::containers {
 
 namespace {
+
+namespace merged = controlflow::analysis::tables;
 
 template <class Cache>
 std::unique_ptr<Cache> MakeCache(IProjectContainer& project) {
@@ -11,13 +18,30 @@ std::unique_ptr<Cache> MakeCache(IProjectContainer& project) {
     return cache;
 }
 
-/// Every value of a cache as the node interface `T` (values that are no
-/// such node are left out), keeping each value's owner.
-template <class T, class Cache, class As>
-NodeList<T> AllNodes(const Cache& cache, As as) {
+/// The declaration of each entry, or their merge when there are several.
+template <class T, class Entry, class Make, class Merge>
+std::shared_ptr<const T> Lookup(const std::vector<Entry>& entries, Make make, Merge merge) {
+    if (entries.empty())
+        return nullptr;
+    if (entries.size() == 1)
+        return make(entries.front());
+    std::vector<std::shared_ptr<const T>> nodes;
+    nodes.reserve(entries.size());
+    for (const Entry& entry : entries)
+        if (auto node = make(entry))
+            nodes.push_back(std::move(node));
+    if (nodes.size() <= 1)
+        return nodes.empty() ? nullptr : std::move(nodes.front());
+    return merge(std::span<const std::shared_ptr<const T>>(nodes));
+}
+
+/// The declaration of every entry of a cache as the node interface `T`
+/// (values that are no such node are left out), keeping each one's tree.
+template <class T, class Cache, class Make, class As>
+NodeList<T> AllNodes(const Cache& cache, Make make, As as) {
     NodeList<T> result;
-    for (const auto& value : cache.EnumerateNodes())
-        if (value)
+    for (const auto& entry : cache.EnumerateNodes())
+        if (auto value = make(entry))
             if (const T* node = as(*value))
                 result.push_back(std::shared_ptr<const T>(value, node));
     return result;
@@ -63,19 +87,28 @@ void ProjectTables::Dispose() {
 }
 
 std::shared_ptr<const tables::ITableType> ProjectTables::GetClass(const syntax::QualifiedName& name) const {
-    return types_->GetNode(name);
+    return Lookup<tables::ITableType>(
+        types_->GetValues(name), &FileDeclarations::GetType,
+        [](std::span<const std::shared_ptr<const tables::ITableType>> v) { return merged::MergedClass::Merge(v); });
 }
 
 std::shared_ptr<const tables::ITableFunction> ProjectTables::GetFunction(const syntax::QualifiedName& name) const {
-    return functions_->GetNode(name);
+    return Lookup<tables::ITableFunction>(functions_->GetValues(name), &FileDeclarations::GetFunction,
+                                          [](std::span<const std::shared_ptr<const tables::ITableFunction>> v) {
+                                              return merged::MergedFunction::Merge(v);
+                                          });
 }
 
 std::shared_ptr<const tables::ITableConstant> ProjectTables::GetConstant(const syntax::QualifiedName& name) const {
-    return constants_->GetNode(name);
+    return Lookup<tables::ITableConstant>(constants_->GetValues(name), &FileDeclarations::GetConstant,
+                                          [](std::span<const std::shared_ptr<const tables::ITableConstant>> v) {
+                                              return merged::MergedConstant::Merge(v);
+                                          });
 }
 
 std::shared_ptr<const tables::ITableVar> ProjectTables::GetGlobalVar(const syntax::VariableName& name) const {
-    return globals_->GetNode(name);
+    return Lookup<GlobalVarNode>(globals_->GetValues(name), &FileDeclarations::GetGlobal,
+                                 &FileDeclarations::MergeGlobals);
 }
 
 std::shared_ptr<const IFileInfo> ProjectTables::GetFile(std::u16string_view path) const {
@@ -83,28 +116,42 @@ std::shared_ptr<const IFileInfo> ProjectTables::GetFile(std::u16string_view path
 }
 
 NodeList<IFunctionNode> ProjectTables::Functions() const {
-    return AllNodes<IFunctionNode>(*functions_, [](const tables::ITableFunction& f) { return f.AsFunctionNode(); });
+    return AllNodes<IFunctionNode>(*functions_, &FileDeclarations::GetFunction,
+                                   [](const tables::ITableFunction& f) { return f.AsFunctionNode(); });
 }
 
 NodeList<ITypeNode> ProjectTables::Types() const {
-    return AllNodes<ITypeNode>(*types_, [](const tables::ITableType& t) { return t.AsTypeNode(); });
+    return AllNodes<ITypeNode>(*types_, &FileDeclarations::GetType,
+                               [](const tables::ITableType& t) { return t.AsTypeNode(); });
 }
 
 NodeList<IConstantNode> ProjectTables::Constants() const {
-    return AllNodes<IConstantNode>(*constants_, [](const tables::ITableConstant& c) { return c.AsConstantNode(); });
+    return AllNodes<IConstantNode>(*constants_, &FileDeclarations::GetConstant,
+                                   [](const tables::ITableConstant& c) { return c.AsConstantNode(); });
 }
 
 NodeList<IVariableNode> ProjectTables::GlobalVars() const {
-    return AllNodes<IVariableNode>(*globals_,
-                                   [](const GlobalVarNode& g) { return static_cast<const IVariableNode*>(&g); });
+    // A file's globals are read once per file, not once per entry.
+    NodeList<IVariableNode> result;
+    const IFileInfo* scanned = nullptr;
+    std::vector<GlobalVarPtr> globals;
+    for (const GlobalEntry& entry : globals_->EnumerateNodes()) {
+        if (entry.File.get() != scanned) {
+            scanned = entry.File.get();
+            globals = FileDeclarations::GlobalNodes(FileDeclarations::Tree(entry.File));
+        }
+        if (entry.Ordinal < globals.size() && globals[entry.Ordinal]->VarName() == entry.Name)
+            result.push_back(globals[entry.Ordinal]);
+    }
+    return result;
 }
 
 tables::TableTypeList ProjectTables::GetSubTypes(const syntax::QualifiedName& name) const {
-    return subTypes_->GetNode(name).Types;
+    return FileDeclarations::GetTypes(subTypes_->GetNode(name).Types);
 }
 
 tables::TableTypeList ProjectTables::GetTraitUsers(const syntax::QualifiedName& name) const {
-    return traitUsers_->GetNode(name).Types;
+    return FileDeclarations::GetTypes(traitUsers_->GetNode(name).Types);
 }
 
 void ProjectTables::SetDynamicProperty(const tables::DynamicPropertyKey& key, std::u16string_view sourceFile,

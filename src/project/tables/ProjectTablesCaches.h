@@ -4,63 +4,30 @@
 
 #include "project/caches/ProjectTablesCache.h"
 #include "project/tables/FileDeclarations.h"
-#include "types/MergedClass.h"
-#include "types/MergedConstant.h"
-#include "types/MergedFunction.h"
 
 namespace quorvale::php::nodes::project::containers {
 
-namespace merged = controlflow::analysis::tables;
-
-class ProjectFunctionsCache final
-    : public ProjectTablesCacheByQualifiedName<std::shared_ptr<const tables::ITableFunction>> {
+/// Entries of one kind of declaration by name. Lookups read every entry of
+/// a name (`GetValues`) and merge the declarations made of them, so the
+/// cache itself never merges.
+template <class TName, auto Extract>
+class ProjectEntriesCache final : public ProjectTablesCache<FileEntry<TName>, TName> {
 public:
-    using ProjectTablesCacheByQualifiedName::ProjectTablesCacheByQualifiedName;
+    using Base = ProjectTablesCache<FileEntry<TName>, TName>;
+    using Base::Base;
 
 protected:
-    Values GetNodes(const std::shared_ptr<const IFileInfo>& node) const override {
-        return FileDeclarations::Functions(*node);
+    typename Base::Values GetNodes(const std::shared_ptr<const IFileInfo>& node) const override {
+        return Extract(node);
     }
-    std::shared_ptr<const tables::ITableFunction>
-    MergeNodes(std::span<const std::shared_ptr<const tables::ITableFunction>> values) const override {
-        return merged::MergedFunction::Merge(values);
-    }
+    TName GetKey(const FileEntry<TName>& value) const override { return value.Name; }
+    FileEntry<TName> MergeNodes(std::span<const FileEntry<TName>> values) const override { return values.front(); }
 };
 
-class ProjectTypesCache final : public ProjectTablesCacheByQualifiedName<std::shared_ptr<const tables::ITableType>> {
-public:
-    using ProjectTablesCacheByQualifiedName::ProjectTablesCacheByQualifiedName;
-
-protected:
-    Values GetNodes(const std::shared_ptr<const IFileInfo>& node) const override {
-        return FileDeclarations::Types(*node);
-    }
-    std::shared_ptr<const tables::ITableType>
-    MergeNodes(std::span<const std::shared_ptr<const tables::ITableType>> values) const override {
-        return merged::MergedClass::Merge(values);
-    }
-};
-
-/// Keyed by qualified name like the others; a table constant carries its
-/// name through its declaration node.
-class ProjectConstantsCache final
-    : public ProjectTablesCache<std::shared_ptr<const tables::ITableConstant>, syntax::QualifiedName> {
-public:
-    using ProjectTablesCache::ProjectTablesCache;
-
-protected:
-    Values GetNodes(const std::shared_ptr<const IFileInfo>& node) const override {
-        return FileDeclarations::Constants(*node);
-    }
-    syntax::QualifiedName GetKey(const std::shared_ptr<const tables::ITableConstant>& value) const override {
-        const IConstantNode* node = value->AsConstantNode();
-        return node ? node->QualifiedName() : syntax::QualifiedName();
-    }
-    std::shared_ptr<const tables::ITableConstant>
-    MergeNodes(std::span<const std::shared_ptr<const tables::ITableConstant>> values) const override {
-        return merged::MergedConstant::Merge(values);
-    }
-};
+using ProjectFunctionsCache = ProjectEntriesCache<syntax::QualifiedName, &FileDeclarations::Functions>;
+using ProjectTypesCache = ProjectEntriesCache<syntax::QualifiedName, &FileDeclarations::Types>;
+using ProjectConstantsCache = ProjectEntriesCache<syntax::QualifiedName, &FileDeclarations::Constants>;
+using ProjectGlobalsCache = ProjectEntriesCache<syntax::VariableName, &FileDeclarations::Globals>;
 
 /// Who extends or implements a type, by the type's name.
 class ProjectSubTypesCache : public ProjectTablesCache<SubType, syntax::QualifiedName> {
@@ -69,7 +36,7 @@ public:
 
 protected:
     Values GetNodes(const std::shared_ptr<const IFileInfo>& node) const override {
-        return FileDeclarations::SubTypes(*node);
+        return FileDeclarations::SubTypes(node);
     }
     syntax::QualifiedName GetKey(const SubType& value) const override { return value.Name; }
     SubType MergeNodes(std::span<const SubType> values) const override {
@@ -84,21 +51,7 @@ public:
 
 protected:
     Values GetNodes(const std::shared_ptr<const IFileInfo>& node) const override {
-        return FileDeclarations::TraitUses(*node);
-    }
-};
-
-class ProjectGlobalsCache final : public ProjectTablesCache<GlobalVarPtr, syntax::VariableName> {
-public:
-    using ProjectTablesCache::ProjectTablesCache;
-
-protected:
-    Values GetNodes(const std::shared_ptr<const IFileInfo>& node) const override {
-        return FileDeclarations::Globals(*node);
-    }
-    syntax::VariableName GetKey(const GlobalVarPtr& value) const override { return value->VarName(); }
-    GlobalVarPtr MergeNodes(std::span<const GlobalVarPtr> values) const override {
-        return FileDeclarations::MergeGlobals(values);
+        return FileDeclarations::TraitUses(node);
     }
 };
 

@@ -1,0 +1,221 @@
+// Files read from disk and not open keep no syntax tree: their declarations
+// are made again from the text they were indexed with, answer as before,
+// keep their identity while held, and the trees made again stay within the
+// cache's budget. Open documents keep their trees.
+
+#include "ServerFixture.h"
+#include "WorkspaceTempTree.h"
+
+#include "nodes/LazyFileNode.h"
+#include "nodes/TreeCache.h"
+#include "nodes/TypeNode.h"
+#include "server/documents/ClosedPhpFile.h"
+#include "server/workspace/FileChangesWorker.h"
+#include "text/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+namespace {
+
+using testing::ServerFixture;
+using testing::WorkspaceTempTree;
+
+using nodes::TreeCache;
+
+syntax::QualifiedName Name(std::u16string_view text) {
+    return syntax::QualifiedName::Parse(text, true);
+}
+
+std::string Utf8(std::u16string_view text) {
+    return text::Utf16ToUtf8(text);
+}
+
+/// What the editor features read of a class: name, file, span, summary and
+/// members with their spans.
+std::string Describe(const std::shared_ptr<const nodes::tables::ITableType>& type) {
+    if (!type)
+        return "(none)";
+    std::ostringstream out;
+    const auto* node = dynamic_cast<const nodes::TypeNode*>(type.get());
+    if (!node)
+        return "(no type node)";
+    text::SharedString summary;
+    node->TryGetSummary(summary);
+    out << Utf8(type->QualifiedName().ToString()) << " in " << Utf8(node->FileName().View()) << " at "
+        << node->Span().Start() << "+" << node->Span().Length() << " doc '" << Utf8(summary.View()) << "'";
+    for (const auto& method : node->Methods())
+        out << " method " << Utf8(method->Name().View());
+    for (const auto& field : node->Fields())
+        out << " field " << Utf8(field->Name().View());
+    for (const auto& constant : node->Constants())
+        out << " const " << Utf8(constant->Name().View());
+    out << " base "
+        << (type->BaseClassName().HasValue() ? Utf8(type->BaseClassName().QualifiedName().ToString()) : "-");
+    return out.str();
+}
+
+const ClosedPhpFile* Closed(const std::shared_ptr<const nodes::project::IFileInfo>& node) {
+    return ClosedPhpFile::Of(node.get());
+}
+
+/// Restores the process's cache after a test that shrinks it.
+struct CacheBudget {
+    std::size_t Saved = TreeCache::Instance().Budget();
+    ~CacheBudget() {
+        TreeCache::Instance().SetBudget(Saved);
+        TreeCache::Instance().Clear();
+    }
+};
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+/// A workspace loaded from files on disk, none of them open.
+struct LoadedWorkspace {
+    explicit LoadedWorkspace(const Files& files) {
+        for (const auto& [name, content] : files)
+            tree.File(name, content);
+        s.Initialize(tree.InitializeParams());
+        s.DrainQueues();
+    }
+    WorkspaceProject& Project() { return s.server.RootProject(); }
+    std::shared_ptr<const nodes::project::IFileInfo> Node(const std::string& name) {
+        return Project().GetNode(tree.Uri16(name));
+    }
+
+    CacheBudget budget;
+    WorkspaceTempTree tree;
+    ServerFixture s;
+};
+
+constexpr const char* kShapes = "<?php\nnamespace Geo;\n\n/** A shape with corners. */\n"
+                                "abstract class Shape extends Base {\n    const SIDES = 0;\n    public $name;\n"
+                                "    /** The area. */\n    abstract public function area(): float;\n}\n"
+                                "function helper() {}\n";
+
+TEST(ClosedFileTreesTest, AClosedFilesClassAnswersTheSameAfterItsTreeWasLetGo) {
+    LoadedWorkspace w(Files{{"shapes.php", kShapes}});
+    auto file = w.Node("shapes.php");
+    ASSERT_TRUE(Closed(file));
+    auto* tables = w.Project().OwnTables();
+
+    std::string before = Describe(tables->GetClass(Name(u"Geo\\Shape")));
+    EXPECT_NE(before.find("doc 'A shape with corners.'"), std::string::npos) << before;
+    EXPECT_NE(before.find("method area"), std::string::npos) << before;
+    EXPECT_NE(before.find("const SIDES"), std::string::npos) << before;
+
+    TreeCache::Instance().Clear();
+    EXPECT_EQ(Closed(file)->TryGetTree(), nullptr) << "nothing holds the tree once the cache lets go of it";
+    const int32_t made = Closed(file)->TreesMade();
+    EXPECT_EQ(Describe(tables->GetClass(Name(u"Geo\\Shape"))), before);
+    EXPECT_EQ(Closed(file)->TreesMade(), made + 1);
+    // The other kinds of declaration come back the same way.
+    TreeCache::Instance().Clear();
+    auto function = tables->GetFunction(Name(u"Geo\\helper"));
+    ASSERT_TRUE(function);
+    EXPECT_EQ(Utf8(function->QualifiedName().ToString()), "Geo\\helper");
+    TreeCache::Instance().Clear();
+    auto subTypes = tables->AsTypeInheritanceGraph()->GetSubTypes(Name(u"Geo\\Base"));
+    ASSERT_EQ(subTypes.size(), 1u);
+    EXPECT_EQ(Describe(subTypes[0]), before);
+}
+
+TEST(ClosedFileTreesTest, ANodeHeldAcrossAnEvictionKeepsItsTreeAndIsFoundAgain) {
+    LoadedWorkspace w(Files{{"shapes.php", kShapes}});
+    auto file = w.Node("shapes.php");
+    ASSERT_TRUE(Closed(file));
+    auto* tables = w.Project().OwnTables();
+
+    auto held = tables->GetClass(Name(u"Geo\\Shape"));
+    ASSERT_TRUE(held);
+    const int32_t made = Closed(file)->TreesMade();
+    TreeCache::Instance().Clear();
+    EXPECT_NE(Closed(file)->TryGetTree(), nullptr);
+    EXPECT_EQ(tables->GetClass(Name(u"Geo\\Shape")), held);
+    // Another declaration of the held tree comes from that tree, not a new parse.
+    EXPECT_TRUE(tables->GetFunction(Name(u"Geo\\helper")));
+    EXPECT_EQ(Closed(file)->TreesMade(), made);
+    held.reset();
+    EXPECT_EQ(Closed(file)->TryGetTree(), nullptr);
+}
+
+TEST(ClosedFileTreesTest, TreesMadeAgainStayWithinTheBudget) {
+    constexpr int kFiles = 40;
+    Files files;
+    for (int i = 0; i < kFiles; ++i) {
+        std::string body = "<?php\nclass C" + std::to_string(i) + " {\n";
+        for (int m = 0; m < 20; ++m)
+            body += "    public function m" + std::to_string(m) + "($a, $b) { return $a + $b * " + std::to_string(m) +
+                    "; }\n";
+        files.emplace_back("c" + std::to_string(i) + ".php", body + "}\n");
+    }
+    LoadedWorkspace w(files);
+    auto* tables = w.Project().OwnTables();
+    auto first = w.Node("c0.php");
+    ASSERT_TRUE(Closed(first));
+    auto one = Closed(first)->Tree();
+    ASSERT_TRUE(one);
+    const std::size_t treeBytes = nodes::LazyFileNode::TreeBytes(*one);
+    one.reset();
+    ASSERT_GT(treeBytes, 0u);
+    // Room for about five trees.
+    TreeCache::Instance().SetBudget(treeBytes * 5 + treeBytes / 2);
+    EXPECT_LE(TreeCache::Instance().Bytes(), TreeCache::Instance().Budget());
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kFiles; ++i) {
+            const std::u16string name = text::Utf8ToUtf16("C" + std::to_string(i));
+            ASSERT_TRUE(tables->GetClass(Name(name))) << i;
+            EXPECT_LE(TreeCache::Instance().Bytes(), TreeCache::Instance().Budget()) << i;
+            EXPECT_LE(TreeCache::Instance().Count(), 6u) << i;
+        }
+    EXPECT_GE(TreeCache::Instance().Count(), 4u) << "the budget is used, not left empty";
+}
+
+TEST(ClosedFileTreesTest, AnOpenDocumentKeepsItsTree) {
+    LoadedWorkspace w(Files{{"open.php", "<?php\nclass OnDisk {}\n"}});
+    w.s.Open(w.tree.Uri("open.php"), "<?php\nclass InEditor { function f() {} }\n");
+    w.s.DrainQueues();
+    auto node = w.Node("open.php");
+    ASSERT_TRUE(node);
+    EXPECT_FALSE(Closed(node));
+    auto* tables = w.Project().OwnTables();
+    const auto* held = tables->GetClass(Name(u"InEditor")).get();
+    ASSERT_TRUE(held);
+    TreeCache::Instance().Clear();
+    EXPECT_EQ(tables->GetClass(Name(u"InEditor")).get(), held);
+    EXPECT_FALSE(tables->GetClass(Name(u"OnDisk")));
+}
+
+TEST(ClosedFileTreesTest, AFileChangedOnDiskAnswersFromItsIndexedTextUntilItsEvent) {
+    LoadedWorkspace w(Files{{"moving.php", "<?php\nclass Before { function old() {} }\n"}});
+    auto* tables = w.Project().OwnTables();
+    ASSERT_TRUE(Closed(w.Node("moving.php")));
+
+    w.tree.File("moving.php", "<?php\n\n\nclass After {}\nclass Before { function changed() {} }\n");
+    TreeCache::Instance().Clear();
+    std::string before = Describe(tables->GetClass(Name(u"Before")));
+    EXPECT_NE(before.find("method old"), std::string::npos) << before;
+    EXPECT_NE(before.find(" at 6+"), std::string::npos) << before;
+    EXPECT_FALSE(tables->GetClass(Name(u"After")));
+
+    w.s.Send(R"({"method":"workspace/didChangeWatchedFiles","params":{"changes":[{"uri":")" + w.tree.Uri("moving.php") +
+             R"(","type":2}]}})");
+    // The change is applied once its burst is over.
+    FileChangesWorker& changes = w.s.server.FileChanges();
+    ASSERT_EQ(changes.Count(), 1u);
+    std::this_thread::sleep_until(changes.DueTime() + std::chrono::milliseconds(20));
+    changes.NextAsync();
+    w.s.DrainQueues();
+    EXPECT_TRUE(tables->GetClass(Name(u"After")));
+    std::string after = Describe(tables->GetClass(Name(u"Before")));
+    EXPECT_NE(after.find("method changed"), std::string::npos) << after;
+}
+
+} // namespace
+} // namespace quorvale::php::languageserver
