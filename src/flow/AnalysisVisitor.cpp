@@ -216,9 +216,11 @@ void AnalysisVisitor::VisitCFGSimpleEdge(SimpleEdge& edge) {
 
 void AnalysisVisitor::VisitCFGConditionalEdge(ConditionalEdge& edge) {
     LocalsState* before = TakeSpare();
-    const int32_t truth = ConstantTruth(edge.Condition());
     if (edge.Condition())
         VisitCondition(*edge.Condition(), 1);
+    // Read after the visit: the value the condition has with this state,
+    // not the one an earlier visit of the block left on it.
+    const int32_t truth = ConstantTruth(edge.Condition());
     TraverseToBlock(*state_, edge.TrueTarget(), truth < 0);
     state_->CopyFrom(*before);
     if (edge.Condition())

@@ -20,7 +20,11 @@ namespace quorvale::php::controlflow::analysis {
 
 /// What expression visits of the subclasses are asked to do with a value.
 struct Access {
-    enum Flags : int32_t { Read = 0, EnsureArray = 2, ReadByRef = 8, Check = 16 };
+    /// `Write` stores `ArrayType` into the expression; `EnsureArray` writes an
+    /// element of `ArrayType` into it; `ReadNoRef` reads an item's container
+    /// without making it a reference; `Check` reads without reporting
+    /// (inside `isset`).
+    enum Flags : int32_t { Read = 0, Write = 1, EnsureArray = 2, ReadNoRef = 4, ReadByRef = 8, Check = 16 };
     int32_t Value = Read;
     nodes::typeref::TypeRefMask ArrayType;
 };
@@ -103,6 +107,9 @@ protected:
     /// class with its subclasses.
     virtual nodes::typeref::TypeRefMask HandleCatchVariableTypeRef(CatchBlock& block);
 
+    /// A new state in the run's arena, copied from `from`.
+    LocalsState* NewState(const LocalsState& from);
+
 private:
     struct BlockInfo {
         LocalsState* State = nullptr;
@@ -110,7 +117,6 @@ private:
         bool Queued = false;
     };
     BlockInfo& Info(const Block* block);
-    LocalsState* NewState(const LocalsState& from);
     void Enqueue(Block* block);
     /// A copy of the current state, kept in the spare slot when possible.
     LocalsState* TakeSpare();

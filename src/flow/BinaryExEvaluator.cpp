@@ -1,7 +1,13 @@
 #include "flow/BinaryExEvaluator.h"
 
+#include "flow/LocalsState.h"
+#include "flow/LocalsTable.h"
 #include "syntax/ast/Expressions.h"
+#include "syntax/ast/NodeCast.h"
+#include "syntax/ast/TypeRefs.h"
 #include "types/ITypeRef.h"
+#include "types/StringTypeRef.h"
+#include "types/TypeRefContextExtensions.h"
 
 namespace quorvale::php::controlflow::analysis {
 
@@ -122,6 +128,87 @@ BinaryExEvaluator::MaybeValue BinaryExEvaluator::Evaluate(const typeref::TypeRef
     else
         ExpressionValue::RemoveValue(&expression);
     return value;
+}
+
+namespace {
+
+/// The local a side of a comparison names (`$x`, inside any parentheses), else -1.
+int32_t LocalIndex(const LocalsState& state, Expression* side) {
+    while (auto* parenthesis = NodeCast<ParenthesisExpression>(side))
+        side = parenthesis->Expression();
+    const auto* variable = NodeCast<DirectVarUse>(side);
+    if (!variable || variable->IsMemberOf())
+        return -1;
+    return state.Common().IndexOf(variable->Variable().View());
+}
+
+/// The class-string of `X` for a constant side `X::class` naming a class.
+std::optional<BinaryExEvaluator::TypeRefMask> ClassStringOf(typeref::TypeRefContext& context, const Expression* side,
+                                                            const nodes::typeref::ITypeContext* typeContext) {
+    const auto* pseudo = NodeCast<PseudoClassConstUse>(side);
+    if (!pseudo || !pseudo->TargetType())
+        return std::nullopt;
+    const TypeRef* target = pseudo->TargetType();
+    if (!NodeCast<TranslatedTypeRef>(target) && !NodeCast<ClassTypeRef>(target) && !NodeCast<ReservedTypeRef>(target))
+        return std::nullopt;
+    const auto classMask = context.GetTypeMask(target, typeContext, nullptr);
+    if (!classMask.HasTypeBits() || classMask.IsMixed())
+        return nodes::typeref::TypeRefMask::Mixed();
+    return context.GetTypeMask(std::make_shared<typeref::ClassStringTypeRef>(classMask));
+}
+
+} // namespace
+
+void BinaryExEvaluator::UpdateState(typeref::TypeRefContext& context, LocalsState& state, BinaryEx& expression,
+                                    int32_t branch) {
+    const Operations operation = expression.Operation();
+    const bool loose = operation == Operations::Equal || operation == Operations::NotEqual;
+    const bool strict = operation == Operations::Identical || operation == Operations::NotIdentical;
+    if ((!loose && !strict) || branch == 0)
+        return;
+    const bool holds = branch > 0 ? operation == Operations::Equal || operation == Operations::Identical
+                                  : operation == Operations::NotEqual || operation == Operations::NotIdentical;
+    Expression* sides[] = {expression.Left(), expression.Right()};
+    const int32_t indexes[] = {LocalIndex(state, sides[0]), LocalIndex(state, sides[1])};
+    auto maskOf = [](const Expression* side) { return side ? TypeRefMask(side->TypeRefMask()) : TypeRefMask::Mixed(); };
+    // A holding comparison: the variable may have the other side's types.
+    if (holds)
+        for (int32_t i = 0; i < 2; ++i) {
+            const TypeRefMask other = maskOf(sides[1 - i]);
+            if (indexes[i] < 0 || other.IsMixed() || !other.HasTypeBits())
+                continue;
+            const TypeRefMask merged =
+                typeref::TypeRefContextExtensions::MergeMixedAware(context, state.GetVarTypeAt(indexes[i]), other);
+            if (merged.HasTypeBits() && !merged.IsMixed())
+                state.SetVarAt(indexes[i], merged);
+        }
+    // One side a known constant, the other a local.
+    const MaybeValue leftValue = ExpressionValue::GetValue(sides[0]);
+    const MaybeValue rightValue = ExpressionValue::GetValue(sides[1]);
+    if (leftValue.has_value() == rightValue.has_value())
+        return;
+    const int32_t variableSide = leftValue ? 1 : 0;
+    const int32_t index = indexes[variableSide];
+    if (index < 0)
+        return;
+    const Value& constant = leftValue ? *leftValue : *rightValue;
+    Expression* constantSide = sides[1 - variableSide];
+    const bool isNull = std::holds_alternative<std::monostate>(constant);
+    const TypeRefMask current = state.GetVarTypeAt(index);
+    if (strict && holds) {
+        TypeRefMask mask = maskOf(constantSide);
+        if (const auto classString = ClassStringOf(context, constantSide, state.Common().Table().Routine().get()))
+            mask = *classString;
+        if (mask.HasTypeBits())
+            state.SetVarInternal(index, mask);
+        if (branch > 0 || operation == Operations::NotIdentical) {
+            FactValue value = constant;
+            state.SetVarValue(state.Common().Table().VarName(index), &value);
+        }
+    } else if (!holds && isNull && !current.IsMixed() && context.IsNull(current)) {
+        state.SetVarInternal(index, context.WithoutNull(current));
+    }
+    state.SetVarInitialized(index, true);
 }
 
 } // namespace quorvale::php::controlflow::analysis

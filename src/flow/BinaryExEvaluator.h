@@ -13,6 +13,8 @@ class BinaryEx;
 
 namespace quorvale::php::controlflow::analysis {
 
+class LocalsState;
+
 class BinaryExEvaluator {
 public:
     using Value = ExpressionValue::Value;
@@ -37,6 +39,15 @@ public:
     /// masks, and stores the result on it (an unknown result removes it).
     static MaybeValue Evaluate(const typeref::TypeRefContext& context, syntax::ast::BinaryEx& expression,
                                TypeRefMask leftMask, TypeRefMask rightMask);
+
+    /// Narrows the locals a comparison tests, on the outcome `branch` (1 true,
+    /// -1 false) of `expression`, whose operands are visited. A holding
+    /// `===` gives the variable the other side's type and value. A holding
+    /// `==` only adds the other side's type: PHP's loose comparison holds
+    /// across types (`[] == null`, `'1e1' == '10'`), so it proves neither a
+    /// type nor a value; a failing `== null` still removes null.
+    static void UpdateState(typeref::TypeRefContext& context, LocalsState& state, syntax::ast::BinaryEx& expression,
+                            int32_t branch);
 
     /// Three-valued `&&` and `||`: none when the operands do not decide.
     static std::optional<bool> EvaluateAnd(const MaybeValue& left, const MaybeValue& right);

@@ -234,6 +234,26 @@ void LocalsState::SetExists(std::u16string_view name, int32_t kind, bool exists)
     EnsureFacts().insert_or_assign(ConstrainKey{std::u16string(name), kind}, FactValue(exists));
 }
 
+void LocalsState::SetExpressionType(std::u16string_view key, TypeRefMask mask) {
+    EnsureFacts().insert_or_assign(ConstrainKey{std::u16string(key), ConstrainKey::ExpressionType},
+                                   FactValue(static_cast<int64_t>(mask.Value)));
+}
+
+bool LocalsState::TryGetExpressionType(std::u16string_view key, TypeRefMask& mask) const {
+    if (!hasFacts_)
+        return false;
+    auto found = facts_.find(ConstrainKey{std::u16string(key), ConstrainKey::ExpressionType});
+    if (found == facts_.end() || !std::holds_alternative<int64_t>(found->second))
+        return false;
+    mask = TypeRefMask(static_cast<uint64_t>(std::get<int64_t>(found->second)));
+    return true;
+}
+
+void LocalsState::RemoveExpressionType(std::u16string_view key) {
+    if (hasFacts_)
+        facts_.erase(ConstrainKey{std::u16string(key), ConstrainKey::ExpressionType});
+}
+
 void LocalsState::FlowThroughEval() {
     for (int32_t i = 0; i < VarCount(); ++i) {
         SetVarInitialized(i, true);

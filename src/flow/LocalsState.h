@@ -23,7 +23,15 @@ struct VarInfo;
 
 /// A fact's key: a name (exact case) and what is known of it.
 struct ConstrainKey {
-    enum Kinds : int32_t { ClassExists = 1, ConstantExists = 2, PropertyExists = 3, FunctionExists = 4 };
+    enum Kinds : int32_t {
+        ClassExists = 1,
+        ConstantExists = 2,
+        PropertyExists = 3,
+        FunctionExists = 4,
+        /// The type narrowing found for a place that is no local (`$a['k']`,
+        /// `$o->p`), under the place's key; the value holds the mask's bits.
+        ExpressionType = 5
+    };
     std::u16string Name;
     /// One of `Kinds`, or for a variable's known value the variable's index
     /// under the reserved name.
@@ -117,6 +125,12 @@ public:
     int32_t ClassExists(std::u16string_view name) const { return Exists(name, ConstrainKey::ClassExists); }
     void SetExists(std::u16string_view name, int32_t kind, bool exists);
     bool HasFacts() const noexcept { return hasFacts_; }
+
+    /// The type a condition found for the place `key` names; a join keeps
+    /// only what both states agree on, an assignment to the place forgets it.
+    void SetExpressionType(std::u16string_view key, TypeRefMask mask);
+    bool TryGetExpressionType(std::u16string_view key, TypeRefMask& mask) const;
+    void RemoveExpressionType(std::u16string_view key);
 
     /// After `eval`: everything assigned, used, of any extra type; no facts.
     void FlowThroughEval();

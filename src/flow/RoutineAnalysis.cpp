@@ -1,5 +1,6 @@
 #include "flow/RoutineAnalysis.h"
 
+#include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/LambdaHelper.h"
 #include "flow/StatementCallbackVisitor.h"
 #include "nodes/Routines.h"
@@ -169,7 +170,7 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
         factory = Factory();
     }
     analysis->Visitor = factory ? factory(*analysis->Table, stop)
-                                : std::make_unique<AnalysisVisitor>(*analysis->Table, std::move(stop));
+                                : std::make_unique<ExpressionAnalysisVisitor>(*analysis->Table, std::move(stop));
     analysis->Visitor->SetContext(tables, &chain);
     return analysis;
 }
@@ -271,13 +272,14 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
         nodes::typeref::TypeRefMask metAs;
         LambdaHelper capture;
         capture.LambdaMet = [&metIn, &metAs, element = lambda->Element()](const LambdaMeeting& meeting) {
-            if (static_cast<const syntax::ast::LangElement*>(&meeting.Lambda) == element && meeting.ExpectedCallable.HasTypeBits()) {
+            if (static_cast<const syntax::ast::LangElement*>(&meeting.Lambda) == element &&
+                meeting.ExpectedCallable.HasTypeBits()) {
                 metIn = &meeting.Context;
                 metAs = meeting.ExpectedCallable;
             }
         };
-        enclosing = AnalyseStateAt(nullptr, lambda->Element()->Span().Start(), lambda->ParentRoutine(), tables, 1,
-                                   stop, capture.Handler());
+        enclosing = AnalyseStateAt(nullptr, lambda->Element()->Span().Start(), lambda->ParentRoutine(), tables, 1, stop,
+                                   capture.Handler());
         if (metIn)
             expectedCallable = analysis.Table->Context().AddToContext(*metIn, metAs);
     }

@@ -61,8 +61,8 @@ public:
     State() = delete;
 
     using VisitorFactory = std::function<std::unique_ptr<AnalysisVisitor>(LocalsTable&, std::stop_token)>;
-    /// The visitor every analysis gets; the base engine's until the
-    /// expression analysis installs its own.
+    /// The visitor every analysis gets; without one, the expression
+    /// analysis (`ExpressionAnalysisVisitor`).
     static void SetVisitorFactory(VisitorFactory factory);
 
     /// The graph of the routine's statements, its table and entry state, and

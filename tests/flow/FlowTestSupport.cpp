@@ -43,6 +43,16 @@ std::vector<LangElement*> Elements(LangElement& root) {
     return collector.Found;
 }
 
+const LangElement* InnermostElementAt(const ParsedCode& parsed, int32_t position) {
+    const LangElement* element = nullptr;
+    for (LangElement* candidate : Elements(parsed.Root())) {
+        const syntax::Span span = candidate->Span();
+        if (span.IsValid() && span.Start() <= position && position <= span.End())
+            element = candidate;
+    }
+    return element;
+}
+
 ParsedCode Parse(std::u16string code, std::u16string path) {
     errors::ErrorSink sink;
     std::unique_ptr<nodes::AstSourceUnit> unit;

@@ -79,6 +79,9 @@ std::string MaskText(const LocalsTable& table, nodes::typeref::TypeRefMask mask)
 /// The elements of the tree in source order, each once.
 std::vector<syntax::ast::LangElement*> Elements(syntax::ast::LangElement& root);
 
+/// The innermost element whose span holds `position`; null when none does.
+const syntax::ast::LangElement* InnermostElementAt(const ParsedCode& parsed, int32_t position);
+
 template <class T>
 std::vector<T*> ParsedCode::All() const {
     std::vector<T*> found;

@@ -32,13 +32,7 @@ std::string TypeAt(std::u16string code, std::u16string_view variable, int32_t mo
     code.erase(caret, 1);
     auto parsed = testing::Parse(code);
     auto routine = parsed.Routine(routineName);
-    // The innermost element at the position.
-    const LangElement* element = nullptr;
-    for (LangElement* candidate : testing::Elements(parsed.Root())) {
-        const syntax::Span span = candidate->Span();
-        if (span.IsValid() && span.Start() <= static_cast<int32_t>(caret) && static_cast<int32_t>(caret) <= span.End())
-            element = candidate;
-    }
+    const LangElement* element = testing::InnermostElementAt(parsed, static_cast<int32_t>(caret));
     auto result = State::AnalyseStateAt(element, static_cast<int32_t>(caret), routine, nullptr, mode);
     const int32_t index = result.Analysis->Table->GetVarIndex(variable);
     if (index < 0)

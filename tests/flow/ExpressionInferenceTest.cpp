@@ -1,0 +1,114 @@
+// What expression inference and condition narrowing give the variables of a
+// routine, read through the state at a position.
+#include "FlowTestSupport.h"
+
+#include "flow/ExpressionAnalysisVisitor.h"
+#include "flow/RoutineAnalysis.h"
+#include "syntax/ast/Expressions.h"
+#include "text/Utf.h"
+#include "types/ReturnsStaticTag.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvale::php::controlflow::analysis {
+namespace {
+
+using namespace syntax::ast;
+
+/// The type of `variable` at the "|" of `code` (removed before parsing), in
+/// the routine `f` unless another is named; with its known value when asked.
+std::string TypeAt(std::u16string code, std::u16string_view variable, bool withValue = false,
+                   std::u16string_view routineName = u"f") {
+    const std::size_t caret = code.find(u'|');
+    code.erase(caret, 1);
+    auto parsed = testing::Parse(code);
+    auto routine = parsed.Routine(routineName);
+    const LangElement* element = testing::InnermostElementAt(parsed, static_cast<int32_t>(caret));
+    auto result = State::AnalyseStateAt(element, static_cast<int32_t>(caret), routine, nullptr);
+    const int32_t index = result.Analysis->Table->GetVarIndex(variable);
+    if (index < 0)
+        return "(no local)";
+    std::string text = testing::MaskText(*result.Analysis->Table, result.State->GetVarTypeAt(index));
+    if (!result.State->IsVarInitialized(index))
+        text += " (unassigned)";
+    if (withValue) {
+        FactValue value;
+        if (!result.State->TryGetVarValue(variable, value))
+            text += " = ?";
+        else if (std::holds_alternative<std::monostate>(value))
+            text += " = null";
+        else if (const auto* integer = std::get_if<int64_t>(&value))
+            text += " = " + std::to_string(*integer);
+        else if (const auto* string = std::get_if<std::u16string>(&value))
+            text += " = '" + text::Utf16ToUtf8(*string) + "'";
+        else
+            text += " = (other)";
+    }
+    return text;
+}
+
+struct Case {
+    const char16_t* Code;
+    const char16_t* Variable;
+    const char* Expected;
+    bool WithValue = false;
+};
+
+void ExpectCases(std::span<const Case> cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(TypeAt(c.Code, c.Variable, c.WithValue), c.Expected) << text::Utf16ToUtf8(c.Code);
+}
+
+TEST(ExpressionInferenceTest, LiteralsOperatorsAndAssignments) {
+    const Case cases[] = {
+        {u"<?php function f() { $x = \"12\"; | }", u"x", "int|string"},
+        {u"<?php function f() { $x = \"1.5e3\"; | }", u"x", "float|string"},
+        {u"<?php function f() { $x = \"abc\"; | }", u"x", "string"},
+        {u"<?php function f() { $x = \" -7 \"; | }", u"x", "int|string"},
+        {u"<?php function f() { $x = \"0x1A\"; | }", u"x", "string"},
+        {u"<?php function f() { $x = \"1e\"; | }", u"x", "string"},
+        {u"<?php function f() { $x = \"99999999999999999999\"; | }", u"x", "float|string"},
+        {u"<?php function f() { $x = \"inf\"; | }", u"x", "string"},
+        {u"<?php function f() { $x = 1 + 2; | }", u"x", "int"},
+        {u"<?php function f() { $x = 1 + 2.5; | }", u"x", "float|int"},
+        {u"<?php function f() { $x = 2 * 1.5; | }", u"x", "float|int"},
+        {u"<?php function f() { $x = 7 / 2; | }", u"x", "float|int"},
+        {u"<?php function f() { $x = 'a' . 1; | }", u"x", "string"},
+        {u"<?php function f() { $x = 1 < 2; | }", u"x", "bool"},
+        {u"<?php function f() { $x = (string)1; | }", u"x", "string"},
+        {u"<?php function f() { $x = (int)'1'; | }", u"x", "int"},
+        {u"<?php function f() { $x = -1.5; | }", u"x", "float"},
+        {u"<?php function f() { $x = null; $y = $x ?? 'd'; | }", u"y", "string"},
+        {u"<?php function f() { $x = 1; $y = $x; | }", u"y", "int"},
+        {u"<?php function f() { $y = ($x = 'a'); | }", u"y", "string"},
+        {u"<?php function f() { $i = 1; $i++; | }", u"i", "int"},
+        {u"<?php function f() { $i = 1.5; $i++; | }", u"i", "float|int"},
+        {u"<?php function f() { $i = 'a'; $i++; | }", u"i", "string"},
+        {u"<?php function f(?string $s) { $s .= 1; | }", u"s", "string"},
+        {u"<?php function f(?string $n) { $n ??= 5; | }", u"n", "int|string"},
+        {u"<?php function f() { $n = 1; $n += 2; | }", u"n", "int"},
+        {u"<?php function f() { $n = 1; $n -= 0.5; | }", u"n", "float|int"},
+        {u"<?php function f() { $x = 'a'; $y = &$x; $y = 1; | }", u"y", "int"},
+        {u"<?php function f() { $x = 1; unset($x); | }", u"x", "void (unassigned)"},
+    };
+    ExpectCases(cases);
+}
+
+TEST(ExpressionInferenceTest, ArraysAndDestructuring) {
+    const Case cases[] = {
+        {u"<?php function f() { $a = []; | }", u"a", "array"},
+        {u"<?php function f() { $a = []; $a[] = 1; | }", u"a", "int[]"},
+        {u"<?php function f() { $a = []; $a[] = 1; $a[] = 'x'; | }", u"a", "array<int|string>"},
+        {u"<?php function f() { $a = ['k' => 1, 'j' => 'x']; | }", u"a", "array{j: string, k: int}"},
+        {u"<?php function f() { $a = ['k' => 1, 'j' => 'x']; $r = $a['k']; | }", u"r", "int"},
+        {u"<?php function f() { [$p, $q] = [1, 'a']; | }", u"p", "int"},
+        {u"<?php function f() { [$p, $q] = [1, 'a']; | }", u"q", "string"},
+        {u"<?php function f() { $arr = ['x' => 1.5]; ['x' => $r] = $arr; | }", u"r", "float"},
+        {u"<?php function f() { $a = [[[1]]]; | }", u"a", "array[]"},
+        {u"<?php function f() { foreach ([1, 2] as $v) { | } }", u"v", "int"},
+    };
+    ExpectCases(cases);
+}
+
+} // namespace
+} // namespace quorvale::php::controlflow::analysis
