@@ -19,75 +19,6 @@ namespace {
 
 constexpr int32_t Unsupported = 6401;
 
-struct Row {
-    const char* Code;
-    const char* Construct;
-    const char* Since;
-    /// The level just below `Since` (the class that first reports it).
-    const char* Before;
-    const char* Marked;
-};
-
-// One snippet per construct; each holds the construct once.
-const Row Rows[] = {
-    {"<?php function g() { yield 1; }", "yield", "5.5", "5.4", "yield 1"},
-    {"<?php try { f(); } finally { g(); }", "finally", "5.5", "5.4", "finally { g(); }"},
-    {"<?php foreach ($a as list($x, $y)) {}", "list in foreach", "5.5", "5.4", "list($x, $y)"},
-    {"<?php echo [1, 2][0];", "array dereferencing", "5.5", "5.4", "[1, 2]"},
-    {"<?php echo 'ab'[0];", "string literal dereferencing", "5.5", "5.4", "'ab'"},
-    {"<?php use function A\\f;", "function alias", "5.6", "5.5", "use function A\\f;"},
-    {"<?php use const A\\C;", "constant alias", "5.6", "5.5", "use const A\\C;"},
-    {"<?php function f(...$a) {}", "variadic paramter", "5.6", "5.5", "...$a"},
-    {"<?php f(...$a);", "unpack paramter", "5.6", "5.5", "...$a"},
-    {"<?php $x = 2 ** 3;", "operator **", "5.6", "5.5", " ** "},
-    {"<?php $x **= 3;", "assign operator **=", "5.6", "5.5", " **= "},
-    {"<?php const C = 1 + 2;", "constant expression", "5.6", "5.5", "1 + 2"},
-    {"<?php use A\\{B, C};", "group use declaration", "7.0", "5.6", "use A\\{B, C};"},
-    {"<?php $x = $a <=> $b;", "operator <=>", "7.0", "5.6", " <=> "},
-    {"<?php $x = $a ?? $b;", "operator ??", "7.0", "5.6", " ?? "},
-    {"<?php $x = new class {};", "anonymous type", "7.0", "5.6", "class"},
-    {"<?php function f(): int { return 1; }", "return type", "7.0", "5.6", "int"},
-    {"<?php function g() { yield from h(); }", "yield from", "7.0", "5.6", "yield from h()"},
-    {"<?php function f(?int $a) {}", "nullable type", "7.1", "7.0", "?int"},
-    {"<?php try {} catch (A | B $e) {}", "multi-type catch", "7.1", "7.0", "A | B"},
-    {"<?php class C { private const X = 1; }", "class constant visibility", "7.1", "7.0", "private const "},
-    {"<?php var_dump(1 instanceof A);", "'instanceof' with literals", "7.3", "7.2", "1"},
-    {"<?php f($a, $b, );", "trailing comma", "7.3", "7.2", ", "},
-    {"<?php [$a, &$b] = $c;", "list() reference assignment", "7.3", "7.2", "&$b"},
-    {"<?php $f = fn($x) => $x;", "arrow function", "7.4", "7.3", "fn($x)"},
-    {"<?php $x = [...$a];", "spread array", "7.4", "7.3", "$a"},
-    {"<?php $x ??= 3;", "assign operator ??=", "7.4", "7.3", " ??= "},
-    {"<?php class C { public int $a; }", "typed properties", "7.4", "7.3", "int"},
-    {"<?php $x = 1_000;", "underscores in numeric values", "7.4", "7.3", "1_000"},
-    {"<?php $x = $a?->b;", "null-safe object operator ?->", "8.0", "7.4", "?->"},
-    {"<?php $x = match ($a) { 1 => 2, default => 3 };", "match expression", "8.0", "7.4", "match"},
-    {"<?php try {} catch (E) {}", "non-capturing catch", "8.0", "7.4", "E"},
-    {"<?php #[A] function f() {}", "attribute", "8.0", "7.4", "#[A]"},
-    {"<?php f(a: 1);", "named argument", "8.0", "7.4", "a"},
-    {"<?php function f(int|string $a) {}", "union types", "8.0", "7.4", "int|string"},
-    {"<?php echo $a::class;", "::class on objects", "8.0", "7.4", "$a::class"},
-    {"<?php class C { function f(): static { return $this; } }", "'static'", "8.0", "7.4", "static"},
-    {"<?php function f($a, ) {}", "trailing comma in parameter lists", "8.0", "7.4", ", "},
-    {"<?php class C { function __construct(public $a) {} }", "constructor property promotion", "8.0", "7.4",
-     "public $a"},
-    {"<?php $x = $a ?: throw new E();", "throw expression", "8.0", "7.4", "throw new E()"},
-    {"<?php $x = 0o17;", "explicit octal notation", "8.1", "8.0", "0o17"},
-    {"<?php class C { public readonly int $a; }", "read-only properties", "8.1", "8.0", "public readonly int "},
-    {"<?php class C { final const X = 1; }", "final const", "8.1", "8.0", "final const X = 1;"},
-    {"<?php function f($a = new A) {}", "new in initializers", "8.1", "8.0", "new A"},
-    {"<?php $f = strlen(...);", "first-class callable syntax", "8.1", "8.0", "..."},
-    {"<?php function f(A&B $a) {}", "intersection types", "8.1", "8.0", "A&B"},
-    {"<?php readonly class C {}", "read-only classes", "8.2", "8.1", "readonly class C"},
-    {"<?php trait T { const X = 1; }", "constants in traits", "8.2", "8.1", "trait T"},
-    {"<?php class C { const int X = 1; }", "typed constants", "8.3", "8.2", "int"},
-    {"<?php new A()->f();", "'new' without parentheses", "8.4", "8.3", "new A()"},
-    {"<?php echo __PROPERTY__;", "property hooks", "8.4", "8.3", "__PROPERTY__"},
-    {"<?php class C { public private(set) int $a; }", "asymmetric visibility", "8.4", "8.3",
-     "public private(set) int $a;"},
-    {"<?php $x = $a |> f(...);", "operator |>", "8.5", "8.4", " |> "},
-    {"<?php $y = clone($x, ['a' => 1]);", "'clone with'", "8.5", "8.4", "($x, ['a' => 1])"},
-};
-
 std::vector<std::string> UnsupportedTexts(const Validated& v) {
     std::vector<std::string> texts;
     for (const CommonError* error : v.OfCode(Unsupported))
@@ -97,7 +28,7 @@ std::vector<std::string> UnsupportedTexts(const Validated& v) {
 }
 
 TEST(LanguageLevelsTest, EachConstructIsReportedBelowItsLevelOnly) {
-    for (const Row& row : Rows) {
+    for (const LevelRow& row : LevelRows()) {
         SCOPED_TRACE(row.Code);
         std::u16string code = text::Utf8ToUtf16(row.Code);
         std::string expected = std::string(row.Construct) + "|" + row.Since + "|" + row.Marked;
@@ -108,6 +39,24 @@ TEST(LanguageLevelsTest, EachConstructIsReportedBelowItsLevelOnly) {
         EXPECT_NE(std::find(oldest.begin(), oldest.end(), expected), oldest.end()) << "at 5.4";
         EXPECT_TRUE(UnsupportedTexts(Validate(code, row.Since)).empty()) << "at " << row.Since;
         EXPECT_TRUE(UnsupportedTexts(Validate(code, "base")).empty()) << "at the base level";
+    }
+}
+
+// What the server sees: the parser reads the file at the project's level, so
+// some constructs are syntax errors there and the level never meets them.
+TEST(LanguageLevelsTest, AtItsOwnLevelTheParserOrTheLevelReportsEachConstruct) {
+    for (const LevelRow& row : LevelRows()) {
+        SCOPED_TRACE(row.Code);
+        std::u16string code = text::Utf8ToUtf16(row.Code);
+        Validated before = Validate(code, row.Before, row.Before);
+        std::vector<std::string> reported = UnsupportedTexts(before);
+        bool byLevel = std::any_of(reported.begin(), reported.end(), [&](const std::string& text) {
+            return text.starts_with(std::string(row.Construct) + "|");
+        });
+        EXPECT_TRUE(byLevel || !before.Syntax.empty()) << "at " << row.Before;
+        Validated since = Validate(code, row.Since, row.Since);
+        EXPECT_TRUE(since.Syntax.empty()) << "at " << row.Since;
+        EXPECT_TRUE(UnsupportedTexts(since).empty()) << "at " << row.Since;
     }
 }
 

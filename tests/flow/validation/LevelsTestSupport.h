@@ -6,6 +6,7 @@
 #include "nodes/AstSourceUnit.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,37 @@ struct Validated {
     std::vector<const CommonError*> OfCode(int32_t code) const;
     std::string Marked(const CommonError& error) const;
 };
+
+/// A construct some language levels lack, in a snippet that holds it once.
+struct LevelRow {
+    const char* Code;
+    const char* Construct;
+    const char* Since;
+    /// The level just below `Since` (the class that first reports it).
+    const char* Before;
+    /// The text the report marks.
+    const char* Marked;
+};
+
+/// One row per construct the levels report, oldest first.
+std::span<const LevelRow> LevelRows();
+
+/// PHP's verdict on compiling one file.
+struct CompileVerdict {
+    /// OK, DEPRECATED, PARSE, COMPILE, OTHER or FATAL (the process ended).
+    std::string Kind;
+    int32_t Line = 0;
+    std::string Message;
+    bool Compiles() const { return Kind == "OK" || Kind == "DEPRECATED"; }
+};
+
+/// PHP's verdicts on compiling the snippets (tools/validation/compile_verdicts.php,
+/// one process for the list, started again after a file whose fatal error
+/// ends it) under `interpreter`, a command line.
+std::vector<CompileVerdict> CompileVerdicts(const std::vector<std::string>& snippets, const std::string& interpreter,
+                                            const std::string& folder);
+/// The command for php-wasm's PHP "X.Y"; empty when the package or node is missing.
+std::string PhpWasm(const std::string& version);
 
 /// Parses `code` at `parseLevel` ("8.5" by default) and validates it with the
 /// class of `level` ("base" for the plain base class).
