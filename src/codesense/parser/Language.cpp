@@ -1,7 +1,9 @@
 #include "codesense/parser/Language.h"
 
 #include "codesense/parser/AstNodeText.h"
+#include "codesense/parser/NodeInfo.h"
 #include "codesense/parser/Parser.h"
+#include "codesense/parser/ParserFactory.h"
 #include "codesense/parser/QualifiedNameExtension.h"
 #include "codesense/parser/rules/FnParamRule.h"
 #include "codesense/parser/rules/GlobalUseRule.h"
@@ -21,6 +23,7 @@
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -450,12 +453,586 @@ void AddTraitUses(RuleTable& t) {
     });
 }
 
+// The element rules: the start symbol "NodeInfo", whose actions build the
+// record of what stands at the caret.
+
+using implementation::NodeInfo;
+using implementation::RecognizedNode;
+using Kind = languageserver::protocol::NodeKind;
+
+constexpr Kind Kinds(int32_t bits) noexcept {
+    return static_cast<Kind>(bits);
+}
+
+Result Record(Parser& p, NodeInfo::Fields fields) {
+    return RuleValue(p.Arena().New<RecognizedNode>(RecognizedNode{p.Context(), std::move(fields)}));
+}
+
+Result Record(Parser& p, NodeInfo::Fields fields, const CodeSenseContext& context) {
+    return RuleValue(p.Arena().New<RecognizedNode>(RecognizedNode{context, std::move(fields)}));
+}
+
+bool IsBlank(std::u16string_view text) noexcept {
+    for (char16_t c : text)
+        if (!text::IsWhiteSpace(c))
+            return false;
+    return true;
+}
+
+/// The empty span at the caret; a negative caret fails naming "start".
+Span AtCaret(const Parser& p) {
+    return Span(p.Offset(), 0);
+}
+
+/// The captured text as the name, with its span.
+NodeInfo::Fields Captured(const RuleValue& name, Span span) {
+    NodeInfo::Fields fields;
+    fields.ElementName = std::u16string(TextOf(name));
+    fields.ElementSpan = span;
+    return fields;
+}
+
+/// The name and its span as captured; a blank name is no name.
+NodeInfo::Fields BlankNull(const RuleValue& name, Span span) {
+    NodeInfo::Fields fields;
+    const std::u16string_view text = TextOf(name);
+    if (!IsBlank(text))
+        fields.ElementName = std::u16string(text);
+    fields.ElementSpan = span;
+    return fields;
+}
+
+/// The name and its span as captured; a blank name is the empty name at the caret.
+NodeInfo::Fields BlankCaret(const Parser& p, const RuleValue& name, Span span) {
+    NodeInfo::Fields fields;
+    const std::u16string_view text = TextOf(name);
+    if (IsBlank(text)) {
+        fields.ElementName = std::u16string();
+        fields.ElementSpan = AtCaret(p);
+    } else {
+        fields.ElementName = std::u16string(text);
+        fields.ElementSpan = span;
+    }
+    return fields;
+}
+
+/// The name as written (a leading "\" when fully qualified), the captured
+/// span, and the last part as what a completion replaces.
+NodeInfo::Fields Qualified(const QualifiedNameInfo* name, Span span) {
+    NodeInfo::Fields fields;
+    fields.ElementName = Language::QualifiedNameString(name);
+    fields.ElementSpan = span;
+    if (name)
+        fields.NameSpan = name->LastSpan();
+    return fields;
+}
+
+/// The record that offers nothing: the empty name at the caret.
+NodeInfo::Fields Nothing(const Parser& p) {
+    NodeInfo::Fields fields;
+    fields.ElementName = std::u16string();
+    fields.ElementSpan = AtCaret(p);
+    return fields;
+}
+
+std::u16string_view WithoutDollars(std::u16string_view text) {
+    while (!text.empty() && text.front() == u'$')
+        text.remove_prefix(1);
+    return text;
+}
+
+std::vector<std::u16string> Words(std::initializer_list<std::u16string_view> words) {
+    std::vector<std::u16string> out;
+    out.reserve(words.size());
+    for (std::u16string_view word : words)
+        out.emplace_back(word);
+    return out;
+}
+
+bool Contains(Span span, int32_t position) noexcept {
+    return span.IsValid() && position >= span.Start() && position < span.End();
+}
+
+/// The member of the type whose span holds the position.
+const ast::TypeMemberDecl* MemberAt(const ast::TypeDecl& type, int32_t position) {
+    for (const ast::TypeMemberDecl* member : type.Members())
+        if (member && Contains(member->Span(), position))
+            return member;
+    return nullptr;
+}
+
+/// The written (or translated) class name of a `ClassTypeRef`, `TranslatedTypeRef`
+/// or `ReservedTypeRef`; the empty name for any other node.
+QualifiedName ClassNameOf(const ast::LangElement* node) {
+    if (dynamic_cast<const ast::ClassTypeRef*>(node) || dynamic_cast<const ast::TranslatedTypeRef*>(node) ||
+        dynamic_cast<const ast::ReservedTypeRef*>(node))
+        if (auto name = static_cast<const ast::TypeRef*>(node)->QualifiedName())
+            return *name;
+    return QualifiedNameExtension::MakeQN(std::u16string_view());
+}
+
+bool HasBaseName(const QualifiedName& name) noexcept {
+    return !name.Name().View().empty();
+}
+
+bool IsSimpleUnqualified(const QualifiedName& name) noexcept {
+    return name.IsSimpleName() && !name.IsFullyQualifiedName();
+}
+
+bool WithFlag(const Parser& p, int32_t flag) noexcept {
+    return (p.Flags() & flag) != 0;
+}
+
+/// The caret stands where a method is declared: between the type's members,
+/// or in a method's own header (its name typed after "function").
+bool DeclaresMethod(const CodeSenseContext& context) {
+    if (!context.TypeDecl)
+        return false;
+    if (context.IsInTypeDeclaration())
+        return true;
+    auto* method = dynamic_cast<const ast::MethodDecl*>(context.RoutineElement());
+    return method && (!method->Body() || context.Position < method->Body()->Span().Start());
+}
+
+void AddMemberAccess(RuleTable& t) {
+    t.Add(59, "NodeInfo", "isMemberOf identifierOrWs@? lookup", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankCaret(p, a[1], SpanOf(a[2]));
+        if (WithFlag(p, 8))
+            f.NodeKind = Kinds(522);
+        else
+            f.NodeKind = TextOf(a[3]) == u"(" ? Kind::Method : Kind::Field;
+        f.Usage = NodeUsage::Member | NodeUsage::InstanceMember;
+        f.IsMemberOf = NodeOf(a[0]);
+        return Record(p, std::move(f));
+    });
+    t.Add(60, "NodeInfo", "isStaticMemberOf@ T_CLASS|keyword|identifierOrWs@? lookup", [](Parser& p, Args a) -> Result {
+        ast::LangElement* owner = NodeOf(a[0]);
+        const Span ownerSpan = SpanOf(a[1]);
+        NodeInfo::Fields f = BlankCaret(p, a[2], SpanOf(a[3]));
+        f.TypeName = ClassNameOf(owner);
+        const CodeSenseContext& context = p.Context();
+        if (context.TypeDecl && HasBaseName(f.TypeName) &&
+            dynamic_cast<const ast::TraitsUse*>(MemberAt(*context.TypeDecl, context.Position))) {
+            f.NodeKind = Kind::Method;
+            f.Usage = NodeUsage::TraitAdaptation;
+            return Record(p, std::move(f));
+        }
+        if (ownerSpan.IsValid() && f.ElementSpan.Start() < ownerSpan.End())
+            return Record(p, Nothing(p));
+        f.NodeKind = Kinds(Language::GuessNodeType(TextOf(a[4]), static_cast<int32_t>(Kind::Method),
+                                                   static_cast<int32_t>(Kind::ClassConstant)));
+        f.Usage = NodeUsage::Member | NodeUsage::StaticMember;
+        if (auto* indirect = dynamic_cast<ast::IndirectTypeRef*>(owner))
+            f.IsMemberOf = indirect->ClassNameExpression();
+        return Record(p, std::move(f));
+    });
+    t.Add(61, "NodeInfo", "QualifiedName :: T_DOLLAR|T_VARIABLE@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f;
+        const std::u16string_view variable = TextOf(a[2]);
+        f.ElementName = std::u16string(variable.empty() ? variable : variable.substr(1));
+        f.ElementSpan = SpanOf(a[3]);
+        f.NodeKind = Kind::Field;
+        f.Usage = NodeUsage::Member | NodeUsage::StaticProperty;
+        if (const QualifiedNameInfo* name = NameOf(a[0]))
+            f.TypeName = QualifiedNameExtension::Translate(name->QName(), p.Context().Naming, false);
+        return Record(p, std::move(f));
+    });
+}
+
+void AddLabelsAndClosures(RuleTable& t) {
+    t.Add(62, "NodeInfo", "T_GOTO identifierOrWs@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankNull(a[1], SpanOf(a[2]));
+        f.NodeKind = Kind::Label;
+        f.Usage = NodeUsage::Label;
+        return Record(p, std::move(f));
+    });
+    t.Add(64, "NodeInfo", "NodeLambda T_USE T_WHITESPACE",
+          [](Parser& p, Args) -> Result { return Record(p, Nothing(p)); });
+    t.Add(65, "NodeInfo", "NodeLambda T_WHITESPACE|keyword|identifier@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankCaret(p, a[1], SpanOf(a[2]));
+        f.NodeKind = Kind::Keyword;
+        f.Usage = NodeUsage::Keyword;
+        f.Expected = Words({u"use"});
+        return Record(p, std::move(f));
+    });
+    t.Add(66, "NodeInfo", "NodeLambda T_USE ( VariableList? T_WHITESPACE|T_DOLLAR|T_VARIABLE|identifier@?",
+          [](Parser& p, Args a) -> Result {
+              NodeInfo::Fields f = BlankCaret(p, a[4], SpanOf(a[5]));
+              if (f.ElementName && !f.ElementName->empty())
+                  f.ElementName = std::u16string(WithoutDollars(*f.ElementName));
+              f.NodeKind = Kind::LocalVariable;
+              f.Usage = NodeUsage::Variable;
+              CodeSenseContext context = p.Context();
+              // The use list names variables of the scope around the closure.
+              if (auto* lambda = dynamic_cast<const controlflow::analysis::LambdaRoutine*>(context.Routine)) {
+                  const Span body = lambda->BodySpan();
+                  if (body.IsValid() && context.Position < body.Start() && lambda->ParentRoutine())
+                      context.Routine = lambda->ParentRoutine().get();
+              }
+              return Record(p, std::move(f), context);
+          });
+}
+
+/// Entries 75 to 77: the identifier after a trait-use block's adaptation.
+NodeInfo::Fields TraitAdaptation(const Parser& p, const RuleValue& identifier, Span span, Kind kind) {
+    NodeInfo::Fields f;
+    if (!IsNull(identifier))
+        f.ElementName = std::u16string(TextOf(identifier));
+    f.ElementSpan = span;
+    f.NameSpan = span.IsValid() ? span : AtCaret(p);
+    f.NodeKind = kind;
+    f.Usage = NodeUsage::TraitAdaptation;
+    return f;
+}
+
+void AddTraitUseElements(RuleTable& t) {
+    t.Add(68, "NodeInfo", "TraitUse QualifiedName@?", [](Parser& p, Args a) -> Result {
+        const QualifiedNameInfo* name = NameOf(a[1]);
+        NodeInfo::Fields f = Qualified(name, SpanOf(a[2]));
+        if (!name)
+            f.NameSpan = AtCaret(p);
+        f.NodeKind = Kind::Type;
+        f.Usage = NodeUsage::Use;
+        return Record(p, std::move(f));
+    });
+    t.Add(75, "NodeInfo", "TraitUseBlock identifier@?",
+          [](Parser& p, Args a) -> Result { return Record(p, TraitAdaptation(p, a[1], SpanOf(a[2]), Kinds(536))); });
+    t.Add(76, "NodeInfo", "TraitUseBlock QualifiedName :: identifier@?", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = TraitAdaptation(p, a[3], SpanOf(a[4]), Kind::Method);
+        if (const QualifiedNameInfo* name = NameOf(a[1]))
+            f.TypeName = name->QName();
+        return Record(p, std::move(f));
+    });
+    t.Add(77, "NodeInfo", "TraitUseBlock TraitMember insteadof identifier@?",
+          [](Parser& p, Args a) -> Result { return Record(p, TraitAdaptation(p, a[3], SpanOf(a[4]), Kind::Type)); });
+}
+
+/// A keyword expected at the caret: the name as captured (blank: none).
+Result KeywordRecord(Parser& p, const RuleValue& name, Span span, std::vector<std::u16string> expected,
+                     Kind kind = Kind::Keyword, NodeUsage usage = NodeUsage::Keyword) {
+    NodeInfo::Fields f = BlankNull(name, span);
+    f.NodeKind = kind;
+    f.Usage = usage;
+    f.Expected = std::move(expected);
+    return Record(p, std::move(f));
+}
+
+/// Entries 96 and 97: a type hint; without a captured name the empty span at the caret.
+Result TypeHintRecord(Parser& p, const RuleValue& name, Span span) {
+    NodeInfo::Fields f = BlankNull(name, span);
+    if (IsNull(name))
+        f.ElementSpan = AtCaret(p);
+    f.NodeKind = Kinds(272);
+    f.Usage = NodeUsage::TypeHint;
+    f.Expected = Words({u"array", u"mixed", u"void", u"never", u"true", u"false", u"resource"});
+    return Record(p, std::move(f));
+}
+
+constexpr std::string_view PropertyModifiers =
+    "T_VAR|T_PUBLIC|T_PRIVATE|T_PROTECTED|T_STATIC|T_READONLY|T_PRIVATE_SET|T_PUBLIC_SET|T_PROTECTED_SET";
+
+void AddDeclarations(RuleTable& t) {
+    t.Add(78, "NodeInfo", "{|}|; identifierOrWs@", [](Parser& p, Args a) -> Result {
+        return KeywordRecord(p, a[1], SpanOf(a[2]), {}, Kind::Keyword,
+                             NodeUsage::Declaration | NodeUsage::DeclaredHook);
+    });
+    t.Add(79, "NodeInfo", "T_CASE identifierOrWs@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankNull(a[1], SpanOf(a[2]));
+        f.NodeKind = Kind::ClassConstant;
+        f.Usage = NodeUsage::Declaration | NodeUsage::DeclaredConstant;
+        f.TypeName = Language::FullName(p.Context().TypeDecl);
+        return Record(p, std::move(f));
+    });
+    t.Add(80, "NodeInfo", "BeforeTypeMemberStart identifierOrWs@", [](Parser& p, Args a) -> Result {
+        return KeywordRecord(p, a[1], SpanOf(a[2]),
+                             Words({u"function", u"case", u"protected", u"private", u"public", u"static", u"const",
+                                    u"abstract", u"final", u"var", u"use"}));
+    });
+    t.Add(81, "NodeInfo", "T_USE T_WHITESPACE|keyword|identifier@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankCaret(p, a[1], SpanOf(a[2]));
+        f.NodeKind = Kinds(272);
+        f.Usage = NodeUsage::Use;
+        f.Expected = Words({u"const", u"function"});
+        return Record(p, std::move(f), Language::CtxWithoutNs(p.Context()));
+    });
+    t.Add(82, "NodeInfo", "T_USE T_FUNCTION|T_CONST? QualifiedNamesOrWs QualifiedNameOrWs@",
+          [](Parser& p, Args a) -> Result {
+              NodeInfo::Fields f = Qualified(NameOf(a[3]), SpanOf(a[4]));
+              const std::u16string_view keyword = TextOf(a[1]);
+              f.NodeKind = keyword == u"function" ? Kind::Function : keyword == u"const" ? Kind::Constant : Kind::Type;
+              f.Usage = NodeUsage::Use;
+              return Record(p, std::move(f), Language::CtxWithoutNs(p.Context()));
+          });
+    t.Add(83, "NodeInfo",
+          "T_CLASS|T_INTERFACE|T_TRAIT|T_ENUM identifier|() T_WHITESPACE|T_STRING|T_EXTENDS|T_IMPLEMENTS@",
+          [](Parser& p, Args a) -> Result {
+              return KeywordRecord(p, a[2], SpanOf(a[3]), Words({u"extends", u"implements"}));
+          });
+    t.Add(84, "NodeInfo", "T_FUNCTION &? identifierOrWs@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankNull(a[2], SpanOf(a[3]));
+        // A closure or a function in a method body declares no method, though
+        // a type encloses it.
+        if (DeclaresMethod(p.Context())) {
+            f.NodeKind = Kind::Method;
+            f.TypeName = Language::FullName(p.Context().TypeDecl);
+        } else {
+            f.NodeKind = Kind::Function;
+        }
+        f.Usage = NodeUsage::Declaration | NodeUsage::DeclaredFunction;
+        return Record(p, std::move(f));
+    });
+    t.Add(85, "NodeInfo", "T_CLASS|T_INTERFACE|T_TRAIT|T_ENUM identifier@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f;
+        const syntax::NamingContext* naming = p.Context().Naming;
+        const QualifiedName full =
+            Language::FullName(syntax::Name(TextOf(a[1])), naming ? naming->CurrentNamespace() : std::nullopt);
+        f.ElementName = u"\\" + full.ToString();
+        f.ElementSpan = SpanOf(a[2]);
+        f.NodeKind = Kind::Type;
+        f.Usage = NodeUsage::Declaration | NodeUsage::DeclaredType;
+        return Record(p, std::move(f));
+    });
+    t.Add(86, "NodeInfo", "T_NAMESPACE QualifiedNameOrWs@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = Qualified(NameOf(a[1]), SpanOf(a[2]));
+        f.NodeKind = Kind::Namespace;
+        f.Usage = NodeUsage::Declaration | NodeUsage::DeclaredNamespace;
+        return Record(p, std::move(f));
+    });
+    t.Add(87, "NodeInfo", "T_AS identifierOrWs@", [](Parser& p, Args a) -> Result {
+        return KeywordRecord(p, a[1], SpanOf(a[2]), {}, Kind::Unknown, NodeUsage::Alias);
+    });
+    t.Add(88, "NodeInfo", "fnparam", [](Parser& p, Args a) -> Result {
+        auto* const* info = std::get_if<const FnParamInfo*>(&a[0]);
+        if (!info || !*info)
+            return std::nullopt;
+        NodeInfo::Fields f;
+        const std::u16string_view name = (*info)->ParamName;
+        f.ElementName = std::u16string(name);
+        f.ElementSpan = name.empty() ? Span::Invalid() : Span((*info)->Start, static_cast<int32_t>(name.size()) + 1);
+        f.NodeKind = Kind::LocalVariable;
+        f.Usage = NodeUsage::Declaration | NodeUsage::DeclaredParameter;
+        return Record(p, std::move(f));
+    });
+    t.Add(89, "NodeInfo", "T_CONST UnionType? T_ARRAY|QualifiedName? identifierOrWs@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankNull(a[3], SpanOf(a[4]));
+        const ast::TypeDecl* type = p.Context().TypeDecl;
+        f.NodeKind = type ? Kind::ClassConstant : Kind::Constant;
+        f.Usage = NodeUsage::Declaration | NodeUsage::DeclaredConstant;
+        if (type)
+            f.TypeName = Language::FullName(type);
+        return Record(p, std::move(f));
+    });
+    t.Add(90, "NodeInfo", "T_ABSTRACT|T_FINAL|T_STATIC identifierOrWs@", [](Parser& p, Args a) -> Result {
+        return KeywordRecord(p, a[1], SpanOf(a[2]),
+                             Words({u"function", u"protected", u"private", u"public", u"static", u"const"}));
+    });
+    t.Add(91, "NodeInfo", "T_PUBLIC|T_PRIVATE|T_PROTECTED T_QUESTION? UnionType? identifierOrWs@",
+          [](Parser& p, Args a) -> Result {
+              NodeInfo::Fields f = BlankNull(a[3], SpanOf(a[4]));
+              if (!f.ElementSpan.IsValid())
+                  f.ElementSpan = AtCaret(p);
+              f.NodeKind = Kinds(272);
+              f.Usage = NodeUsage::Keyword | NodeUsage::Expression;
+              f.Expected = Words({u"function", u"abstract", u"final", u"static", u"array", u"mixed", u"const"});
+              return Record(p, std::move(f));
+          });
+    t.Add(92, "NodeInfo",
+          std::string(PropertyModifiers) + " T_QUESTION? UnionType? T_ARRAY|QualifiedNameOrWs T_VARIABLE|T_DOLLAR@",
+          [](Parser& p, Args a) -> Result {
+              NodeInfo::Fields f;
+              const std::u16string_view variable = TextOf(a[4]);
+              f.ElementName = std::u16string(variable.empty() ? variable : variable.substr(1));
+              f.ElementSpan = SpanOf(a[5]);
+              f.NodeKind = Kind::Field;
+              f.Usage = NodeUsage::Declaration | NodeUsage::DeclaredProperty;
+              f.TypeName = Language::FullName(p.Context().TypeDecl);
+              return Record(p, std::move(f));
+          });
+    t.Add(93, "NodeInfo",
+          "T_VAR|T_PUBLIC|T_PRIVATE|T_PROTECTED|T_PRIVATE_SET|T_PUBLIC_SET|T_PROTECTED_SET|T_STATIC|T_READONLY "
+          "T_QUESTION? QualifiedNameOrWs@",
+          [](Parser& p, Args a) -> Result {
+              const QualifiedNameInfo* name = NameOf(a[2]);
+              NodeInfo::Fields f = Qualified(name, SpanOf(a[3]));
+              f.NodeKind = name && IsSimpleUnqualified(name->QName()) ? Kinds(272) : Kind::Type;
+              f.Usage = NodeUsage::Expression;
+              return Record(p, std::move(f));
+          });
+    t.Add(94, "NodeInfo", "global T_VARIABLE|T_DOLLAR|identifierOrWs@", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f = BlankNull(a[1], SpanOf(a[2]));
+        if (f.ElementName)
+            f.ElementName = std::u16string(WithoutDollars(*f.ElementName));
+        f.NodeKind = Kind::GlobalVariable;
+        f.Usage = NodeUsage::GlobalVariable;
+        if (auto* const* info = std::get_if<const GlobalUseInfo*>(&a[0]); info && *info)
+            for (std::u16string_view variable : (*info)->Variables)
+                f.Except.emplace_back(variable);
+        return Record(p, std::move(f));
+    });
+    t.Add(95, "NodeInfo", "T_ABSTRACT|T_FINAL identifierOrWs@",
+          [](Parser& p, Args a) -> Result { return KeywordRecord(p, a[1], SpanOf(a[2]), Words({u"class"})); });
+    t.Add(96, "NodeInfo", "T_FUNCTION|T_FN &? T_STRING? () : UnionType? identifierOrWs@?",
+          [](Parser& p, Args a) -> Result { return TypeHintRecord(p, a[6], SpanOf(a[7])); });
+    t.Add(97, "NodeInfo", "T_PUBLIC|T_PROTECTED|T_PRIVATE|T_STATIC|T_CONST T_QUESTION? UnionType? identifierOrWs@?",
+          [](Parser& p, Args a) -> Result { return TypeHintRecord(p, a[3], SpanOf(a[4])); });
+}
+
+/// A type name after a keyword (`new`, `instanceof`, an attribute, ...).
+Result TypeNameRecord(Parser& p, const RuleValue& name, Span span, NodeUsage usage) {
+    NodeInfo::Fields f = Qualified(NameOf(name), span);
+    f.NodeKind = Kind::Type;
+    f.Usage = usage;
+    return Record(p, std::move(f));
+}
+
+void AddCodeNames(RuleTable& t) {
+    t.Add(98, "NodeInfo", "expression [@ identifierOrWs|''@?", [](Parser& p, Args a) -> Result {
+        NodeInfo::Fields f;
+        const std::u16string_view key = TextOf(a[3]);
+        if (IsNull(a[3]) || IsBlank(key)) {
+            f.ElementName = std::u16string();
+            f.ElementSpan = Span(SpanOf(a[2]).End(), 0);
+        } else {
+            f.ElementName = std::u16string(key);
+            f.ElementSpan = SpanOf(a[4]);
+        }
+        f.NodeKind = Kinds(303);
+        f.Usage = NodeUsage::ArrayKey;
+        f.ArrayExpression = NodeOf(a[0]);
+        return Record(p, std::move(f));
+    });
+    t.Add(99, "NodeInfo", "T_THROW T_NEW QualifiedNameOrWs@", [](Parser& p, Args a) -> Result {
+        return TypeNameRecord(p, a[2], SpanOf(a[3]), NodeUsage::New | NodeUsage::Throw);
+    });
+    t.Add(100, "NodeInfo", "T_NEW QualifiedNameOrWs@",
+          [](Parser& p, Args a) -> Result { return TypeNameRecord(p, a[1], SpanOf(a[2]), NodeUsage::New); });
+    t.Add(101, "NodeInfo", "T_ATTRIBUTE QualifiedNameOrWs@", [](Parser& p, Args a) -> Result {
+        return TypeNameRecord(p, a[1], SpanOf(a[2]), NodeUsage::New | NodeUsage::Attribute);
+    });
+    t.Add(102, "NodeInfo",
+          "T_CLASS|T_INTERFACE|T_TRAIT|T_ENUM identifier|()? extends? T_EXTENDS|T_IMPLEMENTS QualifiedNamesOrWs? "
+          "QualifiedNameOrWs@",
+          [](Parser& p, Args a) -> Result {
+              const bool implements = TextOf(a[3]) == u"implements" || TextOf(a[0]) == u"interface";
+              return TypeNameRecord(p, a[5], SpanOf(a[6]), implements ? NodeUsage::Implements : NodeUsage::Extends);
+          });
+    t.Add(103, "NodeInfo", "T_INSTANCEOF QualifiedNameOrWs@",
+          [](Parser& p, Args a) -> Result { return TypeNameRecord(p, a[1], SpanOf(a[2]), NodeUsage::InstanceOf); });
+    t.Add(104, "NodeInfo", "->? QualifiedName lookup", [](Parser& p, Args a) -> Result {
+        const QualifiedNameInfo* name = NameOf(a[1]);
+        if (!IsNull(a[0]) || !name)
+            return std::nullopt;
+        NodeInfo::Fields f = Qualified(name, name->FullSpan());
+        f.Usage = NodeUsage::Expression;
+        const std::u16string_view lookup = TextOf(a[2]);
+        const QualifiedName& qname = name->QName();
+        if (WithFlag(p, 8))
+            f.NodeKind = Kinds(IsSimpleUnqualified(qname) ? 383 : 120);
+        else if (lookup == u"(" || Language::IsBuiltinFunction(name))
+            f.NodeKind = Kind::Function;
+        else if (ParserFactory::IsPseudoConstant(qname) || Language::IsAfterVarUse(lookup))
+            f.NodeKind = Kind::Constant;
+        else if (Language::IsAfterTypeUse(lookup))
+            f.NodeKind = Kind::Type;
+        else if (lookup == u":" && qname.IsSimpleName())
+            f.NodeKind = Kind::Label;
+        else
+            f.NodeKind = Kinds(120);
+        return Record(p, std::move(f));
+    });
+    t.Add(105, "NodeInfo", "T_VARIABLE|T_DOLLAR@", [](Parser& p, Args a) -> Result {
+        std::u16string_view text = TextOf(a[0]);
+        Span span = SpanOf(a[1]);
+        // Completion replaces only what stands before the caret.
+        if (WithFlag(p, 8) && span.IsValid() && p.Offset() >= span.Start() && p.Offset() < span.End()) {
+            const int32_t length = p.Offset() - span.Start();
+            if (length <= 0)
+                return std::nullopt;
+            span = Span(span.Start(), length);
+            text = text.substr(0, static_cast<std::size_t>(length));
+        }
+        NodeInfo::Fields f;
+        f.ElementName = std::u16string(text.empty() ? text : text.substr(1));
+        f.ElementSpan = span;
+        f.NodeKind = Kind::LocalVariable;
+        f.Usage = NodeUsage::Variable;
+        return Record(p, std::move(f));
+    });
+    t.Add(106, "NodeInfo", "QualifiedName lookup", [](Parser& p, Args a) -> Result {
+        const QualifiedNameInfo* name = NameOf(a[0]);
+        if (!name || (TextOf(a[1]) != u"::" && IsSimpleUnqualified(name->QName())))
+            return std::nullopt;
+        NodeInfo::Fields f = Qualified(name, name->FullSpan());
+        f.NodeKind = Kind::Type;
+        f.Usage = NodeUsage::Expression;
+        return Record(p, std::move(f));
+    });
+    t.Add(107, "NodeInfo", "->? keyword@", [](Parser& p, Args a) -> Result {
+        if (!IsNull(a[0]))
+            return std::nullopt;
+        NodeInfo::Fields f = Captured(a[1], SpanOf(a[2]));
+        f.NodeKind = WithFlag(p, 2) ? Kinds(440) : Kind::Keyword;
+        f.Usage = NodeUsage::Expression;
+        return Record(p, std::move(f));
+    });
+    t.Add(108, "NodeInfo", "T_LPAREN|T_LBRACE|T_COMMA T_NS_SEPARATOR|identifier@ lookup?",
+          [](Parser& p, Args a) -> Result {
+              const std::u16string_view text = TextOf(a[1]);
+              const Span span = SpanOf(a[2]);
+              NodeInfo::Fields f = Captured(a[1], span);
+              if (!text.empty() && text.front() == u'\\' && span.IsValid())
+                  f.NameSpan = Span(span.Start() + 1, span.Length() - 1);
+              const std::u16string_view lookup = TextOf(a[3]);
+              if (text == u"\\")
+                  f.NodeKind = Kind::Type;
+              else if (WithFlag(p, 8))
+                  f.NodeKind = Kinds(314);
+              else if (lookup == u"(" || Language::IsBuiltinFunction(text))
+                  f.NodeKind = Kind::Function;
+              else if (Language::IsAfterTypeUse(lookup))
+                  f.NodeKind = Kind::Type;
+              else if (Language::IsAfterVarUse(lookup))
+                  f.NodeKind = Kinds(288);
+              else
+                  f.NodeKind = Kinds(312);
+              f.Usage = NodeUsage::Expression;
+              return Record(p, std::move(f));
+          });
+    t.Add(109, "NodeInfo", "->? identifier@", [](Parser& p, Args a) -> Result {
+        if (!IsNull(a[0]))
+            return std::nullopt;
+        const std::u16string_view text = TextOf(a[1]);
+        NodeInfo::Fields f = Captured(a[1], SpanOf(a[2]));
+        if (MagicConstantType(QualifiedNameExtension::MakeQN(text)) || text::EqualsIgnoreAsciiCase(text, u"true") ||
+            text::EqualsIgnoreAsciiCase(text, u"false") || text::EqualsIgnoreAsciiCase(text, u"null"))
+            f.NodeKind = Kind::MagicConstant;
+        else if (Language::IsBuiltinFunction(text))
+            f.NodeKind = Kind::Function;
+        else
+            f.NodeKind = Kinds(296);
+        f.Usage = NodeUsage::Expression;
+        return Record(p, std::move(f));
+    });
+}
+
+void AddElementRules(RuleTable& t) {
+    AddMemberAccess(t);
+    AddLabelsAndClosures(t);
+    AddTraitUseElements(t);
+    AddDeclarations(t);
+    AddCodeNames(t);
+}
+
 const RuleTable& TheTable() {
     static const RuleTable table = [] {
         RuleTable t;
         AddBuildingBlocks(t);
         AddExpressions(t);
         AddTraitUses(t);
+        AddElementRules(t);
+        // The element rules were added by group; the table runs in entry order.
+        std::stable_sort(t.entries.begin(), t.entries.end(),
+                         [](const RuleEntry& a, const RuleEntry& b) { return a.Number < b.Number; });
         t.grouping = std::make_shared<RuleLookup::Grouping>(t.entries);
         for (std::size_t i = 0; i < t.entries.size(); ++i)
             t.masks[static_cast<std::size_t>(ConditionOf(t.entries[i].Number))].set(t.grouping->SortedIndexOf(i));
@@ -531,8 +1108,12 @@ const RuleLookup& Language::Rules() {
 }
 
 CodeSenseContext Language::CtxWithoutNs() const {
+    return CtxWithoutNs(context_);
+}
+
+CodeSenseContext Language::CtxWithoutNs(const CodeSenseContext& context) {
     static const syntax::NamingContext empty;
-    CodeSenseContext copy = context_;
+    CodeSenseContext copy = context;
     copy.TypeDecl = nullptr;
     copy.PropertyDecl = nullptr;
     copy.Naming = &empty;

@@ -39,6 +39,9 @@ public:
     int32_t Flags() const noexcept { return flags_; }
     const CodeSenseContext& Context() const noexcept { return context_; }
 
+    /// The start symbol: its rules (the element rules) answer a `RecognizedNode`.
+    static constexpr std::string_view StartSymbol = "NodeInfo";
+
     /// The built entries present in this context, grouped by result symbol.
     const RuleLookup& Rules();
     /// Whether table entry `number` (1 to `EntryCount`) is present in this context.
@@ -49,6 +52,7 @@ public:
     /// The context with no type or property and an empty naming context:
     /// names inside use statements are written fully qualified.
     CodeSenseContext CtxWithoutNs() const;
+    static CodeSenseContext CtxWithoutNs(const CodeSenseContext& context);
 
     /// The declared (or generated) name of a type, the empty name for none.
     static syntax::QualifiedName FullName(const syntax::ast::TypeDecl* type);

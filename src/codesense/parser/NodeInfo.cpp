@@ -39,7 +39,7 @@ std::shared_ptr<const ICodeSenseNodeInfo> NodeInfo::With(const std::shared_ptr<c
     fields.NameSpan = other->ElementSpan();
     fields.TypeNames = other->TypeNames();
     fields.NodeKind = fields_.NodeKind | other->NodeKind();
-    return std::make_shared<NodeInfo>(context_, std::move(fields));
+    return std::make_shared<NodeInfo>(context_, std::move(fields), owner_);
 }
 
 } // namespace quorvale::php::codesense::parser::implementation

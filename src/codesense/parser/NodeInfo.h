@@ -26,6 +26,11 @@ public:
     };
 
     NodeInfo(CodeSenseContext context, Fields fields) : context_(context), fields_(std::move(fields)) {}
+    /// `owner` keeps alive what the context and the fields point into (the
+    /// source unit, the routines, the recognition's synthetic nodes); records
+    /// derived through `With` share it.
+    NodeInfo(CodeSenseContext context, Fields fields, std::shared_ptr<const void> owner)
+        : context_(context), fields_(std::move(fields)), owner_(std::move(owner)) {}
 
     const void* File() const override { return context_.File; }
     const syntax::ast::LangElement* Scope() const override { return context_.RoutineElement(); }
@@ -46,6 +51,8 @@ public:
     std::shared_ptr<const ICodeSenseNodeInfo> With(const std::shared_ptr<const INodeInfo>& other) const override;
 
     const syntax::QualifiedName& TypeName() const noexcept { return fields_.TypeName; }
+    const Fields& Values() const noexcept { return fields_; }
+    const std::shared_ptr<const void>& Owner() const noexcept { return owner_; }
     /// The owner's text and "->" before the name for a member; the type and
     /// "::" before it for a static member; else the name.
     std::u16string PreviewText() const;
@@ -54,6 +61,14 @@ public:
 private:
     CodeSenseContext context_;
     Fields fields_;
+    std::shared_ptr<const void> owner_;
+};
+
+/// What an element rule of the caret grammar returns: the record's context
+/// and fields, kept in the recognition's arena until the result is made.
+struct RecognizedNode {
+    CodeSenseContext Context;
+    NodeInfo::Fields Fields;
 };
 
 } // namespace quorvale::php::codesense::parser::implementation

@@ -41,6 +41,7 @@ std::string ToDisplayString(const RuleValue& value) {
         }
         std::string operator()(syntax::ast::LangElement* node) const { return node ? "node" : "null"; }
         std::string operator()(bool flag) const { return flag ? "True" : "False"; }
+        std::string operator()(const implementation::RecognizedNode* node) const { return node ? "NodeInfo" : "null"; }
         std::string operator()(syntax::Span span) const {
             return "[" + std::to_string(span.Start()) + ".." + std::to_string(span.End()) + ")";
         }

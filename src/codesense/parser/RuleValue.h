@@ -18,6 +18,10 @@ class LangElement;
 
 namespace quorvale::php::codesense::parser {
 
+namespace implementation {
+struct RecognizedNode;
+}
+
 /// A name before the caret with the span of the whole name and of its last
 /// part (the one being typed).
 class QualifiedNameInfo {
@@ -60,11 +64,13 @@ struct ArgumentList {
     std::span<const syntax::ast::ActualParam> Items;
 };
 
-/// The value of a match. `std::monostate` is null: the value of an optional
+/// The value of a match (a recognised caret element for the start symbol).
+/// `std::monostate` is null: the value of an optional
 /// symbol that did not match. Texts point into the document or into the
 /// recognition's arena; records and nodes live in that arena.
 using RuleValue = std::variant<std::monostate, std::u16string_view, const QualifiedNameInfo*, const FnParamInfo*,
-                               const GlobalUseInfo*, ArgumentList, syntax::ast::LangElement*, bool, syntax::Span>;
+                               const GlobalUseInfo*, ArgumentList, syntax::ast::LangElement*, bool, syntax::Span,
+                               implementation::RecognizedNode*>;
 
 inline bool IsNull(const RuleValue& value) noexcept {
     return std::holds_alternative<std::monostate>(value);
