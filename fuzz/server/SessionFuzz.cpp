@@ -214,6 +214,14 @@ const Method kMethods[] = {
          return c.Input.ConsumeBool() ? std::string(R"({"uri":"phar:///fuzz/none.phar/a.php"})") : c.TextDocument();
      }},
     {"quorvale/stubs", Kind::Request, [](const Context&) { return std::string("null"); }},
+    {"quorvale/composeInlineCompletion", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"quorvale/resolveAutos", Kind::Request,
+     [](const Context& c) {
+         return R"({"uri":")" + c.Target.Uri + R"(","position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
     {"inlayHint/resolve", Kind::Request,
      [](const Context& c) {
          return R"({"position":)" + PositionJson(c.AnyPosition()) + R"(,"label":)" + c.Word() + "}";
@@ -305,8 +313,7 @@ std::optional<Answer> ReadAnswer(std::string_view body) {
                 else if (member == "message" && reader.TokenType() == rpc::JsonTokenType::String) {
                     reader.GetUtf8String(message);
                     answer.Cancelled = message == kCancelledMessage;
-                }
-                else
+                } else
                     reader.Skip();
             }
         } else {
@@ -343,7 +350,6 @@ struct InProcessServer {
     ServiceContainer Services = MakeServices();
     PhpLanguageServer Server{MakeOptions(), &Reader, &Writer, Services};
 };
-
 
 class Session {
 public:

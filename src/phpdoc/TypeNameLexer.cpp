@@ -45,8 +45,9 @@ int32_t LengthOfLineBreak(std::u16string_view text, size_t at) {
     return syntax::TextUtils::LengthOfLineBreak(text.substr(at));
 }
 
-// Decimal digits, letter numbers and other numbers, one code unit at a time.
-bool IsNumber(char16_t c) {
+} // namespace
+
+bool TypeNameLexer::IsNumber(char16_t c) noexcept {
     switch (u_charType(c)) {
     case U_DECIMAL_DIGIT_NUMBER:
     case U_LETTER_NUMBER:
@@ -56,8 +57,6 @@ bool IsNumber(char16_t c) {
         return false;
     }
 }
-
-} // namespace
 
 bool TypeNameLexer::MoveNext() {
     const auto n = static_cast<int32_t>(text_.size());
@@ -100,13 +99,38 @@ bool TypeNameLexer::MoveNext() {
     } else if ((c >= u'0' && c <= u'9') || (c == u'-' && at(start + 1) >= u'0' && at(start + 1) <= u'9')) {
         // A minus sign belongs to the number it touches («-1», «int<-1, max>»);
         // on its own it starts no token.
+        // PHP's own number forms read as one literal: prefixed bases, "_"
+        // between digits and exponents («0x1F», «1_000», «1e3»).
         kind = TypeNameToken::NumberLiteral;
-        while (end < n && IsNumber(text_[end]))
-            ++end;
-        if (at(end) == u'.' && end + 1 < n && IsNumber(text_[end + 1])) {
-            end += 2;
-            while (end < n && IsNumber(text_[end]))
+        const int32_t digits = c == u'-' ? start + 1 : start;
+        const char16_t prefix = static_cast<char16_t>(at(digits + 1) | 0x20);
+        const int32_t base = prefix == u'x' ? 16 : prefix == u'o' ? 8 : prefix == u'b' ? 2 : 0;
+        auto isDigitOf = [](char16_t d, int32_t radix) {
+            const int32_t value = d >= u'0' && d <= u'9'                     ? d - u'0'
+                                  : (d | 0x20) >= u'a' && (d | 0x20) <= u'f' ? (d | 0x20) - u'a' + 10
+                                                                             : radix;
+            return value < radix;
+        };
+        auto run = [&](auto&& isDigit) {
+            while (end < n && (isDigit(text_[end]) || (text_[end] == u'_' && end + 1 < n && isDigit(text_[end + 1]))))
                 ++end;
+        };
+        if (at(digits) == u'0' && base != 0 && isDigitOf(at(digits + 2), base)) {
+            end = digits + 2;
+            run([&](char16_t d) { return isDigitOf(d, base); });
+        } else {
+            run(IsNumber);
+            if (at(end) == u'.' && end + 1 < n && IsNumber(text_[end + 1])) {
+                end += 2;
+                run(IsNumber);
+            }
+            int32_t exponent = end + 1;
+            if (at(exponent) == u'+' || at(exponent) == u'-')
+                ++exponent;
+            if ((at(end) | 0x20) == u'e' && at(exponent) >= u'0' && at(exponent) <= u'9') {
+                end = exponent;
+                run([](char16_t d) { return d >= u'0' && d <= u'9'; });
+            }
         }
     } else if (c == u'"' || c == u'\'') {
         kind = TypeNameToken::StringLiteral;

@@ -32,6 +32,8 @@ public:
     static constexpr bool IsIdentifierChar(char16_t c) noexcept {
         return IsIdentifierFirstChar(c) || c == u'-' || (c >= u'0' && c <= u'9');
     }
+    /// Decimal digits, letter numbers and other numbers, one code unit at a time.
+    static bool IsNumber(char16_t c) noexcept;
 
 private:
     std::u16string_view text_;

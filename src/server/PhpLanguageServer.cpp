@@ -8,6 +8,7 @@
 #include "protocol/LanguageServerExtensions.h"
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
+#include "server/CodeSenseHandlers.h"
 #include "server/FormattingHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
@@ -156,6 +157,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
             ProcessWorkspaceChangeFolders(params.Effective());
         }));
     FormattingHandlers::Register(*this);
+    CodeSenseHandlers::Register(*this);
     ManualHandlers::Register(*this);
     RegisterWorkspaceMethods();
 }

@@ -95,6 +95,10 @@ const Case UnionsAndNames[] = {
     {"1|-1", "Union(Lit[0,1]1, Lit[2,2]-1)"},
     {"-1|2", "Union(Lit[0,2]-1, Lit[3,1]2)"},
     {"-1.5|2", "Union(Lit[0,4]-1.5, Lit[5,1]2)"},
+    // PHP's number forms are one literal each.
+    {"0x1F|0b11|0o17", "Union(Union(Lit[0,4]0x1F, Lit[5,4]0b11), Lit[10,4]0o17)"},
+    {"1_000|1e3|2.5E-3", "Union(Union(Lit[0,5]1_000, Lit[6,3]1e3), Lit[10,6]2.5E-3)"},
+    {"0x|1_", Fails},
     {"?-5", "?[0,1](Lit[1,2]-5)"},
     {"1|- 1", "Lit[0,1]1"},
     {"1|-x", "Lit[0,1]1"},

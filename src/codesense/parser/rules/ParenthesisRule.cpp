@@ -29,23 +29,9 @@ ast::Expression* SingleTokenExpression(Parser& parser, const TokenInfo& token) {
     ast::NodeArena& arena = parser.Arena();
     const std::u16string_view text = parser.Text(token.Span);
     switch (token.Token) {
-    case Tokens::T_DNUMBER: {
-        const uint8_t flags = ast::Literal::DetermineNumberLiteralFlags(text);
-        std::optional<double> number = syntax::Lexer::ReadDoubleNumber(text);
-        if (!number) {
-            // A decimal integer past the 64-bit range is also a T_DNUMBER.
-            syntax::Lexer::NumberValue integer = syntax::Lexer::ReadIntegerNumber(text);
-            number = integer.IsDouble ? integer.Double : static_cast<double>(integer.Long);
-        }
-        return arena.New<ast::DoubleLiteral>(token.Span, *number, flags);
-    }
-    case Tokens::T_LNUMBER: {
-        const uint8_t flags = ast::Literal::DetermineNumberLiteralFlags(text);
-        syntax::Lexer::NumberValue number = syntax::Lexer::ReadIntegerNumber(text);
-        if (number.IsDouble)
-            return arena.New<ast::DoubleLiteral>(token.Span, number.Double, flags);
-        return arena.New<ast::LongIntLiteral>(token.Span, number.Long, flags);
-    }
+    case Tokens::T_DNUMBER:
+    case Tokens::T_LNUMBER:
+        return ParenthesisRule::NumberLiteral(arena, token.Span, token.Token, text);
     case Tokens::T_STRING:
         if (EqualsIgnoreAsciiCase(text, u"true") || EqualsIgnoreAsciiCase(text, u"false"))
             return arena.New<ast::BoolLiteral>(token.Span.Start(), EqualsIgnoreAsciiCase(text, u"true"));
@@ -64,6 +50,31 @@ ast::Expression* SingleTokenExpression(Parser& parser, const TokenInfo& token) {
 }
 
 } // namespace
+
+ast::Expression* ParenthesisRule::NumberLiteral(ast::NodeArena& arena, Span span, Tokens token,
+                                                std::u16string_view text) {
+    switch (token) {
+    case Tokens::T_DNUMBER: {
+        const uint8_t flags = ast::Literal::DetermineNumberLiteralFlags(text);
+        std::optional<double> number = syntax::Lexer::ReadDoubleNumber(text);
+        if (!number) {
+            // A decimal integer past the 64-bit range is also a T_DNUMBER.
+            syntax::Lexer::NumberValue integer = syntax::Lexer::ReadIntegerNumber(text);
+            number = integer.IsDouble ? integer.Double : static_cast<double>(integer.Long);
+        }
+        return arena.New<ast::DoubleLiteral>(span, *number, flags);
+    }
+    case Tokens::T_LNUMBER: {
+        const uint8_t flags = ast::Literal::DetermineNumberLiteralFlags(text);
+        syntax::Lexer::NumberValue number = syntax::Lexer::ReadIntegerNumber(text);
+        if (number.IsDouble)
+            return arena.New<ast::DoubleLiteral>(span, number.Double, flags);
+        return arena.New<ast::LongIntLiteral>(span, number.Long, flags);
+    }
+    default:
+        return nullptr;
+    }
+}
 
 std::u16string ParenthesisRule::ParseQuotedString(std::u16string_view text) {
     if (text.size() <= 1)

@@ -2,13 +2,16 @@
 #pragma once
 
 #include "codesense/parser/rules/BaseRule.h"
+#include "syntax/Tokens.h"
+#include "text/Span.h"
 
 #include <string>
 #include <string_view>
 
 namespace quorvale::php::syntax::ast {
 class Expression;
-}
+class NodeArena;
+} // namespace quorvale::php::syntax::ast
 
 namespace quorvale::php::codesense::parser::rules {
 
@@ -27,6 +30,11 @@ public:
     /// The value of a quoted literal's text: between the quotes, with "\""
     /// unescaped in a double-quoted one; another text gives the empty string.
     static std::u16string ParseQuotedString(std::u16string_view text);
+    /// The literal of a `T_LNUMBER` or `T_DNUMBER` token's text, read as the
+    /// lexer reads it (an integer past the 64-bit range is a float); null for
+    /// any other token.
+    static syntax::ast::Expression* NumberLiteral(syntax::ast::NodeArena& arena, syntax::Span span,
+                                                  syntax::Tokens token, std::u16string_view text);
 
     int32_t Open() const noexcept { return open_; }
     int32_t Close() const noexcept { return close_; }

@@ -1,0 +1,48 @@
+// The inline compose completion ("quorvale/composeInlineCompletion", on the
+// pool) and the debugger's inline values ("quorvale/resolveAutos", inline).
+#pragma once
+
+#include "protocol/Position.h"
+#include "protocol/custom/ComposeInlineCompletionParams.h"
+#include "protocol/custom/ComposeInlineCompletionResponse.h"
+#include "protocol/custom/InlineValue.h"
+#include "protocol/custom/QuorvaleInlineCompletion.h"
+#include "protocol/custom/ResolveInlineValuesParams.h"
+#include "text/ILineBreaks.h"
+
+#include <optional>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+
+class PhpLanguageServer;
+
+class CodeSenseHandlers {
+public:
+    CodeSenseHandlers() = delete;
+
+    static void Register(PhpLanguageServer& server);
+
+    /// The first composer that succeeds at the position gives the one
+    /// suggestion; none without an open document or a composed text. A stop
+    /// requested fails with `OperationCanceledException`.
+    static std::optional<protocol::custom::ComposeInlineCompletionResponse>
+    ComposeInlineCompletion(PhpLanguageServer& server, const protocol::custom::ComposeInlineCompletionParams& params,
+                            std::stop_token cancel);
+
+    /// The values to show for a stop on the position's line; empty without a
+    /// parsed open document or for a line outside it.
+    static std::vector<protocol::custom::InlineValue>
+    ProcessInlineValues(PhpLanguageServer& server, const protocol::custom::ResolveInlineValuesParams& params);
+
+    /// The suggestion of `text` at `position`, its range covering what of the
+    /// text is already typed before the caret and present after it; none for
+    /// an empty text or a line past the end.
+    static std::optional<protocol::custom::QuorvaleInlineCompletion>
+    CreateItem(std::u16string_view text, ::quorvale::languageserver::protocol::Position position,
+               const syntax::ILineBreaks& lines, std::u16string_view content);
+};
+
+} // namespace quorvale::php::languageserver
