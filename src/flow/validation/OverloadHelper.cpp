@@ -87,6 +87,12 @@ std::u16string SimpleTypeNameOf(const tables::ITableTypeMember& member) {
     return member.MemberOf() ? std::u16string(member.MemberOf()->QualifiedName().Name().View()) : std::u16string();
 }
 
+/// Where a method's declared types come from: the code's hints for a source
+/// method; the library's signatures sit beside its documented types.
+TypeHintSources DeclaredSources(const IMethodNode& method) {
+    return DeclOf(method) ? TypeHintSources::TypeHint : TypeHintSources::TypeHint | TypeHintSources::PhpDoc;
+}
+
 bool IsConcreteClass(const tables::ITableType& type) {
     return !type.IsAbstract() && !type.IsInterface() && !type.IsTrait();
 }
@@ -327,8 +333,8 @@ bool OverloadHelper::CheckOverrideVisibility(uint16_t baseFlags, uint16_t newFla
 std::u16string OverloadHelper::Header(const IMethodNode& method) const {
     FunctionHelpers::HeaderOptions options;
     options.IncludeKeyword = false;
-    options.ParameterTypes = TypeHintSources::TypeHint;
-    options.ReturnTypes = TypeHintSources::TypeHint;
+    options.ParameterTypes = DeclaredSources(method);
+    options.ReturnTypes = DeclaredSources(method);
     options.Naming = &type_->Naming();
     return FunctionHelpers::HeaderString(method, options);
 }
@@ -388,13 +394,13 @@ bool OverloadHelper::CheckOverrideCompatibility(const IMethodNode& base, const I
         decl && controlflow::analysis::helpers::SemanticUtils::HasAttribute(
                     syntax::ast::AstExtensions::GetAttributes(*decl), u"ReturnTypeWillChange", attribute);
     if (!IsIgnoredBaseMethodReturnType(base) && !willChange &&
-        !CheckOverrideCompatibility(base.GetReturnType(TypeHintSources::TypeHint),
+        !CheckOverrideCompatibility(base.GetReturnType(DeclaredSources(base)),
                                     method.GetReturnType(TypeHintSources::TypeHint), true)) {
         if (decl && decl->ReturnType()) {
             fixSpan = decl->ReturnType()->Span();
         } else if (decl && decl->Signature().Span.IsValid()) {
             fixSpan = Span(decl->Signature().Span.End(), 0);
-            fixText = u": " + base.GetReturnType(TypeHintSources::TypeHint).ToString();
+            fixText = u": " + base.GetReturnType(DeclaredSources(base)).ToString();
         }
         return false;
     }
@@ -422,8 +428,8 @@ bool OverloadHelper::CheckOverrideCompatibility(const IMethodNode& base, const I
             for (int32_t k = bi; k < baseCount; ++k) {
                 if (k > bi)
                     text += u", ";
-                FunctionHelpers::ParameterString(base, text, k, TypeHintSources::TypeHint, true, false,
-                                                 &type_->Naming(), 0, nullptr);
+                FunctionHelpers::ParameterString(base, text, k, DeclaredSources(base), true, false, &type_->Naming(), 0,
+                                                 nullptr);
             }
             if (decl && decl->Signature().Span.IsValid()) {
                 const Span list = decl->Signature().Span;
@@ -438,11 +444,11 @@ bool OverloadHelper::CheckOverrideCompatibility(const IMethodNode& base, const I
             }
             return false;
         }
-        if (!CheckOverrideCompatibility(base.GetParameterType(bi, TypeHintSources::TypeHint),
+        if (!CheckOverrideCompatibility(base.GetParameterType(bi, DeclaredSources(base)),
                                         method.GetParameterType(ni, TypeHintSources::TypeHint), false)) {
             if (ni < static_cast<int32_t>(params.size()) && params[ni]) {
                 fixSpan = params[ni]->Span();
-                TypeHintValue baseType = base.GetParameterType(bi, TypeHintSources::TypeHint);
+                TypeHintValue baseType = base.GetParameterType(bi, DeclaredSources(base));
                 std::u16string text;
                 FunctionHelpers::ParameterString(method, text, ni, TypeHintSources::TypeHint, true, false,
                                                  &type_->Naming(), 0, nullptr, &baseType);

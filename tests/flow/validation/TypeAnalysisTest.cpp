@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Variadics, TypeAnalysisCases, ::testing::ValuesIn(Varia
 // Return types of methods the built-in library declares only draw a
 // deprecation from PHP, which runs the class; their parameters still count.
 const Case LibraryBaseCases[] = {
+    {"LibraryInterfaceLeftOpen", u"<?php\nclass C implements Countable {}", "2414@2"},
     {"CountWithoutReturnType", u"<?php\nclass C implements Countable { function count() { return 0; } }", ""},
     {"CountWithWrongReturnType", u"<?php\nclass C implements Countable { function count(): string { return ''; } }",
      ""},
