@@ -1,5 +1,6 @@
 #include "ValidationTestSupport.h"
 
+#include "flow/validation/PHPDocAnalysis.h"
 #include "flow/validation/TypeAnalysis.h"
 #include "library/SemanticModelHooks.h"
 #include "library/nodes/LibraryNode.h"
@@ -7,7 +8,10 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/PhpNodesFactory.h"
+#include "syntax/PHPDocBlock.h"
+#include "syntax/TreeVisitor.h"
 #include "text/Utf.h"
+#include "types/ClassRefGraph.h"
 #include "types/errors/CommonErrorSink.h"
 #include "types/errors/ErrorSink.h"
 
@@ -61,13 +65,8 @@ std::shared_ptr<const tables::ITableType> SnippetTables::GetClass(const syntax::
     return library_ ? library_->GetClass(name) : nullptr;
 }
 
-std::vector<Reported> CheckTypes(const std::u16string& code) {
-    auto tables = std::make_shared<SnippetTables>();
-    tables->Add(code);
-    controlflow::analysis::helpers::CommonErrorSink sink;
-    TypeAnalysis analysis(tables, true, &sink);
-    for (const TypeNode* type : tables->Types())
-        analysis.Analyse(*type);
+std::vector<Reported> ToReported(const std::u16string& code,
+                                 const controlflow::analysis::helpers::CommonErrorSink& sink) {
     std::vector<Reported> result;
     for (const auto& error : sink.Errors()) {
         Reported r;
@@ -83,6 +82,38 @@ std::vector<Reported> CheckTypes(const std::u16string& code) {
         result.push_back(std::move(r));
     }
     return result;
+}
+
+std::vector<Reported> CheckTypes(const std::u16string& code) {
+    auto tables = std::make_shared<SnippetTables>();
+    tables->Add(code);
+    controlflow::analysis::helpers::CommonErrorSink sink;
+    TypeAnalysis analysis(tables, true, &sink);
+    for (const TypeNode* type : tables->Types())
+        analysis.Analyse(*type);
+    return ToReported(code, sink);
+}
+
+namespace {
+
+class DocBlocks final : public syntax::TreeVisitor {
+public:
+    std::vector<syntax::PHPDocBlock*> Found;
+    void VisitPHPDocBlock(syntax::PHPDocBlock& x) override { Found.push_back(&x); }
+};
+
+} // namespace
+
+std::vector<Reported> CheckDocComments(const std::u16string& code) {
+    auto tables = std::make_shared<SnippetTables>();
+    tables->Add(code);
+    auto graph = controlflow::ClassRefGraph::Get(tables);
+    DocBlocks blocks;
+    blocks.VisitElement(tables->Units().front()->Ast());
+    controlflow::analysis::helpers::CommonErrorSink sink;
+    for (syntax::PHPDocBlock* block : blocks.Found)
+        PHPDocAnalysis::AnalysePHPDoc(*graph, *block, sink, true);
+    return ToReported(code, sink);
 }
 
 std::string Describe(const std::vector<Reported>& reports) {

@@ -45,6 +45,9 @@ struct Reported {
 /// Runs the type checks over every type of `code` (report-unknown on).
 std::vector<Reported> CheckTypes(const std::u16string& code);
 
+/// Runs the PHPDoc checks over every doc comment of `code` (report-unknown on).
+std::vector<Reported> CheckDocComments(const std::u16string& code);
+
 /// "code@line: text" of each diagnostic, joined by newlines.
 std::string Describe(const std::vector<Reported>& reports);
 
