@@ -3,13 +3,17 @@
 
 Usage: gen_diagnostics.py TABLE.tsv OUT.h --namespace NS --prefix NAME
            [--translations TRANSLATIONS.tsv] [--descriptions DESCRIPTIONS.tsv]
-           [--expect FIGURE=COUNT ...]
+           [--repeated-keys] [--expect FIGURE=COUNT ...]
 
 TABLE.tsv: lines starting with '#' are comments; the first other line names
 the columns code, key, severity, category, name, format. TRANSLATIONS.tsv has
 the columns culture, key, format; DESCRIPTIONS.tsv the columns key,
 description, each key of the table at most once and never with an empty
 text. In texts, \\r, \\n, \\t and \\\\ are escapes.
+
+Keys are unique unless --repeated-keys is given: then several rows (of
+different codes) may share a key and its texts, and the X-macro, whose names
+would repeat, is left out.
 
 Each --expect states one figure of the table; the generator fails (and so the
 build) when the table differs:
@@ -111,6 +115,7 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--translations")
     parser.add_argument("--descriptions")
+    parser.add_argument("--repeated-keys", action="store_true")
     parser.add_argument("--expect", action="append", default=[])
     args = parser.parse_args()
 
@@ -127,7 +132,7 @@ def main():
         key = cells["key"]
         if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", key):
             fail(where + ": the key must be an identifier")
-        if key in keys:
+        if key in keys and not args.repeated_keys:
             fail(where + ": key %s repeated" % key)
         if code in codes:
             fail(where + ": code %d repeated" % code)
@@ -253,10 +258,11 @@ def main():
     lines.append("")
     lines.append("} // namespace %s" % args.namespace)
     lines.append("")
-    lines.append("#define QV_%s_ROWS(X) \\" % re.sub(r"(?<!^)(?=[A-Z])", "_", p).upper())
-    for index, r in enumerate(rows):
-        lines.append("    X(%s, %d)%s" % (r["key"], index, " \\" if index + 1 < len(rows) else ""))
-    lines.append("")
+    if not args.repeated_keys:
+        lines.append("#define QV_%s_ROWS(X) \\" % re.sub(r"(?<!^)(?=[A-Z])", "_", p).upper())
+        for index, r in enumerate(rows):
+            lines.append("    X(%s, %d)%s" % (r["key"], index, " \\" if index + 1 < len(rows) else ""))
+        lines.append("")
 
     text = "\n".join(lines)
     try:
