@@ -144,7 +144,7 @@ void AstHelpers::FinalizeSourceUnitProperties(SemanticSourceUnit& unit,
                                               std::shared_ptr<const project::IProject> project,
                                               PhpNodesFactory* factory) {
     if (project)
-        unit.SetProject(std::move(project));
+        unit.SetProject(project);
     if (factory) {
         const auto cut = [](auto& list) {
             list.shrink_to_fit();

@@ -79,7 +79,8 @@ public:
     static syntax::ast::Expression* ParseExpression(syntax::ast::NodeArena& arena, std::u16string_view code,
                                                     int32_t position);
 
-    /// The unit's project; null without one and for a null unit.
+    /// The unit's project; null without one and for a null unit. The unit
+    /// does not own it: it stays valid while the project's owner holds it.
     static const project::IProject* GetProject(const syntax::SourceUnit* unit);
     /// The file path of the unit that holds the element.
     static bool TryResolveFilePath(const syntax::ast::LangElement* element, std::u16string_view& path);

@@ -64,9 +64,10 @@ std::u16string_view VarTagType(const php::ast::docblock::IDocBlock* block, std::
 // The class graph of the project the type's file belongs to, or null.
 std::shared_ptr<controlflow::ClassRefGraph> ProjectGraph(const TypeNode& type) {
     const auto* unit = dynamic_cast<const ISourceUnitWithProject*>(type.Declaration().ContainingSourceUnit());
-    if (!unit || !unit->Project())
+    std::shared_ptr<const project::IProject> project = unit ? unit->Project() : nullptr;
+    if (!project)
         return nullptr;
-    std::shared_ptr<const tables::ITables> tables = unit->Project()->Tables();
+    std::shared_ptr<const tables::ITables> tables = project->Tables();
     return tables ? controlflow::ClassRefGraph::Get(tables) : nullptr;
 }
 

@@ -53,8 +53,8 @@ const php::ast::docblock::IDocBlock* MethodNode::PHPDocBlock() const {
         std::shared_ptr<const tables::ITables> tables;
         const syntax::ast::GlobalCode* root = GlobalCode();
         if (const auto* unit = root ? dynamic_cast<const SemanticSourceUnit*>(root->ContainingSourceUnit()) : nullptr)
-            if (unit->Project())
-                tables = unit->Project()->Tables();
+            if (std::shared_ptr<const project::IProject> project = unit->Project())
+                tables = project->Tables();
         using controlflow::analysis::helpers::ExpectedRoutineDocType;
         ExpectedRoutineDocType resolved =
             ExpectedRoutineDocType::Resolve(nullptr, tables, &declaration_, ExpectedRoutineDocType::WholeKind);

@@ -18,7 +18,7 @@ std::shared_ptr<const INodeSpan> NodeSpanFactory::CreateSpanRef(const syntax::as
     if (!unit)
         return nullptr;
     if (const auto* semantic = dynamic_cast<const SemanticSourceUnit*>(unit)) {
-        const std::shared_ptr<const project::IProject>& project = semantic->Project();
+        std::shared_ptr<const project::IProject> project = semantic->Project();
         if (const project::IPharProject* phar = project ? project->AsPharProject() : nullptr)
             return std::make_shared<PharNodeSpan>(std::shared_ptr<const project::IPharProject>(project, phar), root,
                                                   span);

@@ -40,16 +40,17 @@ std::vector<const doccomments::TypeAliasTag*> SemanticSourceUnit::TypeDefs() con
     std::vector<const doccomments::TypeAliasTag*> result = typeAliases_;
     // Without a project there is no configuration yet; the context is made
     // once the unit belongs to one.
-    if (!project_)
+    std::shared_ptr<const project::IProject> project = Project();
+    if (!project)
         return result;
-    std::call_once(typeDefsOnce_, [this] {
+    std::call_once(typeDefsOnce_, [&] {
         TypeDefsHook hook;
         {
             std::lock_guard lock(HookLock());
             hook = Hook();
         }
         if (hook)
-            typeDefsContext_ = hook(*project_, controlflow::PathUtils::GetDirectoryName(FilePath()));
+            typeDefsContext_ = hook(*project, controlflow::PathUtils::GetDirectoryName(FilePath()));
     });
     if (typeDefsContext_) {
         auto more = typeDefsContext_->TypeDefs();

@@ -96,8 +96,11 @@ public:
     void SetStrictTypes(bool strict) noexcept { strictTypes_ = strict; }
 
     // The six entries kept in fields rather than the property bag.
-    const std::shared_ptr<const project::IProject>& Project() const noexcept override { return project_; }
-    void SetProject(std::shared_ptr<const project::IProject> project) { project_ = std::move(project); }
+    std::shared_ptr<const project::IProject> Project() const noexcept override { return project_.lock(); }
+    /// Remembers the project without owning it: the project holds its units
+    /// (through its files, tables and problem lists), so owning it back
+    /// would keep both alive forever.
+    void SetProject(const std::shared_ptr<const project::IProject>& project) { project_ = project; }
     const std::vector<syntax::ast::TypeDecl*>& DeclaredTypes() const noexcept { return types_; }
     void SetDeclaredTypes(std::vector<syntax::ast::TypeDecl*> types) { types_ = std::move(types); }
     const std::vector<syntax::ast::FunctionDecl*>& DeclaredFunctions() const noexcept { return functions_; }
@@ -113,7 +116,7 @@ private:
     std::shared_ptr<const CodeComments> comments_ = CodeComments::Empty();
     std::vector<const doccomments::TypeAliasTag*> typeAliases_;
     std::vector<std::unique_ptr<doccomments::DocBlock>> keptDocBlocks_;
-    std::shared_ptr<const project::IProject> project_;
+    std::weak_ptr<const project::IProject> project_;
     std::vector<syntax::ast::TypeDecl*> types_;
     std::vector<syntax::ast::FunctionDecl*> functions_;
     std::vector<ConstantDeclarationInfo> constants_;

@@ -503,9 +503,8 @@ NodeList<IConstantNode> TypeNode::GetConstants(TraitVisitedSet* visited, MemberQ
 
 std::shared_ptr<const tables::ITables> TypeNode::ProjectTables() const {
     const auto* unit = dynamic_cast<const ISourceUnitWithProject*>(declaration_->ContainingSourceUnit());
-    if (!unit || !unit->Project())
-        return nullptr;
-    return unit->Project()->Tables();
+    std::shared_ptr<const project::IProject> project = unit ? unit->Project() : nullptr;
+    return project ? project->Tables() : nullptr;
 }
 
 typeref::TypeRefMask TypeNode::ClassTypeMask(TypeRefContext& table, const syntax::QualifiedName& name,

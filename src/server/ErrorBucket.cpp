@@ -71,6 +71,7 @@ void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
     if (stored.Errors->empty())
         return;
     stored.Errors = ErrorsSnapshot::EmptyList();
+    stored.Unit = nullptr;
     MarkChanged(dirty_, entry->first, &entry->second);
     if (entry->second.IsEmpty())
         errors_.erase(entry);

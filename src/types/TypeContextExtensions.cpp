@@ -46,9 +46,8 @@ std::u16string_view ExtendsText(const ast::TypeDecl& declaration) {
 // syntax layer's unit cannot name the interface, hence the cast.
 std::shared_ptr<const nodes::tables::ITables> ProjectTables(const ast::LangElement* element) {
     const auto* unit = dynamic_cast<const nodes::ISourceUnitWithProject*>(element->ContainingSourceUnit());
-    if (!unit || !unit->Project())
-        return nullptr;
-    return unit->Project()->Tables();
+    std::shared_ptr<const nodes::project::IProject> project = unit ? unit->Project() : nullptr;
+    return project ? project->Tables() : nullptr;
 }
 
 } // namespace

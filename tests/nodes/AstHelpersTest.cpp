@@ -302,7 +302,9 @@ TEST(AstHelpersTest, InferredTypes) {
             return true;
         });
     EXPECT_FALSE(AstExtension::TryInferType(variable, type, true)); // no project
-    parse->Unit->SetProject(std::make_shared<testing::FakeProject>());
+    // The unit does not own its project: the test holds it.
+    auto project = std::make_shared<testing::FakeProject>();
+    parse->Unit->SetProject(project);
     EXPECT_TRUE(AstExtension::TryInferType(variable, type, false));
     EXPECT_EQ(type.Mask, foo);
     EXPECT_FALSE(AstExtension::TryInferType(nullptr, type, false));

@@ -127,7 +127,9 @@ TEST(NodeSpanTest, PharProjectsGetPharSpans) {
     std::unique_ptr<PhpNodesFactory> factory;
     AstHelpers::CreateUnit(u"<?php\nfunction f() {}\n", u"phar:///vendor/pkg.phar/src/f.php", &sink, unit, factory);
     unit->Parse(*factory, sink);
-    AstHelpers::FinalizeSourceUnitProperties(*unit, std::make_shared<FakeProject>(u"/vendor/pkg.phar"), factory.get());
+    // A unit does not own its project: the test holds them.
+    auto archive = std::make_shared<FakeProject>(u"/vendor/pkg.phar");
+    AstHelpers::FinalizeSourceUnitProperties(*unit, archive, factory.get());
     FunctionDecl* function = unit->DeclaredFunctions()[0];
     auto span = NodeSpanFactory::Instance()->CreateSpanRef(*unit->Ast(), function->Span());
     auto* phar = dynamic_cast<const PharNodeSpan*>(span.get());
@@ -140,7 +142,8 @@ TEST(NodeSpanTest, PharProjectsGetPharSpans) {
     EXPECT_EQ(none->RangeInFile(), PositionRange::Invalid());
 
     // A project that is no archive gets references into the file.
-    unit->SetProject(std::make_shared<FakeProject>());
+    auto plain = std::make_shared<FakeProject>();
+    unit->SetProject(plain);
     EXPECT_NE(dynamic_cast<const AstSpanRef*>(
                   NodeSpanFactory::Instance()->CreateSpanRef(*unit->Ast(), function->Span()).get()),
               nullptr);
@@ -196,7 +199,8 @@ TEST(NodeSpanTest, TypeDefsAddTheFolderConfigurationOnce) {
     std::unique_ptr<PhpNodesFactory> factory;
     AstHelpers::CreateUnit(code, u"/w/src/a.php", &sink, unit, factory);
     unit->Parse(*factory, sink);
-    AstHelpers::FinalizeSourceUnitProperties(*unit, std::make_shared<FakeProject>(), factory.get());
+    auto project = std::make_shared<FakeProject>();
+    AstHelpers::FinalizeSourceUnitProperties(*unit, project, factory.get());
     EXPECT_EQ(names(unit->TypeDefs()), (std::vector<std::u16string>{u"Id", u"Config"}));
     EXPECT_EQ(names(unit->TypeDefs()), (std::vector<std::u16string>{u"Id", u"Config"}));
     EXPECT_EQ(calls, 1);

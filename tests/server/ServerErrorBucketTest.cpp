@@ -157,6 +157,8 @@ TEST(ServerErrorBucketTest, RemovalsPublishEmptyLists) {
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_FALSE(hints[0].Snapshots[FileErrors::Hints].HasErrors());
     EXPECT_TRUE(hints[0].Snapshots[FileErrors::AnalysisErrors].HasErrors());
+    // A removed list lets go of the unit (and so the tree) it was found in.
+    EXPECT_EQ(bucket.Get(u"file:///b.php").Snapshots[FileErrors::Hints].Unit, nullptr);
 
     // A parse that made no tree of a text not open in the editor drops the
     // analysis errors with it.

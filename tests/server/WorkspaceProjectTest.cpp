@@ -761,3 +761,45 @@ TEST(WorkspaceProjectTest, TheContentOfAnArchiveNotFound) {
 }
 
 } // namespace
+
+// A project owns its files, tables and problem lists, and they hold units:
+// a unit that owned its project back would keep both alive after the
+// server lets go of it.
+TEST(WorkspaceProjectTest, AProjectIsFreedWithItsServerWhateverItsProblemListsHold) {
+    WorkspaceTempTree tree;
+    tree.File("closed.php", "<?php\nfunction c() {}\n");
+    tree.File("open.php", "<?php\nfunction o() {}\n");
+    for (const auto& [closedErrors, openErrors] : std::vector<std::pair<bool, bool>>{
+             {false, false},
+             {true, false}, // the closed file's list holds a tree made again, kept in the tree cache
+             {false, true}, // the open file's list holds the editor's unit
+             {true, true},
+         }) {
+        std::weak_ptr<WorkspaceProject> project;
+        std::weak_ptr<const PhpSourceUnit> closedUnit;
+        {
+            ServerFixture s;
+            s.Initialize(tree.InitializeParams());
+            s.Open(tree.Uri("open.php"), "<?php\nfunction o() {}\n");
+            s.DrainQueues();
+            WorkspaceProject& root = s.server.RootProject();
+            project = std::static_pointer_cast<WorkspaceProject>(root.shared_from_this());
+            root.SetProblemsAnalysisScope(2);
+            s.DrainQueues();
+            auto closed = root.GetNode(tree.Uri16("closed.php"));
+            auto open = root.GetNode(tree.Uri16("open.php"));
+            ASSERT_TRUE(closed && open);
+            if (closedErrors)
+                root.UpdateAnalysisErrors(closed, OneAnalysisError());
+            if (openErrors)
+                root.UpdateAnalysisErrors(open, OneAnalysisError());
+            closedUnit = UnitOf(closed);
+            ASSERT_EQ(root.Errors().Get(tree.Uri16("closed.php")).Snapshots[FileErrors::AnalysisErrors].HasErrors(),
+                      closedErrors);
+            ASSERT_EQ(root.Errors().Get(tree.Uri16("open.php")).Snapshots[FileErrors::AnalysisErrors].HasErrors(),
+                      openErrors);
+        }
+        EXPECT_TRUE(project.expired()) << closedErrors << openErrors;
+        EXPECT_TRUE(closedUnit.expired()) << closedErrors << openErrors;
+    }
+}

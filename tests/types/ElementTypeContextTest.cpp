@@ -400,7 +400,7 @@ public:
             tags.push_back(tag.get());
         return tags;
     }
-    const std::shared_ptr<const project::IProject>& Project() const override { return project_; }
+    std::shared_ptr<const project::IProject> Project() const override { return project_; }
 
     const ast::TypeDecl* FirstType() const {
         for (const ast::Statement* s : Ast()->Statements()) {

@@ -53,7 +53,7 @@ std::shared_ptr<const nodes::GlobalCodeNode> ClosedPhpFile::Rebuild() const {
     if (!unit->ParseUnit(false, errors))
         return nullptr;
     if (auto project = project_.lock())
-        unit->SetProject(std::move(project));
+        unit->SetProject(project);
     unit->FreeSourceSnapshots();
     return nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(unit));
 }

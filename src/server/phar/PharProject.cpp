@@ -99,8 +99,6 @@ std::shared_ptr<const PharProject::IFileInfo> PharProject::CreateNode(std::u16st
     std::vector<php::controlflow::analysis::errors::CommonError> errors;
     if (!unit->ParseUnit(false, errors))
         return nullptr;
-    // The unit keeps its project alive; disposing the project drops its
-    // nodes and so ends that cycle.
     unit->SetProject(std::static_pointer_cast<const nodes::project::IProject>(shared_from_this()));
     std::shared_ptr<const nodes::GlobalCodeNode> node =
         nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(unit));

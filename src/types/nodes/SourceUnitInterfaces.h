@@ -28,8 +28,9 @@ public:
 class ISourceUnitWithProject {
 public:
     virtual ~ISourceUnitWithProject() = default;
-    /// Null when the unit belongs to no project.
-    virtual const std::shared_ptr<const project::IProject>& Project() const = 0;
+    /// Null when the unit belongs to no project, or to one that is gone: the
+    /// project owns its units, so a unit never keeps its project alive.
+    virtual std::shared_ptr<const project::IProject> Project() const = 0;
 };
 
 } // namespace quorvale::php::nodes
