@@ -70,6 +70,32 @@ struct CorpusFigures {
 /// body, closures): its locals table and one pass of the base engine.
 void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, CorpusFigures& figures);
 
+/// What typing every routine of some files found: the expressions of the
+/// routines' own bodies (nested closures, functions and classes are their
+/// own routines), by what their masks say after the routine's analysis.
+struct ExpressionFigures {
+    std::size_t Routines = 0;
+    std::size_t IncompletePasses = 0;
+    std::size_t GuardHits = 0;
+    std::size_t Expressions = 0;
+    std::size_t Mixed = 0;
+    /// Expressions the analysis never reached (no mask at all).
+    std::size_t Unvisited = 0;
+    void Add(const ExpressionFigures& other);
+};
+
+/// The routines of the unit (global code, functions, methods, hooks with a
+/// body, closures), in source order.
+std::vector<std::shared_ptr<const IRoutine>> EveryRoutine(const nodes::AstSourceUnit& unit);
+
+/// Counts the expressions of the routine's own body by their masks, which
+/// belong to `context` (the routine's table's).
+void CountExpressions(const IRoutine& routine, const typeref::TypeRefContext& context, ExpressionFigures& figures);
+
+/// One first pass of the visitor every analysis gets over each routine of
+/// the unit, then its expressions counted.
+void TypeEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, ExpressionFigures& figures);
+
 /// Parses a corpus file the way the server does; null when it is no UTF-8 text.
 std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path);
 
