@@ -3,8 +3,8 @@
 #include "flow/BinaryExEvaluator.h"
 #include "nodes/Routines.h"
 #include "phpdoc/DocBlock.h"
+#include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/TypeVarDescTag.h"
-#include "syntax/PHPDocBlockHelper.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
@@ -342,15 +342,14 @@ TypeRefMask ExpressionAnalysisVisitor::HandlePlusOperator(TypeRefMask left, Type
     TypeRefMask result = context.GetArraysFromMask(left) | context.GetArraysFromMask(right);
     if (left.IsMixed() || right.IsMixed())
         result |= ArrayOf(TypeRefMask::Mixed());
-    if (context.IsDouble(left) || context.IsDouble(right) || left.IsMixed() || right.IsMixed())
-        result |= context.GetDoubleTypeMask();
-    if (context.IsInteger(left) || context.IsInteger(right) || left.IsMixed() || right.IsMixed())
-        result |= context.GetIntTypeMask();
-    // Strings, booleans and null are read as numbers.
-    const uint64_t numeric =
-        ~(context.ArraysMask().Value | context.IntMask().Value | context.FloatMask().Value) & TypeRefMask::TypeBitsMask;
-    if (((left.Value | right.Value) & numeric) != 0 && !left.IsMixed() && !right.IsMixed())
-        result |= context.GetNumberTypeMask();
+    // Arrays add up to arrays; anything else is a number.
+    const uint64_t arrays = context.ArraysMask().Value;
+    const auto numeric = [&](TypeRefMask mask) {
+        return mask.IsMixed() ? mask : TypeRefMask(mask.Value & ~arrays & TypeRefMask::TypeBitsMask);
+    };
+    const TypeRefMask l = numeric(left), r = numeric(right);
+    if (l.HasTypeBits() || r.HasTypeBits())
+        result |= GetNumberOperationType(l.HasTypeBits() ? l : r, r.HasTypeBits() ? r : l);
     return result.HasTypeBits() ? result : TypeRefMask::Mixed();
 }
 
@@ -371,9 +370,10 @@ TypeRefMask ExpressionAnalysisVisitor::GetBitOperationType(TypeRefMask left, Typ
 TypeRefMask ExpressionAnalysisVisitor::GetNumberOperationType(TypeRefMask left, TypeRefMask right) {
     auto& context = Table().Context();
     TypeRefMask result;
+    // A float operand makes a float; only two integers make an integer.
     if (context.IsDouble(left) || context.IsDouble(right))
         result |= context.GetDoubleTypeMask();
-    if (context.IsInteger(left) || context.IsInteger(right))
+    if (context.IsInteger(left) && context.IsInteger(right))
         result |= context.GetIntTypeMask();
     // Any other operand (a string, bool, null, mixed) may read as either kind.
     const uint64_t numbers = context.IntMask().Value | context.FloatMask().Value;
@@ -395,8 +395,9 @@ TypeRefMask ExpressionAnalysisVisitor::GetAssignmentOperationType(Operations ope
         return HandlePlusOperator(current, assigned);
     case Operations::AssignSub:
     case Operations::AssignMul:
-    case Operations::AssignPow:
         return GetNumberOperationType(current, assigned);
+    case Operations::AssignPow:
+        return GetNumberOperationType(current, assigned) | context.GetDoubleTypeMask();
     case Operations::AssignDiv:
         return context.GetNumberTypeMask();
     case Operations::AssignMod:
@@ -620,8 +621,11 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
         break;
     case Operations::Sub:
     case Operations::Mul:
-    case Operations::Pow:
         result = GetNumberOperationType(left, right);
+        break;
+    case Operations::Pow:
+        // `2 ** -1` is 0.5.
+        result = GetNumberOperationType(left, right) | context.GetDoubleTypeMask();
         break;
     case Operations::Div:
         result = context.GetNumberTypeMask();
@@ -1467,7 +1471,10 @@ void ExpressionAnalysisVisitor::VisitGlobalStmt(GlobalStmt& x) {
 }
 
 void ExpressionAnalysisVisitor::VisitStaticVarDecl(StaticVarDecl& x) {
-    SetRequires2ndPass();
+    // A static keeps what earlier calls left: the second pass gives it all
+    // that the first found assigned to it.
+    if (!IsSecondPass())
+        SetRequires2ndPass();
     const std::u16string_view name = x.Name().View();
     if (IsSecondPass()) {
         // What every pass assigned, wherever in the routine.
@@ -1485,15 +1492,22 @@ void ExpressionAnalysisVisitor::VisitStaticVarDecl(StaticVarDecl& x) {
     }
 }
 
-void ExpressionAnalysisVisitor::VisitPHPDocStmt(PHPDocStmt& x) {
-    const auto* block = dynamic_cast<const doccomments::DocBlock*>(x.PHPDoc());
+namespace {
+
+/// The local an expression statement assigns, if any.
+std::optional<std::u16string_view> AssignedLocal(const Statement* statement) {
+    if (const auto* expression = NodeCast<ExpressionStmt>(statement))
+        if (const auto* assignment = NodeCast<AssignEx>(expression->Expression()))
+            return LocalName(assignment->Target());
+    return std::nullopt;
+}
+
+} // namespace
+
+void ExpressionAnalysisVisitor::ApplyVarTags(const doccomments::DocBlock* block,
+                                             std::optional<std::u16string_view> assigned) {
     if (!block)
         return;
-    // The variable the next statement assigns takes the type itself.
-    std::optional<std::u16string_view> assigned;
-    if (auto* statement = NodeCast<ExpressionStmt>(NextStatement()))
-        if (auto* assignment = NodeCast<AssignEx>(statement->Expression()))
-            assigned = LocalName(assignment->Target());
     const auto routine = Table().Routine();
     const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
     for (const doccomments::CommonTag* tag = block->Entries(); tag; tag = tag->NextTag()) {
@@ -1503,6 +1517,7 @@ void ExpressionAnalysisVisitor::VisitPHPDocStmt(PHPDocStmt& x) {
         syntax::VariableName name;
         if (!NameUtils::TryResolveVarName(var, name) || name.View().empty())
             continue;
+        // The variable the statement assigns takes its type from the assignment.
         if (assigned && *assigned == name.View())
             continue;
         const TypeRefMask mask = typeref::TypeRefMaskParser::GetTypeMask(Table().Context(), var->TypeName().View(),
@@ -1510,6 +1525,25 @@ void ExpressionAnalysisVisitor::VisitPHPDocStmt(PHPDocStmt& x) {
         if (mask.HasTypeBits() && !mask.IsMixed())
             State().SetVar(name.View(), mask);
     }
+}
+
+void ExpressionAnalysisVisitor::VisitPHPDocStmt(PHPDocStmt& x) {
+    ApplyVarTags(dynamic_cast<const doccomments::DocBlock*>(x.PHPDoc()), AssignedLocal(NextStatement()));
+}
+
+void ExpressionAnalysisVisitor::VisitExpressionStmt(ExpressionStmt& x) {
+    // The parser gives a doc comment before a statement to the statement, its
+    // expression or the target the expression assigns.
+    const LangElement* holders[] = {&x, x.Expression(), nullptr};
+    if (const auto* assignment = NodeCast<AssignEx>(x.Expression()))
+        holders[2] = assignment->Target();
+    const doccomments::DocBlock* block = nullptr;
+    for (const LangElement* holder : holders)
+        if (holder && !block)
+            block = dynamic_cast<const doccomments::DocBlock*>(doccomments::DocCommentExtensions::GetPHPDoc(holder));
+    if (block)
+        ApplyVarTags(block, AssignedLocal(&x));
+    AnalysisVisitor::VisitExpressionStmt(x);
 }
 
 TypeRefMask ExpressionAnalysisVisitor::HandleForeachEnumeree(ForeachMoveNextEdge& edge) {

@@ -7,8 +7,13 @@
 #include "types/ExpressionValue.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace quorvale::php::doccomments {
+class DocBlock;
+}
 
 namespace quorvale::php::controlflow::analysis {
 
@@ -138,6 +143,7 @@ public:
     void VisitGlobalStmt(syntax::ast::GlobalStmt& x) override;
     void VisitStaticVarDecl(syntax::ast::StaticVarDecl& x) override;
     void VisitPHPDocStmt(syntax::ast::PHPDocStmt& x) override;
+    void VisitExpressionStmt(syntax::ast::ExpressionStmt& x) override;
 
 protected:
     /// Narrows the state to what holds when `condition` is true (1) or false
@@ -170,6 +176,9 @@ private:
     TypeRefMask ClosureType();
     TypeRefMask ArrayOf(TypeRefMask element);
     bool InTrait() const;
+    /// `@var T $name` in a doc comment inside the body types `$name` at once,
+    /// unless it is the local `assigned` the statement assigns.
+    void ApplyVarTags(const doccomments::DocBlock* block, std::optional<std::u16string_view> assigned);
 
     Access access_;
     int32_t branch_ = 0;

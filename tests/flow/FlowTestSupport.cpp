@@ -89,6 +89,28 @@ std::shared_ptr<const IRoutine> ParsedCode::Routine(std::u16string_view name, in
     throw std::runtime_error("no such routine");
 }
 
+FlowProject::~FlowProject() {
+    if (!IsDisposed())
+        Dispose();
+}
+
+std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code) {
+    errors::ErrorSink sink;
+    std::unique_ptr<nodes::AstSourceUnit> unit;
+    std::unique_ptr<nodes::PhpNodesFactory> factory;
+    nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory, syntax::LanguageFeatures::PhpLevel84);
+    unit->Parse(*factory, sink);
+    // The units point to the project without owning it: the project owns
+    // them, and outlives them in the tests.
+    std::shared_ptr<const nodes::project::IProject> self(std::shared_ptr<const void>(),
+                                                         static_cast<const nodes::project::IProject*>(this));
+    nodes::AstHelpers::FinalizeSourceUnitProperties(*unit, std::move(self), factory.get());
+    std::shared_ptr<const syntax::CodeSourceUnit> shared = std::move(unit);
+    auto node = nodes::GlobalCodeNode::GetNode(shared);
+    UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);
+    return node;
+}
+
 void LiteralsVisitor::VisitValueAssignEx(ValueAssignEx& x) {
     VisitElement(x.RValue());
     auto* target = NodeCast<DirectVarUse>(x.Target());

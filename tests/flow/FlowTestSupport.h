@@ -5,7 +5,9 @@
 #include "flow/AnalysisVisitor.h"
 #include "flow/LocalsTable.h"
 #include "nodes/AstSourceUnit.h"
+#include "nodes/GlobalCodeNode.h"
 #include "nodes/RoutineFactory.h"
+#include "project/container/ProjectContainer.h"
 #include "syntax/ast/LangElement.h"
 #include "types/nodes/TableInterfaces.h"
 
@@ -52,6 +54,25 @@ public:
 
 private:
     int32_t version_;
+};
+
+/// A project of files parsed from text; each file's unit knows the project,
+/// so analyses of its routines run over the project's tables.
+class FlowProject final : public nodes::project::containers::ProjectContainer {
+    struct Token {};
+
+public:
+    explicit FlowProject(Token) {}
+    ~FlowProject() override;
+    static std::shared_ptr<FlowProject> Create() { return std::make_shared<FlowProject>(Token{}); }
+
+    text::SharedString ProjectName() const override { return text::SharedString::Make(u"flow"); }
+    text::SharedString ProjectDir() const override { return {}; }
+    bool EnableComposerNodes() const override { return false; }
+    bool EnableFileWatcher() const override { return false; }
+
+    /// Parses and stores the file.
+    std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
 };
 
 /// What analysing every routine of some files found.
