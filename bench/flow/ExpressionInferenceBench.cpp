@@ -1,8 +1,10 @@
 // Expression inference over every corpus routine: expressions typed per
 // second on 1 and 8 threads (through whole analyses, and through the passes
 // alone per thread), and allocations per expression in the passes (1 thread:
-// the counter is global); and the typing of a 10,000-part concatenation and
-// `&&` chain next to 20,000 parts, to see that it is linear.
+// the counter is global); the typing of a 10,000-part concatenation and
+// `&&` chain next to 20,000 parts, to see that it is linear, and of a fluent
+// chain of 5,000 calls, an array literal nested 2,000 deep and a ternary
+// chain of 5,000.
 // QV_BENCH_FILES limits the corpus.
 #include "AllocationCounter.h"
 #include "BenchCorpus.h"
@@ -76,10 +78,10 @@ std::string Repeat(const std::string& text, int64_t times) {
     return result;
 }
 
-/// The pass over `function f($a, $b) { $x = <expression>; }`, timed alone.
-void TypeLongExpression(benchmark::State& state, const std::string& first, const std::string& part) {
-    auto parsed = testing::Parse(quorvale::text::Utf8ToUtf16("<?php function f($a, $b) { $x = " + first +
-                                                             Repeat(part, state.range(0) - 1) + "; }"));
+/// The pass over `function f($a, $b, $o) { $x = <expression>; }`, timed alone.
+void TypeLongExpression(benchmark::State& state, const std::string& expression) {
+    auto parsed =
+        testing::Parse(quorvale::text::Utf8ToUtf16("<?php function f($a, $b, $o) { $x = " + expression + "; }"));
     auto routine = RoutineFactory::CreateRoutine(*parsed.Root().Statements()[0]);
     AnalysisChain chain;
     auto analysis = State::CreateAnalysis(routine, nullptr, chain);
@@ -90,13 +92,28 @@ void TypeLongExpression(benchmark::State& state, const std::string& first, const
 }
 
 void BM_LongConcatenation(benchmark::State& state) {
-    TypeLongExpression(state, "$a", " . 'x'");
+    TypeLongExpression(state, "$a" + Repeat(" . 'x'", state.range(0) - 1));
 }
 BENCHMARK(BM_LongConcatenation)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LongAndChain(benchmark::State& state) {
-    TypeLongExpression(state, "$a", " && $b");
+    TypeLongExpression(state, "$a" + Repeat(" && $b", state.range(0) - 1));
 }
 BENCHMARK(BM_LongAndChain)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FluentChain(benchmark::State& state) {
+    TypeLongExpression(state, "$o" + Repeat("->f()", state.range(0)));
+}
+BENCHMARK(BM_FluentChain)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NestedArray(benchmark::State& state) {
+    TypeLongExpression(state, Repeat("[", state.range(0)) + "1" + Repeat("]", state.range(0)));
+}
+BENCHMARK(BM_NestedArray)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TernaryChain(benchmark::State& state) {
+    TypeLongExpression(state, Repeat("($a ? 1 : ", state.range(0) - 1) + "2.5" + Repeat(")", state.range(0) - 1));
+}
+BENCHMARK(BM_TernaryChain)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
