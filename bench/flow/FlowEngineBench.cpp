@@ -3,7 +3,7 @@
 // of a 64-local state; and the state at a position in the largest routines
 // (median and 95th percentile). QV_BENCH_FILES limits the corpus.
 #include "AllocationCounter.h"
-#include "CorpusFiles.h"
+#include "BenchCorpus.h"
 #include "FlowTestSupport.h"
 
 #include "flow/AnalysisVisitor.h"
@@ -16,10 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -28,38 +26,7 @@ using namespace quorvale::php;
 using namespace quorvale::php::controlflow;
 using namespace quorvale::php::controlflow::analysis;
 
-struct Routines {
-    std::vector<std::shared_ptr<nodes::AstSourceUnit>> Units;
-    std::vector<std::shared_ptr<const IRoutine>> All;
-};
-
-Routines& Corpus() {
-    static Routines corpus = [] {
-        Routines result;
-        auto files = quorvale::testing::CorpusFiles();
-        std::size_t limit = files.size();
-        if (const char* text = std::getenv("QV_BENCH_FILES"))
-            limit = std::min<std::size_t>(limit, std::strtoul(text, nullptr, 10));
-        const std::size_t step = limit ? std::max<std::size_t>(1, files.size() / limit) : 1;
-        for (std::size_t i = 0; i < files.size() && result.Units.size() < limit; i += step) {
-            auto unit = testing::ParseCorpusFile(files[i]);
-            if (!unit)
-                continue;
-            result.All.push_back(RoutineFactory::CreateRoutine(*unit->Ast()));
-            for (syntax::ast::LangElement* element : testing::Elements(*unit->Ast())) {
-                if (auto* method = dynamic_cast<syntax::ast::MethodDecl*>(element); method && !method->Body())
-                    continue;
-                if (dynamic_cast<syntax::ast::FunctionDecl*>(element) ||
-                    dynamic_cast<syntax::ast::MethodDecl*>(element) ||
-                    dynamic_cast<syntax::ast::LambdaFunctionExpr*>(element))
-                    result.All.push_back(RoutineFactory::CreateRoutine(*element));
-            }
-            result.Units.push_back(std::move(unit));
-        }
-        return result;
-    }();
-    return corpus;
-}
+using bench::Corpus;
 
 struct PassFigures {
     int64_t Visits = 0;
@@ -95,17 +62,7 @@ void BM_EngineOverCorpus(benchmark::State& state) {
     PassFigures total;
     std::size_t routines = 0;
     for (auto _ : state) {
-        std::vector<PassFigures> figures(threads);
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t)
-            workers.emplace_back([&, t] {
-                for (std::size_t i; (i = next.fetch_add(1)) < corpus.All.size();)
-                    AnalyseOne(corpus.All[i], figures[t]);
-            });
-        for (auto& worker : workers)
-            worker.join();
-        for (const auto& f : figures) {
+        for (const auto& f : bench::OverCorpus<PassFigures>(threads, AnalyseOne)) {
             total.Visits += f.Visits;
             total.Blocks += f.Blocks;
             total.PassAllocations += f.PassAllocations;

@@ -342,15 +342,14 @@ TypeRefMask ExpressionAnalysisVisitor::HandlePlusOperator(TypeRefMask left, Type
     TypeRefMask result = context.GetArraysFromMask(left) | context.GetArraysFromMask(right);
     if (left.IsMixed() || right.IsMixed())
         result |= ArrayOf(TypeRefMask::Mixed());
-    if (context.IsDouble(left) || context.IsDouble(right) || left.IsMixed() || right.IsMixed())
-        result |= context.GetDoubleTypeMask();
-    if (context.IsInteger(left) || context.IsInteger(right) || left.IsMixed() || right.IsMixed())
-        result |= context.GetIntTypeMask();
-    // Strings, booleans and null are read as numbers.
-    const uint64_t numeric =
-        ~(context.ArraysMask().Value | context.IntMask().Value | context.FloatMask().Value) & TypeRefMask::TypeBitsMask;
-    if (((left.Value | right.Value) & numeric) != 0 && !left.IsMixed() && !right.IsMixed())
-        result |= context.GetNumberTypeMask();
+    // Arrays add up to arrays; anything else is a number.
+    const uint64_t arrays = context.ArraysMask().Value;
+    const auto numeric = [&](TypeRefMask mask) {
+        return mask.IsMixed() ? mask : TypeRefMask(mask.Value & ~arrays & TypeRefMask::TypeBitsMask);
+    };
+    const TypeRefMask l = numeric(left), r = numeric(right);
+    if (l.HasTypeBits() || r.HasTypeBits())
+        result |= GetNumberOperationType(l.HasTypeBits() ? l : r, r.HasTypeBits() ? r : l);
     return result.HasTypeBits() ? result : TypeRefMask::Mixed();
 }
 
@@ -371,9 +370,10 @@ TypeRefMask ExpressionAnalysisVisitor::GetBitOperationType(TypeRefMask left, Typ
 TypeRefMask ExpressionAnalysisVisitor::GetNumberOperationType(TypeRefMask left, TypeRefMask right) {
     auto& context = Table().Context();
     TypeRefMask result;
+    // A float operand makes a float; only two integers make an integer.
     if (context.IsDouble(left) || context.IsDouble(right))
         result |= context.GetDoubleTypeMask();
-    if (context.IsInteger(left) || context.IsInteger(right))
+    if (context.IsInteger(left) && context.IsInteger(right))
         result |= context.GetIntTypeMask();
     // Any other operand (a string, bool, null, mixed) may read as either kind.
     const uint64_t numbers = context.IntMask().Value | context.FloatMask().Value;
@@ -395,8 +395,9 @@ TypeRefMask ExpressionAnalysisVisitor::GetAssignmentOperationType(Operations ope
         return HandlePlusOperator(current, assigned);
     case Operations::AssignSub:
     case Operations::AssignMul:
-    case Operations::AssignPow:
         return GetNumberOperationType(current, assigned);
+    case Operations::AssignPow:
+        return GetNumberOperationType(current, assigned) | context.GetDoubleTypeMask();
     case Operations::AssignDiv:
         return context.GetNumberTypeMask();
     case Operations::AssignMod:
@@ -620,8 +621,11 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
         break;
     case Operations::Sub:
     case Operations::Mul:
-    case Operations::Pow:
         result = GetNumberOperationType(left, right);
+        break;
+    case Operations::Pow:
+        // `2 ** -1` is 0.5.
+        result = GetNumberOperationType(left, right) | context.GetDoubleTypeMask();
         break;
     case Operations::Div:
         result = context.GetNumberTypeMask();

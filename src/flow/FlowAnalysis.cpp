@@ -1,13 +1,21 @@
 #include "flow/FlowAnalysis.h"
 
+#include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/RoutineAnalysis.h"
+#include "nodes/AstExtension.h"
+#include "nodes/AstHelpers.h"
 #include "nodes/RoutineFactory.h"
 #include "nodes/Routines.h"
 #include "syntax/LargeStackRunner.h"
+#include "syntax/TreeVisitor.h"
 #include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "types/RoutineAnalysisHooks.h"
 #include "types/RoutineHelpers.h"
+#include "types/nodes/ProjectInterfaces.h"
+
+#include <mutex>
 
 namespace quorvale::php::controlflow::analysis {
 
@@ -33,10 +41,71 @@ std::unique_ptr<RoutineAnalysis> CreateOnDemand(std::shared_ptr<const IRoutine> 
     return analysis;
 }
 
+/// The type the routine's analysis stored on the expression, with the table
+/// its mask indexes.
+bool InferType(const IRoutine& routine, const syntax::ast::Expression& expression, bool analyse,
+               nodes::AstExtension::InferedType& type) {
+    const auto shared = RoutineFactory::GetContainingRoutine(&expression);
+    if (!shared || shared->Element() != routine.Element())
+        return false;
+    std::shared_ptr<const ILocalsTable> table;
+    if (analyse) {
+        const nodes::project::IProject* project =
+            nodes::AstHelpers::GetProject(routine.Element()->ContainingSourceUnit());
+        AnalysisChain chain;
+        table = FlowAnalysis::EnsureRoutineAnalysed(shared, project ? project->Tables() : nullptr, chain);
+    } else {
+        table = RoutineHelpers::GetLocalsTable(routine);
+    }
+    const nodes::typeref::TypeRefMask mask(expression.TypeRefMask());
+    if (!table || mask.Value == 0)
+        return false;
+    type.Context = std::shared_ptr<const typeref::TypeRefContext>(table, &table->Context());
+    type.Mask = mask;
+    return true;
+}
+
+/// Forgets the masks a walk left on an expression's nodes.
+class MaskEraser final : public syntax::TreeVisitor {
+public:
+    void VisitElement(syntax::ast::LangElement* element) override {
+        if (auto* expression = syntax::ast::NodeCast<syntax::ast::Expression>(element))
+            expression->SetTypeRefMask(0);
+        TreeVisitor::VisitElement(element);
+    }
+};
+
+/// Types an expression no routine's walk visits with a walk of its own.
+bool TypeExpression(const syntax::ast::Expression& expression,
+                    const std::shared_ptr<const nodes::tables::ITables>& tables,
+                    std::shared_ptr<const typeref::TypeRefContext>& context, nodes::typeref::TypeRefMask& mask) {
+    auto routine = RoutineFactory::GetContainingRoutine(&expression);
+    if (!routine)
+        return false;
+    // The walk leaves masks of its own table on the nodes, and erases them
+    // after: no one else may type the same nodes meanwhile.
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    auto table = std::make_shared<LocalsTable>(routine, std::vector<VarInfo>{});
+    LocalsState::CommonState common(*table);
+    LocalsState initial(common);
+    ExpressionAnalysisVisitor visitor(*table);
+    visitor.SetContext(tables, nullptr);
+    const auto graph = ControlFlowGraph::Build({});
+    visitor.AnalyseGraph(*graph, initial, false);
+    auto* typed = const_cast<syntax::ast::Expression*>(&expression);
+    mask = visitor.VisitRead(typed);
+    MaskEraser().VisitElement(typed);
+    context = std::shared_ptr<const typeref::TypeRefContext>(table, &table->Context());
+    return true;
+}
+
 } // namespace
 
 void FlowAnalysis::Install() {
     RoutineAnalysisHooks::Install(&Analyse);
+    RoutineAnalysisHooks::InstallExpressionTyper(&TypeExpression);
+    nodes::AstExtension::SetInferredTypeSource(&InferType);
 }
 
 bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,

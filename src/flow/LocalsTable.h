@@ -105,7 +105,7 @@ public:
     /// Forgets what the first pass collected about the result.
     virtual void StartSecondPass() noexcept { resultType_ = TypeRefMask(); }
     /// The result type; a generator's is `Generator` of its keys, values and return.
-    virtual TypeRefMask GetResolvedResultType() const { return resultType_; }
+    TypeRefMask GetResolvedResultType() const override { return resultType_; }
 
     /// A state in which every local holds the union of its types so far.
     std::unique_ptr<LocalsState> CreateSnapshot(const LocalsState& state) const;

@@ -297,8 +297,9 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
     settle();
     if (visitor.Requires2ndPass()) {
         recorded.reset();
-        visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, true);
-        if (visitor.Requires2ndPass())
+        // The second pass is the last, as in `Analyse2ndPass`: `static` and
+        // by-reference captures ask for it again on every pass.
+        if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, true))
             recorded.reset();
         settle();
     }

@@ -2,6 +2,8 @@
 
 #include "nodes/AstHelpers.h"
 #include "nodes/FlowTroughBehavior.h"
+#include "nodes/NodeHelpers.h"
+#include "nodes/RoutineFactory.h"
 #include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/SimpleTags.h"
 #include "phpdoc/TypeAliasTag.h"
@@ -11,6 +13,7 @@
 #include "syntax/ast/TypeRefs.h"
 #include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "syntax/printer/CodeGeneratorExtensions.h"
+#include "types/ILocalsTable.h"
 #include "types/IRoutine.h"
 #include "types/ITypeRef.h"
 #include "types/NameUtils.h"
@@ -263,9 +266,20 @@ bool BaseFunctionNode::ReturnsByRef() const {
     return false;
 }
 
-typeref::TypeRefMask BaseFunctionNode::GetInferredReturnType(TypeRefContext&, const typeref::AnalysisContext&) const {
-    // Routines are not analysed yet: what they return is unknown.
-    return TypeRefMask::Mixed();
+typeref::TypeRefMask BaseFunctionNode::GetInferredReturnType(TypeRefContext& table,
+                                                             const typeref::AnalysisContext& analysis) const {
+    const syntax::ast::LangElement* element = Element();
+    if (!element)
+        return TypeRefMask::Mixed();
+    const auto locals =
+        NodeHelpers::EnsureRoutineAnalysed(controlflow::analysis::RoutineFactory::CreateRoutine(*element), analysis);
+    if (!locals)
+        return TypeRefMask::Mixed();
+    const TypeRefMask result = locals->GetResolvedResultType();
+    // Nothing returned (or nothing known): what the caller gets is unknown.
+    if (!result.HasTypeBits() || result.IsMixed())
+        return TypeRefMask::Mixed();
+    return table.AddToContext(locals->Context(), result);
 }
 
 typeref::TypeRefMask BaseFunctionNode::GetReservedTypeMask(TypeRefContext& table, int32_t kind,

@@ -11,8 +11,10 @@
 #include "syntax/printer/CodeGeneratorExtensions.h"
 #include "types/ExpressionValue.h"
 #include "types/NameUtils.h"
+#include "types/RoutineAnalysisHooks.h"
 #include "types/TypeContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
+#include "types/nodes/ProjectInterfaces.h"
 
 namespace quorvale::php::nodes {
 
@@ -78,7 +80,7 @@ text::SharedString ConstantNode::KnownType() const {
         return {};
     if (const std::optional<std::u16string_view> name = AstHelpers::GetExpressionTypeName(value_))
         return text::SharedString::Make(*name);
-    const TypeRefContext* context = nullptr;
+    std::shared_ptr<const TypeRefContext> context;
     TypeRefMask mask;
     if (TryAnalyseType(context, mask) && context)
         return text::SharedString::Make(context->ToString(mask));
@@ -103,7 +105,7 @@ typeref::TypeRefMask ConstantNode::GetType(TypeRefContext& table, const typeref:
     if (const std::optional<TypeRefMask> mask = AstHelpers::GetExpressionType(value_, table);
         mask && !mask->IsMixed() && mask->HasTypeBits())
         return *mask;
-    const TypeRefContext* context = nullptr;
+    std::shared_ptr<const TypeRefContext> context;
     TypeRefMask analysed;
     if (TryAnalyseType(context, analysed) && context)
         return table.AddToContext(*context, analysed);
@@ -114,11 +116,17 @@ bool ConstantNode::TryGetValue(tables::ConstantValue& value) const {
     return value_ && controlflow::analysis::ExpressionValue::TryGetValue(value_, value);
 }
 
-bool ConstantNode::TryAnalyseType(const TypeRefContext*& context, TypeRefMask& mask) const {
-    // No routine is analysed before the flow analysis exists.
+bool ConstantNode::TryAnalyseType(std::shared_ptr<const TypeRefContext>& context, TypeRefMask& mask) const {
     context = nullptr;
     mask = TypeRefMask();
-    return false;
+    if (!value_)
+        return false;
+    // No routine's walk visits a constant's initializer: it is typed alone,
+    // over the tables of the file's project.
+    const project::IProject* project = AstHelpers::GetProject(value_->ContainingSourceUnit());
+    return controlflow::analysis::RoutineAnalysisHooks::TryTypeExpression(
+               *value_, project ? project->Tables() : nullptr, context, mask) &&
+           mask.HasTypeBits() && !mask.IsMixed();
 }
 
 // Class constants.
@@ -163,7 +171,7 @@ typeref::TypeRefMask EnumCaseNode::GetType(TypeRefContext& table, const typeref:
     return TypeNode::ClassTypeMask(table, ParentType(Parent()).QualifiedName(), &TypeContext(), callSite);
 }
 
-bool EnumCaseNode::TryAnalyseType(const TypeRefContext*& context, TypeRefMask& mask) const {
+bool EnumCaseNode::TryAnalyseType(std::shared_ptr<const TypeRefContext>& context, TypeRefMask& mask) const {
     context = nullptr;
     mask = TypeRefMask();
     return false;

@@ -51,9 +51,9 @@ public:
     text::SharedString KnownValue() const override;
     TypeRefMask GetType(TypeRefContext& table, const typeref::ICallSiteContext* callSite) const override;
     bool TryGetValue(tables::ConstantValue& value) const override;
-    /// The type that analysis inferred for the value: none until the flow
-    /// analysis records one.
-    virtual bool TryAnalyseType(const TypeRefContext*& context, TypeRefMask& mask) const;
+    /// The type the analysis of the routine holding the value inferred for
+    /// it, with the table it indexes; false when nothing was inferred.
+    virtual bool TryAnalyseType(std::shared_ptr<const TypeRefContext>& context, TypeRefMask& mask) const;
 
 protected:
     /// The type the declaration states (a typed class constant), or null.

@@ -24,7 +24,7 @@ public:
     text::SharedString KnownType() const override { return {}; }
     /// The enum itself.
     TypeRefMask GetType(TypeRefContext& table, const typeref::ICallSiteContext* callSite) const override;
-    bool TryAnalyseType(const TypeRefContext*& context, TypeRefMask& mask) const override;
+    bool TryAnalyseType(std::shared_ptr<const TypeRefContext>& context, TypeRefMask& mask) const override;
 };
 
 } // namespace quorvale::php::nodes

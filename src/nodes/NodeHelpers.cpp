@@ -1,8 +1,11 @@
 #include "nodes/NodeHelpers.h"
 
+#include "nodes/AstHelpers.h"
 #include "nodes/BaseAstNode.h"
 #include "nodes/RoutineFactory.h"
 #include "text/Exceptions.h"
+#include "types/RoutineAnalysisHooks.h"
+#include "types/nodes/ProjectInterfaces.h"
 
 namespace quorvale::php::nodes {
 
@@ -24,6 +27,16 @@ const ITypeNode* NodeHelpers::GetTypeScope(const BaseAstNode* node) {
 std::shared_ptr<const controlflow::analysis::IRoutine>
 NodeHelpers::GetContainingRoutine(const syntax::ast::LangElement* element) {
     return RoutineFactory::GetContainingRoutine(element);
+}
+
+std::shared_ptr<const controlflow::analysis::ILocalsTable>
+NodeHelpers::EnsureRoutineAnalysed(const std::shared_ptr<const controlflow::analysis::IRoutine>& routine,
+                                   const typeref::AnalysisContext& context) {
+    if (!routine || !routine->Element())
+        return nullptr;
+    const project::IProject* project = AstHelpers::GetProject(routine->Element()->ContainingSourceUnit());
+    return controlflow::analysis::RoutineAnalysisHooks::EnsureRoutineAnalysed(
+        routine, project ? project->Tables() : nullptr, context);
 }
 
 } // namespace quorvale::php::nodes

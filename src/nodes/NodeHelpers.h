@@ -4,6 +4,7 @@
 
 #include "syntax/QualifiedName.h"
 #include "types/TypeAliasRef.h"
+#include "types/nodes/AnalysisContext.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <cstddef>
@@ -20,8 +21,9 @@ class LangElement;
 }
 
 namespace quorvale::php::controlflow::analysis {
+class ILocalsTable;
 class IRoutine;
-}
+} // namespace quorvale::php::controlflow::analysis
 
 namespace quorvale::php::syntax {
 class NamingContext;
@@ -61,6 +63,12 @@ public:
     /// property hook; null for a null element or a walk that finds none.
     static std::shared_ptr<const controlflow::analysis::IRoutine>
     GetContainingRoutine(const syntax::ast::LangElement* element);
+    /// The routine's locals table after its analysis over the tables of its
+    /// file's project (none without one), analysing it first when needed;
+    /// null when it cannot be analysed.
+    static std::shared_ptr<const controlflow::analysis::ILocalsTable>
+    EnsureRoutineAnalysed(const std::shared_ptr<const controlflow::analysis::IRoutine>& routine,
+                          const typeref::AnalysisContext& context = {});
 
     /// The line and column of the node's start in its file; false with
     /// (0, 0) for a null node or one outside a parsed file.

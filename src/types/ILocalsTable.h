@@ -22,6 +22,8 @@ public:
     virtual typeref::TypeRefContext& Context() const noexcept = 0;
     /// The union of the returned types.
     virtual nodes::typeref::TypeRefMask ResultType() const noexcept = 0;
+    /// What a call gets: the returned types, or a generator's type.
+    virtual nodes::typeref::TypeRefMask GetResolvedResultType() const { return ResultType(); }
     virtual int32_t VarCount() const noexcept = 0;
     virtual std::u16string_view VarName(int32_t index) const noexcept = 0;
     /// The union of the types assigned to the local; 0 for no local.

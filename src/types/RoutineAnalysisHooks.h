@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace quorvale::php::syntax::ast {
+class Expression;
+}
+
 namespace quorvale::php::controlflow::analysis {
 
 class RoutineAnalysisHooks {
@@ -23,6 +27,20 @@ public:
         const nodes::typeref::AnalysisContext& context);
 
     static void Install(Analyser analyser) noexcept;
+
+    /// Types an expression that no routine's walk visits (a constant's
+    /// initializer) on its own: its mask, with the table it indexes; false
+    /// when nothing is known.
+    using ExpressionTyper = bool (*)(const syntax::ast::Expression& expression,
+                                     const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                     std::shared_ptr<const typeref::TypeRefContext>& context,
+                                     nodes::typeref::TypeRefMask& mask);
+    static void InstallExpressionTyper(ExpressionTyper typer) noexcept;
+    /// False until the flow analysis installs its typer.
+    static bool TryTypeExpression(const syntax::ast::Expression& expression,
+                                  const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                  std::shared_ptr<const typeref::TypeRefContext>& context,
+                                  nodes::typeref::TypeRefMask& mask);
     static std::shared_ptr<const ILocalsTable>
     EnsureRoutineAnalysed(const std::shared_ptr<const IRoutine>& routine,
                           const std::shared_ptr<const nodes::tables::ITables>& tables,

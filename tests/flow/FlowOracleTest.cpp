@@ -3,10 +3,12 @@
 // constant false condition (or behind a jump) is found, and the values the
 // analysis folds are the ones `var_export` prints.
 #include "../OracleAvailability.h"
+#include "FlowOracleSupport.h"
 #include "FlowTestSupport.h"
 
 #include "flow/BinaryExEvaluator.h"
 #include "flow/PseudoConstEvaluator.h"
+#include "flow/RoutineAnalysis.h"
 #include "nodes/Routines.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
@@ -17,21 +19,17 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
-#include <unistd.h>
+#include <span>
 
 namespace quorvale::php::controlflow::analysis {
 namespace {
 
 using namespace syntax::ast;
-namespace fs = std::filesystem;
+using testing::LineOf;
+using testing::PhpAvailable;
+using testing::SplitOutput;
 
 // `M;` marks a line that may run, `X;` one that never can.
 constexpr const char* ReachFixtures[] = {
@@ -142,72 +140,12 @@ M;
 };
 
 std::string Expand(std::string fixture) {
-    for (const char* marker : {"M;", "X;"}) {
-        const std::string replacement =
-            std::string("echo '") + (marker[0] == 'M' ? "M" : "X") + "', __LINE__, \"\\n\";";
+    for (const char* marker : {"M;", "X;", "D;"}) {
+        const std::string replacement = std::string("echo '") + marker[0] + "', __LINE__, \"\\n\";";
         for (std::size_t at; (at = fixture.find(marker)) != std::string::npos;)
             fixture.replace(at, 2, replacement);
     }
     return fixture;
-}
-
-std::string RunPhp(const std::string& arguments) {
-    std::string output;
-    FILE* pipe = popen(("php -n " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return output;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
-
-int32_t LineOf(std::u16string_view text, int32_t offset) {
-    int32_t line = 1;
-    for (int32_t i = 0; i < offset && static_cast<std::size_t>(i) < text.size(); ++i)
-        line += text[static_cast<std::size_t>(i)] == u'\n';
-    return line;
-}
-
-bool PhpAvailable() {
-    return std::system("php -n -r 'exit(PHP_MAJOR_VERSION * 10 + PHP_MINOR_VERSION == 82 ? 0 : 1);'") == 0;
-}
-
-struct Work {
-    fs::path Folder = fs::temp_directory_path() / ("qv-flow-oracle-" + std::to_string(::getpid()));
-    Work() { fs::create_directories(Folder); }
-    ~Work() { fs::remove_all(Folder); }
-    /// Writes the files and runs them in one PHP process, each after a line
-    /// "#<index>"; the output.
-    std::string RunAll(const std::vector<std::string>& sources) {
-        std::string driver = "<?php function var_export_line($l, $v) { echo $l, ':', var_export($v, true), \"\\n\"; }\n"
-                             "foreach (array_slice($argv, 1) as $i => $f) { echo '#', $i, \"\\n\"; "
-                             "try { include $f; } catch (Throwable $t) { echo get_class($t), \"\\n\"; } }";
-        std::ofstream(Folder / "driver.php", std::ios::binary) << driver;
-        std::string arguments = "'" + (Folder / "driver.php").string() + "'";
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            const fs::path file = Folder / ("f" + std::to_string(i) + ".php");
-            std::ofstream(file, std::ios::binary) << sources[i];
-            arguments += " '" + file.string() + "'";
-        }
-        return RunPhp(arguments);
-    }
-    std::string PathOf(std::size_t index) const { return (Folder / ("f" + std::to_string(index) + ".php")).string(); }
-};
-
-/// Output lines per fixture index.
-std::map<int, std::vector<std::string>> SplitOutput(const std::string& output) {
-    std::map<int, std::vector<std::string>> lines;
-    int current = -1;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line[0] == '#')
-            current = std::stoi(line.substr(1));
-        else
-            lines[current].push_back(line);
-    }
-    return lines;
 }
 
 /// The marker statements in blocks found unreachable, over global code and
@@ -215,6 +153,9 @@ std::map<int, std::vector<std::string>> SplitOutput(const std::string& output) {
 struct Dead {
     std::set<int32_t> MarkerLines;
     std::set<int32_t> NeverOffsets;
+    /// Of the D markers: lines that never run where the analysis may or may
+    /// not know it.
+    std::set<int32_t> MaybeOffsets;
 };
 
 bool IsMarker(std::u16string_view code, const Statement& statement, char16_t kind) {
@@ -223,12 +164,13 @@ bool IsMarker(std::u16string_view code, const Statement& statement, char16_t kin
     return span.IsValid() && code.substr(static_cast<std::size_t>(span.Start()), prefix.size()) == prefix;
 }
 
-Dead DeadMarkers(const testing::ParsedCode& parsed) {
+/// With `typed`, each routine is first analysed by the visitor every
+/// analysis gets, so the conditions carry the values it found.
+Dead DeadMarkers(const testing::ParsedCode& parsed, bool typed = false) {
     Dead dead;
     const std::u16string_view code = parsed.Unit->Code();
-    auto collect = [&](std::span<Statement* const> statements) {
-        auto graph = ControlFlowGraph::Build(statements);
-        const auto result = UnreachableBlockVisitor::CollectUnreachableBlocks(*graph);
+    auto collect = [&](ControlFlowGraph& graph) {
+        const auto result = UnreachableBlockVisitor::CollectUnreachableBlocks(graph);
         EXPECT_FALSE(result.Overflow);
         for (const Block* block : result.UnreachableBlocks)
             for (const Statement* statement : block->Statements()) {
@@ -236,27 +178,44 @@ Dead DeadMarkers(const testing::ParsedCode& parsed) {
                     dead.MarkerLines.insert(LineOf(code, statement->Span().Start()));
                 if (IsMarker(code, *statement, u'X'))
                     dead.NeverOffsets.insert(statement->Span().Start());
+                if (IsMarker(code, *statement, u'D'))
+                    dead.MaybeOffsets.insert(statement->Span().Start());
             }
     };
-    collect(parsed.Root().Statements());
+    std::vector<LangElement*> routines{&parsed.Root()};
     for (FunctionDecl* function : parsed.All<FunctionDecl>())
         if (function->Body())
-            collect(function->Body()->Statements());
+            routines.push_back(function);
+    for (LangElement* element : routines) {
+        if (typed) {
+            AnalysisChain chain;
+            auto analysis = State::CreateAnalysis(RoutineFactory::CreateRoutine(*element), nullptr, chain);
+            State::InitVariables(*analysis->Table, *analysis->Initial, nullptr);
+            EXPECT_TRUE(analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false));
+            collect(*analysis->Graph);
+            continue;
+        }
+        auto* function = dynamic_cast<FunctionDecl*>(element);
+        auto graph = ControlFlowGraph::Build(function ? function->Body()->Statements() : parsed.Root().Statements());
+        collect(*graph);
+    }
     return dead;
 }
 
-TEST(FlowOracleTest, UnreachableBlocksAgreeWithExecution) {
-    if (!PhpAvailable())
-        QV_ORACLE_UNAVAILABLE("php 8.2 CLI is not installed");
-    Work work;
+/// Runs the fixtures and compares: no line PHP ran lies in a block found
+/// unreachable, and every X marker is found. Gives how many D markers were
+/// found, of how many.
+std::pair<int32_t, int32_t> CheckReachability(std::span<const char* const> fixtures, bool typed) {
+    testing::PhpFixtures work;
     std::vector<std::string> sources;
-    for (const char* fixture : ReachFixtures)
+    for (const char* fixture : fixtures)
         sources.push_back(Expand(fixture));
     const auto output = SplitOutput(work.RunAll(sources));
+    std::pair<int32_t, int32_t> maybe{0, 0};
     for (std::size_t i = 0; i < sources.size(); ++i) {
         SCOPED_TRACE(sources[i]);
         auto parsed = testing::Parse(text::Utf8ToUtf16(sources[i]), text::Utf8ToUtf16(work.PathOf(i)));
-        const Dead dead = DeadMarkers(parsed);
+        const Dead dead = DeadMarkers(parsed, typed);
         std::set<int32_t> executed;
         for (const std::string& line : output.at(static_cast<int>(i))) {
             if (line.size() > 1 && line[0] == 'M')
@@ -264,17 +223,98 @@ TEST(FlowOracleTest, UnreachableBlocksAgreeWithExecution) {
             else
                 EXPECT_TRUE(line == "x" || line.find("Exception") != std::string::npos) << "unexpected: " << line;
         }
-        ASSERT_FALSE(executed.empty());
+        EXPECT_FALSE(executed.empty());
         for (int32_t line : executed)
             EXPECT_FALSE(dead.MarkerLines.count(line)) << "line " << line << " runs but lies in an unreachable block";
         // Every X marker (PHP never printed one) is found.
         const std::u16string_view code = parsed.Unit->Code();
-        for (EchoStmt* echo : parsed.All<EchoStmt>())
+        for (EchoStmt* echo : parsed.All<EchoStmt>()) {
             if (IsMarker(code, *echo, u'X')) {
                 EXPECT_TRUE(dead.NeverOffsets.count(echo->Span().Start()))
                     << "line " << LineOf(code, echo->Span().Start()) << " never runs but is not found";
             }
+            if (IsMarker(code, *echo, u'D')) {
+                ++maybe.second;
+                maybe.first += static_cast<int32_t>(dead.MaybeOffsets.count(echo->Span().Start()));
+            }
+        }
     }
+    return maybe;
+}
+
+TEST(FlowOracleTest, UnreachableBlocksAgreeWithExecution) {
+    if (!PhpAvailable())
+        QV_ORACLE_UNAVAILABLE("php 8.2 CLI is not installed");
+    CheckReachability(ReachFixtures, false);
+}
+
+// Conditions whose values only the expression analysis knows: variables
+// assigned false, true or null, negations and folded operators, also inside
+// loops that come back to a condition with another value. X marks what the
+// analysis must find; D what never runs but it need not know.
+constexpr const char* ValueReachFixtures[] = {
+    R"(<?php
+function v1($x) { M;
+    $f = false;
+    if ($f) { X; } else { M; }
+    $t = true;
+    if ($t) { M; } else { X; }
+    $n = null;
+    if ($n) { X; } else { M; }
+    if ($n === null) { M; } else { X; }
+    if (1 === '1') { X; } else { M; }
+    if (null !== false) { M; } else { X; }
+    if ($t === true) { M; } else { X; }
+    if (1 + 1 === 3) { D; } else { M; }
+    if (1 + 1 == 3) { D; } else { M; }
+    if (2 * 3 === 6) { M; } else { D; }
+    if (!$t) { D; } else { M; }
+    if (!$f) { M; } else { D; }
+    if (!true) { D; }
+    if ($t && $f) { D; } else { M; }
+    if ($f || $t) { M; } else { D; }
+    $s = 'a' . 'b';
+    if ($s === 'ab') { M; } else { D; }
+    $z = 0;
+    while ($z) { X; }
+    if ($x) { M; } else { M; }
+    $f = $x;
+    if ($f) { M; } else { M; }
+    M;
+}
+v1(0); v1(1);
+)",
+    R"(<?php
+function v2() { M;
+    $a = false;
+    for ($i = 0; $i < 3; $i++) { M;
+        if ($a) { M; } else { M; }
+        $a = true;
+    }
+    $b = null;
+    $n = 0;
+    while ($n < 3) { M;
+        $n++;
+        if ($b === null) { M; } else { M; }
+        if ($b) { M; }
+        $b = 1;
+    }
+    $c = true;
+    do { M;
+        if (!$c) { M; }
+        $c = false;
+    } while ($n-- > 0);
+    M;
+}
+v2();
+)",
+};
+
+TEST(FlowOracleTest, BranchesDeadThroughValuesAgreeWithExecution) {
+    if (!PhpAvailable())
+        QV_ORACLE_UNAVAILABLE("php 8.2 CLI is not installed");
+    const auto [found, of] = CheckReachability(ValueReachFixtures, true);
+    std::printf("lines that never run where the analysis need not know: %d of %d found\n", found, of);
 }
 
 // Each `V(<expression>);` prints the line and PHP's `var_export` of it.
@@ -402,7 +442,7 @@ std::optional<ExpressionValue::Value> Evaluate(Expression* expression, const IRo
 TEST(FlowOracleTest, FoldedValuesAndMagicConstantsMatchPhp) {
     if (!PhpAvailable())
         QV_ORACLE_UNAVAILABLE("php 8.2 CLI is not installed");
-    Work work;
+    testing::PhpFixtures work;
     std::vector<std::string> sources;
     for (const char* fixture : ValueFixtures)
         sources.push_back(ExpandValues(fixture));

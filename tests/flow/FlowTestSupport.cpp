@@ -1,6 +1,7 @@
 #include "FlowTestSupport.h"
 
 #include "flow/FlowAnalysis.h"
+#include "flow/RoutineAnalysis.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/PhpNodesFactory.h"
 #include "nodes/Routines.h"
@@ -88,6 +89,28 @@ std::shared_ptr<const IRoutine> ParsedCode::Routine(std::u16string_view name, in
     throw std::runtime_error("no such routine");
 }
 
+FlowProject::~FlowProject() {
+    if (!IsDisposed())
+        Dispose();
+}
+
+std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code) {
+    errors::ErrorSink sink;
+    std::unique_ptr<nodes::AstSourceUnit> unit;
+    std::unique_ptr<nodes::PhpNodesFactory> factory;
+    nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory, syntax::LanguageFeatures::PhpLevel84);
+    unit->Parse(*factory, sink);
+    // The units point to the project without owning it: the project owns
+    // them, and outlives them in the tests.
+    std::shared_ptr<const nodes::project::IProject> self(std::shared_ptr<const void>(),
+                                                         static_cast<const nodes::project::IProject*>(this));
+    nodes::AstHelpers::FinalizeSourceUnitProperties(*unit, std::move(self), factory.get());
+    std::shared_ptr<const syntax::CodeSourceUnit> shared = std::move(unit);
+    auto node = nodes::GlobalCodeNode::GetNode(shared);
+    UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);
+    return node;
+}
+
 void LiteralsVisitor::VisitValueAssignEx(ValueAssignEx& x) {
     VisitElement(x.RValue());
     auto* target = NodeCast<DirectVarUse>(x.Target());
@@ -138,10 +161,9 @@ void LiteralsVisitor::VisitCFG(ControlFlowGraph& graph) {
     AnalysisVisitor::VisitCFG(graph);
 }
 
-void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, CorpusFigures& figures) {
-    ++figures.Files;
-    std::vector<std::shared_ptr<const IRoutine>> routines{RoutineFactory::CreateRoutine(*unit->Ast())};
-    for (LangElement* element : Elements(*unit->Ast())) {
+std::vector<std::shared_ptr<const IRoutine>> EveryRoutine(const nodes::AstSourceUnit& unit) {
+    std::vector<std::shared_ptr<const IRoutine>> routines{RoutineFactory::CreateRoutine(*unit.Ast())};
+    for (LangElement* element : Elements(*unit.Ast())) {
         if (auto* method = dynamic_cast<MethodDecl*>(element); method && !method->Body())
             continue;
         if (auto* hook = dynamic_cast<PropertyHookDecl*>(element); hook && !hook->Body())
@@ -150,7 +172,12 @@ void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, Corp
             dynamic_cast<PropertyHookDecl*>(element) || dynamic_cast<LambdaFunctionExpr*>(element))
             routines.push_back(RoutineFactory::CreateRoutine(*element));
     }
-    for (const auto& routine : routines) {
+    return routines;
+}
+
+void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, CorpusFigures& figures) {
+    ++figures.Files;
+    for (const auto& routine : EveryRoutine(*unit)) {
         std::unique_ptr<LocalsState> initial;
         auto table = LocalsTable::Create(routine, nullptr, initial);
         auto graph = ControlFlowGraph::Build(dynamic_cast<const RoutineBase&>(*routine).Statements());
@@ -164,6 +191,65 @@ void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, Corp
         if (visitor.GuardHits() > 0)
             figures.Failures.push_back(text::Utf16ToUtf8(unit->FilePath()) + ": a block hit the guard");
     }
+}
+
+void ExpressionFigures::Add(const ExpressionFigures& other) {
+    Routines += other.Routines;
+    IncompletePasses += other.IncompletePasses;
+    GuardHits += other.GuardHits;
+    Expressions += other.Expressions;
+    Mixed += other.Mixed;
+    Unvisited += other.Unvisited;
+}
+
+namespace {
+
+/// The expressions of one routine's own body.
+class ExpressionCounter final : public syntax::TreeVisitor {
+public:
+    ExpressionCounter(const typeref::TypeRefContext& context, ExpressionFigures& figures)
+        : context_(context), figures_(figures) {}
+    void VisitElement(LangElement* element) override {
+        if (!element)
+            return;
+        if (auto* expression = dynamic_cast<Expression*>(element)) {
+            const nodes::typeref::TypeRefMask mask(expression->TypeRefMask());
+            ++figures_.Expressions;
+            if (mask.Value == 0)
+                ++figures_.Unvisited;
+            else if (mask.IsMixed() || context_.IsMixed(mask))
+                ++figures_.Mixed;
+        }
+        if (dynamic_cast<LambdaFunctionExpr*>(element) || dynamic_cast<FunctionDecl*>(element) ||
+            dynamic_cast<TypeDecl*>(element))
+            return;
+        TreeVisitor::VisitElement(element);
+    }
+
+private:
+    const typeref::TypeRefContext& context_;
+    ExpressionFigures& figures_;
+};
+
+} // namespace
+
+void TypeEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, ExpressionFigures& figures) {
+    for (const auto& routine : EveryRoutine(*unit)) {
+        AnalysisChain chain;
+        auto analysis = State::CreateAnalysis(routine, nullptr, chain);
+        State::InitVariables(*analysis->Table, *analysis->Initial, nullptr);
+        if (!analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false))
+            ++figures.IncompletePasses;
+        ++figures.Routines;
+        figures.GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
+        CountExpressions(*routine, analysis->Table->Context(), figures);
+    }
+}
+
+void CountExpressions(const IRoutine& routine, const typeref::TypeRefContext& context, ExpressionFigures& figures) {
+    ExpressionCounter counter(context, figures);
+    for (Statement* statement : dynamic_cast<const RoutineBase&>(routine).Statements())
+        counter.VisitElement(statement);
 }
 
 std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path) {

@@ -5,7 +5,9 @@
 #include "flow/AnalysisVisitor.h"
 #include "flow/LocalsTable.h"
 #include "nodes/AstSourceUnit.h"
+#include "nodes/GlobalCodeNode.h"
 #include "nodes/RoutineFactory.h"
+#include "project/container/ProjectContainer.h"
 #include "syntax/ast/LangElement.h"
 #include "types/nodes/TableInterfaces.h"
 
@@ -54,6 +56,25 @@ private:
     int32_t version_;
 };
 
+/// A project of files parsed from text; each file's unit knows the project,
+/// so analyses of its routines run over the project's tables.
+class FlowProject final : public nodes::project::containers::ProjectContainer {
+    struct Token {};
+
+public:
+    explicit FlowProject(Token) {}
+    ~FlowProject() override;
+    static std::shared_ptr<FlowProject> Create() { return std::make_shared<FlowProject>(Token{}); }
+
+    text::SharedString ProjectName() const override { return text::SharedString::Make(u"flow"); }
+    text::SharedString ProjectDir() const override { return {}; }
+    bool EnableComposerNodes() const override { return false; }
+    bool EnableFileWatcher() const override { return false; }
+
+    /// Parses and stores the file.
+    std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
+};
+
 /// What analysing every routine of some files found.
 struct CorpusFigures {
     std::size_t Files = 0;
@@ -69,6 +90,32 @@ struct CorpusFigures {
 /// Every routine of the unit (global code, functions, methods, hooks with a
 /// body, closures): its locals table and one pass of the base engine.
 void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, CorpusFigures& figures);
+
+/// What typing every routine of some files found: the expressions of the
+/// routines' own bodies (nested closures, functions and classes are their
+/// own routines), by what their masks say after the routine's analysis.
+struct ExpressionFigures {
+    std::size_t Routines = 0;
+    std::size_t IncompletePasses = 0;
+    std::size_t GuardHits = 0;
+    std::size_t Expressions = 0;
+    std::size_t Mixed = 0;
+    /// Expressions the analysis never reached (no mask at all).
+    std::size_t Unvisited = 0;
+    void Add(const ExpressionFigures& other);
+};
+
+/// The routines of the unit (global code, functions, methods, hooks with a
+/// body, closures), in source order.
+std::vector<std::shared_ptr<const IRoutine>> EveryRoutine(const nodes::AstSourceUnit& unit);
+
+/// Counts the expressions of the routine's own body by their masks, which
+/// belong to `context` (the routine's table's).
+void CountExpressions(const IRoutine& routine, const typeref::TypeRefContext& context, ExpressionFigures& figures);
+
+/// One first pass of the visitor every analysis gets over each routine of
+/// the unit, then its expressions counted.
+void TypeEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, ExpressionFigures& figures);
 
 /// Parses a corpus file the way the server does; null when it is no UTF-8 text.
 std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path);

@@ -83,5 +83,14 @@ TEST_F(StateAtPositionTest, AnElementOutsideTheTreeIsVisitedWithTheState) {
     EXPECT_EQ(RoutineHelpers::GetLocalsTable(*routine), nullptr) << "nothing is stored on the routine";
 }
 
+// `static` and by-reference captures ask for a second pass on every pass of
+// the expression analysis: the answer comes from the second pass, not from
+// the table's snapshot.
+TEST(StateAtPositionSecondPassTest, RoutinesAskingForASecondPassOnEveryPassAreAnswered) {
+    for (const char16_t* code : {u"<?php function f() { static $n = 0; $x = 1; | }",
+                                 u"<?php function f() { $x = 1; $g = function () use (&$n) {}; | }"})
+        EXPECT_EQ(TypeAt(code, u"x"), "int") << text::Utf16ToUtf8(code);
+}
+
 } // namespace
 } // namespace quorvale::php::controlflow::analysis

@@ -5,17 +5,34 @@
 #include "phpdoc/DocBlock.h"
 #include "phpdoc/TypeVarDescTag.h"
 #include "syntax/ast/Statements.h"
+#include "types/ILocalsTable.h"
 #include "types/IRoutine.h"
 #include "types/PHPDoc.h"
+#include "types/RoutineAnalysisHooks.h"
+#include "types/RoutineAnalysisStatus.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
+#include "types/nodes/ProjectInterfaces.h"
 
 namespace quorvale::php::nodes::project::containers {
 
 using typeref::TypeRefMask;
 
 namespace {
+
+/// Analyses nested on this thread for the types of globals: a global assigned
+/// from a global of another file assigned from another's, and so on, stops
+/// with mixed after three.
+thread_local int32_t nestedAnalyses = 0;
+constexpr int32_t MaxNestedAnalyses = 3;
+
+struct NestingScope {
+    NestingScope() noexcept { ++nestedAnalyses; }
+    ~NestingScope() { --nestedAnalyses; }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+};
 
 TypeRefMask ExpressionType(const syntax::ast::Expression& expression, controlflow::typeref::TypeRefContext& table) {
     const auto routine = NodeHelpers::GetContainingRoutine(&expression);
@@ -24,9 +41,26 @@ TypeRefMask ExpressionType(const syntax::ast::Expression& expression, controlflo
     if (std::optional<TypeRefMask> known = AstHelpers::GetExpressionType(&expression, table, routine.get()))
         if (!known->IsMixed())
             return *known;
-    // What only an analysis of the routine can tell is mixed: the project's
-    // analysis gives no state until the flow analysis exists.
-    return TypeRefMask::Mixed();
+    if (nestedAnalyses >= MaxNestedAnalyses)
+        return TypeRefMask::Mixed();
+    const IProject* project = AstHelpers::GetProject(routine->Element()->ContainingSourceUnit());
+    const auto tables = project ? project->Tables() : nullptr;
+    if (!tables)
+        return TypeRefMask::Mixed();
+    const auto* status = controlflow::analysis::RoutineAnalysisStatus::TryGet(routine->Element());
+    if (status && status->InProgress.load(std::memory_order_acquire) != 0)
+        return TypeRefMask::Mixed();
+    std::shared_ptr<const controlflow::analysis::ILocalsTable> locals;
+    if (status && status->Version.load(std::memory_order_acquire) == tables->Version())
+        locals = status->Table.Load();
+    if (!locals) {
+        NestingScope nesting;
+        locals = controlflow::analysis::RoutineAnalysisHooks::EnsureRoutineAnalysed(routine, tables);
+    }
+    const TypeRefMask analysed(expression.TypeRefMask());
+    if (!locals || !analysed.HasTypeBits())
+        return TypeRefMask::Mixed();
+    return table.AddToContext(locals->Context(), analysed);
 }
 
 TypeRefMask DocCommentType(const syntax::ast::PHPDocStmt& statement, const syntax::VariableName& name,
