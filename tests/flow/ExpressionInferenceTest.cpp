@@ -139,7 +139,9 @@ TEST(ExpressionInferenceTest, ClosuresDocCommentsAndIndirectWrites) {
 }
 
 TEST(ExpressionInferenceTest, ReturnOfThisInATraitReturnsStatic) {
-    auto parsed = testing::Parse(u"<?php trait T { function f() { return $this; } function g() { return 1; } }");
+    // Through a variable, which only the analysis follows.
+    auto parsed =
+        testing::Parse(u"<?php trait T { function f() { $self = $this; return $self; } function g() { return 1; } }");
     for (const char16_t* name : {u"f", u"g"}) {
         auto routine = parsed.Routine(name);
         auto result = State::AnalyseStateAt(nullptr, 0, routine, nullptr);
@@ -205,6 +207,7 @@ TEST(ExpressionInferenceTest, ShortCircuitTernaryAndMatchMergeTheirBranches) {
         // Assigned only when the left operand held: maybe unassigned after.
         {u"<?php function f($c) { $c && ($v = 1); ^ }", u"v", "int"},
         {u"<?php function f($c) { $v = $c ? 1 : 'a'; ^ }", u"v", "int|string"},
+        {u"<?php function f($c) { $c ? ($v = 1) : ($v = 'a'); ^ }", u"v", "int|string"},
         {u"<?php function f($c) { $v = $c ?: 'a'; ^ }", u"v", "mixed"},
         {u"<?php class A {} function f($x) { $v = match(true) { $x instanceof A => $x, default => 0 }; ^ }", u"v",
          "A|int"},
