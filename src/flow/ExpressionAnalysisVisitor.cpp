@@ -20,6 +20,7 @@
 #include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -653,7 +654,18 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
     SetMask(x, result);
     if (branch != 0)
         BinaryExEvaluator::UpdateState(context, State(), x, branch);
-    BinaryExEvaluator::Evaluate(context, x, left, right);
+    // An operand resolved in this walk holds its value already: reading it
+    // again through a long concatenation would walk the chain once per node.
+    const auto valueOf = [](const Expression* operand) {
+        return NodeCast<BinaryEx>(operand) ? ExpressionValue::GetStoredValue(operand)
+                                           : ExpressionValue::GetValue(operand);
+    };
+    const bool pseudo = x.Left() && x.Left()->Operation() == Operations::PseudoConstUse;
+    if (const auto value = BinaryExEvaluator::Evaluate(context, x.Operation(), valueOf(x.Left()), valueOf(x.Right()),
+                                                       left, right, pseudo))
+        ExpressionValue::SetValue(&x, *value);
+    else
+        ExpressionValue::RemoveValue(&x);
 }
 
 void ExpressionAnalysisVisitor::VisitShortCircuit(BinaryEx& x, int32_t branch) {
@@ -1014,8 +1026,14 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLocalVarUse(std::u16string_view nam
     TypeRefMask mask = state.GetVarType(name, markUsed);
     if (ensureArray)
         mask = HandleLocalVarEnsureArray(name, mask, access.ArrayType);
-    if ((access.Value & Access::ReadByRef) && !(access.Value & Access::ReadNoRef))
+    if ((access.Value & Access::ReadByRef) && !(access.Value & Access::ReadNoRef)) {
+        // Taking a reference to a missing variable creates it, as null.
+        if (!mask.HasTypeBits() && !mask.IsMixed()) {
+            mask = Table().Context().GetNullTypeMask();
+            state.SetVar(name, mask);
+        }
         state.SetVarRef(name);
+    }
     return mask;
 }
 
@@ -1494,6 +1512,24 @@ void ExpressionAnalysisVisitor::VisitStaticVarDecl(StaticVarDecl& x) {
 
 namespace {
 
+/// The key of the place a `@var` tag names when that is no plain variable
+/// (`$this->p`, `$a['k']`), written as `ExpressionKey` writes it; empty else.
+std::u16string AnnotatedPlaceKey(const doccomments::VarTag& tag) {
+    if (!tag.VariableName().IsNull())
+        return {};
+    std::u16string_view text = tag.Text().View();
+    std::size_t end = 0;
+    while (end < text.size() && !IsPhpWhiteSpace(text[end]))
+        ++end;
+    text = text.substr(0, end);
+    if (text.size() < 2 || text[0] != u'$' || text.starts_with(u"$GLOBALS["))
+        return {};
+    std::u16string key(text);
+    // Both quotes name the same key.
+    std::replace(key.begin(), key.end(), u'"', u'\'');
+    return key.find_first_of(u"[-") == std::u16string::npos ? std::u16string() : key;
+}
+
 /// The local an expression statement assigns, if any.
 std::optional<std::u16string_view> AssignedLocal(const Statement* statement) {
     if (const auto* expression = NodeCast<ExpressionStmt>(statement))
@@ -1514,6 +1550,16 @@ void ExpressionAnalysisVisitor::ApplyVarTags(const doccomments::DocBlock* block,
         const auto* var = dynamic_cast<const doccomments::VarTag*>(tag);
         if (!var || var->TypeName().IsEmpty())
             continue;
+        const auto parse = [&] {
+            return typeref::TypeRefMaskParser::GetTypeMask(Table().Context(), var->TypeName().View(),
+                                                           base ? base->NamingCtx() : nullptr, base);
+        };
+        // `@var T $this->p` or `@var T $a['k']`: a type for a place that is no local.
+        if (const std::u16string key = AnnotatedPlaceKey(*var); !key.empty()) {
+            if (const TypeRefMask mask = parse(); mask.HasTypeBits() && !mask.IsMixed())
+                State().SetExpressionType(key, mask);
+            continue;
+        }
         syntax::VariableName name;
         if (!NameUtils::TryResolveVarName(var, name) || name.View().empty())
             continue;
