@@ -69,8 +69,8 @@ void ParseAndValidate(const std::u16string& code, Figures& figures) {
     quorvale::text::Version version;
     version.Major = 8;
     version.Minor = 2;
-    auto visitor = nodes::validation::AnalysisDriverFactory::CreatePhpAnalysisVisitor(version, graph, true);
     std::vector<controlflow::analysis::errors::CommonError> errors;
+    auto visitor = nodes::validation::AnalysisDriverFactory::CreatePhpAnalysisVisitor(version, graph, true);
     visitor->SetErrors(&errors);
     visitor->VisitGlobalCode(*unit->Ast());
     figures.ValidateSeconds += std::chrono::duration<double>(Clock::now() - parsed).count();

@@ -66,7 +66,14 @@ using StructuralSet = std::unordered_set<const LangElement*, StructuralHash, Str
 class PooledSet {
 public:
     PooledSet() : set_(Cache()) {}
-    ~PooledSet() { set_.clear(); }
+    ~PooledSet() {
+        // Clearing writes every bucket: after one huge literal, each small
+        // use would pay for its size again, so a grown set is let go.
+        if (set_.bucket_count() > 1024)
+            StructuralSet().swap(set_);
+        else if (!set_.empty())
+            set_.clear();
+    }
     StructuralSet& operator*() noexcept { return set_; }
     StructuralSet* operator->() noexcept { return &set_; }
 
