@@ -213,3 +213,15 @@ Validated Validate(std::u16string code, std::string_view level, std::string_view
 }
 
 } // namespace quorvale::php::nodes::validation::testing
+
+namespace quorvale::php::nodes::validation::testing {
+
+std::optional<Validated> ValidateFile(const std::string& path, std::string_view level) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text::IsValidUtf8(bytes))
+        return std::nullopt;
+    return Validate(text::Utf8ToUtf16(bytes), level, level);
+}
+
+} // namespace quorvale::php::nodes::validation::testing

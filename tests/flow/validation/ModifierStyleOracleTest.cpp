@@ -67,11 +67,10 @@ TEST(ModifierStyleOracleTest, AgreementWithPhpCodeSniffer) {
 
     std::map<int32_t, std::set<Place>> ours, theirs;
     for (const std::string& file : sample) {
-        std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!text::IsValidUtf8(bytes))
+        std::optional<Validated> validated = ValidateFile(file, "8.2");
+        if (!validated)
             continue;
-        Validated v = Validate(text::Utf8ToUtf16(bytes), "8.2", "8.2");
+        Validated& v = *validated;
         for (const CommonError& error : v.Errors) {
             int32_t code = error.Info()->Code();
             if (code == 6611 || code == 6612)

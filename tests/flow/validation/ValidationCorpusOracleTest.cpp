@@ -90,11 +90,10 @@ TEST(ValidationCorpusOracleTest, TheCorpusValidatesCleanAtItsLevel) {
     std::set<std::u16string> patterns;
     std::size_t validated = 0;
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!text::IsValidUtf8(bytes))
+        std::optional<Validated> parsed = ValidateFile(path, "8.2");
+        if (!parsed)
             continue;
-        Validated v = Validate(text::Utf8ToUtf16(bytes), "8.2", "8.2");
+        Validated& v = *parsed;
         if (!v.Unit->Ast() || !v.Syntax.empty())
             continue;
         ++validated;
