@@ -7,6 +7,8 @@
 #include "parser/CodeSourceUnit.h"
 #include "pcre/Regex.h"
 #include "pcre/RegexParseException.h"
+#include "project/composer/ComposerNodesCollection.h"
+#include "project/container/ProjectContainer.h"
 #include "syntax/Errors.h"
 #include "syntax/FatalErrors.h"
 #include "syntax/SyntaxFacts.h"
@@ -18,8 +20,13 @@
 #include "syntax/comparison/SemanticComparer.h"
 #include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
+#include "types/ClassRefNode.h"
 #include "types/ExpressionValue.h"
+#include "types/NameUtils.h"
+#include "types/PathUtils.h"
+#include "types/TypeHelpers.h"
 #include "types/errors/CommonErrorKinds.h"
 #include "types/errors/Err.h"
 #include "types/errors/LegacyErrorInfo.h"
@@ -59,7 +66,14 @@ using StructuralSet = std::unordered_set<const LangElement*, StructuralHash, Str
 class PooledSet {
 public:
     PooledSet() : set_(Cache()) {}
-    ~PooledSet() { set_.clear(); }
+    ~PooledSet() {
+        // Clearing writes every bucket: after one huge literal, each small
+        // use would pay for its size again, so a grown set is let go.
+        if (set_.bucket_count() > 1024)
+            StructuralSet().swap(set_);
+        else if (!set_.empty())
+            set_.clear();
+    }
     StructuralSet& operator*() noexcept { return set_; }
     StructuralSet* operator->() noexcept { return &set_; }
 
@@ -224,6 +238,63 @@ void BasePhpAnalysis::VisitGlobalCode(GlobalCode& x) {
     TreeVisitor::VisitGlobalCode(x);
     if (namespaceSeen_)
         CheckNamespaceMustBeTheOnlyStatement(x);
+    if (namedTypes_ == 1 && x.SourceUnit()) {
+        auto* container =
+            dynamic_cast<const project::containers::ProjectContainer*>(AstHelpers::GetProject(x.SourceUnit()));
+        std::shared_ptr<project::ComposerNodesCollection> composer = container ? container->ComposerNodes() : nullptr;
+        if (composer)
+            CheckPsrClassNameMissmatch(*composer, x.SourceUnit()->FilePath(), AstHelpers::GetDeclaredTypes(&x),
+                                       [this](CommonError error) { HandleError(std::move(error)); });
+    }
+}
+
+void BasePhpAnalysis::CheckPsrClassNameMissmatch(const project::IComposerNodesCollection& composer,
+                                                 std::u16string_view filePath, std::span<TypeDecl* const> declaredTypes,
+                                                 const std::function<void(CommonError)>& report) {
+    try {
+        text::SharedString root;
+        project::PsrRule rule;
+        std::u16string relative;
+        if (!composer.TryGetPsrRule(filePath, root, rule) ||
+            !controlflow::PathUtils::IsSubPath(root.View(), filePath, relative,
+                                               text::StringComparison::OrdinalIgnoreCase))
+            return;
+        if (rule.Kind != 2)
+            return;
+        std::u16string_view fileName = controlflow::PathUtils::GetFileNameWithoutExtension(relative);
+        for (TypeDecl* type : declaredTypes) {
+            auto* named = dynamic_cast<NamedTypeDecl*>(type);
+            if (!named || named->Name().Name().Value().View().empty())
+                continue;
+            if (text::EqualsIgnoreAsciiCase(fileName, named->Name().Name().Value().View()))
+                continue;
+            syntax::QualifiedName declared = named->QualifiedName();
+            std::u16string qualified = declared.ToString();
+            std::u16string_view prefix = rule.Prefix.View();
+            if (qualified.size() < prefix.size() ||
+                !text::EqualsIgnoreAsciiCase(std::u16string_view(qualified).substr(0, prefix.size()), prefix))
+                continue;
+            std::u16string rest = qualified.substr(prefix.size());
+            std::replace(rest.begin(), rest.end(), u'\\', u'/');
+            std::u16string expectedFile(controlflow::PathUtils::TrimSlash(root.View()));
+            std::u16string_view folder = controlflow::PathUtils::TrimSlash(rule.Path.View());
+            if (!folder.empty()) {
+                expectedFile += u'/';
+                expectedFile += folder;
+            }
+            expectedFile += u'/';
+            expectedFile += rest;
+            expectedFile += u".php";
+            syntax::QualifiedName expectedName;
+            if (controlflow::typeref::helpers::TypeHelpers::IsValidClassName(fileName))
+                expectedName = syntax::QualifiedName(syntax::Name(fileName), declared.NamespacesArray(), true);
+            errs::PsrClassNameMissmatchError error(named->Name().Span(), declared, expectedName, expectedFile);
+            error.SetText(std::u16string(fileName));
+            report(std::move(error));
+        }
+    } catch (const std::exception&) {
+        // A project without a usable autoload rule gets no report.
+    }
 }
 
 void BasePhpAnalysis::CheckNamespaceMustBeTheOnlyStatement(const GlobalCode& x) {
@@ -298,6 +369,20 @@ void BasePhpAnalysis::VisitEnumCaseDecl(EnumCaseDecl& x) {
         auto* named = dynamic_cast<const NamedTypeDecl*>(type);
         std::u16string caseName(x.Name().Name().Value().View());
         std::u16string enumName = named ? std::u16string(named->Name().Name().Value().View()) : std::u16string();
+        if (backing && x.Value() && dynamic_cast<PrimitiveTypeRef*>(backing) && dynamic_cast<Literal*>(x.Value())) {
+            using P = PrimitiveTypeRef::PrimitiveType;
+            auto literal = AstExtension::GetLiteralPrimitiveType(x.Value());
+            P want = static_cast<PrimitiveTypeRef*>(backing)->Type();
+            bool fits = !literal || (want == P::Int && *literal == P::Int) ||
+                        (want == P::String && *literal == P::String) ||
+                        (want == P::Float && (*literal == P::Float || *literal == P::Int)) ||
+                        (want == P::Bool && (*literal == P::Bool || *literal == P::Int)) ||
+                        (want != P::Int && want != P::String && want != P::Float && want != P::Bool);
+            if (!fits)
+                HandleError(
+                    CommonError(Err::TypeMismatch(), x.Value()->Span(),
+                                {PrimitiveTypeRef(Span::Invalid(), *literal).ToString(), TypeText(backing, Text())}));
+        }
         if (backing && !x.Value())
             HandleError(CommonError(Err::EnumCaseMustHaveAValue(), x.Name().Span(), {caseName, enumName}));
         else if (!backing && x.Value())
@@ -608,6 +693,25 @@ bool IsValidScopeForParent(const LangElement* element) {
 
 } // namespace
 
+void BasePhpAnalysis::VisitClassTypeRef(ClassTypeRef& x) {
+    const syntax::QualifiedName& name = x.ClassName();
+    if (name.IsPrimitiveTypeName())
+        HandleError(CommonError(Err::PrimitiveType(), x.Span(), name.ToString()));
+    if (name.IsFullyQualifiedName()) {
+        if (const syntax::AliasTable* aliases = controlflow::NameUtils::GetNamingContext(&x).Aliases()) {
+            for (const auto& [alias, target] : *aliases) {
+                if (alias.Kind != syntax::AliasKind::Type || !(target == name))
+                    continue;
+                std::u16string aliasText(alias.Name.View());
+                CommonError error(Err::NameCanBeSimplified(), x.Span(), {u"\\" + name.ToString(), aliasText});
+                error.SetText(aliasText);
+                HandleError(std::move(error));
+            }
+        }
+    }
+    TreeVisitor::VisitClassTypeRef(x);
+}
+
 void BasePhpAnalysis::VisitReservedTypeRef(ReservedTypeRef& x) {
     if (x.Type() == ReservedTypeRef::ReservedType::Parent && !IsValidScopeForParent(&x))
         Error(x.Span(), syntax::FatalErrors::parent_accessed_in_parentless_class);
@@ -698,7 +802,27 @@ void BasePhpAnalysis::VisitIntersectionTypeRef(IntersectionTypeRef& x) {
     TreeVisitor::VisitMultipleTypeRef(x);
 }
 
+void BasePhpAnalysis::CheckAttributeClass(const TypeRef* type) {
+    if (!reportUnknown_ || !type)
+        return;
+    auto* translated = dynamic_cast<const TranslatedTypeRef*>(type);
+    if (translated && dynamic_cast<const ReservedTypeRef*>(translated->AsWritten()))
+        return;
+    std::optional<syntax::QualifiedName> name = type->QualifiedName();
+    if (!name)
+        return;
+    controlflow::ClassRefNode& node = (*graph_)[*name];
+    if (node.Declaration())
+        return;
+    errs::UnknownTypeError error(type->Span(), type, name->ToString());
+    // The attribute may come from a package the project does not see.
+    error.SetSeverity(0);
+    HandleError(std::move(error));
+}
+
 void BasePhpAnalysis::VisitAttribute(AttributeElement& x) {
+    if (dynamic_cast<ClassTypeRef*>(x.ClassType()) || dynamic_cast<TranslatedTypeRef*>(x.ClassType()))
+        CheckAttributeClass(x.ClassType());
     for (const ActualParam& argument : x.CallSignature().Parameters())
         CheckConstantExpression(argument.Expression());
     TreeVisitor::VisitAttribute(x);

@@ -11,8 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 namespace quorvale::php::controlflow {
 class ClassRefGraph;
+}
+namespace quorvale::php::nodes::project {
+class IComposerNodesCollection;
 }
 
 namespace quorvale::php::nodes::validation {
@@ -76,6 +81,7 @@ public:
     void VisitNewEx(syntax::ast::NewEx& x) override;
     void VisitLambdaFunctionExpr(syntax::ast::LambdaFunctionExpr& x) override;
     void VisitFormalParam(syntax::ast::FormalParam& x) override;
+    void VisitClassTypeRef(syntax::ast::ClassTypeRef& x) override;
     void VisitReservedTypeRef(syntax::ast::ReservedTypeRef& x) override;
     void VisitNullableTypeRef(syntax::ast::NullableTypeRef& x) override;
     void VisitMultipleTypeRef(syntax::ast::MultipleTypeRef& x) override;
@@ -88,6 +94,14 @@ public:
     /// holds a comment.
     static bool ModifiersAreInOrder(std::u16string_view text, std::optional<std::u16string>& fixed, bool& hasVisibility,
                                     bool addVisibility);
+    /// The autoload rule of a file's composer.json against the named types the
+    /// file declares: a PSR-4 file named after none of them, inside the rule's
+    /// namespace, reports where the class or the file should go. Any failure
+    /// of the lookup means no report.
+    static void CheckPsrClassNameMissmatch(const project::IComposerNodesCollection& composer,
+                                           std::u16string_view filePath,
+                                           std::span<syntax::ast::TypeDecl* const> declaredTypes,
+                                           const std::function<void(CommonError)>& report);
     /// The union as PHP would accept it: void and never left out, mixed alone,
     /// true, false and null last.
     static std::u16string UnionToString(const syntax::ast::MultipleTypeRef& x);
@@ -118,6 +132,7 @@ private:
     void CheckModifiers(syntax::Span range, std::u16string_view text);
     void CheckModifierRange(syntax::Span range, bool trimAmpersands, const syntax::ast::TypeMemberDecl* declaration);
     void CheckParameterType(syntax::ast::FormalParam& x);
+    void CheckAttributeClass(const syntax::ast::TypeRef* type);
     void CheckDuplicitKeys(const syntax::ast::ArrayEx& x);
     void CheckEnum(const syntax::ast::TypeDecl& x);
     void CheckNamespaceMustBeTheOnlyStatement(const syntax::ast::GlobalCode& x);

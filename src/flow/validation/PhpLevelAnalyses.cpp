@@ -325,7 +325,7 @@ void Php73Analysis::VisitArrayEx(ArrayEx& x) {
 
 void Php73Analysis::VisitValueAssignEx(ValueAssignEx& x) {
     if (x.Operation() == Operations::AssignCoalesce)
-        ReportAssignOperator(x, u"??=", u"7.4");
+        ReportAssignOperator(x, u"?\?=", u"7.4");
     Php74Analysis::VisitValueAssignEx(x);
 }
 

@@ -58,6 +58,23 @@ TEST(CommonChecksTest, DeclarationsPhpRejects) {
     ExpectReports(cases);
 }
 
+TEST(CommonChecksTest, TypeReferencesAndEnumValues) {
+    const Case cases[] = {
+        {"<?php $x = new Mixed(); $y = $a instanceof Resource;", {"6402|Mixed|Mixed"}},
+        {"<?php namespace N; use A\\B; use A\\B as C; function f(\\A\\B $a) {}",
+         {"6601|\\A\\B,B|\\A\\B", "6601|\\A\\B,C|\\A\\B"}},
+        {"<?php namespace N; use A\\B; function f(\\A\\D $a, B $b) {}", {}},
+        {"<?php enum E: string { case A = 1; case B = 'b'; }", {"410|int,string|1"}},
+        {"<?php enum E: int { case A = 'a'; case B = 2; }", {"410|string,int|'a'"}},
+    };
+    ExpectReports(cases);
+    // An attribute of a class nothing declares informs only (the empty tables
+    // here know no library class either).
+    Validated v = Validate(u"<?php #[Unknown] #[\\Attribute] function f() {}", "8.2");
+    ASSERT_EQ(v.Texts(), (std::vector<std::string>{"413|Unknown|Unknown", "413|Attribute|\\Attribute"}));
+    EXPECT_EQ(v.Errors[0].Severity(), 0);
+}
+
 TEST(CommonChecksTest, TheModifierOrderOfPsr12) {
     struct ModifierCase {
         const char* Code;

@@ -75,8 +75,10 @@ TEST(LanguageLevelsTest, AnAttributeBelowEightInformsAndIsNotCheckedFurther) {
     Validated v = Validate(u"<?php #[Attr(1 + $x)] function f() {}", "7.4");
     ASSERT_EQ(v.Texts(), std::vector<std::string>{"6401|attribute,8.0|#[Attr(1 + $x)]"});
     EXPECT_EQ(v.Errors[0].Severity(), 0);
-    // From 8.0 on the arguments are checked as constant expressions.
-    EXPECT_EQ(Validate(u"<?php #[Attr(1 + $x)] function f() {}", "8.0").Texts(), std::vector<std::string>{"2446||$x"});
+    // From 8.0 on the class is looked up and the arguments are checked as
+    // constant expressions.
+    EXPECT_EQ(Validate(u"<?php #[Attr(1 + $x)] function f() {}", "8.0").Texts(),
+              (std::vector<std::string>{"413|Attr|Attr", "2446||$x"}));
 }
 
 TEST(LanguageLevelsTest, TheParserRefusesWhatItsLevelReadsAsNames) {

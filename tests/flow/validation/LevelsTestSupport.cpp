@@ -149,7 +149,7 @@ std::span<const LevelRow> LevelRows() {
         {"<?php [$a, &$b] = $c;", "list() reference assignment", "7.3", "7.2", "&$b"},
         {"<?php $f = fn($x) => $x;", "arrow function", "7.4", "7.3", "fn($x)"},
         {"<?php $x = [...$a];", "spread array", "7.4", "7.3", "$a"},
-        {"<?php $x ??= 3;", "assign operator ??=", "7.4", "7.3", " ??= "},
+        {"<?php $x ?\?= 3;", "assign operator ?\?=", "7.4", "7.3", " ?\?= "},
         {"<?php class C { public int $a; }", "typed properties", "7.4", "7.3", "int"},
         {"<?php $x = 1_000;", "underscores in numeric values", "7.4", "7.3", "1_000"},
         {"<?php $x = $a?->b;", "null-safe object operator ?->", "8.0", "7.4", "?->"},
@@ -210,6 +210,18 @@ Validated Validate(std::u16string code, std::string_view level, std::string_view
     visitor->SetErrors(&result.Errors);
     visitor->VisitGlobalCode(*result.Unit->Ast());
     return result;
+}
+
+} // namespace quorvale::php::nodes::validation::testing
+
+namespace quorvale::php::nodes::validation::testing {
+
+std::optional<Validated> ValidateFile(const std::string& path, std::string_view level) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text::IsValidUtf8(bytes))
+        return std::nullopt;
+    return Validate(text::Utf8ToUtf16(bytes), level, level);
 }
 
 } // namespace quorvale::php::nodes::validation::testing

@@ -6,6 +6,7 @@
 #include "nodes/AstSourceUnit.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,5 +61,8 @@ std::string PhpWasm(const std::string& version);
 /// Parses `code` at `parseLevel` ("8.5" by default) and validates it with the
 /// class of `level` ("base" for the plain base class).
 Validated Validate(std::u16string code, std::string_view level, std::string_view parseLevel = "8.5");
+
+/// A file of the corpus parsed and validated at `level`; none when it is no UTF-8 text.
+std::optional<Validated> ValidateFile(const std::string& path, std::string_view level);
 
 } // namespace quorvale::php::nodes::validation::testing

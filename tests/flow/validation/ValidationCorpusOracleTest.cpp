@@ -5,12 +5,14 @@
 #include "LevelsTestSupport.h"
 
 #include "OracleAvailability.h"
+#include "flow/validation/PatternSpan.h"
 #include "pcre/Regex.h"
 #include "pcre/RegexParseException.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
 #include "types/ExpressionValue.h"
+#include "types/errors/CommonErrorKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,72 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
+/// PHP 8.2's verdict per pattern: -2 accepted, else the offset it names (-1 for none).
+std::vector<int> AskPhp(const std::vector<std::u16string>& list, const std::string& name) {
+    fs::path work = fs::path(QV_BINARY_DIR) / "validation-oracle" / name;
+    fs::create_directories(work);
+    {
+        std::ofstream out(work / "patterns.txt");
+        for (const std::u16string& p : list)
+            out << Base64(text::Utf16ToUtf8(p)) << '\n';
+    }
+    std::string command = "php '" QV_SOURCE_DIR "/tools/validation/pattern_verdicts.php' '" +
+                          (work / "patterns.txt").string() + "' 2>/dev/null";
+    std::vector<int> phpBad(list.size(), -2);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return phpBad;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) {
+        std::istringstream line(buffer);
+        std::size_t index;
+        std::string verdict;
+        int offset = -1;
+        if (line >> index >> verdict && index < list.size())
+            phpBad[index] = verdict == "ok" ? -2 : (line >> offset, offset);
+    }
+    pclose(pipe);
+    return phpBad;
+}
+
+/// The single-quoted literal of a pattern, escaping only what the quotes need,
+/// as people write them ('/\d+/' keeps its lone backslash).
+std::u16string SingleQuoted(std::u16string_view pattern) {
+    std::u16string literal = u"'";
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char16_t c = pattern[i];
+        bool last = i + 1 == pattern.size();
+        if (c == u'\'')
+            literal += u"\\'";
+        else if (c == u'\\' && (last || pattern[i + 1] == u'\\' || pattern[i + 1] == u'\''))
+            literal += u"\\\\";
+        else
+            literal += c;
+    }
+    return literal + u"'";
+}
+
+/// Faulty patterns made from valid ones: a "(" or a "[" put inside the body.
+std::vector<std::u16string> Mutations(const std::vector<std::u16string>& valid) {
+    std::vector<std::u16string> result;
+    for (std::size_t i = 0; i < valid.size() && result.size() < 2000; i += 3) {
+        const std::u16string& p = valid[i];
+        if (p.size() < 4 || p[0] == u' ' || p[0] == u'\n')
+            continue;
+        std::size_t close = p.rfind(p[0] == u'(' ? u')' : p[0] == u'{' ? u'}' : p[0] == u'[' ? u']' : p[0]);
+        if (close == std::u16string::npos || close < 2)
+            continue;
+        for (std::size_t at : {std::size_t(1), close / 2, close}) {
+            for (char16_t inserted : {u'(', u'['}) {
+                std::u16string m = p;
+                m.insert(at, 1, inserted);
+                result.push_back(std::move(m));
+            }
+        }
+    }
+    return result;
+}
+
 TEST(ValidationCorpusOracleTest, TheCorpusValidatesCleanAtItsLevel) {
     const auto files = quorvale::testing::CorpusFiles();
     if (files.empty())
@@ -90,11 +158,10 @@ TEST(ValidationCorpusOracleTest, TheCorpusValidatesCleanAtItsLevel) {
     std::set<std::u16string> patterns;
     std::size_t validated = 0;
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!text::IsValidUtf8(bytes))
+        std::optional<Validated> parsed = ValidateFile(path, "8.2");
+        if (!parsed)
             continue;
-        Validated v = Validate(text::Utf8ToUtf16(bytes), "8.2", "8.2");
+        Validated& v = *parsed;
         if (!v.Unit->Ast() || !v.Syntax.empty())
             continue;
         ++validated;
@@ -123,29 +190,8 @@ TEST(ValidationCorpusOracleTest, TheCorpusValidatesCleanAtItsLevel) {
 
     if (std::system("php -v >/dev/null 2>&1") != 0)
         QV_ORACLE_UNAVAILABLE("php (8.2) is not installed");
-    fs::path work = fs::path(QV_BINARY_DIR) / "validation-oracle" / "patterns";
-    fs::create_directories(work);
     std::vector<std::u16string> list(patterns.begin(), patterns.end());
-    {
-        std::ofstream out(work / "patterns.txt");
-        for (const std::u16string& p : list)
-            out << Base64(text::Utf16ToUtf8(p)) << '\n';
-    }
-    std::string command = "php '" QV_SOURCE_DIR "/tools/validation/pattern_verdicts.php' '" +
-                          (work / "patterns.txt").string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::vector<int> phpBad(list.size(), -2);
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        std::istringstream line(buffer);
-        std::size_t index;
-        std::string verdict;
-        int offset = -1;
-        if (line >> index >> verdict && index < list.size())
-            phpBad[index] = verdict == "ok" ? -2 : (line >> offset, offset);
-    }
-    pclose(pipe);
+    std::vector<int> phpBad = AskPhp(list, "patterns");
     std::size_t rejected = 0, disagreements = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         bool ours = false;
@@ -165,6 +211,47 @@ TEST(ValidationCorpusOracleTest, TheCorpusValidatesCleanAtItsLevel) {
     std::cout << "[figures] " << validated << " files, " << list.size() << " literal patterns, " << rejected
               << " rejected by PHP, " << disagreements << " disagreements\n";
     EXPECT_EQ(disagreements, 0u);
+
+    // The fuzz set: faulty patterns, each written as a single-quoted literal
+    // in a call; the report's span must start at the character the pattern
+    // parser names, and where PHP names an offset in the body, there.
+    std::vector<std::u16string> faulty = Mutations(list);
+    std::vector<int> phpFaulty = AskPhp(faulty, "fuzz");
+    std::size_t bothReject = 0, spanAtOurOffset = 0, spanAtPhpOffset = 0, phpOffsets = 0, verdictsDiffer = 0;
+    for (std::size_t i = 0; i < faulty.size(); ++i) {
+        std::u16string literal = SingleQuoted(faulty[i]);
+        std::u16string code = u"<?php preg_match(" + literal + u", '');";
+        Validated v = Validate(code, "8.2", "8.2");
+        std::vector<const CommonError*> reports = v.OfCode(439);
+        bool php = phpFaulty[i] != -2;
+        if (php != !reports.empty())
+            ++verdictsDiffer;
+        if (!php || reports.empty())
+            continue;
+        ++bothReject;
+        const auto* data = reports[0]->DataAs<controlflow::analysis::errors::PCREPatternError>();
+        const int32_t literalStart = static_cast<int32_t>(code.find(literal));
+        // The pattern offset the span start stands for, read back through the quotes.
+        std::optional<int32_t> shown;
+        for (int32_t offset = 0; offset <= static_cast<int32_t>(faulty[i].size()) && !shown; ++offset)
+            if (auto at = PatternSpan::SourceOffset(literal, offset);
+                at && literalStart + *at == reports[0]->Span().Start())
+                shown = offset;
+        if (data && data->Offset && shown == data->Offset)
+            ++spanAtOurOffset;
+        else if (data && data->Offset)
+            ADD_FAILURE() << "the span does not start at the parser's offset " << *data->Offset << ": "
+                          << text::Utf16ToUtf8(literal);
+        if (phpFaulty[i] >= 0) {
+            ++phpOffsets;
+            // PHP counts from the first character after the opening delimiter.
+            if (shown && *shown == phpFaulty[i] + 1)
+                ++spanAtPhpOffset;
+        }
+    }
+    std::cout << "[figures] fuzz: " << faulty.size() << " faulty patterns, verdicts differ on " << verdictsDiffer
+              << ", both reject " << bothReject << ", span at our offset " << spanAtOurOffset << ", at PHP's offset "
+              << spanAtPhpOffset << " of " << phpOffsets << "\n";
 }
 
 } // namespace
