@@ -1,5 +1,6 @@
 #include "flow/validation/OverloadHelper.h"
 
+#include "library/nodes/AliasedMethodNode.h"
 #include "nodes/AstExtension.h"
 #include "nodes/FunctionHelpers.h"
 #include "nodes/TypeNode.h"
@@ -21,6 +22,7 @@
 #include "types/nodes/TypeHintValue.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quorvale::php::nodes::validation {
 
@@ -74,6 +76,9 @@ uint16_t FlagsOf(const INode& node) {
 }
 
 const MethodDecl* DeclOf(const INode& node) {
+    // A trait method taken into a class is wrapped; the wrapped one has the code.
+    if (auto* aliased = dynamic_cast<const library::AliasedMethodNode*>(&node))
+        return aliased->Method() ? DeclOf(*aliased->Method()) : nullptr;
     const INodeWithElement* withElement = node.AsNodeWithElement();
     return withElement ? dynamic_cast<const MethodDecl*>(withElement->Element()) : nullptr;
 }
@@ -127,8 +132,14 @@ bool OverloadHelper::AllowsAbstracts() const {
 }
 
 bool OverloadHelper::IsOwnMember(const INode& member) const {
-    const tables::ITableTypeMember* asMember = AsMember(member);
-    return asMember && asMember->MemberOf() == static_cast<const tables::ITableType*>(type_);
+    // Trait members come out of member queries as members of the using
+    // type; only a declaration in the type's own body is its own.
+    if (dynamic_cast<const library::AliasedMethodNode*>(&member))
+        return false;
+    const INodeWithElement* withElement = member.AsNodeWithElement();
+    const syntax::ast::LangElement* element = withElement ? withElement->Element() : nullptr;
+    return element && syntax::ast::LookupContainingElement<syntax::ast::TypeDecl>(element->ContainingElement()) ==
+                          &type_->Declaration();
 }
 
 void OverloadHelper::AddBase(controlflow::ClassRefNode& node, const syntax::ast::TypeRef* reference) {
@@ -179,7 +190,8 @@ bool OverloadHelper::AddBaseMembers(const std::shared_ptr<const tables::ITableTy
 bool OverloadHelper::AddBaseMember(MemberKind kind, const std::shared_ptr<const INode>& member, bool fromTrait,
                                    bool implementation, const syntax::ast::TraitsUse* traitUse) {
     const tables::ITableTypeMember* asMember = AsMember(*member);
-    if (!asMember)
+    // Members a doc comment declares are no members PHP knows of.
+    if (!asMember || member->AsFromDocComment())
         return false;
     uint16_t flags = FlagsOf(*member);
     if ((flags & VisibilityMask) == PrivateFlag && (flags & AbstractFlag) == 0)
@@ -262,8 +274,9 @@ void OverloadHelper::AddTraitMembers() {
                     WithdrawOverrideReport(method->MemberName().View());
             }
         }
+    std::unordered_set<syntax::Name> fromOwnTraits;
     for (const auto& method : type_->GetMethods(MemberQueryFlags::Traits)) {
-        if (IsOwnMember(*method))
+        if (IsOwnMember(*method) || method->AsFromDocComment())
             continue;
         MemberName key{MemberKind::Method, method->MemberName()};
         auto found = members_->find(key);
@@ -274,6 +287,14 @@ void OverloadHelper::AddTraitMembers() {
             AddBaseMember(MemberKind::Method, method, true, false, firstUse);
             continue;
         }
+        // Methods of one name from the type's own traits resolve among
+        // themselves (the outer trait's wins); only a base's is overridden.
+        if (earlier && fromOwnTraits.count(method->MemberName())) {
+            // An abstract trait method gives way to a concrete one.
+            AddBaseMember(MemberKind::Method, method, true, false, firstUse);
+            continue;
+        }
+        fromOwnTraits.insert(method->MemberName());
         AddBaseMember(MemberKind::Method, method, true, false, firstUse);
         if (earlier && earlier->Member->AsMethod())
             CheckOverrides(*earlier, method, CheckOptions{true, firstUse->Span()});
@@ -550,8 +571,16 @@ bool OverloadHelper::OverrideTypeCheck(const typeref::ITypeRef& type, typeref::T
         return true;
     if (type.TypeCode() == PhpTypeCode::Never)
         return true;
-    if (type.TypeCode() != PhpTypeCode::Object)
+    if (type.TypeCode() != PhpTypeCode::Object) {
+        // The same kind of value written another way (a hint's "array" and a
+        // signature's "array" may be different entries; "false" within "bool").
+        auto widerTypes = table.GetTypes(wider);
+        for (auto it = widerTypes.begin(); it != widerTypes.end(); ++it)
+            if ((*it).TypeCode() == type.TypeCode() && (*it).IsPrimitive() == type.IsPrimitive() &&
+                type.TypeCode() != PhpTypeCode::TemplateArgument)
+                return true;
         return false;
+    }
     if (table.IsAnObject(wider))
         return true;
     if (type.IsPrimitive())

@@ -76,6 +76,16 @@ const Case Cases[] = {
     {"AbstractClassMayLeaveMethodsOpen", u"<?php\ninterface I { function f(); }\nabstract class C implements I {}", ""},
     {"ConcreteParentImplementsTheInterface",
      u"<?php\ninterface I { function f(); }\nclass P { function f() {} }\nclass C extends P implements I {}", ""},
+    {"TraitImplementsInterfaceMethod",
+     u"<?php\ninterface I { function f(array $a): array; }\ntrait T { function f(array $a): array { return $a; } }\n"
+     u"abstract class P implements I {}\nclass C extends P { use T; }",
+     ""},
+    {"TraitsAmongThemselves",
+     u"<?php\ntrait A { abstract protected function f(string $k): void; }\n"
+     u"trait B { protected function f(string $k): void {} }\n"
+     u"/** @method static int g() */\ntrait N {}\ntrait O { protected static function g() {} }\n"
+     u"class C { use A, B, N, O; }",
+     ""},
     {"PrivateParentMethodIsNoParent",
      u"<?php\nclass P { private function f($a) {} }\nclass C extends P { function f() {} }", ""},
     {"ConstructorsAreNotCompared",
