@@ -4,6 +4,9 @@
 #include "nodes/AstExtension.h"
 #include "nodes/FunctionHelpers.h"
 #include "nodes/TypeNode.h"
+#include "phpdoc/DocCommentExtensions.h"
+#include "phpdoc/TypeNameParser.h"
+#include "phpdoc/TypeVarDescTag.h"
 #include "syntax/Errors.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/ast/AstExtensions.h"
@@ -13,6 +16,7 @@
 #include "text/ObjectPool.h"
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
+#include "types/NameUtils.h"
 #include "types/SemanticUtils.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeRefContext.h"
@@ -143,10 +147,10 @@ bool OverloadHelper::IsOwnMember(const INode& member) const {
 }
 
 void OverloadHelper::AddBase(controlflow::ClassRefNode& node, const syntax::ast::TypeRef* reference) {
-    (void)reference;
     const std::shared_ptr<const tables::ITableType>& declaration = node.Declaration();
     bool implementation = declaration && IsConcreteClass(*declaration);
-    AddBaseMembers(declaration, implementation);
+    if (AddBaseMembers(declaration, implementation))
+        CheckExtendsImplements(*declaration, reference);
 
     // Every type above the base, each once.
     const uint64_t colour = graph_->NextColour();
@@ -164,7 +168,8 @@ void OverloadHelper::AddBase(controlflow::ClassRefNode& node, const syntax::ast:
             flags_ |= UnresolvedBase;
             continue;
         }
-        AddBaseMembers(above, implementation || IsConcreteClass(*above));
+        if (AddBaseMembers(above, implementation || IsConcreteClass(*above)))
+            CheckExtendsImplements(*above, nullptr);
         for (controlflow::ClassRefNode* further : next->BaseTypes())
             pending.push_back(further);
     }
@@ -593,6 +598,42 @@ bool OverloadHelper::OverrideTypeCheck(const typeref::ITypeRef& type, typeref::T
             return true;
     }
     return false;
+}
+
+void OverloadHelper::CheckExtendsImplements(const tables::ITableType& base, const syntax::ast::TypeRef* reference) {
+    if (!type_->IsClass() || !(base.IsInterface() || base.IsTrait()))
+        return;
+    const ITypeNode* baseNode = base.AsTypeNode();
+    const auto* source = baseNode ? dynamic_cast<const TypeNode*>(baseNode) : nullptr;
+    if (!source)
+        return;
+    const auto* block = doccomments::DocCommentExtensions::GetPHPDoc(&source->Declaration());
+    if (!block)
+        return;
+    const syntax::NamingContext& naming = controlflow::NameUtils::GetNamingContext(&source->Declaration());
+    const bool hasBaseClass = type_->BaseClassName().HasValue();
+    const bool hasInterfaces = !type_->Implements().empty();
+    for (const auto* entry = block->GetEntries(); entry; entry = entry->Next()) {
+        const bool extends = dynamic_cast<const doccomments::RequireExtendsTag*>(entry) != nullptr;
+        const bool implements = dynamic_cast<const doccomments::RequireImplementsTag*>(entry) != nullptr;
+        if (!extends && !implements)
+            continue;
+        const auto* tag = static_cast<const doccomments::TypeVarDescTag*>(entry);
+        for (const std::u16string& member : doccomments::TypeNameParser::Split(tag->TypeName().View())) {
+            const syntax::QualifiedName required =
+                controlflow::NameUtils::MakeQualifiedNameSpec(member, &naming).QualifiedName();
+            if ((extends ? hasBaseClass : hasInterfaces) && graph_->IsAssignableFrom(required, type_->QualifiedName()))
+                continue;
+            Span at = reference ? reference->Span() : Span::Invalid();
+            if (!at.IsValid()) {
+                auto* named = dynamic_cast<const syntax::ast::NamedTypeDecl*>(&type_->Declaration());
+                at = named ? named->Name().Span() : type_->Declaration().HeadingSpan();
+            }
+            errors_->push_back(CommonError(
+                extends ? Err::TypeExpectsParent() : Err::TypeExpectsInterface(), at,
+                {base.IsTrait() ? u"trait" : u"interface", base.QualifiedName().ToString(), required.ToString()}));
+        }
+    }
 }
 
 bool OverloadHelper::HasPublicModifier(const tables::ITableFunction& method) {

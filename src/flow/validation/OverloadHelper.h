@@ -106,6 +106,10 @@ public:
     void AddTraitMembers();
     void AddImplementationMethod(const std::shared_ptr<const IMethodNode>& method);
     void AddImplementationProperty(const std::shared_ptr<const IFieldNode>& property);
+    /// The requirements a base interface's or trait's doc comment places on
+    /// a class using it ("require-extends", "require-implements"); reports
+    /// at `reference`, else at the type's name.
+    void CheckExtendsImplements(const tables::ITableType& base, const syntax::ast::TypeRef* reference);
     /// Reports the unimplemented abstract members of a concrete class.
     void FinalizeDeclaration();
 

@@ -120,7 +120,7 @@ void TypeAnalysis::Analyse(const TypeNode& type) {
         for (const auto& field : type.FieldsFromDecls())
             helper.AddImplementationProperty(type.Share<IFieldNode>(field.get()));
 
-        AnalyseTraitUses(type);
+        AnalyseTraitUses(type, helper);
         helper.AddTraitMembers();
         if (reportUnknown_)
             CheckPropertyTypes(type);
@@ -132,7 +132,7 @@ void TypeAnalysis::Analyse(const TypeNode& type) {
     pending_.clear();
 }
 
-void TypeAnalysis::AnalyseTraitUses(const TypeNode& type) {
+void TypeAnalysis::AnalyseTraitUses(const TypeNode& type, OverloadHelper& helper) {
     const std::u16string typeName = type.QualifiedName().ToString();
     for (const syntax::ast::TraitsUse* use : type.TraitUses()) {
         for (const TypeRef* reference : use->TraitsList()) {
@@ -146,6 +146,8 @@ void TypeAnalysis::AnalyseTraitUses(const TypeNode& type) {
             } else if (!trait->IsTrait()) {
                 pending_.push_back(
                     CommonError(Err::NotTrait(), reference->Span(), {typeName, WrittenName(*reference)}));
+            } else {
+                helper.CheckExtendsImplements(*trait, reference);
             }
         }
     }

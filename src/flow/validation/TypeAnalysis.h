@@ -38,7 +38,7 @@ public:
     void OnError(CommonError error);
 
 private:
-    void AnalyseTraitUses(const TypeNode& type);
+    void AnalyseTraitUses(const TypeNode& type, OverloadHelper& helper);
     void CheckPropertyTypes(const TypeNode& type);
     void CheckTypeHint(const syntax::ast::TypeRef* type);
     void ReportUnknown(const syntax::ast::TypeRef& reference);

@@ -86,6 +86,15 @@ const Case Cases[] = {
      u"/** @method static int g() */\ntrait N {}\ntrait O { protected static function g() {} }\n"
      u"class C { use A, B, N, O; }",
      ""},
+    {"UnknownPropertyType", u"<?php\nclass C {\n public Nowhere $x;\n public ?self $y; }", "413@3"},
+    {"UnknownPromotedPropertyType", u"<?php\nclass C {\n function __construct(private Nowhere $x) {} }", "413@3"},
+    // 6603 a parent the trait or interface requires, 6614 an interface.
+    {"RequiredParentMissing",
+     u"<?php\nclass Model {}\n/** @phpstan-require-extends Model */\ntrait T {}\nclass C {\n use T; }", "6603@6"},
+    {"RequiredParentPresent",
+     u"<?php\nclass Model {}\n/** @phpstan-require-extends Model */\ntrait T {}\nclass C extends Model { use T; }", ""},
+    {"RequiredInterfaceMissing",
+     u"<?php\ninterface J {}\n/** @phpstan-require-implements J */\ninterface I {}\nclass C implements I {}", "6614@5"},
     {"PrivateParentMethodIsNoParent",
      u"<?php\nclass P { private function f($a) {} }\nclass C extends P { function f() {} }", ""},
     {"ConstructorsAreNotCompared",
