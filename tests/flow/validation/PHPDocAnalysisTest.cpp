@@ -70,6 +70,12 @@ const Case Cases[] = {
     {"GlobalClassInNamespace", u"<?php\nnamespace N;\n/** @var Exception $x */\n$x = 1;",
      "6506@3 [Exception] Type name 'Exception' gives different meaning in context of a namespace. Did you mean "
      "'\\Exception'? => \\Exception"},
+    {"DataProviderMissing", u"<?php\nclass T {\n /** @dataProvider cases */\n function testA() {} }",
+     "417@3 [cases] Call to unknown function: 'cases'"},
+    {"DataProviderInParent",
+     u"<?php\nclass P { static function cases() {} }\nclass T extends P {\n /** @dataProvider CASES */\n function "
+     u"testA() {} }",
+     ""},
     {"TemplateName", u"<?php\n/** @template T\n * @param T $a */\nfunction f($a) {}", ""},
     {"PseudoTypes", u"<?php\n/** @var class-string|non-empty-array|1 $x */\n$x = 1;", ""},
 };

@@ -66,6 +66,7 @@ const Case Cases[] = {
     {"MissingReturnTypeAgainstProjectBase",
      u"<?php\nclass P { function f(): int {} }\nclass C extends P {\n function f() {} }", "2439@4"},
     {"TwoMethodsDifferingInCase", u"<?php\nclass C {\n function f() {}\n function F() {} }", "1007@4"},
+    {"TwoMethodsDifferingInCaseUpperFirst", u"<?php\nclass C {\n function F() {}\n function f() {} }", "1007@4"},
     {"FinalParentClass", u"<?php\nfinal class P {}\nclass C extends P {}", "434@3"},
     {"ExtendingATrait", u"<?php\ntrait T {}\nclass C extends T {}", "2412@3"},
     {"ExtendingAnInterface", u"<?php\ninterface I {}\nclass C extends I {}", "2413@3"},
