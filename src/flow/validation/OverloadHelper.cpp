@@ -47,16 +47,20 @@ constexpr uint16_t StaticFlag = 8;
 constexpr uint16_t AbstractFlag = 0x20;
 constexpr uint16_t FinalFlag = 0x40;
 
-syntax::ObjectPool<MemberMap>& MapPool() {
-    static syntax::ImmortalPool<MemberMap> pool([] { return std::make_unique<MemberMap>(); },
-                                                syntax::PoolSizeForProcessors(),
-                                                [](MemberMap& map) {
-                                                    // A map that grew very large is not kept for the next type.
-                                                    if (map.bucket_count() > 4096)
-                                                        MemberMap().swap(map);
-                                                    else
-                                                        map.clear();
-                                                });
+syntax::ObjectPool<PooledMemberMap>& MapPool() {
+    static syntax::ImmortalPool<PooledMemberMap> pool([] { return std::make_unique<PooledMemberMap>(); },
+                                                      syntax::PoolSizeForProcessors(),
+                                                      [](PooledMemberMap& members) {
+                                                          members.Map.clear();
+                                                          // A map that grew very large keeps no storage.
+                                                          if (members.Map.bucket_count() > 4096) {
+                                                              {
+                                                                  MemberMap fresh(&members.Storage);
+                                                                  members.Map.swap(fresh);
+                                                              }
+                                                              members.Storage.release();
+                                                          }
+                                                      });
     return pool.Get();
 }
 
@@ -118,6 +122,7 @@ OverloadHelper::OverloadHelper(controlflow::ClassRefGraph* graph, const TypeNode
     if (!graph)
         throw ArgumentNullException("graph");
     members_ = MapPool().Allocate();
+    map_ = &members_->Map;
 }
 
 OverloadHelper::~OverloadHelper() {
@@ -127,6 +132,7 @@ OverloadHelper::~OverloadHelper() {
 void OverloadHelper::Dispose() noexcept {
     if (disposed_.exchange(1) != 0)
         return;
+    map_ = nullptr;
     if (members_)
         MapPool().Free(std::move(members_));
 }
@@ -203,8 +209,8 @@ bool OverloadHelper::AddBaseMember(MemberKind kind, const std::shared_ptr<const 
         return false;
 
     MemberName key{kind, asMember->MemberName()};
-    auto found = members_->find(key);
-    bool hadEarlier = found != members_->end();
+    auto found = map_->find(key);
+    bool hadEarlier = found != map_->end();
     if (hadEarlier) {
         const MemberInfo& recorded = found->second;
         if (recorded.Member.get() == member.get())
@@ -241,7 +247,7 @@ bool OverloadHelper::AddBaseMember(MemberKind kind, const std::shared_ptr<const 
                 {TypeNameOf(*asMember) + u"::" + std::u16string(asMember->MemberName().View())}));
         }
     }
-    (*members_)[key] = MemberInfo{member, implementation};
+    (*map_)[key] = MemberInfo{member, implementation};
     flags_ |= flags;
     return true;
 }
@@ -274,8 +280,8 @@ void OverloadHelper::AddTraitMembers() {
             for (const auto& method : traitMembers->GetMethods(MemberQueryFlags::Declared | MemberQueryFlags::Traits)) {
                 if ((FlagsOf(*method) & AbstractFlag) == 0)
                     continue;
-                auto own = members_->find(MemberName{MemberKind::Method, method->MemberName()});
-                if (own != members_->end() && IsOwnMember(*own->second.Member))
+                auto own = map_->find(MemberName{MemberKind::Method, method->MemberName()});
+                if (own != map_->end() && IsOwnMember(*own->second.Member))
                     WithdrawOverrideReport(method->MemberName().View());
             }
         }
@@ -284,9 +290,9 @@ void OverloadHelper::AddTraitMembers() {
         if (IsOwnMember(*method) || method->AsFromDocComment())
             continue;
         MemberName key{MemberKind::Method, method->MemberName()};
-        auto found = members_->find(key);
+        auto found = map_->find(key);
         std::optional<MemberInfo> earlier;
-        if (found != members_->end())
+        if (found != map_->end())
             earlier = found->second;
         if (earlier && IsOwnMember(*earlier->Member)) {
             AddBaseMember(MemberKind::Method, method, true, false, firstUse);
@@ -311,9 +317,9 @@ void OverloadHelper::AddTraitMembers() {
 
 void OverloadHelper::AddImplementationMethod(const std::shared_ptr<const IMethodNode>& method) {
     MemberName key{MemberKind::Method, method->MemberName()};
-    auto found = members_->find(key);
+    auto found = map_->find(key);
     const MethodDecl* decl = DeclOf(*method);
-    if (found != members_->end()) {
+    if (found != map_->end()) {
         if (IsOwnMember(*found->second.Member)) {
             // Two methods of one name: lookups merge them, PHP refuses the class.
             Span at = decl ? decl->NameReference().Span() : type_->Declaration().HeadingSpan();
@@ -332,17 +338,17 @@ void OverloadHelper::AddImplementationMethod(const std::shared_ptr<const IMethod
         std::u16string name(method->MemberName().View());
         if ((flags & VisibilityMask) == PrivateFlag)
             errors_->push_back(OverrideAttributeError(Err::OverrideIgnoredOnPrivateMethod(), at, {name}));
-        else if (found == members_->end() || AstExtension::IsPhp5Constructor(decl))
+        else if (found == map_->end() || AstExtension::IsPhp5Constructor(decl))
             errors_->push_back(OverrideAttributeError(Err::OverrideNotSatisfied(), at, {name}));
         else if ((FlagsOf(*found->second.Member) & VisibilityMask) == PrivateFlag)
             errors_->push_back(OverrideAttributeError(Err::PrivateMethodDoesNotSatisfyOverride(), at,
                                                       {std::u16string(found->second.Member->Name().View())}));
     }
-    (*members_)[key] = MemberInfo{method, false};
+    (*map_)[key] = MemberInfo{method, false};
 }
 
 void OverloadHelper::AddImplementationProperty(const std::shared_ptr<const IFieldNode>& property) {
-    (*members_)[MemberName{MemberKind::Property, property->MemberName()}] = MemberInfo{property, false};
+    (*map_)[MemberName{MemberKind::Property, property->MemberName()}] = MemberInfo{property, false};
 }
 
 bool OverloadHelper::CheckOverrideVisibility(uint16_t baseFlags, uint16_t newFlags) noexcept {
@@ -662,7 +668,7 @@ void OverloadHelper::FinalizeDeclaration() {
     std::vector<std::shared_ptr<const tables::ITableFunction>> methods;
     std::vector<std::u16string> texts;
     std::vector<std::u16string> properties;
-    for (const auto& [key, info] : *members_) {
+    for (const auto& [key, info] : *map_) {
         if (info.IsImplementation || IsOwnMember(*info.Member) || (FlagsOf(*info.Member) & AbstractFlag) == 0)
             continue;
         if (const IMethodNode* method = info.Member->AsMethod()) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -71,7 +72,15 @@ struct MemberInfo {
     bool IsImplementation = false;
 };
 
-using MemberMap = std::unordered_map<MemberName, MemberInfo, MemberName::Hash>;
+using MemberMap = std::pmr::unordered_map<MemberName, MemberInfo, MemberName::Hash>;
+
+/// A member map with the storage of its entries: a cleared map gives its
+/// entries back to its own pool, so the map taken again allocates nothing for
+/// as many members as it held before.
+struct PooledMemberMap {
+    std::pmr::unsynchronized_pool_resource Storage;
+    MemberMap Map{&Storage};
+};
 
 class OverloadHelper {
 public:
@@ -152,7 +161,8 @@ private:
     controlflow::ClassRefGraph* graph_;
     const TypeNode* type_;
     std::vector<CommonError>* errors_;
-    std::unique_ptr<MemberMap> members_;
+    std::unique_ptr<PooledMemberMap> members_;
+    MemberMap* map_ = nullptr;
     std::atomic<int32_t> disposed_{0};
     uint16_t flags_ = 0;
 };

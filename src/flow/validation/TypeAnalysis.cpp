@@ -45,6 +45,7 @@ TypeAnalysis::TypeAnalysis(std::shared_ptr<const tables::ITables> tables, bool r
     : tables_(std::move(tables)), reportUnknown_(reportUnknown), errorSink_(errorSink) {
     if (!errorSink)
         throw ArgumentNullException("errorSink");
+    graph_ = controlflow::ClassRefGraph::Get(tables_);
 }
 
 void TypeAnalysis::OnError(CommonError error) {
@@ -57,7 +58,7 @@ void TypeAnalysis::ReportUnknown(const TypeRef& reference) {
 
 void TypeAnalysis::Analyse(const TypeNode& type) {
     pending_.clear();
-    std::shared_ptr<controlflow::ClassRefGraph> graph = controlflow::ClassRefGraph::Get(tables_);
+    const std::shared_ptr<controlflow::ClassRefGraph>& graph = graph_;
     {
         OverloadHelper helper(graph.get(), &type, &pending_);
         const syntax::ast::TypeDecl& declaration = type.Declaration();

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace quorvale::php::controlflow {
+class ClassRefGraph;
+}
+
 namespace quorvale::php::syntax::ast {
 class TypeRef;
 }
@@ -32,7 +36,8 @@ public:
     TypeAnalysis(std::shared_ptr<const tables::ITables> tables, bool reportUnknown,
                  controlflow::analysis::helpers::ICommonErrorSink* errorSink);
 
-    /// Runs every check for one type.
+    /// Runs every check for one type. One analysis is used by one thread at
+    /// a time: it keeps the class graph of its tables.
     void Analyse(const TypeNode& type);
 
     void OnError(CommonError error);
@@ -44,6 +49,8 @@ private:
     void ReportUnknown(const syntax::ast::TypeRef& reference);
 
     std::shared_ptr<const tables::ITables> tables_;
+    // The graph of the tables, taken once: one analysis runs on one thread.
+    std::shared_ptr<controlflow::ClassRefGraph> graph_;
     bool reportUnknown_;
     controlflow::analysis::helpers::ICommonErrorSink* errorSink_;
     // The reports of the type being analysed: a later trait may withdraw one.
