@@ -10,12 +10,9 @@
 namespace quorvale::php::nodes::validation::testing {
 namespace {
 
-struct Case {
-    const char* Name;
-    const char16_t* Code;
-    /// "code@line" of each report, then its text and its suggested replacement.
-    const char* Expected;
-};
+// Expected: "code@line [marked] message" of each report, with " => " and its
+// suggested replacement when it has one.
+using Case = SnippetCase;
 
 std::string Summary(const std::vector<Reported>& reports) {
     std::string out;
@@ -80,8 +77,7 @@ const Case Cases[] = {
     {"PseudoTypes", u"<?php\n/** @var class-string|non-empty-array|1 $x */\n$x = 1;", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(DocComments, PHPDocCases, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(DocComments, PHPDocCases, ::testing::ValuesIn(Cases), SnippetCaseName());
 
 TEST(PHPDocAnalysisTest, TableRowsTakeTheirTextsFromTheModelTexts) {
     ASSERT_EQ(PhpDocErrors::All().size(), 12u);

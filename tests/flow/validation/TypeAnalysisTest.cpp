@@ -7,12 +7,8 @@
 namespace quorvale::php::nodes::validation::testing {
 namespace {
 
-struct Case {
-    const char* Name;
-    const char16_t* Code;
-    /// "code@line" of every diagnostic, in order; empty for none.
-    const char* Expected;
-};
+// Expected: "code@line" of every diagnostic, in order; empty for none.
+using Case = SnippetCase;
 
 std::string Codes(const std::vector<Reported>& reports) {
     std::string out;
@@ -102,8 +98,7 @@ const Case Cases[] = {
      u"<?php\nclass P { function __construct($a) {} }\nclass C extends P { function __construct() {} }", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Declarations, TypeAnalysisCases, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Declarations, TypeAnalysisCases, ::testing::ValuesIn(Cases), SnippetCaseName());
 
 // Variadic parameters: PHP accepts a variadic parameter standing for every
 // base parameter from its position on, and refuses only the reverse.
@@ -120,8 +115,7 @@ const Case VariadicCases[] = {
     {"VariadicBoth", u"<?php\nclass P { function f(...$a) {} }\nclass C extends P { function f(...$b) {} }", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Variadics, TypeAnalysisCases, ::testing::ValuesIn(VariadicCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Variadics, TypeAnalysisCases, ::testing::ValuesIn(VariadicCases), SnippetCaseName());
 
 // Return types of methods the built-in library declares only draw a
 // deprecation from PHP, which runs the class; their parameters still count.
@@ -141,8 +135,7 @@ const Case LibraryBaseCases[] = {
      "2439@3"},
 };
 
-INSTANTIATE_TEST_SUITE_P(LibraryBases, TypeAnalysisCases, ::testing::ValuesIn(LibraryBaseCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(LibraryBases, TypeAnalysisCases, ::testing::ValuesIn(LibraryBaseCases), SnippetCaseName());
 
 TEST(TypeAnalysisTest, MessagesNameTheMembersAsPhpDoes) {
     auto reports = CheckTypes(u"<?php\nclass P { public function f() {} }\nclass C extends P {\n protected function "

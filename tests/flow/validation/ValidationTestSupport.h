@@ -37,6 +37,22 @@ private:
     std::shared_ptr<const project::IProject> project_;
 };
 
+/// One row of a table of snippets: its name, the PHP code and what the
+/// check under test makes of it (each table says in which form).
+struct SnippetCase {
+    const char* Name;
+    const char16_t* Code;
+    const char* Expected;
+};
+
+/// Names the parameterised tests after their rows.
+struct SnippetCaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        return info.param.Name;
+    }
+};
+
 /// ASCII lower case, as PHP compares class names.
 std::u16string Lower(std::u16string_view text);
 
