@@ -185,11 +185,13 @@ bool OverloadHelper::AddBaseMembers(const std::shared_ptr<const tables::ITableTy
     if (!declaration)
         return false;
     const ITypeNode* typeNode = declaration->AsTypeNode();
-    if (!typeNode || typeNode->AsAliasedType())
+    const ITypeNodeEx* members = typeNode && !typeNode->AsAliasedType() ? typeNode->AsTypeNodeEx() : nullptr;
+    if (!members) {
+        // A base whose members are not known here (several declarations, an
+        // alias) may implement anything: abstract members stay unreported.
+        flags_ |= UnresolvedBase;
         return false;
-    const ITypeNodeEx* members = typeNode->AsTypeNodeEx();
-    if (!members)
-        return false;
+    }
     const auto flags = MemberQueryFlags::Declared | MemberQueryFlags::Traits;
     for (const auto& method : members->GetMethods(flags))
         AddBaseMember(MemberKind::Method, method, false, implementation, nullptr);

@@ -92,6 +92,11 @@ const Case Cases[] = {
      u"<?php\nclass Model {}\n/** @phpstan-require-extends Model */\ntrait T {}\nclass C extends Model { use T; }", ""},
     {"RequiredInterfaceMissing",
      u"<?php\ninterface J {}\n/** @phpstan-require-implements J */\ninterface I {}\nclass C implements I {}", "6614@5"},
+    // Which of two declarations PHP loads is not known: their members are not guessed at.
+    {"ParentDeclaredTwice",
+     u"<?php\ninterface I { function f(); }\nif (PHP_VERSION_ID > 80000) { class P { function f() {} } }\n"
+     u"else { class P { function f($a = 1) {} } }\nclass C extends P implements I {}",
+     ""},
     {"PrivateParentMethodIsNoParent",
      u"<?php\nclass P { private function f($a) {} }\nclass C extends P { function f() {} }", ""},
     {"ConstructorsAreNotCompared",

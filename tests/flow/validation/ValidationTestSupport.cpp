@@ -13,6 +13,7 @@
 #include "syntax/TreeVisitor.h"
 #include "text/Utf.h"
 #include "types/ClassRefGraph.h"
+#include "types/MergedClass.h"
 #include "types/errors/CommonErrorSink.h"
 
 #include <algorithm>
@@ -65,11 +66,17 @@ std::vector<const TypeNode*> SnippetTables::Types() const {
 
 std::shared_ptr<const tables::ITableType> SnippetTables::GetClass(const syntax::QualifiedName& name) const {
     const syntax::QualifiedName wanted = name.WithFullyQualified(true);
+    std::vector<std::shared_ptr<const tables::ITableType>> found;
     for (const auto& unit : units_)
         if (auto root = GlobalCodeNode::GetNode(std::shared_ptr<const syntax::CodeSourceUnit>(unit)))
             for (const auto& type : root->Types())
                 if (type->QualifiedName().WithFullyQualified(true) == wanted)
-                    return root->Share<tables::ITableType>(type.get());
+                    found.push_back(root->Share<tables::ITableType>(type.get()));
+    // Several declarations of a name come back merged, as a project's tables give them.
+    if (found.size() > 1)
+        return std::make_shared<controlflow::analysis::tables::MergedClass>(std::move(found));
+    if (found.size() == 1)
+        return found.front();
     return library_ ? library_->GetClass(name) : nullptr;
 }
 

@@ -16,7 +16,8 @@
 
 namespace quorvale::php::nodes::validation::testing {
 
-/// The files' declarations first, then the built-in library's.
+/// The files' declarations first (several of one name merged), then the
+/// built-in library's.
 class SnippetTables final : public tables::EmptyTables, public std::enable_shared_from_this<SnippetTables> {
 public:
     SnippetTables();
