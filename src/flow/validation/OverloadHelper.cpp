@@ -26,7 +26,6 @@
 #include "types/nodes/TypeHintValue.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace quorvale::php::nodes::validation {
 
@@ -52,6 +51,7 @@ syntax::ObjectPool<PooledMemberMap>& MapPool() {
                                                       syntax::PoolSizeForProcessors(),
                                                       [](PooledMemberMap& members) {
                                                           members.Map.clear();
+                                                          members.Pending.clear();
                                                           // A map that grew very large keeps no storage.
                                                           if (members.Map.bucket_count() > 4096) {
                                                               {
@@ -160,7 +160,8 @@ void OverloadHelper::AddBase(controlflow::ClassRefNode& node, const syntax::ast:
 
     // Every type above the base, each once.
     const uint64_t colour = graph_->NextColour();
-    std::vector<controlflow::ClassRefNode*> pending(node.BaseTypes().begin(), node.BaseTypes().end());
+    std::vector<controlflow::ClassRefNode*>& pending = members_->Pending;
+    pending.assign(node.BaseTypes().begin(), node.BaseTypes().end());
     node.SetColour(colour);
     while (!pending.empty()) {
         controlflow::ClassRefNode* next = pending.back();
@@ -249,7 +250,7 @@ bool OverloadHelper::AddBaseMember(MemberKind kind, const std::shared_ptr<const 
                 {TypeNameOf(*asMember) + u"::" + std::u16string(asMember->MemberName().View())}));
         }
     }
-    (*map_)[key] = MemberInfo{member, implementation};
+    (*map_)[key] = MemberInfo{member, implementation, fromTrait};
     flags_ |= flags;
     return true;
 }
@@ -287,7 +288,6 @@ void OverloadHelper::AddTraitMembers() {
                     WithdrawOverrideReport(method->MemberName().View());
             }
         }
-    std::unordered_set<syntax::Name> fromOwnTraits;
     for (const auto& method : type_->GetMethods(MemberQueryFlags::Traits)) {
         if (IsOwnMember(*method) || method->AsFromDocComment())
             continue;
@@ -302,12 +302,11 @@ void OverloadHelper::AddTraitMembers() {
         }
         // Methods of one name from the type's own traits resolve among
         // themselves (the outer trait's wins); only a base's is overridden.
-        if (earlier && fromOwnTraits.count(method->MemberName())) {
+        if (earlier && earlier->FromOwnTrait) {
             // An abstract trait method gives way to a concrete one.
             AddBaseMember(MemberKind::Method, method, true, false, firstUse);
             continue;
         }
-        fromOwnTraits.insert(method->MemberName());
         AddBaseMember(MemberKind::Method, method, true, false, firstUse);
         if (earlier && earlier->Member->AsMethod())
             CheckOverrides(*earlier, method, CheckOptions{true, firstUse->Span()});

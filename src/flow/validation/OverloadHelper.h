@@ -70,6 +70,8 @@ struct MemberName {
 struct MemberInfo {
     std::shared_ptr<const INode> Member;
     bool IsImplementation = false;
+    /// Taken from a trait of the analysed type itself.
+    bool FromOwnTrait = false;
 };
 
 using MemberMap = std::pmr::unordered_map<MemberName, MemberInfo, MemberName::Hash>;
@@ -80,6 +82,8 @@ using MemberMap = std::pmr::unordered_map<MemberName, MemberInfo, MemberName::Ha
 struct PooledMemberMap {
     std::pmr::unsynchronized_pool_resource Storage;
     MemberMap Map{&Storage};
+    /// The bases still to walk, kept for the next type.
+    std::vector<controlflow::ClassRefNode*> Pending;
 };
 
 class OverloadHelper {
