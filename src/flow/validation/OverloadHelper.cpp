@@ -244,10 +244,15 @@ bool OverloadHelper::AddBaseMember(MemberKind kind, const std::shared_ptr<const 
         const syntax::ast::AttributeElement* attribute = nullptr;
         if (const MethodDecl* decl = DeclOf(*member);
             decl && AstExtension::TryGetOverride(decl, attribute) && traitUse) {
+            // The use's heading: from "use" to the last trait's name.
             Span span = traitUse->Span();
-            errors_->push_back(OverrideAttributeError(
-                Err::OverrideNotSatisfied(), span,
-                {TypeNameOf(*asMember) + u"::" + std::u16string(asMember->MemberName().View())}));
+            if (!traitUse->TraitsList().empty() && traitUse->TraitsList().back())
+                span = Span::FromBounds(span.Start(), traitUse->TraitsList().back()->Span().End());
+            const auto* trait = syntax::ast::LookupContainingElement<syntax::ast::TypeDecl>(decl);
+            const std::u16string traitName = trait ? trait->QualifiedName().ToString() : TypeNameOf(*asMember);
+            errors_->push_back(
+                OverrideAttributeError(Err::OverrideNotSatisfied(), span,
+                                       {traitName + u"::" + std::u16string(asMember->MemberName().View())}));
         }
     }
     (*map_)[key] = MemberInfo{member, implementation, fromTrait};

@@ -2,6 +2,9 @@
 // traits and overridden methods.
 #include "ValidationTestSupport.h"
 
+#include "flow/validation/TypeAnalysis.h"
+#include "text/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvale::php::nodes::validation::testing {
@@ -152,6 +155,25 @@ TEST(TypeAnalysisTest, MessagesNameTheMembersAsPhpDoes) {
     ASSERT_EQ(reports.size(), 1u) << Describe(reports);
     EXPECT_EQ(reports[0].Text, "Cannot redeclare method C::F");
     EXPECT_EQ(reports[0].Marked, "F");
+}
+
+TEST(TypeAnalysisTest, OverrideInATraitIsReportedAtTheUse) {
+    auto reports = CheckTypes(u"<?php\ntrait T {\n #[\\Override] function f() {} }\nclass C {\n use T; }");
+    ASSERT_EQ(reports.size(), 1u) << Describe(reports);
+    EXPECT_EQ(reports[0].Code, 2437);
+    EXPECT_EQ(reports[0].Marked, "use T");
+    EXPECT_EQ(reports[0].Text, "T::f() has #[Override] attribute, but no matching parent method exists");
+}
+
+TEST(TypeAnalysisTest, MissingArgumentsAreCallerErrors) {
+    controlflow::analysis::helpers::CommonErrorSink sink;
+    auto tables = std::make_shared<SnippetTables>();
+    try {
+        TypeAnalysis(tables, true, nullptr);
+        FAIL() << "no error";
+    } catch (const ArgumentNullException& e) {
+        EXPECT_STREQ(e.ParamName().c_str(), "errorSink");
+    }
 }
 
 TEST(TypeAnalysisTest, MismatchOffersTheRepair) {
