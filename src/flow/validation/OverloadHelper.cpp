@@ -1,8 +1,12 @@
 #include "flow/validation/OverloadHelper.h"
 
+#include "library/nodes/AliasedMethodNode.h"
 #include "nodes/AstExtension.h"
 #include "nodes/FunctionHelpers.h"
 #include "nodes/TypeNode.h"
+#include "phpdoc/DocCommentExtensions.h"
+#include "phpdoc/TypeNameParser.h"
+#include "phpdoc/TypeVarDescTag.h"
 #include "syntax/Errors.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/ast/AstExtensions.h"
@@ -12,6 +16,7 @@
 #include "text/ObjectPool.h"
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
+#include "types/NameUtils.h"
 #include "types/SemanticUtils.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeRefContext.h"
@@ -41,16 +46,21 @@ constexpr uint16_t StaticFlag = 8;
 constexpr uint16_t AbstractFlag = 0x20;
 constexpr uint16_t FinalFlag = 0x40;
 
-syntax::ObjectPool<MemberMap>& MapPool() {
-    static syntax::ImmortalPool<MemberMap> pool([] { return std::make_unique<MemberMap>(); },
-                                                syntax::PoolSizeForProcessors(),
-                                                [](MemberMap& map) {
-                                                    // A map that grew very large is not kept for the next type.
-                                                    if (map.bucket_count() > 4096)
-                                                        MemberMap().swap(map);
-                                                    else
-                                                        map.clear();
-                                                });
+syntax::ObjectPool<PooledMemberMap>& MapPool() {
+    static syntax::ImmortalPool<PooledMemberMap> pool([] { return std::make_unique<PooledMemberMap>(); },
+                                                      syntax::PoolSizeForProcessors(),
+                                                      [](PooledMemberMap& members) {
+                                                          members.Map.clear();
+                                                          members.Pending.clear();
+                                                          // A map that grew very large keeps no storage.
+                                                          if (members.Map.bucket_count() > 4096) {
+                                                              {
+                                                                  MemberMap fresh(&members.Storage);
+                                                                  members.Map.swap(fresh);
+                                                              }
+                                                              members.Storage.release();
+                                                          }
+                                                      });
     return pool.Get();
 }
 
@@ -74,6 +84,9 @@ uint16_t FlagsOf(const INode& node) {
 }
 
 const MethodDecl* DeclOf(const INode& node) {
+    // A trait method taken into a class is wrapped; the wrapped one has the code.
+    if (auto* aliased = dynamic_cast<const library::AliasedMethodNode*>(&node))
+        return aliased->Method() ? DeclOf(*aliased->Method()) : nullptr;
     const INodeWithElement* withElement = node.AsNodeWithElement();
     return withElement ? dynamic_cast<const MethodDecl*>(withElement->Element()) : nullptr;
 }
@@ -109,6 +122,7 @@ OverloadHelper::OverloadHelper(controlflow::ClassRefGraph* graph, const TypeNode
     if (!graph)
         throw ArgumentNullException("graph");
     members_ = MapPool().Allocate();
+    map_ = &members_->Map;
 }
 
 OverloadHelper::~OverloadHelper() {
@@ -118,6 +132,7 @@ OverloadHelper::~OverloadHelper() {
 void OverloadHelper::Dispose() noexcept {
     if (disposed_.exchange(1) != 0)
         return;
+    map_ = nullptr;
     if (members_)
         MapPool().Free(std::move(members_));
 }
@@ -127,19 +142,26 @@ bool OverloadHelper::AllowsAbstracts() const {
 }
 
 bool OverloadHelper::IsOwnMember(const INode& member) const {
-    const tables::ITableTypeMember* asMember = AsMember(member);
-    return asMember && asMember->MemberOf() == static_cast<const tables::ITableType*>(type_);
+    // Trait members come out of member queries as members of the using
+    // type; only a declaration in the type's own body is its own.
+    if (dynamic_cast<const library::AliasedMethodNode*>(&member))
+        return false;
+    const INodeWithElement* withElement = member.AsNodeWithElement();
+    const syntax::ast::LangElement* element = withElement ? withElement->Element() : nullptr;
+    return element && syntax::ast::LookupContainingElement<syntax::ast::TypeDecl>(element->ContainingElement()) ==
+                          &type_->Declaration();
 }
 
 void OverloadHelper::AddBase(controlflow::ClassRefNode& node, const syntax::ast::TypeRef* reference) {
-    (void)reference;
     const std::shared_ptr<const tables::ITableType>& declaration = node.Declaration();
     bool implementation = declaration && IsConcreteClass(*declaration);
-    AddBaseMembers(declaration, implementation);
+    if (AddBaseMembers(declaration, implementation))
+        CheckExtendsImplements(*declaration, reference);
 
     // Every type above the base, each once.
     const uint64_t colour = graph_->NextColour();
-    std::vector<controlflow::ClassRefNode*> pending(node.BaseTypes().begin(), node.BaseTypes().end());
+    std::vector<controlflow::ClassRefNode*>& pending = members_->Pending;
+    pending.assign(node.BaseTypes().begin(), node.BaseTypes().end());
     node.SetColour(colour);
     while (!pending.empty()) {
         controlflow::ClassRefNode* next = pending.back();
@@ -153,7 +175,8 @@ void OverloadHelper::AddBase(controlflow::ClassRefNode& node, const syntax::ast:
             flags_ |= UnresolvedBase;
             continue;
         }
-        AddBaseMembers(above, implementation || IsConcreteClass(*above));
+        if (AddBaseMembers(above, implementation || IsConcreteClass(*above)))
+            CheckExtendsImplements(*above, nullptr);
         for (controlflow::ClassRefNode* further : next->BaseTypes())
             pending.push_back(further);
     }
@@ -163,11 +186,13 @@ bool OverloadHelper::AddBaseMembers(const std::shared_ptr<const tables::ITableTy
     if (!declaration)
         return false;
     const ITypeNode* typeNode = declaration->AsTypeNode();
-    if (!typeNode || typeNode->AsAliasedType())
+    const ITypeNodeEx* members = typeNode && !typeNode->AsAliasedType() ? typeNode->AsTypeNodeEx() : nullptr;
+    if (!members) {
+        // A base whose members are not known here (several declarations, an
+        // alias) may implement anything: abstract members stay unreported.
+        flags_ |= UnresolvedBase;
         return false;
-    const ITypeNodeEx* members = typeNode->AsTypeNodeEx();
-    if (!members)
-        return false;
+    }
     const auto flags = MemberQueryFlags::Declared | MemberQueryFlags::Traits;
     for (const auto& method : members->GetMethods(flags))
         AddBaseMember(MemberKind::Method, method, false, implementation, nullptr);
@@ -179,15 +204,16 @@ bool OverloadHelper::AddBaseMembers(const std::shared_ptr<const tables::ITableTy
 bool OverloadHelper::AddBaseMember(MemberKind kind, const std::shared_ptr<const INode>& member, bool fromTrait,
                                    bool implementation, const syntax::ast::TraitsUse* traitUse) {
     const tables::ITableTypeMember* asMember = AsMember(*member);
-    if (!asMember)
+    // Members a doc comment declares are no members PHP knows of.
+    if (!asMember || member->AsFromDocComment())
         return false;
     uint16_t flags = FlagsOf(*member);
     if ((flags & VisibilityMask) == PrivateFlag && (flags & AbstractFlag) == 0)
         return false;
 
     MemberName key{kind, asMember->MemberName()};
-    auto found = members_->find(key);
-    bool hadEarlier = found != members_->end();
+    auto found = map_->find(key);
+    bool hadEarlier = found != map_->end();
     if (hadEarlier) {
         const MemberInfo& recorded = found->second;
         if (recorded.Member.get() == member.get())
@@ -218,13 +244,18 @@ bool OverloadHelper::AddBaseMember(MemberKind kind, const std::shared_ptr<const 
         const syntax::ast::AttributeElement* attribute = nullptr;
         if (const MethodDecl* decl = DeclOf(*member);
             decl && AstExtension::TryGetOverride(decl, attribute) && traitUse) {
+            // The use's heading: from "use" to the last trait's name.
             Span span = traitUse->Span();
-            errors_->push_back(OverrideAttributeError(
-                Err::OverrideNotSatisfied(), span,
-                {TypeNameOf(*asMember) + u"::" + std::u16string(asMember->MemberName().View())}));
+            if (!traitUse->TraitsList().empty() && traitUse->TraitsList().back())
+                span = Span::FromBounds(span.Start(), traitUse->TraitsList().back()->Span().End());
+            const auto* trait = syntax::ast::LookupContainingElement<syntax::ast::TypeDecl>(decl);
+            const std::u16string traitName = trait ? trait->QualifiedName().ToString() : TypeNameOf(*asMember);
+            errors_->push_back(
+                OverrideAttributeError(Err::OverrideNotSatisfied(), span,
+                                       {traitName + u"::" + std::u16string(asMember->MemberName().View())}));
         }
     }
-    (*members_)[key] = MemberInfo{member, implementation};
+    (*map_)[key] = MemberInfo{member, implementation, fromTrait};
     flags_ |= flags;
     return true;
 }
@@ -257,20 +288,27 @@ void OverloadHelper::AddTraitMembers() {
             for (const auto& method : traitMembers->GetMethods(MemberQueryFlags::Declared | MemberQueryFlags::Traits)) {
                 if ((FlagsOf(*method) & AbstractFlag) == 0)
                     continue;
-                auto own = members_->find(MemberName{MemberKind::Method, method->MemberName()});
-                if (own != members_->end() && IsOwnMember(*own->second.Member))
+                auto own = map_->find(MemberName{MemberKind::Method, method->MemberName()});
+                if (own != map_->end() && IsOwnMember(*own->second.Member))
                     WithdrawOverrideReport(method->MemberName().View());
             }
         }
     for (const auto& method : type_->GetMethods(MemberQueryFlags::Traits)) {
-        if (IsOwnMember(*method))
+        if (IsOwnMember(*method) || method->AsFromDocComment())
             continue;
         MemberName key{MemberKind::Method, method->MemberName()};
-        auto found = members_->find(key);
+        auto found = map_->find(key);
         std::optional<MemberInfo> earlier;
-        if (found != members_->end())
+        if (found != map_->end())
             earlier = found->second;
         if (earlier && IsOwnMember(*earlier->Member)) {
+            AddBaseMember(MemberKind::Method, method, true, false, firstUse);
+            continue;
+        }
+        // Methods of one name from the type's own traits resolve among
+        // themselves (the outer trait's wins); only a base's is overridden.
+        if (earlier && earlier->FromOwnTrait) {
+            // An abstract trait method gives way to a concrete one.
             AddBaseMember(MemberKind::Method, method, true, false, firstUse);
             continue;
         }
@@ -285,9 +323,9 @@ void OverloadHelper::AddTraitMembers() {
 
 void OverloadHelper::AddImplementationMethod(const std::shared_ptr<const IMethodNode>& method) {
     MemberName key{MemberKind::Method, method->MemberName()};
-    auto found = members_->find(key);
+    auto found = map_->find(key);
     const MethodDecl* decl = DeclOf(*method);
-    if (found != members_->end()) {
+    if (found != map_->end()) {
         if (IsOwnMember(*found->second.Member)) {
             // Two methods of one name: lookups merge them, PHP refuses the class.
             Span at = decl ? decl->NameReference().Span() : type_->Declaration().HeadingSpan();
@@ -306,17 +344,17 @@ void OverloadHelper::AddImplementationMethod(const std::shared_ptr<const IMethod
         std::u16string name(method->MemberName().View());
         if ((flags & VisibilityMask) == PrivateFlag)
             errors_->push_back(OverrideAttributeError(Err::OverrideIgnoredOnPrivateMethod(), at, {name}));
-        else if (found == members_->end() || AstExtension::IsPhp5Constructor(decl))
+        else if (found == map_->end() || AstExtension::IsPhp5Constructor(decl))
             errors_->push_back(OverrideAttributeError(Err::OverrideNotSatisfied(), at, {name}));
         else if ((FlagsOf(*found->second.Member) & VisibilityMask) == PrivateFlag)
             errors_->push_back(OverrideAttributeError(Err::PrivateMethodDoesNotSatisfyOverride(), at,
                                                       {std::u16string(found->second.Member->Name().View())}));
     }
-    (*members_)[key] = MemberInfo{method, false};
+    (*map_)[key] = MemberInfo{method, false};
 }
 
 void OverloadHelper::AddImplementationProperty(const std::shared_ptr<const IFieldNode>& property) {
-    (*members_)[MemberName{MemberKind::Property, property->MemberName()}] = MemberInfo{property, false};
+    (*map_)[MemberName{MemberKind::Property, property->MemberName()}] = MemberInfo{property, false};
 }
 
 bool OverloadHelper::CheckOverrideVisibility(uint16_t baseFlags, uint16_t newFlags) noexcept {
@@ -550,8 +588,16 @@ bool OverloadHelper::OverrideTypeCheck(const typeref::ITypeRef& type, typeref::T
         return true;
     if (type.TypeCode() == PhpTypeCode::Never)
         return true;
-    if (type.TypeCode() != PhpTypeCode::Object)
+    if (type.TypeCode() != PhpTypeCode::Object) {
+        // The same kind of value written another way (a hint's "array" and a
+        // signature's "array" may be different entries; "false" within "bool").
+        auto widerTypes = table.GetTypes(wider);
+        for (auto it = widerTypes.begin(); it != widerTypes.end(); ++it)
+            if ((*it).TypeCode() == type.TypeCode() && (*it).IsPrimitive() == type.IsPrimitive() &&
+                type.TypeCode() != PhpTypeCode::TemplateArgument)
+                return true;
         return false;
+    }
     if (table.IsAnObject(wider))
         return true;
     if (type.IsPrimitive())
@@ -564,6 +610,42 @@ bool OverloadHelper::OverrideTypeCheck(const typeref::ITypeRef& type, typeref::T
             return true;
     }
     return false;
+}
+
+void OverloadHelper::CheckExtendsImplements(const tables::ITableType& base, const syntax::ast::TypeRef* reference) {
+    if (!type_->IsClass() || !(base.IsInterface() || base.IsTrait()))
+        return;
+    const ITypeNode* baseNode = base.AsTypeNode();
+    const auto* source = baseNode ? dynamic_cast<const TypeNode*>(baseNode) : nullptr;
+    if (!source)
+        return;
+    const auto* block = doccomments::DocCommentExtensions::GetPHPDoc(&source->Declaration());
+    if (!block)
+        return;
+    const syntax::NamingContext& naming = controlflow::NameUtils::GetNamingContext(&source->Declaration());
+    const bool hasBaseClass = type_->BaseClassName().HasValue();
+    const bool hasInterfaces = !type_->Implements().empty();
+    for (const auto* entry = block->GetEntries(); entry; entry = entry->Next()) {
+        const bool extends = dynamic_cast<const doccomments::RequireExtendsTag*>(entry) != nullptr;
+        const bool implements = dynamic_cast<const doccomments::RequireImplementsTag*>(entry) != nullptr;
+        if (!extends && !implements)
+            continue;
+        const auto* tag = static_cast<const doccomments::TypeVarDescTag*>(entry);
+        for (const std::u16string& member : doccomments::TypeNameParser::Split(tag->TypeName().View())) {
+            const syntax::QualifiedName required =
+                controlflow::NameUtils::MakeQualifiedNameSpec(member, &naming).QualifiedName();
+            if ((extends ? hasBaseClass : hasInterfaces) && graph_->IsAssignableFrom(required, type_->QualifiedName()))
+                continue;
+            Span at = reference ? reference->Span() : Span::Invalid();
+            if (!at.IsValid()) {
+                auto* named = dynamic_cast<const syntax::ast::NamedTypeDecl*>(&type_->Declaration());
+                at = named ? named->Name().Span() : type_->Declaration().HeadingSpan();
+            }
+            errors_->push_back(CommonError(
+                extends ? Err::TypeExpectsParent() : Err::TypeExpectsInterface(), at,
+                {base.IsTrait() ? u"trait" : u"interface", base.QualifiedName().ToString(), required.ToString()}));
+        }
+    }
 }
 
 bool OverloadHelper::HasPublicModifier(const tables::ITableFunction& method) {
@@ -592,7 +674,7 @@ void OverloadHelper::FinalizeDeclaration() {
     std::vector<std::shared_ptr<const tables::ITableFunction>> methods;
     std::vector<std::u16string> texts;
     std::vector<std::u16string> properties;
-    for (const auto& [key, info] : *members_) {
+    for (const auto& [key, info] : *map_) {
         if (info.IsImplementation || IsOwnMember(*info.Member) || (FlagsOf(*info.Member) & AbstractFlag) == 0)
             continue;
         if (const IMethodNode* method = info.Member->AsMethod()) {

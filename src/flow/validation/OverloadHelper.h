@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -69,9 +70,21 @@ struct MemberName {
 struct MemberInfo {
     std::shared_ptr<const INode> Member;
     bool IsImplementation = false;
+    /// Taken from a trait of the analysed type itself.
+    bool FromOwnTrait = false;
 };
 
-using MemberMap = std::unordered_map<MemberName, MemberInfo, MemberName::Hash>;
+using MemberMap = std::pmr::unordered_map<MemberName, MemberInfo, MemberName::Hash>;
+
+/// A member map with the storage of its entries: a cleared map gives its
+/// entries back to its own pool, so the map taken again allocates nothing for
+/// as many members as it held before.
+struct PooledMemberMap {
+    std::pmr::unsynchronized_pool_resource Storage;
+    MemberMap Map{&Storage};
+    /// The bases still to walk, kept for the next type.
+    std::vector<controlflow::ClassRefNode*> Pending;
+};
 
 class OverloadHelper {
 public:
@@ -106,6 +119,10 @@ public:
     void AddTraitMembers();
     void AddImplementationMethod(const std::shared_ptr<const IMethodNode>& method);
     void AddImplementationProperty(const std::shared_ptr<const IFieldNode>& property);
+    /// The requirements a base interface's or trait's doc comment places on
+    /// a class using it ("require-extends", "require-implements"); reports
+    /// at `reference`, else at the type's name.
+    void CheckExtendsImplements(const tables::ITableType& base, const syntax::ast::TypeRef* reference);
     /// Reports the unimplemented abstract members of a concrete class.
     void FinalizeDeclaration();
 
@@ -148,7 +165,8 @@ private:
     controlflow::ClassRefGraph* graph_;
     const TypeNode* type_;
     std::vector<CommonError>* errors_;
-    std::unique_ptr<MemberMap> members_;
+    std::unique_ptr<PooledMemberMap> members_;
+    MemberMap* map_ = nullptr;
     std::atomic<int32_t> disposed_{0};
     uint16_t flags_ = 0;
 };

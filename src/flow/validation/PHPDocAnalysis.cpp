@@ -5,6 +5,7 @@
 #include "phpdoc/DefaultTypeNameFactory.h"
 #include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/DocTagsCatalog.h"
+#include "phpdoc/SeeTag.h"
 #include "phpdoc/SimpleTags.h"
 #include "phpdoc/TypeAliasTag.h"
 #include "phpdoc/TypeNameParserMethods.h"
@@ -22,6 +23,7 @@
 #include "types/TemplateTypeHelpers.h"
 #include "types/TypeRefMaskParser.h"
 #include "types/errors/CommonErrorKinds.h"
+#include "types/errors/Err.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -206,7 +208,9 @@ private:
             controlflow::typeref::TemplateTypeHelpers::TryGetTemplateVar(context.Owner, bare, templateEntry)) {
             if (global)
                 Report(context, PhpDocErrors::InvalidTypeUsed(), span, {std::u16string(name)},
-                       std::u16string(templateEntry.Tag->IdentifierName().View()), 0);
+                       templateEntry.Tag ? std::u16string(templateEntry.Tag->IdentifierName().View())
+                                         : std::u16string(bare),
+                       0);
             return;
         }
         // Pseudo types of the static analysers ("key-of", "int-mask") are no class names.
@@ -243,6 +247,29 @@ void ParseTypes(TagContext& context, std::u16string_view text, int32_t start) {
     int result = 0;
     doccomments::TypeNameParserMethods<int, TagContext*>::Parse(text, &TypeNameAnalysisHelper::Instance(), &context,
                                                                 result);
+}
+
+/// A method of the type, its traits or any type above it.
+bool HasMethod(controlflow::ClassRefGraph& graph, const syntax::ast::TypeDecl& type, const syntax::Name& name) {
+    for (const syntax::ast::TypeMemberDecl* member : type.Members())
+        if (auto* method = dynamic_cast<const syntax::ast::MethodDecl*>(member); method && method->Name() == name)
+            return true;
+    std::vector<controlflow::ClassRefNode*> pending{&graph[type.QualifiedName()]};
+    std::vector<const controlflow::ClassRefNode*> seen;
+    while (!pending.empty()) {
+        controlflow::ClassRefNode* node = pending.back();
+        pending.pop_back();
+        if (!node || node == &graph.Root() || std::find(seen.begin(), seen.end(), node) != seen.end())
+            continue;
+        seen.push_back(node);
+        if (!node->Declaration())
+            return true; // an unknown base may declare it
+        if (node->Declaration()->GetMethod(name))
+            return true;
+        for (controlflow::ClassRefNode* base : node->BaseTypes())
+            pending.push_back(base);
+    }
+    return false;
 }
 
 bool HasTypeAlias(const syntax::NamingContext* naming, std::u16string_view name) {
@@ -326,6 +353,18 @@ void PHPDocAnalysis::AnalysePHPDoc(controlflow::ClassRefGraph& graph, const synt
             continue;
         }
 
+        if (auto* provider = dynamic_cast<const doccomments::DataProviderTag*>(tag)) {
+            const auto* type = syntax::ast::LookupContainingElement<syntax::ast::TypeDecl>(owner);
+            const syntax::NameRef method = provider->FunctionName();
+            if (type && reportUnknown && method.HasValue() && method.Span().IsValid() &&
+                !text::HasAnyFlag(type->MemberAttributes(),
+                                  syntax::PhpMemberAttributes::Interface | syntax::PhpMemberAttributes::Trait) &&
+                method.Name().View().find(u':') == std::u16string_view::npos && !HasMethod(graph, *type, method.Name()))
+                errors.Add(controlflow::analysis::errors::UnknownFunctionError(
+                    controlflow::analysis::errors::Err::UnknownFunction(), method.Span(),
+                    {std::u16string(method.Name().View())}));
+            continue;
+        }
         if (auto* import = dynamic_cast<const doccomments::TypeImportTag*>(tag)) {
             ParseTypes(context, import->ImportedFrom().View(), import->ImportedFromStart());
             continue;

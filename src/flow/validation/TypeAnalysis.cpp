@@ -45,6 +45,7 @@ TypeAnalysis::TypeAnalysis(std::shared_ptr<const tables::ITables> tables, bool r
     : tables_(std::move(tables)), reportUnknown_(reportUnknown), errorSink_(errorSink) {
     if (!errorSink)
         throw ArgumentNullException("errorSink");
+    graph_ = controlflow::ClassRefGraph::Get(tables_);
 }
 
 void TypeAnalysis::OnError(CommonError error) {
@@ -57,7 +58,7 @@ void TypeAnalysis::ReportUnknown(const TypeRef& reference) {
 
 void TypeAnalysis::Analyse(const TypeNode& type) {
     pending_.clear();
-    std::shared_ptr<controlflow::ClassRefGraph> graph = controlflow::ClassRefGraph::Get(tables_);
+    const std::shared_ptr<controlflow::ClassRefGraph>& graph = graph_;
     {
         OverloadHelper helper(graph.get(), &type, &pending_);
         const syntax::ast::TypeDecl& declaration = type.Declaration();
@@ -120,7 +121,7 @@ void TypeAnalysis::Analyse(const TypeNode& type) {
         for (const auto& field : type.FieldsFromDecls())
             helper.AddImplementationProperty(type.Share<IFieldNode>(field.get()));
 
-        AnalyseTraitUses(type);
+        AnalyseTraitUses(type, helper);
         helper.AddTraitMembers();
         if (reportUnknown_)
             CheckPropertyTypes(type);
@@ -132,7 +133,7 @@ void TypeAnalysis::Analyse(const TypeNode& type) {
     pending_.clear();
 }
 
-void TypeAnalysis::AnalyseTraitUses(const TypeNode& type) {
+void TypeAnalysis::AnalyseTraitUses(const TypeNode& type, OverloadHelper& helper) {
     const std::u16string typeName = type.QualifiedName().ToString();
     for (const syntax::ast::TraitsUse* use : type.TraitUses()) {
         for (const TypeRef* reference : use->TraitsList()) {
@@ -146,6 +147,8 @@ void TypeAnalysis::AnalyseTraitUses(const TypeNode& type) {
             } else if (!trait->IsTrait()) {
                 pending_.push_back(
                     CommonError(Err::NotTrait(), reference->Span(), {typeName, WrittenName(*reference)}));
+            } else {
+                helper.CheckExtendsImplements(*trait, reference);
             }
         }
     }

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace quorvale::php::controlflow {
+class ClassRefGraph;
+}
+
 namespace quorvale::php::syntax::ast {
 class TypeRef;
 }
@@ -32,18 +36,21 @@ public:
     TypeAnalysis(std::shared_ptr<const tables::ITables> tables, bool reportUnknown,
                  controlflow::analysis::helpers::ICommonErrorSink* errorSink);
 
-    /// Runs every check for one type.
+    /// Runs every check for one type. One analysis is used by one thread at
+    /// a time: it keeps the class graph of its tables.
     void Analyse(const TypeNode& type);
 
     void OnError(CommonError error);
 
 private:
-    void AnalyseTraitUses(const TypeNode& type);
+    void AnalyseTraitUses(const TypeNode& type, OverloadHelper& helper);
     void CheckPropertyTypes(const TypeNode& type);
     void CheckTypeHint(const syntax::ast::TypeRef* type);
     void ReportUnknown(const syntax::ast::TypeRef& reference);
 
     std::shared_ptr<const tables::ITables> tables_;
+    // The graph of the tables, taken once: one analysis runs on one thread.
+    std::shared_ptr<controlflow::ClassRefGraph> graph_;
     bool reportUnknown_;
     controlflow::analysis::helpers::ICommonErrorSink* errorSink_;
     // The reports of the type being analysed: a later trait may withdraw one.

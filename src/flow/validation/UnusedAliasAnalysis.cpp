@@ -60,6 +60,7 @@ void UnusedAliasAnalysis::VisitGlobalCode(syntax::ast::GlobalCode& x) {
     uses_.clear();
     result_.clear();
     docOnly_.clear();
+    unusedItems_.clear();
     syntax::TreeVisitor::VisitGlobalCode(x);
     for (const Use& use : uses_) {
         std::size_t used = 0;
@@ -72,6 +73,9 @@ void UnusedAliasAnalysis::VisitGlobalCode(syntax::ast::GlobalCode& x) {
         }
         if (used == use.Items.size())
             continue;
+        for (std::size_t i = 0; i < use.Items.size(); ++i)
+            if (!use.Used.Test(i))
+                unusedItems_.push_back(UnusedItem{use.Items[i].Kind, use.Items[i].Alias, use.Items[i].Span});
         if (used == 0) {
             result_.push_back(use.Statement->Span());
             continue;

@@ -40,6 +40,14 @@ public:
     /// The spans to report: a whole statement when none of its items is
     /// used, else each unused item, in source order.
     const std::vector<syntax::Span>& Result() const noexcept { return result_; }
+    /// An item nothing refers to.
+    struct UnusedItem {
+        syntax::AliasKind Kind;
+        syntax::Name Alias;
+        syntax::Span Span;
+    };
+    /// Every unused item, also those of a statement reported whole.
+    const std::vector<UnusedItem>& UnusedItems() const noexcept { return unusedItems_; }
     /// The items found used by doc comments alone, by their spans.
     const std::vector<syntax::Span>& UsedInDocOnly() const noexcept { return docOnly_; }
 
@@ -72,6 +80,7 @@ private:
     std::vector<Use> uses_;
     std::vector<syntax::Span> result_;
     std::vector<syntax::Span> docOnly_;
+    std::vector<UnusedItem> unusedItems_;
     bool inDoc_ = false;
 };
 

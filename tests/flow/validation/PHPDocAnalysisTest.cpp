@@ -10,12 +10,9 @@
 namespace quorvale::php::nodes::validation::testing {
 namespace {
 
-struct Case {
-    const char* Name;
-    const char16_t* Code;
-    /// "code@line" of each report, then its text and its suggested replacement.
-    const char* Expected;
-};
+// Expected: "code@line [marked] message" of each report, with " => " and its
+// suggested replacement when it has one.
+using Case = SnippetCase;
 
 std::string Summary(const std::vector<Reported>& reports) {
     std::string out;
@@ -70,12 +67,17 @@ const Case Cases[] = {
     {"GlobalClassInNamespace", u"<?php\nnamespace N;\n/** @var Exception $x */\n$x = 1;",
      "6506@3 [Exception] Type name 'Exception' gives different meaning in context of a namespace. Did you mean "
      "'\\Exception'? => \\Exception"},
+    {"DataProviderMissing", u"<?php\nclass T {\n /** @dataProvider cases */\n function testA() {} }",
+     "417@3 [cases] Call to unknown function: 'cases'"},
+    {"DataProviderInParent",
+     u"<?php\nclass P { static function cases() {} }\nclass T extends P {\n /** @dataProvider CASES */\n function "
+     u"testA() {} }",
+     ""},
     {"TemplateName", u"<?php\n/** @template T\n * @param T $a */\nfunction f($a) {}", ""},
     {"PseudoTypes", u"<?php\n/** @var class-string|non-empty-array|1 $x */\n$x = 1;", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(DocComments, PHPDocCases, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(DocComments, PHPDocCases, ::testing::ValuesIn(Cases), SnippetCaseName());
 
 TEST(PHPDocAnalysisTest, TableRowsTakeTheirTextsFromTheModelTexts) {
     ASSERT_EQ(PhpDocErrors::All().size(), 12u);

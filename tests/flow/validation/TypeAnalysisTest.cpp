@@ -2,17 +2,16 @@
 // traits and overridden methods.
 #include "ValidationTestSupport.h"
 
+#include "flow/validation/TypeAnalysis.h"
+#include "text/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvale::php::nodes::validation::testing {
 namespace {
 
-struct Case {
-    const char* Name;
-    const char16_t* Code;
-    /// "code@line" of every diagnostic, in order; empty for none.
-    const char* Expected;
-};
+// Expected: "code@line" of every diagnostic, in order; empty for none.
+using Case = SnippetCase;
 
 std::string Codes(const std::vector<Reported>& reports) {
     std::string out;
@@ -66,6 +65,7 @@ const Case Cases[] = {
     {"MissingReturnTypeAgainstProjectBase",
      u"<?php\nclass P { function f(): int {} }\nclass C extends P {\n function f() {} }", "2439@4"},
     {"TwoMethodsDifferingInCase", u"<?php\nclass C {\n function f() {}\n function F() {} }", "1007@4"},
+    {"TwoMethodsDifferingInCaseUpperFirst", u"<?php\nclass C {\n function F() {}\n function f() {} }", "1007@4"},
     {"FinalParentClass", u"<?php\nfinal class P {}\nclass C extends P {}", "434@3"},
     {"ExtendingATrait", u"<?php\ntrait T {}\nclass C extends T {}", "2412@3"},
     {"ExtendingAnInterface", u"<?php\ninterface I {}\nclass C extends I {}", "2413@3"},
@@ -76,14 +76,37 @@ const Case Cases[] = {
     {"AbstractClassMayLeaveMethodsOpen", u"<?php\ninterface I { function f(); }\nabstract class C implements I {}", ""},
     {"ConcreteParentImplementsTheInterface",
      u"<?php\ninterface I { function f(); }\nclass P { function f() {} }\nclass C extends P implements I {}", ""},
+    {"TraitImplementsInterfaceMethod",
+     u"<?php\ninterface I { function f(array $a): array; }\ntrait T { function f(array $a): array { return $a; } }\n"
+     u"abstract class P implements I {}\nclass C extends P { use T; }",
+     ""},
+    {"TraitsAmongThemselves",
+     u"<?php\ntrait A { abstract protected function f(string $k): void; }\n"
+     u"trait B { protected function f(string $k): void {} }\n"
+     u"/** @method static int g() */\ntrait N {}\ntrait O { protected static function g() {} }\n"
+     u"class C { use A, B, N, O; }",
+     ""},
+    {"UnknownPropertyType", u"<?php\nclass C {\n public Nowhere $x;\n public ?self $y; }", "413@3"},
+    {"UnknownPromotedPropertyType", u"<?php\nclass C {\n function __construct(private Nowhere $x) {} }", "413@3"},
+    // 6603 a parent the trait or interface requires, 6614 an interface.
+    {"RequiredParentMissing",
+     u"<?php\nclass Model {}\n/** @phpstan-require-extends Model */\ntrait T {}\nclass C {\n use T; }", "6603@6"},
+    {"RequiredParentPresent",
+     u"<?php\nclass Model {}\n/** @phpstan-require-extends Model */\ntrait T {}\nclass C extends Model { use T; }", ""},
+    {"RequiredInterfaceMissing",
+     u"<?php\ninterface J {}\n/** @phpstan-require-implements J */\ninterface I {}\nclass C implements I {}", "6614@5"},
+    // Which of two declarations PHP loads is not known: their members are not guessed at.
+    {"ParentDeclaredTwice",
+     u"<?php\ninterface I { function f(); }\nif (PHP_VERSION_ID > 80000) { class P { function f() {} } }\n"
+     u"else { class P { function f($a = 1) {} } }\nclass C extends P implements I {}",
+     ""},
     {"PrivateParentMethodIsNoParent",
      u"<?php\nclass P { private function f($a) {} }\nclass C extends P { function f() {} }", ""},
     {"ConstructorsAreNotCompared",
      u"<?php\nclass P { function __construct($a) {} }\nclass C extends P { function __construct() {} }", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Declarations, TypeAnalysisCases, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Declarations, TypeAnalysisCases, ::testing::ValuesIn(Cases), SnippetCaseName());
 
 // Variadic parameters: PHP accepts a variadic parameter standing for every
 // base parameter from its position on, and refuses only the reverse.
@@ -100,8 +123,7 @@ const Case VariadicCases[] = {
     {"VariadicBoth", u"<?php\nclass P { function f(...$a) {} }\nclass C extends P { function f(...$b) {} }", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Variadics, TypeAnalysisCases, ::testing::ValuesIn(VariadicCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Variadics, TypeAnalysisCases, ::testing::ValuesIn(VariadicCases), SnippetCaseName());
 
 // Return types of methods the built-in library declares only draw a
 // deprecation from PHP, which runs the class; their parameters still count.
@@ -121,8 +143,7 @@ const Case LibraryBaseCases[] = {
      "2439@3"},
 };
 
-INSTANTIATE_TEST_SUITE_P(LibraryBases, TypeAnalysisCases, ::testing::ValuesIn(LibraryBaseCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(LibraryBases, TypeAnalysisCases, ::testing::ValuesIn(LibraryBaseCases), SnippetCaseName());
 
 TEST(TypeAnalysisTest, MessagesNameTheMembersAsPhpDoes) {
     auto reports = CheckTypes(u"<?php\nclass P { public function f() {} }\nclass C extends P {\n protected function "
@@ -134,6 +155,25 @@ TEST(TypeAnalysisTest, MessagesNameTheMembersAsPhpDoes) {
     ASSERT_EQ(reports.size(), 1u) << Describe(reports);
     EXPECT_EQ(reports[0].Text, "Cannot redeclare method C::F");
     EXPECT_EQ(reports[0].Marked, "F");
+}
+
+TEST(TypeAnalysisTest, OverrideInATraitIsReportedAtTheUse) {
+    auto reports = CheckTypes(u"<?php\ntrait T {\n #[\\Override] function f() {} }\nclass C {\n use T; }");
+    ASSERT_EQ(reports.size(), 1u) << Describe(reports);
+    EXPECT_EQ(reports[0].Code, 2437);
+    EXPECT_EQ(reports[0].Marked, "use T");
+    EXPECT_EQ(reports[0].Text, "T::f() has #[Override] attribute, but no matching parent method exists");
+}
+
+TEST(TypeAnalysisTest, MissingArgumentsAreCallerErrors) {
+    controlflow::analysis::helpers::CommonErrorSink sink;
+    auto tables = std::make_shared<SnippetTables>();
+    try {
+        TypeAnalysis(tables, true, nullptr);
+        FAIL() << "no error";
+    } catch (const ArgumentNullException& e) {
+        EXPECT_STREQ(e.ParamName().c_str(), "errorSink");
+    }
 }
 
 TEST(TypeAnalysisTest, MismatchOffersTheRepair) {

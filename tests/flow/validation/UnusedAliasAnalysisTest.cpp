@@ -25,16 +25,13 @@ std::string Unused(const std::u16string& code) {
     return out;
 }
 
-struct Case {
-    const char* Name;
-    const char16_t* Code;
-    const char* Unused;
-};
+// Expected: the unused statements or items, joined by " | ".
+using Case = SnippetCase;
 
 class UnusedAliasCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(UnusedAliasCases, ReportsWhatNothingRefersTo) {
-    EXPECT_EQ(Unused(GetParam().Code), GetParam().Unused);
+    EXPECT_EQ(Unused(GetParam().Code), GetParam().Expected);
 }
 
 const Case Cases[] = {
@@ -58,8 +55,7 @@ const Case Cases[] = {
     {"InDocDashedIsNoName", u"<?php\nuse A\\B;\n/** @var class-string $x */\n$x = 1;", "use A\\B;"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Aliases, UnusedAliasCases, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Aliases, UnusedAliasCases, ::testing::ValuesIn(Cases), SnippetCaseName());
 
 TEST(UnusedAliasAnalysisTest, StatementsOfManyItemsKeepEveryBit) {
     // 130 items, every third one used: the items beyond 64 and 128 count too.

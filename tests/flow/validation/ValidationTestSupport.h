@@ -5,19 +5,24 @@
 #include "nodes/AstSourceUnit.h"
 #include "nodes/TypeNode.h"
 #include "types/errors/CommonError.h"
+#include "types/errors/CommonErrorSink.h"
 #include "types/nodes/TableInterfaces.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace quorvale::php::nodes::validation::testing {
 
-/// The files' declarations first, then the built-in library's.
-class SnippetTables final : public tables::EmptyTables {
+/// The files' declarations first (several of one name merged), then the
+/// built-in library's.
+class SnippetTables final : public tables::EmptyTables, public std::enable_shared_from_this<SnippetTables> {
 public:
     SnippetTables();
-    /// Parses `code` as one more file.
+    /// Parses `code` as one more file; when these tables are shared, the
+    /// file's project answers with them (traits need it).
     void Add(std::u16string code);
 
     std::shared_ptr<const tables::ITableType> GetClass(const syntax::QualifiedName& name) const override;
@@ -30,6 +35,44 @@ public:
 private:
     std::vector<std::shared_ptr<AstSourceUnit>> units_;
     std::shared_ptr<const tables::ITables> library_;
+    std::shared_ptr<const project::IProject> project_;
+};
+
+/// One row of a table of snippets: its name, the PHP code and what the
+/// check under test makes of it (each table says in which form).
+struct SnippetCase {
+    const char* Name;
+    const char16_t* Code;
+    const char* Expected;
+};
+
+/// Names the parameterised tests after their rows.
+struct SnippetCaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        return info.param.Name;
+    }
+};
+
+/// ASCII lower case, as PHP compares class names.
+std::u16string Lower(std::u16string_view text);
+
+/// Tables over many parsed files, by class name, then the built-in library.
+class CorpusTables final : public tables::EmptyTables, public std::enable_shared_from_this<CorpusTables> {
+public:
+    CorpusTables();
+    /// Keeps the unit; indexes its types whose lower-cased fully qualified
+    /// names `wanted` holds (the first declaration of a name wins).
+    void Add(std::shared_ptr<AstSourceUnit> unit, const std::set<std::u16string>& wanted);
+    std::shared_ptr<const tables::ITableType> GetClass(const syntax::QualifiedName& name) const override;
+    /// The indexed type of a name ("A\\B"), or null.
+    std::shared_ptr<const TypeNode> Find(std::u16string_view name) const;
+
+private:
+    std::vector<std::shared_ptr<AstSourceUnit>> units_;
+    std::map<std::u16string, std::shared_ptr<const TypeNode>> types_;
+    std::shared_ptr<const tables::ITables> library_;
+    std::shared_ptr<const project::IProject> project_;
 };
 
 /// One diagnostic as a test reads it.
@@ -41,6 +84,10 @@ struct Reported {
     std::string Marked;
     std::string Fix;
 };
+
+/// The errors of `sink` as reports; lines count in `code`.
+std::vector<Reported> ToReported(const std::u16string& code,
+                                 const controlflow::analysis::helpers::CommonErrorSink& sink);
 
 /// Runs the type checks over every type of `code` (report-unknown on).
 std::vector<Reported> CheckTypes(const std::u16string& code);
