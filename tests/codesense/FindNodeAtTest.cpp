@@ -131,6 +131,8 @@ const Row ElementRows[] = {
     {u"$user->save$0();", Signature, 520, 0x1000080, u"save", u"*", u"*", u"*", u"$user"},
     {u"$user->$0", Completion, 522, 0x1000080, u"", u"13:", u"13:", u"", u"$user", {}, {}, u"$user->$0x;"},
     {u"$this->items[0]->fi$0", Completion, 522, 0x1000080, u"fi", u"*", u"*", u"*", u"$this->items[]"},
+    {u"return $this->store()->$0\n    get();", Completion, 522, 0x1000080, u"", u"*", u"*", u"*", u"$this->store()", {}, {}, u"return $this->store()->$0\n    get();"},
+    {u"return $this->store->$0\n    get();", Completion, 522, 0x1000080, u"", u"*", u"*", u"*", u"$this->store", {}, {}, u"return $this->store->$0\n    get();"},
     // 60: a member after "::".
     {u"Foo::$0", Completion, 552, 0x1000040, u"", u"11:", u"11:", u"Foo", u"", {}, {}, u"Foo::$0X;"},
     {u"Foo:$0:", Completion, 0, 0, u"", u"10:", u"10:", u"*", u"", {}, {}, u"Foo:$0:X;"},
