@@ -6,6 +6,7 @@
 //
 // usage: findnode_bench [FOLDER]   (default: /usr/share/php/Illuminate)
 
+#include "AllocationCounter.h"
 #include "codesense/parser/FindScopeVisitor.h"
 #include "codesense/parser/ParserFactory.h"
 #include "nodes/GlobalCodeNode.h"
@@ -15,7 +16,6 @@
 #include "text/Utf.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,28 +23,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace quorvale::php;
 using namespace quorvale::php::codesense::parser;
@@ -128,20 +108,20 @@ int main(int argc, char** argv) {
     for (File& file : files) {
         const nodes::GlobalCodeNode* node = &nodes::GlobalCodeNode::GetNode(*file.Parse->Root());
         for (int32_t offset : file.Sites) {
-            const uint64_t before = allocations.load(std::memory_order_relaxed);
+            const uint64_t before = quorvale::bench::AllocationCounter::Count();
             const auto start = Clock::now();
             auto info = ParserFactory::FindNodeAt(node, offset, *file.Buffer, offset, 10);
             const auto end = Clock::now();
-            findAllocations += allocations.load(std::memory_order_relaxed) - before;
+            findAllocations += quorvale::bench::AllocationCounter::Count() - before;
             recognised += info != nullptr;
             info.reset();
             find.push_back(std::chrono::duration<double, std::nano>(end - start).count());
 
-            const uint64_t beforeScope = allocations.load(std::memory_order_relaxed);
+            const uint64_t beforeScope = quorvale::bench::AllocationCounter::Count();
             const auto scopeStart = Clock::now();
             auto found = FindScopeVisitor::FindScope(file.Parse->Root(), offset);
             const auto scopeEnd = Clock::now();
-            scopeAllocations += allocations.load(std::memory_order_relaxed) - beforeScope;
+            scopeAllocations += quorvale::bench::AllocationCounter::Count() - beforeScope;
             scope.push_back(std::chrono::duration<double, std::nano>(scopeEnd - scopeStart).count());
         }
     }

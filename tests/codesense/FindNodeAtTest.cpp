@@ -259,6 +259,8 @@ const Row PlaceRows[] = {
     {u"$name$0 ;", Signature, 2, 0x200, u"name", u"6:$name"},
     {u"$name$0 ;", 6, 2, 0x200, u"name", u"6:$name"},
     {u"// c\n$0 $x;", 6, -1, 0},
+    {u"// c\n$0 $x;", Completion, 0, 0x20, u"", u"11:", u"11:"},
+    {u"$x = 'App\\Domain\\Billing\\Caf\u00e9$0';", Completion, 0, 0x20000000},
     {u"$a = 1; $0 $b;", 4, -1, 0},
     // Comments.
     {u"#reg$0ion Setup\n", Completion, 256, 0x1020, u"#region", u"6:#region"},
