@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,8 +98,11 @@ TEST(CaretSweepOracleTest, FrameworkCodeIsRecognisedAsPhpSeesIt) {
         QV_ORACLE_UNAVAILABLE("php is not installed");
 
     // Every token only in every fortieth file: the sweep of all files takes
-    // minutes; the operators are checked in every file.
-    constexpr std::size_t SweepEvery = 40;
+    // minutes; the operators are checked in every file. QV_CARET_SWEEP_EVERY=1
+    // sweeps every file.
+    std::size_t SweepEvery = 40;
+    if (const char* every = std::getenv("QV_CARET_SWEEP_EVERY"); every && std::atoi(every) > 0)
+        SweepEvery = static_cast<std::size_t>(std::atoi(every));
     std::size_t calls = 0, errors = 0, operators = 0, wrongRecords = 0, dynamicMembers = 0, skippedFiles = 0;
     std::map<std::string, std::size_t> differences;
     std::map<std::string, std::vector<std::string>> examples;

@@ -327,7 +327,8 @@ std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::IsFilePath(const nodes:
         if (consume(Tokens::T_DIR)) {
             base = u".";
         } else if (at = afterDot; consume(Tokens::T_FILE)) {
-            const std::u16string_view path = file.FileName().View();
+            const text::SharedString fileName = file.FileName();
+            const std::u16string_view path = fileName.View();
             const std::size_t slash = path.find_last_of(u"/\\");
             base = u"./" + std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
         } else if (at = afterDot; consume(Tokens::T_RPAREN)) {
