@@ -2,7 +2,12 @@
 // while a line is typed: one row per situation, every field of the record.
 #include "FoundNode.h"
 #include "codesense/parser/AstNodeText.h"
+#include "codesense/parser/CodeSenseExtensions.h"
 #include "codesense/parser/NodeInfo.h"
+#include "library/nodes/ManualNodes.h"
+#include "phpdoc/DocBlock.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
 #include "text/Exceptions.h"
 #include "text/Utf.h"
 
@@ -126,6 +131,8 @@ const Row ElementRows[] = {
     {u"$user->save$0();", Signature, 520, 0x1000080, u"save", u"*", u"*", u"*", u"$user"},
     {u"$user->$0", Completion, 522, 0x1000080, u"", u"13:", u"13:", u"", u"$user", {}, {}, u"$user->$0x;"},
     {u"$this->items[0]->fi$0", Completion, 522, 0x1000080, u"fi", u"*", u"*", u"*", u"$this->items[]"},
+    {u"return $this->store()->$0\n    get();", Completion, 522, 0x1000080, u"", u"*", u"*", u"*", u"$this->store()", {}, {}, u"return $this->store()->$0\n    get();"},
+    {u"return $this->store->$0\n    get();", Completion, 522, 0x1000080, u"", u"*", u"*", u"*", u"$this->store", {}, {}, u"return $this->store->$0\n    get();"},
     // 60: a member after "::".
     {u"Foo::$0", Completion, 552, 0x1000040, u"", u"11:", u"11:", u"Foo", u"", {}, {}, u"Foo::$0X;"},
     {u"Foo:$0:", Completion, 0, 0, u"", u"10:", u"10:", u"*", u"", {}, {}, u"Foo:$0:X;"},
@@ -146,6 +153,9 @@ const Row ElementRows[] = {
     {u"class A { use Fo$0", Completion, 16, 0x200000, u"Fo", u"20:Fo", u"20:Fo", u"*", u"*", {}, {}, u"class A { use Fo$0o; }"},
     {u"class A { use T { fo$0", Completion, 536, 0x8000000, u"fo", u"24:fo", u"24:fo", u"*", u"*", {}, {}, u"class A { use T { fo$0o as bar; } }"},
     {u"class A { use T { T::f insteadof U$0", Completion, 16, 0x8000000, u"U", u"39:U", u"39:U", u"*", u"*", {}, {}, u"class A { use T { T::f insteadof U$0; } }"},
+    // 78: a property's hook list.
+    {u"class A { public int $x { g$0", Completion, 256, 0x480000, u"g", u"32:g", u"*", u"*", u"*", {}, {}, u"class A { public int $x { g$0et; } }"},
+    {u"class A { public int $x { get; s$0", Completion, 256, 0x480000, u"s", u"*", u"*", u"*", u"*", {}, {}, u"class A { public int $x { get; s$0et; } }"},
     // 79, 80: enum cases and member starts.
     {u"enum E { case A$0", Completion, 544, 0x410000, u"A", u"20:A", u"*", u"E", u"*", {}, {}, u"enum E { case A$0; }"},
     {u"class A { pu$0", Completion, 256, 0x1000, u"pu", u"16:pu", u"*", u"*", u"*",
@@ -249,6 +259,8 @@ const Row PlaceRows[] = {
     {u"$name$0 ;", Signature, 2, 0x200, u"name", u"6:$name"},
     {u"$name$0 ;", 6, 2, 0x200, u"name", u"6:$name"},
     {u"// c\n$0 $x;", 6, -1, 0},
+    {u"// c\n$0 $x;", Completion, 0, 0x20, u"", u"11:", u"11:"},
+    {u"$x = 'App\\Domain\\Billing\\Caf\u00e9$0';", Completion, 0, 0x20000000},
     {u"$a = 1; $0 $b;", 4, -1, 0},
     // Comments.
     {u"#reg$0ion Setup\n", Completion, 256, 0x1020, u"#region", u"6:#region"},
@@ -285,6 +297,215 @@ const Row PlaceRows[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Places, FindNodeAtRows, ::testing::ValuesIn(PlaceRows));
+
+} // namespace
+} // namespace quorvale::php::codesense::parser
+
+namespace quorvale::php::codesense::parser {
+namespace {
+
+TEST(FindNodeAtTest, ArgumentsOfACallersFault) {
+    testing::FoundNode found(u"<?php $a$0;");
+    EXPECT_THROW(ParserFactory::FindNodeAt(nullptr, 0, found.Buffer(), 0, Completion), ArgumentNullException);
+    EXPECT_THROW(ParserFactory::FindNodeAt(found.File(), 0, found.Buffer(), -1, Completion),
+                 ArgumentOutOfRangeException);
+    // Past the end of the text the caret stands on the last token.
+    EXPECT_NE(ParserFactory::FindNodeAt(found.File(), 0, found.Buffer(), 1000, Completion), nullptr);
+}
+
+TEST(FindNodeAtTest, TheResultKeepsTheSourceUnitAlive) {
+    auto parse = nodes::testing::ParseSemantic(u"<?php class A { function m() { $x->y; } }");
+    std::shared_ptr<const syntax::CodeSourceUnit> unit(std::move(parse->Unit));
+    std::weak_ptr<const syntax::CodeSourceUnit> watch = unit;
+    auto file = nodes::GlobalCodeNode::GetNode(unit);
+    ASSERT_NE(file, nullptr);
+    TokensBuffer buffer(std::make_shared<text::snapshot::TextSnap>(nullptr, u"<?php class A { function m() { $x->", 0),
+                        syntax::LanguageFeatures::PhpLevel84);
+    auto info = ParserFactory::FindNodeAt(file.get(), 35, buffer, 35, Completion);
+    ASSERT_NE(info, nullptr);
+    file.reset();
+    unit.reset();
+    EXPECT_FALSE(watch.expired());
+    // The context's tree and the synthetic receiver are still readable.
+    ASSERT_NE(info->Context().TypeDecl, nullptr);
+    EXPECT_EQ(info->Context().TypeDecl->QualifiedName().ToString(), u"A");
+    EXPECT_EQ(AstNodeText::GetText(info->IsMemberOf()).value_or(u""), u"$x");
+    auto derived = info->With(info);
+    info.reset();
+    EXPECT_FALSE(watch.expired());
+    derived.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(FindNodeAtTest, AClosuresUseListOffersTheEnclosingScope) {
+    testing::FoundNode found(u"<?php function f() { $a = 1; $g = function () use ($$0",
+                             u"<?php function f() { $a = 1; $g = function () use ($$0a) {}; }");
+    auto info = found.Find(Completion);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Usage(), NodeUsage::Variable);
+    EXPECT_NE(dynamic_cast<const syntax::ast::FunctionDecl*>(info->Scope()), nullptr);
+    // Inside the closure's body its own routine stays.
+    testing::FoundNode body(u"<?php function f() { $g = function () use ($a) { $$0",
+                            u"<?php function f() { $g = function () use ($a) { $$0b; }; }");
+    auto inside = body.Find(Completion);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_NE(dynamic_cast<const syntax::ast::LambdaFunctionExpr*>(inside->Scope()), nullptr);
+}
+
+TEST(FindNodeAtTest, KeywordRulesReadTheRealCaret) {
+    std::shared_ptr<const nodes::IKeywordNode> ret;
+    for (const auto& keyword : library::ManualNodes::GlobalKeywords())
+        if (keyword->Name().View() == u"return")
+            ret = keyword;
+    ASSERT_NE(ret, nullptr);
+    testing::FoundNode member(u"<?php class A {$0", u"<?php class A {$0}");
+    testing::FoundNode method(u"<?php class A { function m() {$0", u"<?php class A { function m() {$0} }");
+    auto inMember = member.Find(Completion);
+    auto inMethod = method.Find(Completion);
+    ASSERT_NE(inMember, nullptr);
+    ASSERT_NE(inMethod, nullptr);
+    EXPECT_EQ(inMember->Context().ScopeKind(), nodes::KeywordScopeKind::GlobalCode);
+    EXPECT_TRUE(inMember->Context().HasEnclosingType());
+    EXPECT_FALSE(CodeSenseExtensions::IsApplicableIn(*ret, *inMember));
+    EXPECT_EQ(inMethod->Context().ScopeKind(), nodes::KeywordScopeKind::Method);
+    EXPECT_TRUE(CodeSenseExtensions::IsApplicableIn(*ret, *inMethod));
+}
+
+TEST(FindNodeAtTest, PseudoConstantsAreExactSimpleNames) {
+    using Types = syntax::ast::PseudoConstUse::Types;
+    EXPECT_EQ(ParserFactory::IsPseudoConstant(syntax::QualifiedName::Parse(u"__DIR__", false)), Types::Dir);
+    EXPECT_EQ(ParserFactory::IsPseudoConstant(syntax::QualifiedName::Parse(u"\\__DIR__", false)), Types::Dir);
+    EXPECT_EQ(ParserFactory::IsPseudoConstant(syntax::QualifiedName::Parse(u"__LINE__", false)), Types::Line);
+    EXPECT_EQ(ParserFactory::IsPseudoConstant(syntax::QualifiedName::Parse(u"__dir__", false)), std::nullopt);
+    EXPECT_EQ(ParserFactory::IsPseudoConstant(syntax::QualifiedName::Parse(u"Foo\\__DIR__", false)), std::nullopt);
+    EXPECT_EQ(ParserFactory::IsPseudoConstant(syntax::QualifiedName::Parse(u"DIR", false)), std::nullopt);
+}
+
+TEST(FindNodeAtTest, ResolveSymbolByNameTellsClassesMembersAndCalls) {
+    CodeSenseContext context;
+    struct Case {
+        const char16_t* Word;
+        int32_t Caret;
+        int32_t Kind; // -1: nothing
+        const char16_t* Name;
+        int32_t Start;
+        const char16_t* Owner;
+    };
+    const Case cases[] = {
+        {u"Foo::bar", 7, 554, u"bar", 105, u"Foo"},
+        {u"Foo::bar()", 7, 520, u"bar", 105, u"Foo"},
+        {u"Foo::bar()", 8, -1},
+        {u"Foo::bar()", 9, -1},
+        {u"Foo::bar", 4, -1},
+        {u"Fo::bar", 1, 16, u"Fo", 100, u""},
+        {u"Foo::bar", 3, 16, u"Foo", 100, u""},
+        {u"strlen()", 2, 56, u"strlen", 100, u""},
+        {u"App\\Foo", 5, 56, u"App\\Foo", 100, u""},
+        {u"", 0, 56, u"", 100, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.Word) + " at " + std::to_string(c.Caret));
+        auto info = ParserFactory::ResolveSymbolByName(context, c.Word, 100, c.Caret);
+        if (c.Kind < 0) {
+            EXPECT_EQ(info, nullptr);
+            continue;
+        }
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(static_cast<int32_t>(info->NodeKind()), c.Kind);
+        EXPECT_EQ(info->Usage(), NodeUsage::PhpDoc);
+        EXPECT_EQ(info->ElementName().value_or(u"<null>"), c.Name);
+        EXPECT_EQ(info->ElementSpan().Start(), c.Start);
+        EXPECT_EQ(info->ElementSpan().Length(), static_cast<int32_t>(std::u16string_view(c.Name).size()));
+        auto* node = dynamic_cast<const implementation::NodeInfo*>(info.get());
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->TypeName().ToString(), c.Owner);
+    }
+}
+
+TEST(FindNodeAtTest, TheSeeLookBackStopsAtTheStartOfTheText) {
+    CodeSenseContext context;
+    // Fewer than eight characters before the word: the piece starts at 0.
+    EXPECT_EQ(ParserFactory::FindSymbolAfterPhpDocSee(context, u"see Foo", 0, 5), nullptr);
+    EXPECT_EQ(ParserFactory::FindSymbolAfterPhpDocSee(context, u"x Foo", 0, 3), nullptr);
+    auto info = ParserFactory::FindSymbolAfterPhpDocSee(context, u"@see Foo", 40, 6);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ElementName().value_or(u""), u"Foo");
+    EXPECT_EQ(info->ElementSpan().Start(), 45);
+    auto quoted = ParserFactory::FindSymbolAfterPhpDocSee(context, u" * @SEE  'Foo::bar'", 0, 15);
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_EQ(quoted->ElementName().value_or(u""), u"bar");
+    // More than four blanks: the "@" is too far back.
+    EXPECT_EQ(ParserFactory::FindSymbolAfterPhpDocSee(context, u"@see     Foo", 0, 10), nullptr);
+    EXPECT_EQ(ParserFactory::FindSymbolAfterPhpDocSee(context, u"@see Foo", 0, 8), nullptr);
+    EXPECT_EQ(ParserFactory::FindSymbolAfterPhpDocSee(context, std::u16string_view(), 0, 0), nullptr);
+}
+
+TEST(FindNodeAtTest, PhpDocKeywordsStandAtALineStartOrInBraces) {
+    auto text = [](std::u16string_view source, int32_t index) {
+        const syntax::Span span = ParserFactory::FindPhpDocKeyword(source, index);
+        return span.IsValid() ? Utf8(source.substr(span.Start(), span.Length())) : std::string("<invalid>");
+    };
+    EXPECT_EQ(text(u"/**\n * @retu", 11), "@retu");
+    EXPECT_EQ(text(u"/**\n * @return int", 8), "@return");
+    EXPECT_EQ(text(u"/**\n * @", 7), "@");
+    EXPECT_EQ(text(u"/**\n * x@retu", 11), "<invalid>");
+    EXPECT_EQ(text(u"/** see {@lin", 12), "@lin");
+    EXPECT_EQ(text(u"/** @a b", 7), "<invalid>");
+    EXPECT_EQ(text(u"@retu", 3), "<invalid>");
+    EXPECT_EQ(text(u"/** @x", 0), "<invalid>");
+    EXPECT_EQ(text(u"/** @x", 6), "<invalid>");
+    EXPECT_EQ(text(u"/**\u2028@p\u00e9", 6), "@p\xc3\xa9");
+}
+
+TEST(FindNodeAtTest, ACaretOutsideTheDocCommentIsTheCallersFault) {
+    const std::u16string text = u"<?php /** @var int $x */";
+    doccomments::DocBlock block(syntax::Span(6, 18), std::u16string_view(text).substr(6));
+    CodeSenseContext context;
+    EXPECT_THROW(ParserFactory::FindNodeAtPhpDoc(context, text, block, 5, Signature), ArgumentOutOfRangeException);
+    EXPECT_THROW(ParserFactory::FindNodeAtPhpDoc(context, text, block, 25, Signature), ArgumentOutOfRangeException);
+    EXPECT_THROW(ParserFactory::FindNodeAtPhpDoc(context, std::u16string_view(), block, 10, Signature),
+                 ArgumentNullException);
+    auto type = ParserFactory::FindNodeAtPhpDoc(context, text, block, 17, Signature);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->ElementName().value_or(u""), u"int");
+}
+
+TEST(FindNodeAtTest, DeepInputCostsBoundedWork) {
+    // A 100,000-token line before the caret, and 50,000 open parentheses.
+    std::u16string line = u"<?php $a = 1";
+    for (int i = 0; i < 50000; ++i)
+        line += u"+1";
+    line += u"; $b->$0";
+    std::u16string nested = u"<?php f(";
+    for (int i = 0; i < 50000; ++i)
+        nested += u"(";
+    std::u16string open = nested + u"$0";
+    std::u16string closed = nested;
+    for (int i = 0; i < 50000; ++i)
+        closed += u")";
+    closed += u")->$0";
+    nested += u"$x->$0";
+    for (const std::u16string& typed : {line, nested, open, closed}) {
+        testing::FoundNode found(typed, u"<?php $0");
+        RecognitionWork work;
+        auto info = ParserFactory::FindNodeAt(found.File(), found.Position(), found.Buffer(), found.Offset(),
+                                              Completion, &work);
+        ASSERT_NE(info, nullptr);
+        if (typed == line || typed == nested)
+            EXPECT_EQ(static_cast<int32_t>(info->NodeKind()), 522);
+        EXPECT_GT(work.Evaluations, 0);
+        if (typed == closed) {
+            // Closed groups are read back at most 512 tokens each, at most
+            // 256 symbols deep: bounded, though not small.
+            EXPECT_LT(work.Evaluations, 10000);
+            EXPECT_LT(work.TokenReads, 256 * 512 + 10000);
+        } else {
+            // A walk over the line or the nesting would read tens of thousands.
+            EXPECT_LT(work.Evaluations, 500);
+            EXPECT_LT(work.TokenReads, 5000);
+        }
+    }
+}
 
 } // namespace
 } // namespace quorvale::php::codesense::parser

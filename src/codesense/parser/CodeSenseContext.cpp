@@ -30,6 +30,9 @@ bool CodeSenseContext::IsInTypeDeclaration() const {
     const int32_t typeStart = TypeDecl->Span().Start();
     if (!body.IsValid() || typeStart < body.Start() || typeStart >= body.End())
         return false;
+    // A caret in the type's doc comment stands before the type.
+    if (!Contains(TypeDecl->Span(), Position))
+        return false;
     for (ast::TypeMemberDecl* member : TypeDecl->Members()) {
         if (!member || !Contains(member->Span(), Position))
             continue;

@@ -13,6 +13,7 @@ class LangElement;
 class TypeDecl;
 class FieldDeclList;
 class FieldDecl;
+class PropertyDecl;
 } // namespace quorvale::php::syntax::ast
 namespace quorvale::php::controlflow::analysis {
 class IRoutine;
@@ -34,6 +35,8 @@ struct CodeSenseContext final : nodes::IKeywordContext {
     const syntax::ast::TypeDecl* TypeDecl = nullptr;
     /// The property declaration containing the caret.
     const syntax::ast::FieldDecl* PropertyDecl = nullptr;
+    /// The property with hooks containing the caret.
+    const syntax::ast::PropertyDecl* HookedProperty = nullptr;
     TokensBuffer* Tokens = nullptr;
     const syntax::NamingContext* Naming = nullptr;
     /// Caret position in the syntax tree's text.

@@ -38,28 +38,36 @@ bool FindScopeVisitor::InDocComment(const ast::LangElement& element) const {
     return block && Inside(block->Span());
 }
 
-bool FindScopeVisitor::MayHold(const ast::LangElement* element) const {
-    if (!element)
-        return false;
-    if (dynamic_cast<const ast::NamespaceDecl*>(element))
-        return true;
-    const Span span = element->Span();
-    return !span.IsValid() || Inside(span) || InDocComment(*element);
+template <class Range>
+void FindScopeVisitor::VisitHolding(const Range& elements) {
+    // In source order: those ending before the position cannot hold it, and
+    // of those after it only the first can, through its doc comment.
+    for (auto* element : elements) {
+        if (!element)
+            continue;
+        const Span span = element->Span();
+        if (dynamic_cast<const ast::NamespaceDecl*>(element) || !span.IsValid() || Inside(span)) {
+            VisitElement(element);
+            continue;
+        }
+        if (span.Start() > position_) {
+            if (InDocComment(*element))
+                VisitElement(element);
+            if (!dynamic_cast<const ast::NamespaceDecl*>(element))
+                return;
+        }
+    }
 }
 
 void FindScopeVisitor::VisitGlobalCode(ast::GlobalCode& x) {
     scope_.Routine = RoutineFactory::CreateRoutine(x);
     if (const syntax::SourceUnit* unit = x.SourceUnit())
         scope_.Naming = unit->GlobalNaming();
-    for (ast::Statement* statement : x.Statements())
-        if (MayHold(statement))
-            VisitElement(statement);
+    VisitHolding(x.Statements());
 }
 
 void FindScopeVisitor::VisitBlockStmt(ast::BlockStmt& x) {
-    for (ast::Statement* statement : x.Statements())
-        if (MayHold(statement))
-            VisitElement(statement);
+    VisitHolding(x.Statements());
 }
 
 void FindScopeVisitor::VisitNamespaceDecl(ast::NamespaceDecl& x) {
@@ -77,9 +85,7 @@ void FindScopeVisitor::VisitNamespaceDecl(ast::NamespaceDecl& x) {
 void FindScopeVisitor::VisitType(ast::TypeDecl& x) {
     if (Inside(x.Span())) {
         scope_.TypeDecl = &x;
-        for (ast::TypeMemberDecl* member : x.Members())
-            if (MayHold(member))
-                VisitElement(member);
+        VisitHolding(x.Members());
     } else if (InDocComment(x)) {
         scope_.TypeDecl = &x;
     }

@@ -66,8 +66,9 @@ private:
     explicit FindScopeVisitor(int32_t position) noexcept : position_(position) {}
     bool Inside(syntax::Span span) const noexcept;
     bool InDocComment(const syntax::ast::LangElement& element) const;
-    /// Whether a statement or member can hold the position (its span or doc comment).
-    bool MayHold(const syntax::ast::LangElement* element) const;
+    /// Visits the statements or members that can hold the position.
+    template <class Range>
+    void VisitHolding(const Range& elements);
     void VisitType(syntax::ast::TypeDecl& x);
     void AddExtraAliases(const syntax::ast::GlobalCode& root);
 

@@ -1071,6 +1071,10 @@ std::array<bool, static_cast<std::size_t>(Condition::Count)> DecideConditions(co
         const ast::FieldDecl* property = context.PropertyDecl;
         const Span end = property->Initializer() ? property->Initializer()->Span() : property->NameSpan();
         propertyEnded = end.IsValid() && end.End() <= context.Position;
+    } else if (inType && global && context.HookedProperty) {
+        const ast::PropertyDecl* property = context.HookedProperty;
+        const Span end = property->Initializer() ? property->Initializer()->Span() : property->Name().Span();
+        propertyEnded = end.IsValid() && end.End() <= context.Position;
     }
     set(Condition::Always, true);
     set(Condition::InType, inType);

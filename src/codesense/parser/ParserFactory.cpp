@@ -327,7 +327,8 @@ std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::IsFilePath(const nodes:
         if (consume(Tokens::T_DIR)) {
             base = u".";
         } else if (at = afterDot; consume(Tokens::T_FILE)) {
-            const std::u16string_view path = file.FileName().View();
+            const text::SharedString fileName = file.FileName();
+            const std::u16string_view path = fileName.View();
             const std::size_t slash = path.find_last_of(u"/\\");
             base = u"./" + std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
         } else if (at = afterDot; consume(Tokens::T_RPAREN)) {
@@ -650,8 +651,8 @@ std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::FindNodeAtPhpDoc(const 
 }
 
 std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::FindNodeAt(const nodes::GlobalCodeNode* file, int32_t position,
-                                                                    TokensBuffer& tokens, int32_t offset,
-                                                                    int32_t flags) {
+                                                                    TokensBuffer& tokens, int32_t offset, int32_t flags,
+                                                                    RecognitionWork* work) {
     if (!file)
         throw ArgumentNullException("file");
     if (offset < 0)
@@ -700,6 +701,7 @@ std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::FindNodeAt(const nodes:
     context.Routine = scope.Routine.get();
     context.TypeDecl = scope.TypeDecl;
     context.PropertyDecl = scope.PropertyDecl;
+    context.HookedProperty = scope.HookedProperty;
     context.Tokens = &tokens;
     context.Naming = scope.Naming;
     context.Position = position;
@@ -728,7 +730,12 @@ std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::FindNodeAt(const nodes:
         int32_t at = index;
         RuleValue value;
         Span span = Span::Invalid();
-        if (parser.TryParse(Language::StartSymbol, at, value, span)) {
+        const bool matched = parser.TryParse(Language::StartSymbol, at, value, span);
+        if (work) {
+            work->Evaluations += parser.Evaluations();
+            work->TokenReads += parser.TokenReads();
+        }
+        if (matched) {
             if (IsNull(value))
                 return nullptr;
             auto* const* node = std::get_if<RecognizedNode*>(&value);

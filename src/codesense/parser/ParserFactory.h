@@ -34,6 +34,12 @@ struct RecognitionFlags {
     static constexpr int32_t Completion = 8;
 };
 
+/// The work of one recognition's grammar match, counted rather than timed.
+struct RecognitionWork {
+    int64_t Evaluations = 0;
+    int64_t TokenReads = 0;
+};
+
 class ParserFactory {
 public:
     ParserFactory() = delete;
@@ -43,7 +49,8 @@ public:
     /// recognised. A null file fails naming "file", a negative offset naming
     /// "start". The result keeps the file's source unit alive.
     static std::shared_ptr<const ICodeSenseNodeInfo> FindNodeAt(const nodes::GlobalCodeNode* file, int32_t position,
-                                                                TokensBuffer& tokens, int32_t offset, int32_t flags);
+                                                                TokensBuffer& tokens, int32_t offset, int32_t flags,
+                                                                RecognitionWork* work = nullptr);
 
     /// `text` is the document text, `docBlock` the comment parsed at its place
     /// in it. A null text fails naming "text", a caret outside the block naming
