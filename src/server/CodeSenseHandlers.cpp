@@ -41,10 +41,6 @@ void ThrowIfCancelled(const std::stop_token& cancel) {
         throw lsp::jsonrpc::OperationCanceledException();
 }
 
-bool IsBlank(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return text::IsWhiteSpace(c); });
-}
-
 std::u16string Trim(std::u16string_view text) {
     while (!text.empty() && text::IsWhiteSpace(text.front()))
         text.remove_prefix(1);
@@ -162,7 +158,7 @@ std::vector<InlineValue> CodeSenseHandlers::ProcessInlineValues(PhpLanguageServe
         scope = InlineValuesResolver::ResolveFunctionScope(*file, stop);
     InlineValuesResolver resolver(scope ? scope : root, stop);
     resolver.AddCallback([&](const InlineValuesResolver::InlineValue& value) {
-        if (value.EvalExpression.empty() || IsBlank(value.EvalExpression) || value.ValueSpan.Length() < 0)
+        if (!InlineValuesResolver::IsShown(value))
             return;
         InlineValue item;
         item.range = ProtocolSpanUtils::ToRange(value.ValueSpan, *lines);

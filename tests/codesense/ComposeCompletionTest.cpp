@@ -93,6 +93,8 @@ TEST(ComposeCompletionTest, NamespaceFromTheFolder) {
         {u"<?php\nnamespace$0\n", u"file:///work/app/my-lib/x.php", u"-"},
         {u"<?php\nnamespace$0\n", u"file:///work/app/namespace/x.php", u"-"},
         {u"<?php\nnamespace$0\n", u"file:///work/app/lib/namespace/x.php", u" Lib\\Namespace;"},
+        {u"<?php\nnamespace$0\n", u"file:///work/app/__halt_compiler/x.php", u"-"},
+        {u"<?php\nnamespace$0\n", u"file:///work/app/lib/__halt_compiler/x.php", u" Lib\\__halt_compiler;"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Utf16ToUtf8(Compose(row.snippet, row.file)), Utf16ToUtf8(row.expected))
