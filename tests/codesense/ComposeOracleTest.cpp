@@ -138,6 +138,16 @@ std::string LineOf(const std::string& code, const std::string& message) {
     return message + " at: " + text;
 }
 
+// One lint of the whole list; a failure names the first line PHP refused.
+#define ExpectPhpAccepts(code)                                                                                         \
+    do {                                                                                                               \
+        bool available = false;                                                                                        \
+        const std::string failure = Lint(code, available);                                                             \
+        if (!available)                                                                                                \
+            QV_ORACLE_UNAVAILABLE("php is not installed");                                                             \
+        EXPECT_EQ(failure, "") << LineOf(code, failure);                                                               \
+    } while (false)
+
 TEST(ComposeOracleTest, ComposedClassNamesArePhpClassNames) {
     std::set<std::u16string> names;
     auto add = [&](std::u16string_view file) {
@@ -154,11 +164,7 @@ TEST(ComposeOracleTest, ComposedClassNamesArePhpClassNames) {
     std::size_t index = 0;
     for (const std::u16string& name : names)
         code += "namespace Qv\\N" + std::to_string(index++) + " { class " + Utf16ToUtf8(name) + " {} }\n";
-    bool available = false;
-    const std::string failure = Lint(code, available);
-    if (!available)
-        QV_ORACLE_UNAVAILABLE("php is not installed");
-    EXPECT_EQ(failure, "") << LineOf(code, failure);
+    ExpectPhpAccepts(code);
 }
 
 TEST(ComposeOracleTest, ComposedNamespacesArePhpNamespaces) {
@@ -180,11 +186,7 @@ TEST(ComposeOracleTest, ComposedNamespacesArePhpNamespaces) {
     std::string code = "<?php\n";
     for (const std::u16string& name : namespaces)
         code += "namespace " + Utf16ToUtf8(name) + ";\n";
-    bool available = false;
-    const std::string failure = Lint(code, available);
-    if (!available)
-        QV_ORACLE_UNAVAILABLE("php is not installed");
-    EXPECT_EQ(failure, "") << LineOf(code, failure);
+    ExpectPhpAccepts(code);
 }
 
 TEST(ComposeOracleTest, InlineValueExpressionsArePhpExpressions) {
@@ -221,11 +223,7 @@ TEST(ComposeOracleTest, InlineValueExpressionsArePhpExpressions) {
     std::string code = "<?php\n";
     for (const std::u16string& expression : expressions)
         code += Utf16ToUtf8(expression) + ";\n";
-    bool available = false;
-    const std::string failure = Lint(code, available);
-    if (!available)
-        QV_ORACLE_UNAVAILABLE("php is not installed");
-    EXPECT_EQ(failure, "") << LineOf(code, failure);
+    ExpectPhpAccepts(code);
 }
 
 } // namespace
