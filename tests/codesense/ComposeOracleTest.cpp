@@ -139,7 +139,7 @@ std::string LineOf(const std::string& code, const std::string& message) {
 }
 
 // One lint of the whole list; a failure names the first line PHP refused.
-#define ExpectPhpAccepts(code)                                                                                         \
+#define QV_EXPECT_PHP_ACCEPTS(code)                                                                                    \
     do {                                                                                                               \
         bool available = false;                                                                                        \
         const std::string failure = Lint(code, available);                                                             \
@@ -164,7 +164,7 @@ TEST(ComposeOracleTest, ComposedClassNamesArePhpClassNames) {
     std::size_t index = 0;
     for (const std::u16string& name : names)
         code += "namespace Qv\\N" + std::to_string(index++) + " { class " + Utf16ToUtf8(name) + " {} }\n";
-    ExpectPhpAccepts(code);
+    QV_EXPECT_PHP_ACCEPTS(code);
 }
 
 TEST(ComposeOracleTest, ComposedNamespacesArePhpNamespaces) {
@@ -186,7 +186,7 @@ TEST(ComposeOracleTest, ComposedNamespacesArePhpNamespaces) {
     std::string code = "<?php\n";
     for (const std::u16string& name : namespaces)
         code += "namespace " + Utf16ToUtf8(name) + ";\n";
-    ExpectPhpAccepts(code);
+    QV_EXPECT_PHP_ACCEPTS(code);
 }
 
 TEST(ComposeOracleTest, InlineValueExpressionsArePhpExpressions) {
@@ -223,7 +223,7 @@ TEST(ComposeOracleTest, InlineValueExpressionsArePhpExpressions) {
     std::string code = "<?php\n";
     for (const std::u16string& expression : expressions)
         code += Utf16ToUtf8(expression) + ";\n";
-    ExpectPhpAccepts(code);
+    QV_EXPECT_PHP_ACCEPTS(code);
 }
 
 } // namespace
