@@ -5,6 +5,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextMapping.h"
+#include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
 #include "server/PhpLanguageServer.h"
 #include "server/documents/PhpSourceUnit.h"
@@ -12,10 +13,13 @@
 #include "services/ProtocolSpanUtils.h"
 #include "support/OperationCanceledException.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "text/TextSnap.h"
 #include "text/TextUtils.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace quorvale::php::languageserver {
 
@@ -39,6 +43,46 @@ using Write = protocol::RpcContext::WriteInstance;
 void ThrowIfCancelled(const std::stop_token& cancel) {
     if (cancel.stop_requested())
         throw lsp::jsonrpc::OperationCanceledException();
+}
+
+// One private token buffer kept between compose requests: the editor asks at
+// keystrokes of one document, and the kept buffer re-lexes only from the first
+// line an edit changed. A request that finds it taken (another one runs) or
+// made for another document lexes a buffer of its own.
+class ComposeTokensCache {
+public:
+    std::shared_ptr<codesense::parser::TokensBuffer> Take(const std::shared_ptr<PhpTextDocument>& document,
+                                                          const std::shared_ptr<text::snapshot::ITextSnap>& content) {
+        std::shared_ptr<codesense::parser::TokensBuffer> tokens;
+        {
+            std::lock_guard lock(lock_);
+            if (document_.lock() == document)
+                tokens = std::move(tokens_);
+        }
+        if (!tokens || tokens->Features() != document->LanguageFeatures())
+            return std::make_shared<codesense::parser::TokensBuffer>(content, document->LanguageFeatures());
+        if (tokens->Snapshot() != content)
+            tokens->Invalidate(
+                lsp::textdocument::TextDocument::DetermineFirstChange(tokens->Snapshot().get(), content.get()),
+                content);
+        return tokens;
+    }
+    void Give(const std::shared_ptr<PhpTextDocument>& document,
+              std::shared_ptr<codesense::parser::TokensBuffer> tokens) {
+        std::lock_guard lock(lock_);
+        document_ = document;
+        tokens_ = std::move(tokens);
+    }
+
+private:
+    std::mutex lock_;
+    std::weak_ptr<PhpTextDocument> document_;
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens_;
+};
+
+ComposeTokensCache& KeptComposeTokens() {
+    static ComposeTokensCache cache;
+    return cache;
 }
 
 std::u16string Trim(std::u16string_view text) {
@@ -88,19 +132,18 @@ CodeSenseHandlers::ComposeInlineCompletion(PhpLanguageServer& server, const Comp
     // The document's own buffer serves the loop thread alone: this one is
     // private, over the text the offset was taken in, and lexed only as far
     // as the caret's line.
-    codesense::parser::TokensBuffer tokens(content, document->LanguageFeatures());
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = KeptComposeTokens().Take(document, content);
     const std::u16string fileName = document->Uri().ToString();
     std::shared_ptr<const WorkspaceProject::Folder> folder = server.RootProject().FolderForDocument(fileName);
     const std::u16string folderPath = folder ? folder->Uri().ToString() : std::u16string();
     std::u16string composed;
     const bool done = InlineCompose::TryCompose(
-        tokens, offset, fileName, folder ? std::optional<std::u16string_view>(folderPath) : std::nullopt, composed);
+        *tokens, offset, fileName, folder ? std::optional<std::u16string_view>(folderPath) : std::nullopt, composed);
+    std::optional<QuorvaleInlineCompletion> item;
+    if (done)
+        item = CreateItem(composed, params.Position, *content);
+    KeptComposeTokens().Give(document, std::move(tokens));
     ThrowIfCancelled(cancel);
-    if (!done)
-        return std::nullopt;
-    std::u16string storage;
-    std::optional<QuorvaleInlineCompletion> item =
-        CreateItem(composed, params.Position, *content, tokens.SnapshotText(storage));
     if (!item)
         return std::nullopt;
     ComposeInlineCompletionResponse response;
@@ -109,13 +152,16 @@ CodeSenseHandlers::ComposeInlineCompletion(PhpLanguageServer& server, const Comp
 }
 
 std::optional<QuorvaleInlineCompletion> CodeSenseHandlers::CreateItem(std::u16string_view text, Position position,
-                                                                      const syntax::ILineBreaks& lines,
-                                                                      std::u16string_view content) {
-    if (text.empty() || position.Line < 0 || position.Line > lines.Count())
+                                                                      const text::snapshot::ITextSnap& snapshot) {
+    if (text.empty() || position.Line < 0 || position.Line > snapshot.Count())
         return std::nullopt;
-    const Span span = syntax::TextUtils::GetLineSpan(lines, position.Line);
-    std::u16string_view line =
-        content.substr(static_cast<std::size_t>(span.Start()), static_cast<std::size_t>(span.Length()));
+    const Span span = syntax::TextUtils::GetLineSpan(snapshot, position.Line);
+    // One line is read, not the whole text.
+    const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(&snapshot);
+    const std::u16string lineText =
+        plain ? plain->GetText(span)
+              : syntax::TextUtils::Substring(lsp::utils::TextSnapExtensions::GetText(snapshot), span);
+    std::u16string_view line = lineText;
     while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r'))
         line.remove_suffix(1);
     const std::size_t caret =

@@ -21,7 +21,7 @@ using text::Utf16ToUtf8;
 // "line:start-end" of the suggestion's range, "-" for none.
 std::string Item(std::u16string_view text, Position position, const std::u16string& content) {
     text::snapshot::TextSnap snapshot(nullptr, content, 0);
-    auto item = CodeSenseHandlers::CreateItem(text, position, snapshot, content);
+    auto item = CodeSenseHandlers::CreateItem(text, position, snapshot);
     if (!item)
         return "-";
     EXPECT_EQ(item->Value, std::u16string(text));
@@ -93,6 +93,37 @@ TEST_F(CodeSenseServerTest, ComposesForAnOpenDocument) {
     protocol::custom::ComposeInlineCompletionParams params;
     params.TextDocument.Uri = u"file:///qv-compose/app/src/Mail/never-opened.php";
     EXPECT_FALSE(CodeSenseHandlers::ComposeInlineCompletion(s.server, params, {}));
+}
+
+TEST_F(CodeSenseServerTest, ComposesOverTheNewestTextAfterEdits) {
+    const std::string uri = "file:///qv-compose/app/src/Mail/user-profile.php";
+    auto ask = [&](Position position) {
+        protocol::custom::ComposeInlineCompletionParams params;
+        params.TextDocument.Uri = text::Utf8ToUtf16(uri);
+        params.Position = position;
+        auto answer = CodeSenseHandlers::ComposeInlineCompletion(s.server, params, {});
+        return answer ? Utf16ToUtf8(answer->Suggestions->front().Value.value_or(u"")) : std::string("-");
+    };
+    auto edit = [&](int version, int line, int from, int to, const std::string& text) {
+        s.Send(R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri + R"(","version":)" +
+               std::to_string(version) + R"(},"contentChanges":[{"range":{"start":{"line":)" + std::to_string(line) +
+               R"(,"character":)" + std::to_string(from) + R"(},"end":{"line":)" + std::to_string(line) +
+               R"(,"character":)" + std::to_string(to) + R"(}},"text":)" + testing::ServerFixture::Quote(text) +
+               "}]}}");
+    };
+    s.Open(uri, "<?php\n$a = 1;\nclass \n");
+    EXPECT_EQ(ask({2, 6}), "User_profile");
+    // A kept token buffer must follow each edit, from the line it changed on.
+    edit(2, 2, 0, 5, "function f(Mailer");
+    EXPECT_EQ(ask({2, 18}), "-");
+    edit(3, 2, 17, 18, " $");
+    EXPECT_EQ(ask({2, 19}), "$mailer");
+    edit(4, 1, 0, 7, "");
+    EXPECT_EQ(ask({2, 19}), "$mailer");
+    // Another document in between, then this one again.
+    EXPECT_EQ(Compose("file:///qv-compose/app/other.php", "<?php\ninterface \n", {1, 10}), "Other@10-10");
+    edit(5, 2, 0, 19, "trait ");
+    EXPECT_EQ(ask({2, 6}), "User_profile");
 }
 
 TEST_F(CodeSenseServerTest, ACancelledComposeFailsAtOnce) {
