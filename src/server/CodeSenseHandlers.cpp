@@ -7,6 +7,7 @@
 #include "nodes/projection/TextMapping.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
+#include "server/ComposeTokensCache.h"
 #include "server/PhpLanguageServer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
@@ -44,41 +45,6 @@ void ThrowIfCancelled(const std::stop_token& cancel) {
     if (cancel.stop_requested())
         throw lsp::jsonrpc::OperationCanceledException();
 }
-
-// One private token buffer kept between compose requests: the editor asks at
-// keystrokes of one document, and the kept buffer re-lexes only from the first
-// line an edit changed. A request that finds it taken (another one runs) or
-// made for another document lexes a buffer of its own.
-class ComposeTokensCache {
-public:
-    std::shared_ptr<codesense::parser::TokensBuffer> Take(const std::shared_ptr<PhpTextDocument>& document,
-                                                          const std::shared_ptr<text::snapshot::ITextSnap>& content) {
-        std::shared_ptr<codesense::parser::TokensBuffer> tokens;
-        {
-            std::lock_guard lock(lock_);
-            if (document_.lock() == document)
-                tokens = std::move(tokens_);
-        }
-        if (!tokens || tokens->Features() != document->LanguageFeatures())
-            return std::make_shared<codesense::parser::TokensBuffer>(content, document->LanguageFeatures());
-        if (tokens->Snapshot() != content)
-            tokens->Invalidate(
-                lsp::textdocument::TextDocument::DetermineFirstChange(tokens->Snapshot().get(), content.get()),
-                content);
-        return tokens;
-    }
-    void Give(const std::shared_ptr<PhpTextDocument>& document,
-              std::shared_ptr<codesense::parser::TokensBuffer> tokens) {
-        std::lock_guard lock(lock_);
-        document_ = document;
-        tokens_ = std::move(tokens);
-    }
-
-private:
-    std::mutex lock_;
-    std::weak_ptr<PhpTextDocument> document_;
-    std::shared_ptr<codesense::parser::TokensBuffer> tokens_;
-};
 
 ComposeTokensCache& KeptComposeTokens() {
     static ComposeTokensCache cache;

@@ -79,7 +79,8 @@ bool IsSubPath(std::u16string_view folder, std::u16string_view path, std::u16str
 // The node store's key of a file: the identity text of its URI. Local paths
 // are turned into file URIs first.
 std::u16string NodeKey(std::u16string_view path) {
-    if (path.find(u"://") == std::u16string_view::npos && !path.empty() && (path.front() == u'/' || path.front() == u'\\'))
+    if (path.find(u"://") == std::u16string_view::npos && !path.empty() &&
+        (path.front() == u'/' || path.front() == u'\\'))
         return quorvale::languageserver::textdocument::ClientUri::FromLocalPath(path).ToString();
     return quorvale::languageserver::textdocument::ClientUri(path).ToString();
 }
@@ -147,8 +148,8 @@ void WorkspaceProject::Folder::Dispose() {
 
 const std::vector<std::u16string>& WorkspaceProject::DefaultIgnoredFolders() {
     static const std::vector<std::u16string> names{
-        u".git", u".github", u".svn", u".hg", u".DS_Store", u".vs", u".vscode", u".vscode-server", u".history",
-        u".idea", u"node_modules", u".", u"..", u"$Recycle.Bin"};
+        u".git",           u".github",  u".svn",  u".hg",          u".DS_Store", u".vs", u".vscode",
+        u".vscode-server", u".history", u".idea", u"node_modules", u".",         u"..",  u"$Recycle.Bin"};
     return names;
 }
 
@@ -173,9 +174,8 @@ WorkspaceProject::WorkspaceProject(std::u16string name, IWorkspaceHost& host,
     phars_ = std::make_shared<PharProjectsCollection>(this);
     additional_->Update(*this, std::move(additionalReferences));
 
-    nodeRemovedToken_ = NodeRemoved().Add([this](const nodes::project::NodeRemovedEventArgs& args) {
-        errors_.NodeRemoved(args.FilePath.View());
-    });
+    nodeRemovedToken_ = NodeRemoved().Add(
+        [this](const nodes::project::NodeRemovedEventArgs& args) { errors_.NodeRemoved(args.FilePath.View()); });
     updateCompletedToken_ = UpdateCompleted().Add([this](ProjectContainer&) { OnUpdateCompleted(); });
     environmentToken_ = EnvironmentChanged().Add([this](const auto&) { ReanalyseAll(true); });
     conventions_->OnChange().Add([this] { errors_.AllDirty(); });
@@ -544,8 +544,8 @@ WorkspaceProject::DocumentParsed(PhpTextDocument& document, const std::shared_pt
     return StoreUnit(unit, document.IsLive());
 }
 
-std::shared_ptr<const WorkspaceProject::IFileInfo> WorkspaceProject::StoreUnit(const std::shared_ptr<PhpSourceUnit>& unit,
-                                                                               bool live) {
+std::shared_ptr<const WorkspaceProject::IFileInfo>
+WorkspaceProject::StoreUnit(const std::shared_ptr<PhpSourceUnit>& unit, bool live) {
     if (!unit || !unit->HasTree() || IsDisposed())
         return nullptr;
     const std::u16string key(unit->FilePath());
@@ -777,8 +777,9 @@ void WorkspaceProject::EnumerateFiles(const FileAction& fileAction, const std::o
     std::function<bool(std::u16string_view)> predicate;
     if (filter)
         predicate = [&filter](std::u16string_view path) { return filter(std::u16string(path)); };
-    walker.EnumerateFiles(starts, [&](std::u16string_view file) { fileAction(std::u16string(file)); }, pattern,
-                          predicate, std::move(cancellation));
+    walker.EnumerateFiles(
+        starts, [&](std::u16string_view file) { fileAction(std::u16string(file)); }, pattern, predicate,
+        std::move(cancellation));
 }
 
 // --- Archives ------------------------------------------------------------------------
