@@ -5,17 +5,22 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextMapping.h"
+#include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
+#include "server/ComposeTokensCache.h"
 #include "server/PhpLanguageServer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/ProtocolSpanUtils.h"
 #include "support/OperationCanceledException.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "text/TextSnap.h"
 #include "text/TextUtils.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace quorvale::php::languageserver {
 
@@ -41,8 +46,9 @@ void ThrowIfCancelled(const std::stop_token& cancel) {
         throw lsp::jsonrpc::OperationCanceledException();
 }
 
-bool IsBlank(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return text::IsWhiteSpace(c); });
+ComposeTokensCache& KeptComposeTokens() {
+    static ComposeTokensCache cache;
+    return cache;
 }
 
 std::u16string Trim(std::u16string_view text) {
@@ -92,19 +98,18 @@ CodeSenseHandlers::ComposeInlineCompletion(PhpLanguageServer& server, const Comp
     // The document's own buffer serves the loop thread alone: this one is
     // private, over the text the offset was taken in, and lexed only as far
     // as the caret's line.
-    codesense::parser::TokensBuffer tokens(content, document->LanguageFeatures());
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = KeptComposeTokens().Take(document, content);
     const std::u16string fileName = document->Uri().ToString();
     std::shared_ptr<const WorkspaceProject::Folder> folder = server.RootProject().FolderForDocument(fileName);
     const std::u16string folderPath = folder ? folder->Uri().ToString() : std::u16string();
     std::u16string composed;
     const bool done = InlineCompose::TryCompose(
-        tokens, offset, fileName, folder ? std::optional<std::u16string_view>(folderPath) : std::nullopt, composed);
+        *tokens, offset, fileName, folder ? std::optional<std::u16string_view>(folderPath) : std::nullopt, composed);
+    std::optional<QuorvaleInlineCompletion> item;
+    if (done)
+        item = CreateItem(composed, params.Position, *content);
+    KeptComposeTokens().Give(document, std::move(tokens));
     ThrowIfCancelled(cancel);
-    if (!done)
-        return std::nullopt;
-    std::u16string storage;
-    std::optional<QuorvaleInlineCompletion> item =
-        CreateItem(composed, params.Position, *content, tokens.SnapshotText(storage));
     if (!item)
         return std::nullopt;
     ComposeInlineCompletionResponse response;
@@ -113,13 +118,16 @@ CodeSenseHandlers::ComposeInlineCompletion(PhpLanguageServer& server, const Comp
 }
 
 std::optional<QuorvaleInlineCompletion> CodeSenseHandlers::CreateItem(std::u16string_view text, Position position,
-                                                                      const syntax::ILineBreaks& lines,
-                                                                      std::u16string_view content) {
-    if (text.empty() || position.Line < 0 || position.Line > lines.Count())
+                                                                      const text::snapshot::ITextSnap& snapshot) {
+    if (text.empty() || position.Line < 0 || position.Line > snapshot.Count())
         return std::nullopt;
-    const Span span = syntax::TextUtils::GetLineSpan(lines, position.Line);
-    std::u16string_view line =
-        content.substr(static_cast<std::size_t>(span.Start()), static_cast<std::size_t>(span.Length()));
+    const Span span = syntax::TextUtils::GetLineSpan(snapshot, position.Line);
+    // One line is read, not the whole text.
+    const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(&snapshot);
+    const std::u16string lineText =
+        plain ? plain->GetText(span)
+              : syntax::TextUtils::Substring(lsp::utils::TextSnapExtensions::GetText(snapshot), span);
+    std::u16string_view line = lineText;
     while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r'))
         line.remove_suffix(1);
     const std::size_t caret =
@@ -162,7 +170,7 @@ std::vector<InlineValue> CodeSenseHandlers::ProcessInlineValues(PhpLanguageServe
         scope = InlineValuesResolver::ResolveFunctionScope(*file, stop);
     InlineValuesResolver resolver(scope ? scope : root, stop);
     resolver.AddCallback([&](const InlineValuesResolver::InlineValue& value) {
-        if (value.EvalExpression.empty() || IsBlank(value.EvalExpression) || value.ValueSpan.Length() < 0)
+        if (!InlineValuesResolver::IsShown(value))
             return;
         InlineValue item;
         item.range = ProtocolSpanUtils::ToRange(value.ValueSpan, *lines);

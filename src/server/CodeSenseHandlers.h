@@ -8,7 +8,7 @@
 #include "protocol/custom/InlineValue.h"
 #include "protocol/custom/QuorvaleInlineCompletion.h"
 #include "protocol/custom/ResolveInlineValuesParams.h"
-#include "text/ILineBreaks.h"
+#include "text/ITextSnap.h"
 
 #include <optional>
 #include <stop_token>
@@ -42,7 +42,7 @@ public:
     /// an empty text or a line past the end.
     static std::optional<protocol::custom::QuorvaleInlineCompletion>
     CreateItem(std::u16string_view text, ::quorvale::languageserver::protocol::Position position,
-               const syntax::ILineBreaks& lines, std::u16string_view content);
+               const text::snapshot::ITextSnap& snapshot);
 };
 
 } // namespace quorvale::php::languageserver

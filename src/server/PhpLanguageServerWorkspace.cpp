@@ -58,11 +58,12 @@ void PhpLanguageServer::RegisterWorkspaceMethods() {
         [this](const lsp::protocol::custom::DidReadFileParams& params, std::stop_token) {
             ProcessDocumentContent(params);
         }));
-    AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, lsp::protocol::TextDocumentIdentifier, std::u16string>(
-        *this, u"quorvale/pharContent",
-        [this](const lsp::protocol::TextDocumentIdentifier& document, std::stop_token) {
-            return ProcessGetPharContent(document);
-        }));
+    AddMethod(
+        MethodDescriptor::CreateRequestHandler<Read, Write, lsp::protocol::TextDocumentIdentifier, std::u16string>(
+            *this, u"quorvale/pharContent",
+            [this](const lsp::protocol::TextDocumentIdentifier& document, std::stop_token) {
+                return ProcessGetPharContent(document);
+            }));
     AddMethod(MethodDescriptor::CreateNotificationHandler<Read, RawJson>(
         *this, u"quorvale/clearComposerCache", [this](const RawJson&, std::stop_token) {
             if (!workspace_)
@@ -132,8 +133,8 @@ void PhpLanguageServer::ProcessFileEvent(const FileEvent& event) {
 
 void PhpLanguageServer::ProcessDocumentChange(WorkspaceProject& project, std::u16string_view uri, bool force) {
     try {
-        if (!(project.IsPhpFile(uri) || EndsWithIgnoreAsciiCase(uri, u".phar")) || PathUtils2::IsInDefaultIgnoredFolder(uri) ||
-            PathUtils2::IsMetadataUri(uri))
+        if (!(project.IsPhpFile(uri) || EndsWithIgnoreAsciiCase(uri, u".phar")) ||
+            PathUtils2::IsInDefaultIgnoredFolder(uri) || PathUtils2::IsMetadataUri(uri))
             return;
         ClientUri client(uri);
         if (force || !documents_[client])
@@ -150,8 +151,8 @@ void PhpLanguageServer::ProcessFileSystemChanges(const lsp::protocol::DidChangeW
         return;
     std::u16string oldPath;
     std::u16string newPath;
-    if (IsRenameEvent(*params.Changes, oldPath, newPath) && oldPath != newPath && EqualsIgnoreAsciiCase(oldPath, newPath) &&
-        documents_.RenameDocument(ClientUri(oldPath), ClientUri(newPath)))
+    if (IsRenameEvent(*params.Changes, oldPath, newPath) && oldPath != newPath &&
+        EqualsIgnoreAsciiCase(oldPath, newPath) && documents_.RenameDocument(ClientUri(oldPath), ClientUri(newPath)))
         return;
     for (const FileEvent& change : *params.Changes)
         fileChanges_->EnqueueFileEvent(change);
@@ -185,7 +186,8 @@ std::u16string PhpLanguageServer::ProcessGetPharContent(const lsp::protocol::Tex
     constexpr std::u16string_view extension = u".phar";
     for (std::size_t end = extension.size(); end + 1 < path.size(); ++end) {
         if ((path[end] != u'/' && path[end] != u'\\') ||
-            !EqualsIgnoreAsciiCase(std::u16string_view(path).substr(end - extension.size(), extension.size()), extension))
+            !EqualsIgnoreAsciiCase(std::u16string_view(path).substr(end - extension.size(), extension.size()),
+                                   extension))
             continue;
         std::u16string archive = path.substr(0, end);
         std::replace(archive.begin(), archive.end(), u'\\', u'/');

@@ -32,8 +32,9 @@ private:
 std::shared_ptr<editorconfig::IConventionContext> WorkspaceProject::GetCodeConventions(std::u16string_view uri,
                                                                                        bool withoutProjectConventions) {
     std::shared_ptr<editorconfig::IConventionContext> project =
-        withoutProjectConventions ? std::static_pointer_cast<editorconfig::IConventionContext>(EmptyConventionContext::Instance())
-                                  : conventions_->FileContext(uri);
+        withoutProjectConventions
+            ? std::static_pointer_cast<editorconfig::IConventionContext>(EmptyConventionContext::Instance())
+            : conventions_->FileContext(uri);
     if (IsDisposed())
         return project;
     std::shared_ptr<const Folder> folder = FolderForDocument(uri);

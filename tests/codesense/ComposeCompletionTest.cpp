@@ -93,10 +93,19 @@ TEST(ComposeCompletionTest, NamespaceFromTheFolder) {
         {u"<?php\nnamespace$0\n", u"file:///work/app/my-lib/x.php", u"-"},
         {u"<?php\nnamespace$0\n", u"file:///work/app/namespace/x.php", u"-"},
         {u"<?php\nnamespace$0\n", u"file:///work/app/lib/namespace/x.php", u" Lib\\Namespace;"},
+        {u"<?php\nnamespace$0\n", u"file:///work/app/__halt_compiler/x.php", u"-"},
+        {u"<?php\nnamespace$0\n", u"file:///work/app/lib/__halt_compiler/x.php", u" Lib\\__halt_compiler;"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Utf16ToUtf8(Compose(row.snippet, row.file)), Utf16ToUtf8(row.expected))
             << Utf16ToUtf8(row.snippet) << " in " << Utf16ToUtf8(row.file);
+    // A folder whose name differs from the file's path only in letter case holds nothing.
+    EXPECT_EQ(
+        Utf16ToUtf8(Compose(u"<?php\nnamespace$0\n", u"file:///work/app/SRC/Mail/x.php", u"file:///work/app/src")),
+        "-");
+    EXPECT_EQ(
+        Utf16ToUtf8(Compose(u"<?php\nnamespace$0\n", u"file:///work/app/src/Mail/x.php", u"file:///work/app/src")),
+        " Mail;");
     // Without a workspace folder the namespace composer is not asked.
     EXPECT_EQ(Utf16ToUtf8(Compose(u"<?php\nnamespace$0\n", kFile, std::nullopt)), "-");
 }

@@ -5,6 +5,7 @@
 #include "codesense/compose/SpecializedArgumentsCompletion.h"
 #include "library/SemanticModelHooks.h"
 #include "nodes/AstHelpers.h"
+#include "syntax/NamingContext.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
@@ -111,6 +112,14 @@ TEST_F(ExpectedArgumentsTest, LiteralTypeTexts) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(Expected(row.text), row.expected) << Utf16ToUtf8(row.text);
+}
+
+TEST_F(ExpectedArgumentsTest, ClassNamesAreReadInTheNamingContextAtTheCaret) {
+    const syntax::NamingContext inApp(syntax::QualifiedName(syntax::Name(std::u16string_view()),
+                                                            std::vector<syntax::Name>{syntax::Name(u"App")}, true));
+    ExpectedArgumentList list;
+    SpecializedArgumentsCompletion::GetExpectedArguments(list, u"Foo::BAR|\\Foo::BAR", files_.get(), &inApp, nullptr);
+    EXPECT_EQ(Show(list), "c:App\\Foo::BAR");
 }
 
 TEST_F(ExpectedArgumentsTest, ConstantsOfTheTypeAtTheCaretAreWrittenOnSelf) {

@@ -128,6 +128,18 @@ TEST(InlineValuesResolverTest, ValuesAroundTheStop) {
     }
 }
 
+TEST(InlineValuesResolverTest, ADeeplyNestedStopStatementIsWalkedWhole) {
+    const int depth = 150000;
+    std::u16string code = u"<?php\nfunction f() {\n    $x = ";
+    for (int i = 0; i < depth; ++i)
+        code += u"[";
+    code += u"$b";
+    for (int i = 0; i < depth; ++i)
+        code += u"]";
+    code += u";$0\n}\n";
+    EXPECT_EQ(Resolve(code).Values, "$b@2");
+}
+
 TEST(InlineValuesResolverTest, EveryHandlerIsCalledAndNoneIsNeeded) {
     auto parse = nodes::testing::ParseSemantic(u"<?php\necho $a;\n");
     const Span stop(6, 8);

@@ -2,7 +2,10 @@
 // the server's handlers.
 #include "server/CodeSenseHandlers.h"
 #include "ServerFixture.h"
+#include "server/ComposeTokensCache.h"
+#include "server/documents/PhpTextDocument.h"
 #include "support/OperationCanceledException.h"
+#include "syntax/lexer/TokensBuffer.h"
 #include "text/TextSnap.h"
 #include "text/Utf.h"
 
@@ -11,6 +14,8 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvale::php::languageserver {
 namespace {
@@ -21,7 +26,7 @@ using text::Utf16ToUtf8;
 // "line:start-end" of the suggestion's range, "-" for none.
 std::string Item(std::u16string_view text, Position position, const std::u16string& content) {
     text::snapshot::TextSnap snapshot(nullptr, content, 0);
-    auto item = CodeSenseHandlers::CreateItem(text, position, snapshot, content);
+    auto item = CodeSenseHandlers::CreateItem(text, position, snapshot);
     if (!item)
         return "-";
     EXPECT_EQ(item->Value, std::u16string(text));
@@ -93,6 +98,72 @@ TEST_F(CodeSenseServerTest, ComposesForAnOpenDocument) {
     protocol::custom::ComposeInlineCompletionParams params;
     params.TextDocument.Uri = u"file:///qv-compose/app/src/Mail/never-opened.php";
     EXPECT_FALSE(CodeSenseHandlers::ComposeInlineCompletion(s.server, params, {}));
+}
+
+TEST_F(CodeSenseServerTest, ComposesOverTheNewestTextAfterEdits) {
+    const std::string uri = "file:///qv-compose/app/src/Mail/user-profile.php";
+    auto ask = [&](Position position) {
+        protocol::custom::ComposeInlineCompletionParams params;
+        params.TextDocument.Uri = text::Utf8ToUtf16(uri);
+        params.Position = position;
+        auto answer = CodeSenseHandlers::ComposeInlineCompletion(s.server, params, {});
+        return answer ? Utf16ToUtf8(answer->Suggestions->front().Value.value_or(u"")) : std::string("-");
+    };
+    auto edit = [&](int version, int line, int from, int to, const std::string& text) {
+        s.Send(R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri + R"(","version":)" +
+               std::to_string(version) + R"(},"contentChanges":[{"range":{"start":{"line":)" + std::to_string(line) +
+               R"(,"character":)" + std::to_string(from) + R"(},"end":{"line":)" + std::to_string(line) +
+               R"(,"character":)" + std::to_string(to) + R"(}},"text":)" + testing::ServerFixture::Quote(text) +
+               "}]}}");
+    };
+    s.Open(uri, "<?php\n$a = 1;\nclass \n");
+    EXPECT_EQ(ask({2, 6}), "User_profile");
+    // A kept token buffer must follow each edit, from the line it changed on.
+    edit(2, 2, 0, 5, "function f(Mailer");
+    EXPECT_EQ(ask({2, 18}), "-");
+    edit(3, 2, 17, 18, " $");
+    EXPECT_EQ(ask({2, 19}), "$mailer");
+    edit(4, 1, 0, 7, "");
+    EXPECT_EQ(ask({2, 19}), "$mailer");
+    // Another document in between, then this one again.
+    EXPECT_EQ(Compose("file:///qv-compose/app/other.php", "<?php\ninterface \n", {1, 10}), "Other@10-10");
+    edit(5, 2, 0, 19, "trait ");
+    EXPECT_EQ(ask({2, 6}), "User_profile");
+}
+
+TEST_F(CodeSenseServerTest, AKeptTokenBufferIsCarriedToAnOlderTextToo) {
+    const std::string uri = "file:///qv-compose/app/kept.php";
+    s.Open(uri, "<?php\n$a = 1;\n$b = 2;\n$c = 3;\n");
+    std::shared_ptr<PhpTextDocument> document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+    ASSERT_TRUE(document);
+    auto older = document->ContentSnap();
+    s.Send(
+        R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri +
+        R"(","version":2},"contentChanges":[{"range":{"start":{"line":3,"character":0},"end":{"line":3,"character":7}},)"
+        R"("text":"/* gone */"}]}})");
+    // Two edits, the later one before the earlier: the way back passes both.
+    s.Send(
+        R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri +
+        R"(","version":3},"contentChanges":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},)"
+        R"("text":"'x';"}]}})");
+    auto newer = document->ContentSnap();
+    ASSERT_NE(older, newer);
+    auto lexed = [&](const std::shared_ptr<text::snapshot::ITextSnap>& snapshot) {
+        codesense::parser::TokensBuffer fresh(snapshot, document->LanguageFeatures());
+        auto all = fresh.AllTokens();
+        return std::vector<codesense::parser::TokenInfo>(all.begin(), all.end());
+    };
+    ComposeTokensCache cache;
+    for (const auto& [first, second] : {std::pair{older, newer}, std::pair{newer, older}}) {
+        auto tokens = cache.Take(document, first);
+        tokens->AllTokens();
+        cache.Give(document, tokens);
+        auto carried = cache.Take(document, second);
+        EXPECT_EQ(carried, tokens) << "the kept buffer is taken again";
+        auto all = carried->AllTokens();
+        EXPECT_EQ(std::vector<codesense::parser::TokenInfo>(all.begin(), all.end()), lexed(second));
+        cache.Give(nullptr, nullptr);
+    }
 }
 
 TEST_F(CodeSenseServerTest, ACancelledComposeFailsAtOnce) {

@@ -59,6 +59,10 @@ std::u16string ComposeNamespaceCompletion::GuessNamespace(std::u16string_view re
     }
     if (!segments.empty())
         segments.pop_back(); // the file name
+    // A namespace of one part is read as one word, and `__halt_compiler` is
+    // the one keyword the declaration does not take as a name.
+    if (segments.size() == 1 && text::EqualsIgnoreAsciiCase(segments[0], u"__halt_compiler"))
+        return {};
     std::u16string result;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         // A folder may be called anything; a namespace part must be a name,

@@ -12,6 +12,9 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/printer/CodeGeneratorExtensions.h"
 #include "text/TextUtils.h"
+#include "text/Unicode.h"
+
+#include <algorithm>
 
 #include <span>
 
@@ -58,6 +61,11 @@ ast::DirectVarUse* PlainVariable(ast::Expression* expression) {
 
 bool InlineValuesResolver::Intersects(Span a, Span b) noexcept {
     return a.End() >= b.Start() && b.End() >= a.Start();
+}
+
+bool InlineValuesResolver::IsShown(const InlineValue& value) noexcept {
+    return value.ValueSpan.Length() >= 0 && std::any_of(value.EvalExpression.begin(), value.EvalExpression.end(),
+                                                        [](char16_t c) { return !text::IsWhiteSpace(c); });
 }
 
 std::u16string InlineValuesResolver::GetExpression(std::u16string_view name) {

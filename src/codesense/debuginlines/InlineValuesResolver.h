@@ -60,6 +60,10 @@ public:
     /// The innermost function, method or closure around `range`; null when
     /// none is (the file's global code is then the scope).
     static syntax::ast::LangElement* ResolveFunctionScope(const nodes::GlobalCodeNode& file, syntax::Span range);
+    /// Whether a debugger is given the value: an expression that is not
+    /// blank, at a place in the text (a parameter the parser made up for
+    /// `func_get_args()` has none).
+    static bool IsShown(const InlineValue& value) noexcept;
     /// Both ends count, so touching spans intersect; the invalid span
     /// intersects nothing at or after 0.
     static bool Intersects(syntax::Span a, syntax::Span b) noexcept;
