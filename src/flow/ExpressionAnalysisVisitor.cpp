@@ -210,11 +210,14 @@ TypeRefMask ExpressionAnalysisVisitor::ClosureType() {
     return context.GetTypeMask(context.CreateClassTypeRef(typeref::LambdaTypeRef::ClosureName()));
 }
 
-bool ExpressionAnalysisVisitor::InTrait() const {
+TypeRefMask ExpressionAnalysisVisitor::TraitType() {
     const auto routine = Table().Routine();
     const auto* type = routine ? LookupContainingElement<TypeDecl>(routine->Element()) : nullptr;
-    return type &&
-           (type->MemberAttributes() & syntax::PhpMemberAttributes::Trait) == syntax::PhpMemberAttributes::Trait;
+    if (!type || (type->MemberAttributes() & syntax::PhpMemberAttributes::Trait) != syntax::PhpMemberAttributes::Trait)
+        return TypeRefMask();
+    auto& context = Table().Context();
+    const TypeRefMask mask = context.GetTypeMask(context.CreateClassTypeRef(type->QualifiedName()));
+    return mask.IsMixed() ? mask : mask.WithSubclasses(true);
 }
 
 // Hooks.
@@ -251,6 +254,9 @@ TypeRefMask ExpressionAnalysisVisitor::MergeInstanceOfToTrue(TypeRefMask, TypeRe
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleGlobalVar(std::u16string_view) {
     return TypeRefMask::Mixed();
+}
+bool ExpressionAnalysisVisitor::TryGetTypeFromDocBlock(Expression&, TypeRefMask&) {
+    return false;
 }
 
 TypeRefMask ExpressionAnalysisVisitor::HandleFunctionCall(FunctionCall& x, int32_t, Access) {
@@ -1024,6 +1030,11 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLocalVarUse(std::u16string_view nam
     const bool ensureArray = (access.Value & Access::EnsureArray) != 0;
     const bool markUsed = !ensureArray || (access.Value & Access::Check) != 0;
     TypeRefMask mask = state.GetVarType(name, markUsed);
+    // In a trait `$this` is the trait's own type, standing for every class
+    // that uses it.
+    if ((!mask.HasTypeBits() || mask.IsMixed()) && name == u"this")
+        if (const TypeRefMask trait = TraitType(); trait.HasTypeBits() && !trait.IsMixed())
+            mask = trait;
     if (ensureArray)
         mask = HandleLocalVarEnsureArray(name, mask, access.ArrayType);
     if ((access.Value & Access::ReadByRef) && !(access.Value & Access::ReadNoRef)) {
@@ -1282,7 +1293,9 @@ void ExpressionAnalysisVisitor::VisitAssignment(AssignEx& x, Operations operatio
         current = VisitRead(x.Target());
     TypeRefMask assigned =
         VisitWithAccess(x.RValue(), Access{operation == Operations::AssignRef ? Access::ReadByRef : Access::Read, {}});
-    if (!assigned.IsMixed() && assigned.HasTypeBits())
+    if (TypeRefMask documented; x.Target() && TryGetTypeFromDocBlock(*x.Target(), documented))
+        assigned = documented;
+    else if (!assigned.IsMixed() && assigned.HasTypeBits())
         assigned |= Table().Context().TypeArgumentsConstraints(assigned, true);
     const TypeRefMask mask = GetAssignmentOperationType(operation, current, assigned);
     if (auto* list = NodeCast<ArrayEx>(x.Target()); list && list->Operation() == Operations::List)
@@ -1436,10 +1449,11 @@ void ExpressionAnalysisVisitor::VisitJumpStmt(JumpStmt& x) {
     TypeRefMask result = x.Expression() ? VisitRead(x.Expression()) : context.GetNullTypeMask();
     if (!result.HasTypeBits())
         result = TypeRefMask::Mixed();
-    if (!result.IsMixed() && InTrait()) {
+    if (!result.IsMixed()) {
         const auto routine = Table().Routine();
-        const TypeRefMask self = routine->GetSelfTypeRef(context);
-        if (self.HasTypeBits() && !self.IsMixed() && (result.Value & self.Value & TypeRefMask::TypeBitsMask) != 0) {
+        const TypeRefMask self = TraitType();
+        if (routine && self.HasTypeBits() && !self.IsMixed() &&
+            (result.Value & self.Value & TypeRefMask::TypeBitsMask) != 0) {
             helpers::ReturnsStaticTag::Set(const_cast<LangElement*>(routine->Element()));
             result = TypeRefMask(result.Value & ~(self.Value & TypeRefMask::TypeBitsMask)) |
                      context.GetPrimitiveTypeMask(typeref::PhpTypeCode::Object).WithSubclasses(true);
