@@ -216,7 +216,7 @@ Span BasePhpAnalysis::FixedSpan(int32_t start, int32_t length) const {
         throw ArgumentOutOfRangeException("start");
     int32_t size = static_cast<int32_t>(Text().size());
     if (start > size)
-        return Span(start, 0);
+        return Span(size, 0);
     return Span(start, std::min(length, size - start));
 }
 

@@ -166,11 +166,22 @@ TEST(LanguageLevelsTest, NewWithoutParenthesesKeepsTheParenthesisedReplacement) 
     EXPECT_TRUE(Validate(u"<?php (new A(1))->f();", "8.3").OfCode(Unsupported).empty());
 }
 
+class SpanProbe final : public BasePhpAnalysis {
+public:
+    using BasePhpAnalysis::BasePhpAnalysis;
+    using BasePhpAnalysis::FixedSpan;
+};
+
 TEST(LanguageLevelsTest, FixedWidthSpansStopAtTheEndOfTheText) {
-    // A parse error leaves the switch's second default at the very end.
-    Validated v = Validate(u"<?php switch ($a) { default: default", "8.2");
-    for (const CommonError& error : v.Errors)
-        EXPECT_LE(error.Span().End(), static_cast<int32_t>(v.Code.size()));
+    // A tree whose node would start near the end of its text (a `match` or a
+    // `default` cut off by an edit) must not mark past it.
+    Validated v = Validate(u"<?php $a;", "8.2");
+    SpanProbe probe(controlflow::ClassRefGraph::Get(std::make_shared<nodes::tables::EmptyTables>()), false);
+    probe.VisitGlobalCode(*v.Unit->Ast());
+    EXPECT_EQ(probe.FixedSpan(6, 3), syntax::Span(6, 3));
+    EXPECT_EQ(probe.FixedSpan(7, 5), syntax::Span(7, 2));
+    EXPECT_EQ(probe.FixedSpan(20, 7), syntax::Span(9, 0));
+    EXPECT_THROW(probe.FixedSpan(-1, 3), std::exception);
 }
 
 } // namespace
