@@ -74,6 +74,14 @@ const Case Cases[] = {
      u"testA() {} }",
      ""},
     {"TemplateName", u"<?php\n/** @template T\n * @param T $a */\nfunction f($a) {}", ""},
+    {"ClassTemplateInMethod", u"<?php\n/** @template T */\nclass C {\n /** @return T */\n function f() {} }", ""},
+    {"TypeAliasInMethod",
+     u"<?php\n/** @phpstan-type Row array{id: int} */\nclass C {\n /** @return Row */\n function f() {} }", ""},
+    {"ImportedTypeAlias",
+     u"<?php\nclass D {}\n/** @phpstan-import-type Row from D */\nclass C {\n /** @return Row */\n function f() {} }",
+     ""},
+    {"ImportFromUnknownClass", u"<?php\n/** @phpstan-import-type Row from Nowhere */\nclass C {}",
+     "413@2 [Nowhere] Use of unknown class: 'Nowhere'"},
     {"PseudoTypes", u"<?php\n/** @var class-string|non-empty-array|1 $x */\n$x = 1;", ""},
 };
 
