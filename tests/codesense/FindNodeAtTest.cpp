@@ -1,5 +1,6 @@
 // What the caret recognition answers for the situations an editor meets
 // while a line is typed: one row per situation, every field of the record.
+#include "CaretFixture.h"
 #include "FoundNode.h"
 #include "codesense/parser/AstNodeText.h"
 #include "codesense/parser/CodeSenseExtensions.h"
@@ -505,6 +506,40 @@ TEST(FindNodeAtTest, DeepInputCostsBoundedWork) {
             EXPECT_LT(work.TokenReads, 5000);
         }
     }
+}
+
+} // namespace
+} // namespace quorvale::php::codesense::parser
+
+namespace quorvale::php::codesense::parser {
+namespace {
+
+// In a trait-use block "T::" is taken by the static-member entry first; the
+// block's own entry answers where that one is absent.
+TEST(FindNodeAtTest, TraitBlockMemberEntryAnswersBehindTheStaticMemberEntry) {
+    testing::Caret caret(u"<?php class A { use T { T::fo$0");
+    std::vector<RuleEntry> entries;
+    for (const RuleEntry& entry : Language::Table())
+        if (entry.Number != 60)
+            entries.push_back(entry);
+    const RuleLookup lookup(std::move(entries));
+    auto match = caret.Run(Language::StartSymbol, &lookup);
+    ASSERT_TRUE(match.Matched);
+    auto* const* node = std::get_if<implementation::RecognizedNode*>(&match.Value);
+    ASSERT_TRUE(node && *node);
+    const auto& fields = (*node)->Fields;
+    EXPECT_EQ(fields.NodeKind, languageserver::protocol::NodeKind::Method);
+    EXPECT_EQ(fields.Usage, NodeUsage::TraitAdaptation);
+    EXPECT_EQ(fields.ElementName.value_or(u"<null>"), u"fo");
+    EXPECT_EQ(fields.TypeName.ToString(), u"T");
+    EXPECT_EQ(caret.TextOf(fields.ElementSpan), u"fo");
+    // Nothing typed yet: no name, the span that a completion fills at the caret.
+    testing::Caret empty(u"<?php class A { use T { T::$0");
+    auto blank = empty.Run(Language::StartSymbol, &lookup);
+    ASSERT_TRUE(blank.Matched);
+    const auto& none = (*std::get_if<implementation::RecognizedNode*>(&blank.Value))->Fields;
+    EXPECT_FALSE(none.ElementName.has_value());
+    EXPECT_EQ(none.NameSpan, syntax::Span(empty.Offset(), 0));
 }
 
 } // namespace
