@@ -6,7 +6,7 @@
 // start of every declaration header (after `namespace`, after `class`,
 // `interface`, `trait` or `enum` and a space, and at each parameter's "$").
 // Each request is awaited before the next; median and 95th percentile of the
-// client-measured latency, with the request count.
+// client-measured latency, with the request count; then the server's peak memory.
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/composeBench.js
 // Goal: p95 <= 2 ms for each request.
 const fs = require('node:fs');
@@ -91,6 +91,8 @@ async function main() {
         report('quorvale/resolveAutos', autos);
         report('quorvale/composeInlineCompletion', compose);
         console.log(`compose answers with a suggestion: ${suggestions}`);
+        const status = fs.readFileSync(`/proc/${session.child.pid}/status`, 'utf8');
+        console.log(`server peak memory: ${(Number((/^VmHWM:\s+(\d+) kB/m.exec(status) || [0, 0])[1]) / 1024).toFixed(1)} MiB`);
         await session.shutdown();
     } finally {
         session.dispose();

@@ -35,14 +35,17 @@ test('compose completions in a workspace folder', { timeout: 120000 }, async () 
             assert.strictEqual(await compose('src/Mail/user-profile.php', '<?php\n$a = 1;\nnamespace\n', 2, 9), null);
 
             // A cancelled request is answered with RequestCancelled. The caret
-            // at the end of a long text makes the answer take long enough for
-            // the cancellation to come first; an answer that still won the
-            // race is a result, never anything else.
+            // at the end of a long text of a document not composed in before
+            // makes the answer take long enough for the cancellation to come
+            // first; an answer that still won the race is a result, never
+            // anything else.
             const long = '<?php\n' + '$a = [1, 2, 3];\n'.repeat(150000) + 'function f(Mailer $)\n';
-            const uri = folder.uriOf('src/long.php');
-            session.open(uri, long);
             let cancelled = 0;
             for (let attempt = 0; attempt < 5 && cancelled === 0; ++attempt) {
+                const uri = folder.uriOf(`src/long${attempt}.php`);
+                session.open(uri, long);
+                // The open is parsed on the loop thread before this is answered.
+                await session.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri } });
                 const source = new rpc.CancellationTokenSource();
                 const answer = session.connection.sendRequest(COMPOSE,
                     { textDocument: { uri }, position: { line: 150001, character: 19 } }, source.token);
