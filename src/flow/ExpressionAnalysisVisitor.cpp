@@ -20,6 +20,7 @@
 #include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -209,11 +210,14 @@ TypeRefMask ExpressionAnalysisVisitor::ClosureType() {
     return context.GetTypeMask(context.CreateClassTypeRef(typeref::LambdaTypeRef::ClosureName()));
 }
 
-bool ExpressionAnalysisVisitor::InTrait() const {
+TypeRefMask ExpressionAnalysisVisitor::TraitType() {
     const auto routine = Table().Routine();
     const auto* type = routine ? LookupContainingElement<TypeDecl>(routine->Element()) : nullptr;
-    return type &&
-           (type->MemberAttributes() & syntax::PhpMemberAttributes::Trait) == syntax::PhpMemberAttributes::Trait;
+    if (!type || (type->MemberAttributes() & syntax::PhpMemberAttributes::Trait) != syntax::PhpMemberAttributes::Trait)
+        return TypeRefMask();
+    auto& context = Table().Context();
+    const TypeRefMask mask = context.GetTypeMask(context.CreateClassTypeRef(type->QualifiedName()));
+    return mask.IsMixed() ? mask : mask.WithSubclasses(true);
 }
 
 // Hooks.
@@ -250,6 +254,9 @@ TypeRefMask ExpressionAnalysisVisitor::MergeInstanceOfToTrue(TypeRefMask, TypeRe
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleGlobalVar(std::u16string_view) {
     return TypeRefMask::Mixed();
+}
+bool ExpressionAnalysisVisitor::TryGetTypeFromDocBlock(Expression&, TypeRefMask&) {
+    return false;
 }
 
 TypeRefMask ExpressionAnalysisVisitor::HandleFunctionCall(FunctionCall& x, int32_t, Access) {
@@ -653,7 +660,18 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
     SetMask(x, result);
     if (branch != 0)
         BinaryExEvaluator::UpdateState(context, State(), x, branch);
-    BinaryExEvaluator::Evaluate(context, x, left, right);
+    // An operand resolved in this walk holds its value already: reading it
+    // again through a long concatenation would walk the chain once per node.
+    const auto valueOf = [](const Expression* operand) {
+        return NodeCast<BinaryEx>(operand) ? ExpressionValue::GetStoredValue(operand)
+                                           : ExpressionValue::GetValue(operand);
+    };
+    const bool pseudo = x.Left() && x.Left()->Operation() == Operations::PseudoConstUse;
+    if (const auto value = BinaryExEvaluator::Evaluate(context, x.Operation(), valueOf(x.Left()), valueOf(x.Right()),
+                                                       left, right, pseudo))
+        ExpressionValue::SetValue(&x, *value);
+    else
+        ExpressionValue::RemoveValue(&x);
 }
 
 void ExpressionAnalysisVisitor::VisitShortCircuit(BinaryEx& x, int32_t branch) {
@@ -1012,10 +1030,21 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLocalVarUse(std::u16string_view nam
     const bool ensureArray = (access.Value & Access::EnsureArray) != 0;
     const bool markUsed = !ensureArray || (access.Value & Access::Check) != 0;
     TypeRefMask mask = state.GetVarType(name, markUsed);
+    // In a trait `$this` is the trait's own type, standing for every class
+    // that uses it.
+    if ((!mask.HasTypeBits() || mask.IsMixed()) && name == u"this")
+        if (const TypeRefMask trait = TraitType(); trait.HasTypeBits() && !trait.IsMixed())
+            mask = trait;
     if (ensureArray)
         mask = HandleLocalVarEnsureArray(name, mask, access.ArrayType);
-    if ((access.Value & Access::ReadByRef) && !(access.Value & Access::ReadNoRef))
+    if ((access.Value & Access::ReadByRef) && !(access.Value & Access::ReadNoRef)) {
+        // Taking a reference to a missing variable creates it, as null.
+        if (!mask.HasTypeBits() && !mask.IsMixed()) {
+            mask = Table().Context().GetNullTypeMask();
+            state.SetVar(name, mask);
+        }
         state.SetVarRef(name);
+    }
     return mask;
 }
 
@@ -1264,7 +1293,9 @@ void ExpressionAnalysisVisitor::VisitAssignment(AssignEx& x, Operations operatio
         current = VisitRead(x.Target());
     TypeRefMask assigned =
         VisitWithAccess(x.RValue(), Access{operation == Operations::AssignRef ? Access::ReadByRef : Access::Read, {}});
-    if (!assigned.IsMixed() && assigned.HasTypeBits())
+    if (TypeRefMask documented; x.Target() && TryGetTypeFromDocBlock(*x.Target(), documented))
+        assigned = documented;
+    else if (!assigned.IsMixed() && assigned.HasTypeBits())
         assigned |= Table().Context().TypeArgumentsConstraints(assigned, true);
     const TypeRefMask mask = GetAssignmentOperationType(operation, current, assigned);
     if (auto* list = NodeCast<ArrayEx>(x.Target()); list && list->Operation() == Operations::List)
@@ -1418,10 +1449,11 @@ void ExpressionAnalysisVisitor::VisitJumpStmt(JumpStmt& x) {
     TypeRefMask result = x.Expression() ? VisitRead(x.Expression()) : context.GetNullTypeMask();
     if (!result.HasTypeBits())
         result = TypeRefMask::Mixed();
-    if (!result.IsMixed() && InTrait()) {
+    if (!result.IsMixed()) {
         const auto routine = Table().Routine();
-        const TypeRefMask self = routine->GetSelfTypeRef(context);
-        if (self.HasTypeBits() && !self.IsMixed() && (result.Value & self.Value & TypeRefMask::TypeBitsMask) != 0) {
+        const TypeRefMask self = TraitType();
+        if (routine && self.HasTypeBits() && !self.IsMixed() &&
+            (result.Value & self.Value & TypeRefMask::TypeBitsMask) != 0) {
             helpers::ReturnsStaticTag::Set(const_cast<LangElement*>(routine->Element()));
             result = TypeRefMask(result.Value & ~(self.Value & TypeRefMask::TypeBitsMask)) |
                      context.GetPrimitiveTypeMask(typeref::PhpTypeCode::Object).WithSubclasses(true);
@@ -1494,6 +1526,24 @@ void ExpressionAnalysisVisitor::VisitStaticVarDecl(StaticVarDecl& x) {
 
 namespace {
 
+/// The key of the place a `@var` tag names when that is no plain variable
+/// (`$this->p`, `$a['k']`), written as `ExpressionKey` writes it; empty else.
+std::u16string AnnotatedPlaceKey(const doccomments::VarTag& tag) {
+    if (!tag.VariableName().IsNull())
+        return {};
+    std::u16string_view text = tag.Text().View();
+    std::size_t end = 0;
+    while (end < text.size() && !IsPhpWhiteSpace(text[end]))
+        ++end;
+    text = text.substr(0, end);
+    if (text.size() < 2 || text[0] != u'$' || text.starts_with(u"$GLOBALS["))
+        return {};
+    std::u16string key(text);
+    // Both quotes name the same key.
+    std::replace(key.begin(), key.end(), u'"', u'\'');
+    return key.find_first_of(u"[-") == std::u16string::npos ? std::u16string() : key;
+}
+
 /// The local an expression statement assigns, if any.
 std::optional<std::u16string_view> AssignedLocal(const Statement* statement) {
     if (const auto* expression = NodeCast<ExpressionStmt>(statement))
@@ -1514,6 +1564,16 @@ void ExpressionAnalysisVisitor::ApplyVarTags(const doccomments::DocBlock* block,
         const auto* var = dynamic_cast<const doccomments::VarTag*>(tag);
         if (!var || var->TypeName().IsEmpty())
             continue;
+        const auto parse = [&] {
+            return typeref::TypeRefMaskParser::GetTypeMask(Table().Context(), var->TypeName().View(),
+                                                           base ? base->NamingCtx() : nullptr, base);
+        };
+        // `@var T $this->p` or `@var T $a['k']`: a type for a place that is no local.
+        if (const std::u16string key = AnnotatedPlaceKey(*var); !key.empty()) {
+            if (const TypeRefMask mask = parse(); mask.HasTypeBits() && !mask.IsMixed())
+                State().SetExpressionType(key, mask);
+            continue;
+        }
         syntax::VariableName name;
         if (!NameUtils::TryResolveVarName(var, name) || name.View().empty())
             continue;

@@ -74,6 +74,9 @@ public:
     /// `$a[] = v` and its kind: the new type of the local `name` whose mask is
     /// `current` when an element of `element` is written into it.
     virtual TypeRefMask HandleLocalVarEnsureArray(std::u16string_view name, TypeRefMask current, TypeRefMask element);
+    /// The type a doc comment on the assignment (or its statement) gives the
+    /// assigned `target`; false (the default) lets the value's type stand.
+    virtual bool TryGetTypeFromDocBlock(syntax::ast::Expression& target, TypeRefMask& mask);
     /// `+`: numbers, or the union of arrays.
     virtual TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right);
 
@@ -175,7 +178,8 @@ private:
     TypeRefMask LambdaType(syntax::ast::LambdaFunctionExpr& x);
     TypeRefMask ClosureType();
     TypeRefMask ArrayOf(TypeRefMask element);
-    bool InTrait() const;
+    /// The own type of the trait the routine lies in; void outside a trait.
+    TypeRefMask TraitType();
     /// `@var T $name` in a doc comment inside the body types `$name` at once,
     /// unless it is the local `assigned` the statement assigns.
     void ApplyVarTags(const doccomments::DocBlock* block, std::optional<std::u16string_view> assigned);

@@ -219,6 +219,13 @@ bool ExpressionValue::TryGetValue(const ast::Expression* expression, Value& valu
     return true;
 }
 
+std::optional<ExpressionValue::Value> ExpressionValue::GetStoredValue(const ast::Expression* expression) {
+    Value value;
+    if (!expression || !TryGetStoredValue(expression, value))
+        return std::nullopt;
+    return value;
+}
+
 void ExpressionValue::SetValue(ast::Expression* expression, const Value& value) {
     if (!expression || IsLiteral(expression))
         return;

@@ -29,6 +29,9 @@ public:
     static void RemoveValue(syntax::ast::Expression* expression);
     /// `TryGetValue` as an optional: none is the unknown value.
     static std::optional<Value> GetValue(const syntax::ast::Expression* expression);
+    /// The value analysis stored on the expression, none without one: unlike
+    /// `GetValue` it never walks a concatenation.
+    static std::optional<Value> GetStoredValue(const syntax::ast::Expression* expression);
     /// A value is known and it is null.
     static bool IsNullValue(const syntax::ast::Expression* expression);
     /// Whether two values are one instance: null, true, false and the

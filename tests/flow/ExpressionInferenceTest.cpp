@@ -96,6 +96,7 @@ TEST(ExpressionInferenceTest, LiteralsOperatorsAndAssignments) {
         {u"<?php function f() { $n = 1; $n += 2; ^ }", u"n", "int"},
         {u"<?php function f() { $n = 1; $n -= 0.5; ^ }", u"n", "float"},
         {u"<?php function f() { $x = 'a'; $y = &$x; $y = 1; ^ }", u"y", "int"},
+        {u"<?php function f() { $y = &$x; ^ }", u"x", "null"},
         {u"<?php function f() { $x = 1; unset($x); ^ }", u"x", "void (unassigned)"},
     };
     ExpectCases(cases);
@@ -123,6 +124,11 @@ TEST(ExpressionInferenceTest, ClosuresDocCommentsAndIndirectWrites) {
         {u"<?php function f() { $f = strlen(...); ^ }", u"f", "Closure"},
         {u"<?php class Foo {} function f() { /** @var Foo $y */\n $x = 'a'; $^z = $y; }", u"y", "Foo"},
         {u"<?php class Foo {} function f() { /** @var Foo $y */\n $x = 'a'; $^z = $y; }", u"x", "string"},
+        {u"<?php class Foo {} class K { public $p; function f() { /** @var Foo $this->p */\n $x = $this->p; ^ } }",
+         u"x", "Foo"},
+        {u"<?php class Foo {} function f(array $a) { /** @var Foo $a[\"k\"] */\n $x = $a['k']; ^ }", u"x", "Foo"},
+        {u"<?php class Foo {} function f(array $a) { /** @var Foo $a['k'] */\n $a['k'] = 1; $x = $a['k']; ^ }", u"x",
+         "int|mixed"},
         {u"<?php function f($name) { $a = 1; $b; $$name = 1; ^ }", u"b", "int"},
         {u"<?php function f() { $n = 'a'; ${'n'} = 1; ^ }", u"n", "int"},
         {u"<?php function f() { static $s = 1; ^ }", u"s", "int"},
@@ -133,7 +139,9 @@ TEST(ExpressionInferenceTest, ClosuresDocCommentsAndIndirectWrites) {
 }
 
 TEST(ExpressionInferenceTest, ReturnOfThisInATraitReturnsStatic) {
-    auto parsed = testing::Parse(u"<?php trait T { function f() { return $this; } function g() { return 1; } }");
+    // Through a variable, which only the analysis follows.
+    auto parsed =
+        testing::Parse(u"<?php trait T { function f() { $self = $this; return $self; } function g() { return 1; } }");
     for (const char16_t* name : {u"f", u"g"}) {
         auto routine = parsed.Routine(name);
         auto result = State::AnalyseStateAt(nullptr, 0, routine, nullptr);
@@ -199,6 +207,7 @@ TEST(ExpressionInferenceTest, ShortCircuitTernaryAndMatchMergeTheirBranches) {
         // Assigned only when the left operand held: maybe unassigned after.
         {u"<?php function f($c) { $c && ($v = 1); ^ }", u"v", "int"},
         {u"<?php function f($c) { $v = $c ? 1 : 'a'; ^ }", u"v", "int|string"},
+        {u"<?php function f($c) { $c ? ($v = 1) : ($v = 'a'); ^ }", u"v", "int|string"},
         {u"<?php function f($c) { $v = $c ?: 'a'; ^ }", u"v", "mixed"},
         {u"<?php class A {} function f($x) { $v = match(true) { $x instanceof A => $x, default => 0 }; ^ }", u"v",
          "A|int"},
