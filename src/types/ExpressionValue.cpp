@@ -183,11 +183,6 @@ bool ExpressionValue::TryGetValue(const ast::Expression* expression, Value& valu
         return TryGetDirectValue(expression, value);
     if (TryGetStoredValue(expression, value))
         return true;
-    // Analysis types a concatenation and stores its value when it folds: one
-    // it typed without a value has none. So a fold at each node of a long
-    // chain, which asks this of the node below, does not walk it again.
-    if (expression->TypeRefMask() != 0)
-        return false;
 
     // Concatenation chains may be thousands of parts long: walk them with an
     // explicit stack, left to right.
