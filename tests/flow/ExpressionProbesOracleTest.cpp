@@ -199,8 +199,8 @@ struct ProbeFigures {
 
 /// The rule at fault for findings at a local the table marks as a reference.
 constexpr const char* ReferenceRule =
-    "a reference (=&, &$a[0], a by-reference use or foreach) marks the local but keeps its own type, and an "
-    "undefined local it binds stays undefined";
+    "a reference (=&, &$a[0], a by-reference use or foreach) marks the local but keeps its own type: a write "
+    "through the other name changes it unseen";
 
 /// Probes whose findings are known faults of a rule: probe id to the rule.
 using Exceptions = std::map<int32_t, std::string>;
