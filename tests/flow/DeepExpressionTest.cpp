@@ -1,11 +1,14 @@
 // Long and deeply nested expressions are typed without deep recursion: a
 // concatenation of 10,000 parts, an `&&` chain of 10,000, a fluent chain of
 // 5,000 calls, an array literal nested 2,000 deep and a ternary chain of
-// 5,000. The work is counted, not timed, so a busy machine cannot fail the
-// test: the expression visits of the full size are at most about twice those
-// of half the size (a walk that revisits inner parts grows faster), and at
-// least one per part (the count sees the walk). The timings are in the
-// benchmark.
+// 5,000. The work is counted: the expression visits of the full size are at
+// most about twice those of half the size (a walk that revisits inner parts
+// grows faster), and at least one per part (the count sees the walk). Work
+// that no visit shows (a helper that walks a chain again from each of its
+// nodes) is caught by comparing the process's CPU time for a quarter of the
+// size and the full size, with a ratio twice the linear one (a quadratic
+// walk gives four times it); the least of three runs, so a busy machine
+// cannot fail it. The timings themselves are in the benchmark.
 #include "FlowTestSupport.h"
 
 #include "flow/ExpressionAnalysisVisitor.h"
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace quorvale::php::controlflow::analysis {
@@ -71,7 +76,15 @@ const Shape Shapes[] = {
 struct Typed {
     std::string Type;
     int64_t Visits = 0;
+    /// The least CPU time of three more passes.
+    double Seconds = 0;
 };
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /// Analyses `function f($a, $b, $o) { $x = <expression>; }` and gives the
 /// assignment's mask and the visits.
@@ -86,17 +99,29 @@ Typed Analyse(const std::string& expression) {
     EXPECT_TRUE(visitor.AnalyseGraph(*analysis->Graph, *analysis->Initial, false));
     auto* statement = NodeCast<ExpressionStmt>(function->Body()->Statements()[0]);
     const nodes::typeref::TypeRefMask mask(statement->Expression()->TypeRefMask());
-    return {testing::MaskText(*analysis->Table, mask), visitor.Visits};
+    Typed typed{testing::MaskText(*analysis->Table, mask), visitor.Visits};
+    // Deep trees are walked on a thread of their own: the process's time counts it.
+    typed.Seconds = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const double started = ProcessCpuSeconds();
+        visitor.AnalyseGraph(*analysis->Graph, *analysis->Initial, false);
+        typed.Seconds = std::min(typed.Seconds, ProcessCpuSeconds() - started);
+    }
+    return typed;
 }
 
 TEST(DeepExpressionTest, LongExpressionsAreTypedInLinearWork) {
     for (const Shape& shape : Shapes) {
         SCOPED_TRACE(shape.Name);
+        const Typed quarter = Analyse(shape.Expression(shape.Parts / 4));
         const Typed half = Analyse(shape.Expression(shape.Parts / 2));
         const Typed full = Analyse(shape.Expression(shape.Parts));
         EXPECT_EQ(full.Type, shape.Type);
         EXPECT_GE(full.Visits, shape.Parts);
         EXPECT_LE(full.Visits, 2 * half.Visits + 64) << "half: " << half.Visits << ", full: " << full.Visits;
+        // 5 ms more for the timer's grain on the shapes typed in microseconds.
+        EXPECT_LE(full.Seconds, 8 * quarter.Seconds + 0.005)
+            << "a quarter: " << quarter.Seconds << " s, full: " << full.Seconds << " s";
     }
 }
 

@@ -199,8 +199,8 @@ struct ProbeFigures {
 
 /// The rule at fault for findings at a local the table marks as a reference.
 constexpr const char* ReferenceRule =
-    "a reference (=&, &$a[0], a by-reference use or foreach) marks the local but keeps its own type, and an "
-    "undefined local it binds stays undefined";
+    "a reference (=&, &$a[0], a by-reference use or foreach) marks the local but keeps its own type: a write "
+    "through the other name changes it unseen";
 
 /// Probes whose findings are known faults of a rule: probe id to the rule.
 using Exceptions = std::map<int32_t, std::string>;
@@ -338,7 +338,7 @@ constexpr const char* ExceptionRules[] = {
     /* 5 */
     "each arm of match (true) starts from the state after the subject: the next arm does not see what a "
     "failed arm's condition assigned",
-    /* 6 */ "** of ints is float for a negative exponent; the rule gives int",
+    /* 6 */ "int arithmetic that overflows gives a float in PHP; the rule gives int",
     /* 7 */
     "an item of a string is a one-character string; the rule gives only the arrays' element types of a "
     "mask of strings and arrays",
@@ -385,8 +385,8 @@ function e2($p) { P;
     $a = null; $a--; P;
     $b = $p; $b++; P!2;
     $b = null; P;
-    $a = 2 ** -1; P!6;
-    $a = 9223372036854775807 + 1; P;
+    $a = 2 ** -1; P;
+    $a = 9223372036854775807 + 1; P!6;
     $a = null; P;
     $a = $p ? null : 'x'; P;
     $a .= 1; P;
