@@ -100,11 +100,9 @@ std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string pat
     std::unique_ptr<nodes::PhpNodesFactory> factory;
     nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory, syntax::LanguageFeatures::PhpLevel84);
     unit->Parse(*factory, sink);
-    // The units point to the project without owning it: the project owns
-    // them, and outlives them in the tests.
-    std::shared_ptr<const nodes::project::IProject> self(std::shared_ptr<const void>(),
-                                                         static_cast<const nodes::project::IProject*>(this));
-    nodes::AstHelpers::FinalizeSourceUnitProperties(*unit, std::move(self), factory.get());
+    // A unit keeps its project weakly, so it is handed the project's owner.
+    nodes::AstHelpers::FinalizeSourceUnitProperties(
+        *unit, std::static_pointer_cast<const nodes::project::IProject>(shared_from_this()), factory.get());
     std::shared_ptr<const syntax::CodeSourceUnit> shared = std::move(unit);
     auto node = nodes::GlobalCodeNode::GetNode(shared);
     UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);

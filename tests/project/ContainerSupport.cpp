@@ -40,10 +40,9 @@ std::shared_ptr<const IFileInfo> ParsedPharProject::CreateNode(std::u16string_vi
         std::lock_guard lock(lock_);
         created_.emplace_back(entryPath);
     }
-    // The units point to their project without owning it: the project owns
-    // them (through its store and tables), and outlives them in the tests.
-    std::shared_ptr<const IProject> self(std::shared_ptr<const void>(), static_cast<const IProject*>(this));
-    return ParseFile(std::u16string(content), std::u16string(fullPath), self);
+    // A unit keeps its project weakly, so it is handed the project's owner.
+    return ParseFile(std::u16string(content), std::u16string(fullPath),
+                     std::static_pointer_cast<const IProject>(shared_from_this()));
 }
 
 std::optional<std::u16string> ParsedPharProject::GetContent(const IFileInfo& node) const {
