@@ -1209,6 +1209,8 @@ void ExpressionAnalysisVisitor::VisitListEx(ArrayEx& x) {
     const TypeRefMask assigned = access.ArrayType;
     const TypeRefMask fallback = assigned.IsMixed() ? assigned : context.GetElementType(assigned);
     std::optional<std::map<std::u16string, TypeRefMask>> known;
+    // The literal items by key, so that a nested list reads its own literal.
+    std::map<std::u16string, const ArrayEx*> nestedSources;
     if (const ArrayEx* source = listSource_) {
         // `[$a, $b] = [1, 'x']`: each target takes the item at its position.
         listSource_ = nullptr;
@@ -1232,7 +1234,11 @@ void ExpressionAnalysisVisitor::VisitListEx(ArrayEx& x) {
                 key.assign(digits.begin(), digits.end());
             }
             (*known)[key] = TypeRefMask(item.Value()->TypeRefMask());
+            if (const auto* nested = NodeCast<ArrayEx>(Unwrap(item.Value())))
+                nestedSources[key] = nested;
         }
+        if (!known)
+            nestedSources.clear();
     }
     if (!known && !assigned.IsMixed())
         typeref::helpers::TypeHelpers::CollectArrayItems(context, assigned, known);
@@ -1258,9 +1264,17 @@ void ExpressionAnalysisVisitor::VisitListEx(ArrayEx& x) {
                 element = found->second;
         if (!element.HasTypeBits())
             element = TypeRefMask::Mixed();
-        if (auto* nested = NodeCast<ArrayEx>(item.Value()))
-            VisitWithAccess(nested, Access{Access::Write, element});
-        else
+        if (auto* nested = NodeCast<ArrayEx>(item.Value())) {
+            // The parser marks only the outermost pattern as a list; a nested
+            // one is a list too, as the target of its part of the value.
+            const auto source = nestedSources.find(key);
+            listSource_ = source != nestedSources.end() ? source->second : nullptr;
+            const Access saved = access_;
+            access_ = Access{Access::Write, element};
+            VisitListEx(*nested);
+            access_ = saved;
+            listSource_ = nullptr;
+        } else
             HandleAssignment(item.Value(), element, nullptr);
         if (!item.Index())
             ++position;

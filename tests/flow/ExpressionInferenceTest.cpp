@@ -92,7 +92,7 @@ TEST(ExpressionInferenceTest, LiteralsOperatorsAndAssignments) {
         {u"<?php function f() { $i = 1.5; $i++; ^ }", u"i", "float|int"},
         {u"<?php function f() { $i = 'a'; $i++; ^ }", u"i", "string"},
         {u"<?php function f(?string $s) { $s .= 1; ^ }", u"s", "string"},
-        {u"<?php function f(?string $n) { $n ??= 5; ^ }", u"n", "int|string"},
+        {u"<?php function f(?string $n) { $n ?\?= 5; ^ }", u"n", "int|string"},
         {u"<?php function f() { $n = 1; $n += 2; ^ }", u"n", "int"},
         {u"<?php function f() { $n = 1; $n -= 0.5; ^ }", u"n", "float"},
         {u"<?php function f() { $x = 'a'; $y = &$x; $y = 1; ^ }", u"y", "int"},
@@ -112,6 +112,11 @@ TEST(ExpressionInferenceTest, ArraysAndDestructuring) {
         {u"<?php function f() { [$p, $q] = [1, 'a']; ^ }", u"p", "int"},
         {u"<?php function f() { [$p, $q] = [1, 'a']; ^ }", u"q", "string"},
         {u"<?php function f() { $arr = ['x' => 1.5]; ['x' => $r] = $arr; ^ }", u"r", "float"},
+        // A nested list takes its keys from the nested item, not the outer one.
+        {u"<?php function f() { [$b, [$c, $d]] = [null, [true, 'z']]; ^ }", u"c", "bool"},
+        {u"<?php function f() { [$b, [$c, $d]] = [null, [true, 'z']]; ^ }", u"d", "string"},
+        {u"<?php function f() { [$b, ['k' => $c]] = [null, ['k' => 1.5]]; ^ }", u"c", "float"},
+        {u"<?php function f() { $s = [null, [true, 'z']]; [$b, [$c, $d]] = $s; ^ }", u"d", "bool|string"},
         {u"<?php function f() { $a = [[[1]]]; ^ }", u"a", "array[]"},
         {u"<?php function f() { foreach ([1, 2] as $v) { ^ } }", u"v", "int"},
     };

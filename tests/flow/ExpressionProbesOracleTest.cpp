@@ -328,18 +328,17 @@ TEST_F(ExpressionProbesOracleTest, GeneratedProgramsAreTypedSoundly) {
 // Fixtures of the edge cases: "P;" is a probe; "P!<n>;" a probe at which a
 // finding is a known fault of rule n of `ExceptionRules` (reported, not failed).
 constexpr const char* ExceptionRules[] = {
-    /* 0 */ "a nested list takes its items' types from the wrong keys",
-    /* 1 */
+    /* 0 */
     "++ and -- of a bool, and -- of null or of a non-numeric string, leave it as it is in PHP; the rule "
     "gives numbers",
-    /* 2 */ "++ and -- of a mixed operand give int; PHP keeps floats, and strings and null as rule 1 says",
-    /* 3 */ "a read of a local no path assigned has no type at all; PHP reads null",
-    /* 4 */ "the right side of ?? and ?\?= is taken to run always, so what it assigns is taken as certain",
-    /* 5 */
+    /* 1 */ "++ and -- of a mixed operand give int; PHP keeps floats, and strings and null as rule 0 says",
+    /* 2 */ "a read of a local no path assigned has no type at all; PHP reads null",
+    /* 3 */ "the right side of ?? and ?\?= is taken to run always, so what it assigns is taken as certain",
+    /* 4 */
     "each arm of match (true) starts from the state after the subject: the next arm does not see what a "
     "failed arm's condition assigned",
-    /* 6 */ "int arithmetic that overflows gives a float in PHP; the rule gives int",
-    /* 7 */
+    /* 5 */ "int arithmetic that overflows gives a float in PHP; the rule gives int",
+    /* 6 */
     "an item of a string is a one-character string; the rule gives only the arrays' element types of a "
     "mask of strings and arrays",
 };
@@ -362,7 +361,7 @@ function e1($p) { P;
     [$b, $c] = [1, 'a']; P;
     ['x' => $d] = ['x' => 2.5]; P;
     ['k' => $d] = $a; P;
-    [$b, [$c, $d]] = [null, [true, 'z']]; P!0;
+    [$b, [$c, $d]] = [null, [true, 'z']]; P;
     $c = null; $d = null; P;
     [, $b] = $p; P;
     $a = [[1, [2, [3]]]]; P;
@@ -378,15 +377,15 @@ function e2($p) { P;
     $c = 'a'; $c++; P;
     $d = '1.5'; $d++; P;
     $a = null; $a++; P;
-    $c = 'z'; --$c; P!1;
+    $c = 'z'; --$c; P!0;
     $c = null; P;
-    $d = true; $d++; P!1;
+    $d = true; $d++; P!0;
     $d = null; P;
     $a = null; $a--; P;
-    $b = $p; $b++; P!2;
+    $b = $p; $b++; P!1;
     $b = null; P;
     $a = 2 ** -1; P;
-    $a = 9223372036854775807 + 1; P!6;
+    $a = 9223372036854775807 + 1; P!5;
     $a = null; P;
     $a = $p ? null : 'x'; P;
     $a .= 1; P;
@@ -424,16 +423,16 @@ function e3($p) { P;
     $d = print 'x'; P;
     ${'a'} = 2.5; P;
     unset($a); P;
-    $b = $p ? $a : 1; P!3;
-    $d ??= $a; P!3;
+    $b = $p ? $a : 1; P!2;
+    $d ??= $a; P!2;
     $b = 1; $d = 'x';
-    $c = $b ?? ($d = 2.5); P!4;
+    $c = $b ?? ($d = 2.5); P!3;
     $d = 'x';
-    $c = match (true) { ($d = 5) > 9 => 'big', default => $d }; P!5;
+    $c = match (true) { ($d = 5) > 9 => 'big', default => $d }; P!4;
     $a = 5;
     [$b, $c] = $a; P;
     $a = $p ? 'xyz' : [1];
-    $b = $a[0] ?? 1; P!7;
+    $b = $a[0] ?? 1; P!6;
 }
 e3(0); e3('7');
 )",
