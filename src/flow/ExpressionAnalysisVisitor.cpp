@@ -321,13 +321,15 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLocalVarEnsureArray(std::u16string_
                 rest = TypeRefMask();
                 break;
             }
-            if (!present.IsMixed())
+            // Mixed less some types is no type a context can hold: every
+            // pass would make a new array type until the context is full.
+            if (!present.IsMixed() && !rest.IsMixed())
                 rest = TypeRefMask(rest.Value & ~(present.Value & TypeRefMask::TypeBitsMask));
         }
         if (!rest.HasTypeBits())
             result = current;
         else {
-            if (context.IsArray(rest))
+            if (!rest.IsMixed() && context.IsArray(rest))
                 rest = TypeRefMask((rest.Value & ~context.ArraysMask().Value)) | ArrayOf(TypeRefMask::Mixed());
             result = TypeRefMask(current.Value & ~emptyArray.Value) | ArrayOf(rest);
         }

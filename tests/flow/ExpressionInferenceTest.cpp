@@ -117,6 +117,9 @@ TEST(ExpressionInferenceTest, ArraysAndDestructuring) {
         {u"<?php function f() { [$b, [$c, $d]] = [null, [true, 'z']]; ^ }", u"d", "string"},
         {u"<?php function f() { [$b, ['k' => $c]] = [null, ['k' => 1.5]]; ^ }", u"c", "float"},
         {u"<?php function f() { $s = [null, [true, 'z']]; [$b, [$c, $d]] = $s; ^ }", u"d", "bool|string"},
+        // A reference to an item may write anything into the array, once.
+        {u"<?php function f() { $r = [1]; $s = &$r[0]; ^ }", u"r", "array"},
+        {u"<?php function f() { $r = [1]; $s = &$r[0]; $s = &$r[1]; $b = 1.5; ^ }", u"b", "float"},
         {u"<?php function f() { $a = [[[1]]]; ^ }", u"a", "array[]"},
         {u"<?php function f() { foreach ([1, 2] as $v) { ^ } }", u"v", "int"},
     };
