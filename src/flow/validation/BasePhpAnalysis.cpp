@@ -348,10 +348,11 @@ void BasePhpAnalysis::CheckEnum(const TypeDecl& x) {
         return;
     PooledSet seen;
     for (EnumCaseDecl* enumCase : cases) {
-        auto [it, added] = seen->insert(enumCase->Value());
-        if (added)
+        const auto inserted = seen->insert(enumCase->Value());
+        if (inserted.second)
             continue;
-        auto earlier = std::find_if(cases.begin(), cases.end(), [&](EnumCaseDecl* c) { return c->Value() == *it; });
+        const auto* first = *inserted.first;
+        auto earlier = std::find_if(cases.begin(), cases.end(), [&](EnumCaseDecl* c) { return c->Value() == first; });
         auto* named = dynamic_cast<const NamedTypeDecl*>(&x);
         HandleError(CommonError(Err::DuplicateEnumCaseValue(), enumCase->Value()->Span(),
                                 {named ? std::u16string(named->Name().Name().Value().View()) : std::u16string(),
