@@ -3,8 +3,8 @@
 // WrongModifiersOrder and MissingVisibilityModifier, with each disagreement
 // listed by the kind of declaration. Information: the two tools differ by
 // design (phpcs does not ask constants for a visibility).
-#include "../../CorpusFiles.h"
 #include "LevelsTestSupport.h"
+#include "ReferenceToolSupport.h"
 
 #include "OracleAvailability.h"
 #include "text/Utf.h"
@@ -22,8 +22,6 @@ namespace quorvale::php::nodes::validation::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-using Place = std::pair<std::string, int32_t>; // file, line
 
 /// The code of ours a phpcs source stands for; 0 for none.
 int32_t OurCodeOf(const std::string& source) {
@@ -47,23 +45,12 @@ std::string KindOfLine(const std::string& line) {
     return "other";
 }
 
-std::string LineText(const std::string& file, int32_t line) {
-    std::ifstream in(file);
-    std::string text;
-    for (int32_t i = 0; i < line && std::getline(in, text); ++i) {
-    }
-    return text;
-}
-
 TEST(ModifierStyleOracleTest, AgreementWithPhpCodeSniffer) {
     if (std::system("phpcs --version >/dev/null 2>&1") != 0)
         QV_ORACLE_UNAVAILABLE("phpcs (php-codesniffer) is not installed");
-    const auto corpus = quorvale::testing::CorpusFiles();
-    if (corpus.size() < 500)
+    const std::vector<std::string> sample = CorpusSample(500);
+    if (sample.empty())
         QV_ORACLE_UNAVAILABLE("no PHP corpus is installed");
-    std::vector<std::string> sample;
-    for (std::size_t i = 0; i < corpus.size() && sample.size() < 500; i += corpus.size() / 500)
-        sample.push_back(corpus[i]);
 
     std::map<int32_t, std::set<Place>> ours, theirs;
     for (const std::string& file : sample) {
@@ -110,31 +97,9 @@ TEST(ModifierStyleOracleTest, AgreementWithPhpCodeSniffer) {
     }
     pclose(pipe);
 
-    for (int32_t code : {6611, 6612}) {
-        std::size_t both = 0;
-        std::map<std::string, std::vector<Place>> onlyOurs, onlyTheirs;
-        for (const Place& place : ours[code]) {
-            if (theirs[code].count(place))
-                ++both;
-            else
-                onlyOurs[KindOfLine(LineText(place.first, place.second))].push_back(place);
-        }
-        for (const Place& place : theirs[code])
-            if (!ours[code].count(place))
-                onlyTheirs[KindOfLine(LineText(place.first, place.second))].push_back(place);
-        auto ratio = [](std::size_t a, std::size_t b) {
-            return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 100.0;
-        };
-        std::cout << "[figures] " << code << ": ours " << ours[code].size() << ", phpcs " << theirs[code].size()
-                  << ", both " << both << "; precision " << ratio(both, ours[code].size()) << " %, recall "
-                  << ratio(both, theirs[code].size()) << " %\n";
-        for (const auto& [kind, places] : onlyOurs)
-            std::cout << "  only ours, " << kind << ": " << places.size() << " (e.g. " << places[0].first << ":"
-                      << places[0].second << ")\n";
-        for (const auto& [kind, places] : onlyTheirs)
-            std::cout << "  only phpcs, " << kind << ": " << places.size() << " (e.g. " << places[0].first << ":"
-                      << places[0].second << ")\n";
-    }
+    for (int32_t code : {6611, 6612})
+        ReportAgreement(std::to_string(code), "phpcs", ours[code], theirs[code],
+                        [](const Place& place) { return KindOfLine(LineText(place.first, place.second)); });
     EXPECT_FALSE(theirs.empty()) << "phpcs gave no verdicts";
 }
 
