@@ -189,9 +189,16 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(Expression& x,
     const auto* use = NodeCast<DirectVarUse>(&x);
     if (!use)
         return ExpressionAnalysisVisitor::HandleFieldUse(x, objectMask);
-    const std::vector<ClassRefNode*> receivers = ReceiverClasses(objectMask, nullptr);
+    return PropertyType(ReceiverClasses(objectMask, nullptr), use->Variable());
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleStaticFieldUse(DirectStFldUse& x) {
+    return PropertyType(ReceiverClasses(TypeRefMask(), x.TargetType()), x.PropertyName());
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::PropertyType(std::span<ClassRefNode* const> receivers,
+                                                                const syntax::VariableName& name) {
     bool classFound = false;
-    const syntax::VariableName& name = use->Variable();
     const auto found = FindMembers<ITableField>(
         receivers, [&](const ITableType& type) { return type.GetField(name); }, classFound);
     const TypeRefMask type = MergeTypes(found, [&](const ITableField& field, const ICallSiteContext* site) {

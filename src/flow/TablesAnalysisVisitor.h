@@ -52,6 +52,7 @@ public:
     TypeRefMask HandlePseudoClassConstUse(syntax::ast::PseudoClassConstUse& x) override;
     TypeRefMask HandleNewEx(syntax::ast::NewEx& x) override;
     TypeRefMask HandleFieldUse(syntax::ast::Expression& x, TypeRefMask objectMask) override;
+    TypeRefMask HandleStaticFieldUse(syntax::ast::DirectStFldUse& x) override;
 
     /// One declaration a member name stands for: the class through which it
     /// was reached and the class that declares it.
@@ -72,6 +73,9 @@ protected:
     std::vector<ClassRefNode*> ReceiverClasses(TypeRefMask mask, const syntax::ast::TypeRef* type);
 
 private:
+    /// The fold of the declared types of property `name` of the receivers; mixed
+    /// when none declares it.
+    TypeRefMask PropertyType(std::span<ClassRefNode* const> receivers, const syntax::VariableName& name);
     /// Walks each receiver class and its bases, the first class of each walk
     /// that declares the member ending that walk; `classFound` tells whether
     /// some receiver had a declaration at all.

@@ -30,6 +30,7 @@ class Base {
     public int $count = 0;
     /** @var Base */
     public $parent;
+    public static int $made = 0;
 }
 class Child extends Base {
     const SIZE = 1.5;
@@ -124,6 +125,8 @@ TEST_F(TablesAnalysisTest, NamesAreTypedFromTheirDeclarations) {
         {"documented property", u"<?php function f() { $o = new Child(); $r = $o->label; ^ }", "string"},
         {"property of a property", u"<?php function f() { $o = new Child(); $r = $o->parent->count; ^ }", "int"},
         {"undeclared property", u"<?php function f() { $o = new Child(); $r = $o->nope; ^ }", "mixed"},
+        {"inherited static property", u"<?php function f() { $r = Child::$made; ^ }", "int"},
+        {"undeclared static property", u"<?php function f() { $r = Child::$nope; ^ }", "mixed"},
         {"property of an unknown class", u"<?php function f() { $o = new Nope(); $r = $o->count; ^ }", "mixed"},
     };
     for (const Row& row : rows) {
