@@ -2,6 +2,7 @@
 
 #include "syntax/Name.h"
 #include "syntax/QualifiedName.h"
+#include "text/Unicode.h"
 #include "types/ExpressionValue.h"
 #include "types/TypeRefContextExtensions.h"
 
@@ -84,27 +85,12 @@ const Table& SortedTable() {
     return table;
 }
 
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 const IntrinsicFunction* Find(int32_t hash, std::u16string_view name) {
     const Table& table = SortedTable();
     auto it = std::lower_bound(table.begin(), table.end(), hash,
                                [](const IntrinsicFunction& entry, int32_t h) { return entry.Hash < h; });
     for (; it != table.end() && it->Hash == hash; ++it)
-        if (EqualsIgnoringAsciiCase(it->Name, name))
+        if (text::EqualsIgnoreAsciiCase(it->Name, name))
             return &*it;
     return nullptr;
 }

@@ -163,6 +163,11 @@ TEST(IntrinsicFunctionsTest, PureResultsFollowTheArguments) {
              return Args{Text(m, u"a"), Text(m, u"b"), Local(m.Strings)};
          },
          any, [](Masks& m) { return m.Strings; }},
+        {"str_replace('a', 'b', $stringsOrString)", u"str_replace",
+         [](Masks& m) {
+             return Args{Text(m, u"a"), Text(m, u"b"), Local(m.Strings | m.String)};
+         },
+         any, No},
         {"str_replace('a', 'b', $stringOrInt)", u"str_replace",
          [](Masks& m) {
              return Args{Text(m, u"a"), Text(m, u"b"), Local(m.String | m.Int)};
