@@ -1,4 +1,4 @@
-// What the comparisons with reference tools (php-codesniffer, phpmd) share:
+// What the comparisons with reference tools (php-codesniffer) share:
 // the fixed corpus sample and the agreement figures of one code.
 #pragma once
 
