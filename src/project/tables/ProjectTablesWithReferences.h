@@ -68,6 +68,8 @@ public:
     std::shared_ptr<const tables::ITableVar> GetGlobalVar(const syntax::VariableName& name) const override;
     std::shared_ptr<const IFileInfo> GetFile(std::u16string_view path) const override;
     const tables::ITypeInheritanceGraph* AsTypeInheritanceGraph() const override { return this; }
+    const tables::IDynamicTables* AsDynamicTables() const override { return this; }
+    const frameworks::ICfgAnalysisExtension* AsCfgAnalysisExtension() const override { return this; }
     /// The id of the project's environment, or null without one.
     const environments::PhpEnvironmentId* EnvironmentId() const;
     const environments::PhpEnvironmentId* PhpEnvironmentId() const override { return EnvironmentId(); }

@@ -42,6 +42,10 @@ class ITypeNode;
 class IVariableNode;
 } // namespace quorvale::php::nodes
 
+namespace quorvale::php::nodes::frameworks {
+class ICfgAnalysisExtension;
+}
+
 namespace quorvale::php::nodes::project {
 class IFileInfo;
 class IProject;
@@ -57,6 +61,7 @@ class ITableTypeMember;
 class ITableTypeWithFacade;
 class ITableTypeWithTraits;
 class ITableVar;
+class IDynamicTables;
 class ITablesWithClassGraph;
 class ITypeInheritanceGraph;
 
@@ -81,6 +86,10 @@ public:
     virtual const ITablesWithClassGraph* AsTablesWithClassGraph() const { return nullptr; }
     /// The tables' index of sub-types and trait users, or null when they keep none.
     virtual const ITypeInheritanceGraph* AsTypeInheritanceGraph() const { return nullptr; }
+    /// The store of dynamic properties these tables keep, or null.
+    virtual const IDynamicTables* AsDynamicTables() const { return nullptr; }
+    /// The framework's word on calls and array items, or null.
+    virtual const frameworks::ICfgAnalysisExtension* AsCfgAnalysisExtension() const { return nullptr; }
 };
 
 /// Tables that know nothing: a base for tables that answer only some kinds
