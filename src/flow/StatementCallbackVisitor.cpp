@@ -127,6 +127,11 @@ std::unique_ptr<CallbackStmt> StatementCallbackVisitor::Insert(ControlFlowGraph&
         following->Insert(0, callbackStmt.get());
     } else if (preceding) {
         preceding->Insert(preceding->Statements().size(), callbackStmt.get());
+    } else if (graph.Start()) {
+        // Nothing holds or borders the position (a file without statements,
+        // the caret right after its open tag): the routine's entry state is
+        // the answer there.
+        graph.Start()->Insert(0, callbackStmt.get());
     } else {
         throw InvalidOperationException("no block near the position");
     }

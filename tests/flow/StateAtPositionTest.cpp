@@ -62,6 +62,21 @@ TEST_F(StateAtPositionTest, BranchesAndLoops) {
     EXPECT_EQ(TypeAt(u"<?php function f() { $x = 1; while (c()) { |d(); $x = 'a'; } }", u"x"), "int|string");
 }
 
+TEST_F(StateAtPositionTest, AFileWithoutStatementsAnswersItsEntryState) {
+    // Typing into a new file: no block holds or borders the caret.
+    for (std::u16string code : {u"<?php |", u"<?php |\n", u"<?php\n|", u"<?php |?>"}) {
+        const std::size_t caret = code.find(u'|');
+        code.erase(caret, 1);
+        auto parsed = testing::Parse(code);
+        auto routine = parsed.Routine(u"{main}");
+        State::StateAt result;
+        ASSERT_NO_THROW(result = State::AnalyseStateAt(nullptr, static_cast<int32_t>(caret), routine, nullptr, 0))
+            << text::Utf16ToUtf8(code);
+        ASSERT_TRUE(result.State);
+        EXPECT_LT(result.Analysis->Table->GetVarIndex(u"x"), 0);
+    }
+}
+
 TEST_F(StateAtPositionTest, ClosureCapturesTheEnclosingStateWhereItStands) {
     const std::u16string code =
         u"<?php function f() { $a = 1; $a = 'x'; $g = function() use ($a, $b) { $c = 1; | }; $a = true; }";
