@@ -124,6 +124,14 @@ public:
 
     // (intrinsics: further operations)
 
+    /// `clone` of an object of `objectMask`: its object types, any object
+    /// when it has none.
+    TypeRefMask HandleClone(TypeRefMask objectMask) override;
+    /// Whether `function` is Pest's `test` or `it` in a project that has Pest;
+    /// `testCase` is then the test-case class the closures run as, when known.
+    bool IsPestTestFunction(const nodes::tables::ITableFunction& function,
+                            std::optional<syntax::QualifiedName>& testCase) const;
+
     // --- Statement rules --------------------------------------------------
 
     // (rules: operations)
@@ -174,6 +182,8 @@ private:
     // (calls: private)
 
     // (intrinsics: private)
+    /// Visits the call's arguments before an intrinsic looks at them.
+    void VisitIntrinsicArguments(syntax::ast::FunctionCall& x);
 
     // (rules: private)
 
