@@ -10,6 +10,7 @@
 #include "nodes/PhpNodesFactory.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Version.h"
+#include "types/ExpressionValue.h"
 #include "types/errors/ErrorSink.h"
 
 namespace quorvale::php::controlflow::analysis::testing {
@@ -83,9 +84,14 @@ IntrinsicCallsVisitor::TypeRefMask IntrinsicCallsVisitor::HandleFunctionCall(syn
         bool known = false;
         const auto function = helpers::PhpMemberResolution::GetFunction(*DeclarationTables(), WellKnownTables(),
                                                                         direct->FullName(), known);
-        if (function && function->QualifiedName().IsSimpleName() &&
-            HandleIntrinsicCall(x, CallInfo{direct->NameSpan(), function->QualifiedName()}, function, branch))
-            return TypeRefMask(x.TypeRefMask());
+        if (function && function->QualifiedName().IsSimpleName()) {
+            const bool handled =
+                HandleIntrinsicCall(x, CallInfo{direct->NameSpan(), function->QualifiedName()}, function, branch);
+            Intrinsics.push_back({std::u16string(function->QualifiedName().Name().View()), branch, handled,
+                                  ExpressionValue::GetValue(&x)});
+            if (handled)
+                return TypeRefMask(x.TypeRefMask());
+        }
     }
     return TablesAnalysisVisitor::HandleFunctionCall(x, branch, access);
 }

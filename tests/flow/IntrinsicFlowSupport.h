@@ -48,6 +48,16 @@ class IntrinsicCallsVisitor : public TablesAnalysisVisitor {
 public:
     using TablesAnalysisVisitor::TablesAnalysisVisitor;
     TypeRefMask HandleFunctionCall(syntax::ast::FunctionCall& x, int32_t branch, Access access) override;
+
+    /// One call the intrinsic rules were asked about, with the value they
+    /// left on it.
+    struct Asked {
+        std::u16string Name;
+        int32_t Branch = 0;
+        bool Handled = false;
+        std::optional<FactValue> Value;
+    };
+    std::vector<Asked> Intrinsics;
 };
 
 } // namespace quorvale::php::controlflow::analysis::testing

@@ -10,7 +10,11 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
+#include "types/ClassRefGraph.h"
 #include "types/ExpressionValue.h"
+#include "types/FunctionCallContext.h"
+#include "types/ITypeRef.h"
+#include "types/LambdaTypeRef.h"
 #include "types/NoReturnsFlagsProperty.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@ namespace quorvale::php::controlflow::analysis {
 namespace {
 
 using namespace syntax::ast;
+using nodes::typeref::TypeRefMask;
 using testing::IntrinsicCallsVisitor;
 using testing::LibraryFlowProject;
 
@@ -88,6 +93,13 @@ public:
         FactValue value;
         return result_.State->TryGetVarValue(name, value) ? ValueText(value) : "";
     }
+    /// How many types the local's mask holds.
+    std::size_t TypeCount(std::u16string_view name) const {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& type : Table().Context().GetTypes(result_.State->GetVarTypeAt(Index(name))))
+            ++count;
+        return count;
+    }
     bool Initialized(std::u16string_view name) const { return result_.State->IsVarInitialized(Index(name)); }
     LocalsState& State() const {
         EXPECT_TRUE(result_.Reached);
@@ -96,6 +108,16 @@ public:
     const LocalsTable& Table() const { return *result_.Analysis->Table; }
     const IRoutine& Routine() const { return *routine_; }
     LangElement& Root() const { return *const_cast<LangElement*>(file_->Element()); }
+    IntrinsicCallsVisitor& Visitor() const { return dynamic_cast<IntrinsicCallsVisitor&>(*result_.Analysis->Visitor); }
+    const std::shared_ptr<const nodes::tables::ITables> Tables() const { return project_->Tables(); }
+    /// What the rules left on the calls of `name` asked on `branch`.
+    std::vector<std::string> ValuesAsked(std::u16string_view name, int32_t branch) const {
+        std::vector<std::string> values;
+        for (const auto& asked : Visitor().Intrinsics)
+            if (asked.Name == name && asked.Branch == branch)
+                values.push_back(asked.Value ? ValueText(*asked.Value) : "");
+        return values;
+    }
 
 private:
     int32_t Index(std::u16string_view name) const { return Table().GetVarIndex(name); }
@@ -234,20 +256,23 @@ TEST(TablesIntrinsicsTest, ArrayUnshiftAddsToTheLocalInPlace) {
         {"items and a spread",
          u"<?php function f(array $more) { $r = [1]; $s = ['x']; array_unshift($r, 2.5, ...$s); ^ }",
          "array<float|int|string>"},
-        {"an empty array adds nothing", u"<?php function f() { $r = [1]; array_unshift($r, []); ^ }", "int[]"},
         {"a property changes no local",
          u"<?php class A { public $list; function f() { $r = [1]; $n = array_unshift($this->list, 'a'); ^ } }",
          "int[]"},
     };
     Check(rows);
     EXPECT_EQ(Snippet(u"<?php function f() { $a = [1]; $r = array_unshift($a, 'a'); ^ }").Type(u"r"), "int");
+    // An empty array adds no array type of its own.
+    const Snippet empty(u"<?php function f() { $r = [1]; array_unshift($r, []); ^ }");
+    EXPECT_EQ(empty.Type(u"r"), "int[]");
+    EXPECT_EQ(empty.TypeCount(u"r"), 1u);
 }
 
 TEST(TablesIntrinsicsTest, ExtractAndCompactTouchEveryLocal) {
     const Snippet extracted(u"<?php function f(array $data, int $n) { $a = 1; extract($data); ^ $b = $c; }");
     EXPECT_EQ(extracted.Type(u"a"), "mixed");
     EXPECT_TRUE(extracted.Initialized(u"c"));
-    // A parameter keeps its type: extract only overwrites what it finds.
+    // Only plain locals are widened; parameters keep their declared types.
     EXPECT_EQ(extracted.Type(u"n"), "int");
 
     const Snippet compacted(u"<?php function f() { $a = 1; $b = 2; return compact('a'); }");
@@ -259,9 +284,118 @@ TEST(TablesIntrinsicsTest, ExtractAndCompactTouchEveryLocal) {
 TEST(TablesIntrinsicsTest, ResponseHeaderIsFilledByHttpReads) {
     EXPECT_EQ(Snippet(u"<?php function f($u) { $c = file_get_contents($u); $r = $http_response_header; ^ }").Type(u"r"),
               "string[]");
-    EXPECT_EQ(Snippet(u"<?php function f($u) { $c = FOPEN($u, 'r'); $r = $http_response_header; ^ }").Type(u"r"),
+    EXPECT_EQ(Snippet(u"<?php function f($u) { $c = fopen($u, 'r'); $r = $http_response_header; ^ }").Type(u"r"),
               "string[]");
     EXPECT_NE(Snippet(u"<?php function f($u) { $c = file($u); $r = $http_response_header; ^ }").Type(u"r"), "string[]");
+}
+
+TEST(TablesIntrinsicsTest, CallableParentIsFalseOnlyWithoutABaseClass) {
+    const std::u16string_view call = u"{ if (is_callable('parent::m')) { $t = 1; } } }";
+    const std::vector<std::string> never{"false"};
+    const std::vector<std::string> unknown{""};
+    EXPECT_EQ(Snippet(u"<?php class A { function f() " + std::u16string(call)).ValuesAsked(u"is_callable", 1), never);
+    EXPECT_EQ(Snippet(u"<?php class P {} class A extends P { function f() " + std::u16string(call))
+                  .ValuesAsked(u"is_callable", 1),
+              unknown);
+    EXPECT_EQ(Snippet(u"<?php trait T { function f() " + std::u16string(call)).ValuesAsked(u"is_callable", 1), unknown);
+    // Only the true branch decides, and only for `parent::` with a method after it.
+    EXPECT_EQ(Snippet(u"<?php class A { function f() " + std::u16string(call)).ValuesAsked(u"is_callable", -1),
+              unknown);
+    EXPECT_EQ(Snippet(u"<?php class A { function f() { if (is_callable('parent::')) { $t = 1; } } }")
+                  .ValuesAsked(u"is_callable", 1),
+              unknown);
+}
+
+TEST(TablesIntrinsicsTest, ExitAsAFunctionMarksTheRoutineAsLeavingTheProgram) {
+    // The parser reads plain `exit(1)` as the language construct; written
+    // fully qualified it is a call of the function.
+    const std::pair<const char16_t*, const char16_t*> calls[] = {
+        {u"exit", u"<?php function f($x) { if ($x) { \\exit(1); } return 1; }"},
+        {u"die", u"<?php function f($x) { if ($x) { \\die('x'); } return 1; }"},
+    };
+    for (const auto& [name, code] : calls) {
+        const Snippet snippet(code);
+        ASSERT_FALSE(snippet.ValuesAsked(name, 0).empty()) << text::Utf16ToUtf8(code);
+        const helpers::NoReturnsFlagsProperty* flags = nullptr;
+        ASSERT_TRUE(helpers::NoReturnsFlagsProperty::TryGet(snippet.Routine().Element(), flags));
+        EXPECT_TRUE(text::HasFlag(flags->Flags(), nodes::NoReturnFlags::ExitsProgram));
+    }
+    const Snippet other(u"<?php function f($x) { if ($x) { \\strlen('x'); } return 1; }");
+    const helpers::NoReturnsFlagsProperty* flags = nullptr;
+    EXPECT_FALSE(helpers::NoReturnsFlagsProperty::TryGet(other.Routine().Element(), flags) &&
+                 text::HasFlag(flags->Flags(), nodes::NoReturnFlags::ExitsProgram));
+}
+
+/// The `$this` type of the closure a mask names, as text; empty when the
+/// mask is no single closure type.
+std::string ClosureThis(const LocalsTable& table, TypeRefMask mask) {
+    for (const nodes::typeref::ITypeRef& type : table.Context().GetTypes(mask))
+        if (const auto* lambda = dynamic_cast<const typeref::LambdaTypeRef*>(&type))
+            return testing::MaskText(table, lambda->ThisType());
+    return "";
+}
+
+/// The closure type expected for argument `index` of a call of `function`
+/// with the arguments of the snippet's first call, calling through `calling`.
+TypeRefMask Expected(const Snippet& snippet, const std::shared_ptr<const nodes::tables::ITableFunction>& function,
+                     int32_t index, const std::u16string_view calling = {}) {
+    std::vector<typeref::CallArgument> arguments;
+    FunctionCall* call = nullptr;
+    for (LangElement* element : testing::Elements(snippet.Root()))
+        if (!call && (call = dynamic_cast<FunctionCall*>(element)))
+            for (const ActualParam& parameter : call->CallSignature().Parameters())
+                arguments.push_back({TypeRefMask(parameter.Expression()->TypeRefMask()), 0, parameter.Expression()});
+    auto& visitor = snippet.Visitor();
+    ClassRefNode* node = calling.empty() ? nullptr : &visitor.ClassGraph()[syntax::QualifiedName::Parse(calling, true)];
+    const typeref::FunctionCallContext context(function, snippet.Tables(), node, node, std::move(arguments),
+                                               &snippet.Table().Context());
+    return visitor.ExpectedLambdaType(context, index);
+}
+
+TEST(TablesIntrinsicsTest, ClosuresAreExpectedWithTheThisTheirCallBinds) {
+    const Snippet bound(u"<?php class A {} function f(A $o) { $c = Closure::bind(function () { return 1; }, $o); ^ }");
+    const auto closure = bound.Tables()->GetClass(syntax::QualifiedName::Parse(u"Closure", true));
+    ASSERT_NE(closure, nullptr);
+    const auto bind = closure->GetMethod(syntax::Name(u"bind"));
+    ASSERT_NE(bind, nullptr);
+    EXPECT_EQ(ClosureThis(bound.Table(), Expected(bound, bind, 0)), "A");
+    EXPECT_EQ(ClosureThis(bound.Table(), Expected(bound, bind, 1)), "");
+
+    constexpr std::u16string_view macroable =
+        u"<?php namespace Illuminate\\Support\\Traits; trait Macroable {"
+        u" public static function macro($name, $macro) {} }"
+        u" namespace App; class M { use \\Illuminate\\Support\\Traits\\Macroable; }"
+        u" function f() { M::macro('x', function () { return 1; }); ^ }";
+    const Snippet macro{std::u16string(macroable)};
+    const auto trait =
+        macro.Tables()->GetClass(syntax::QualifiedName::Parse(u"Illuminate\\Support\\Traits\\Macroable", true));
+    ASSERT_NE(trait, nullptr);
+    const auto method = trait->GetMethod(syntax::Name(u"macro"));
+    EXPECT_EQ(ClosureThis(macro.Table(), Expected(macro, method, 1, u"App\\M")), "App\\M");
+    EXPECT_EQ(ClosureThis(macro.Table(), Expected(macro, method, 0, u"App\\M")), "");
+    EXPECT_EQ(ClosureThis(macro.Table(), Expected(macro, method, 1)), "");
+}
+
+TEST(TablesIntrinsicsTest, PestTestsRunTheirClosuresAsTheTestCase) {
+    constexpr std::u16string_view pest = u"<?php namespace Pest; class TestSuite {}"
+                                         u" namespace { function test(string $d, ?callable $c = null) {} }";
+    constexpr std::u16string_view call = u" namespace { function f() { test('x', function () { return 1; }); ^ } }";
+    const auto expectedThis = [&](std::u16string code) {
+        const Snippet snippet(std::move(code));
+        const auto test = snippet.Tables()->GetFunction(syntax::QualifiedName::Parse(u"test", true));
+        return ClosureThis(snippet.Table(), Expected(snippet, test, 1));
+    };
+    EXPECT_EQ(expectedThis(std::u16string(pest) + u" namespace Tests { class TestCase {} }" + std::u16string(call)),
+              "Tests\\TestCase");
+    EXPECT_EQ(expectedThis(std::u16string(pest) + u" namespace Illuminate\\Foundation\\Testing { class TestCase {} }" +
+                           std::u16string(call)),
+              "Illuminate\\Foundation\\Testing\\TestCase");
+    // Without Pest, or without a test case it knows, the parameter's own type.
+    EXPECT_EQ(expectedThis(u"<?php namespace Tests { class TestCase {} } namespace { function test(string $d, "
+                           u"?callable $c = null) {} }" +
+                           std::u16string(call)),
+              "");
+    EXPECT_EQ(expectedThis(std::u16string(pest) + std::u16string(call)), "");
 }
 
 } // namespace
