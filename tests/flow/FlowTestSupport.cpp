@@ -1,5 +1,7 @@
 #include "FlowTestSupport.h"
 
+#include "DeclarationOracleSupport.h"
+
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
 #include "nodes/AstHelpers.h"
@@ -94,7 +96,8 @@ FlowProject::~FlowProject() {
         Dispose();
 }
 
-std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code) {
+std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::containers::ProjectContainer& project,
+                                                     std::u16string path, const std::u16string& code) {
     errors::ErrorSink sink;
     std::unique_ptr<nodes::AstSourceUnit> unit;
     std::unique_ptr<nodes::PhpNodesFactory> factory;
@@ -102,8 +105,12 @@ std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string pat
     unit->Parse(*factory, sink);
     // A unit keeps its project weakly, so it is handed the project's owner.
     nodes::AstHelpers::FinalizeSourceUnitProperties(
-        *unit, std::static_pointer_cast<const nodes::project::IProject>(shared_from_this()), factory.get());
-    std::shared_ptr<const syntax::CodeSourceUnit> shared = std::move(unit);
+        *unit, std::static_pointer_cast<const nodes::project::IProject>(project.shared_from_this()), factory.get());
+    return unit;
+}
+
+std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code) {
+    std::shared_ptr<const syntax::CodeSourceUnit> shared = ParseInProject(*this, std::move(path), code);
     auto node = nodes::GlobalCodeNode::GetNode(shared);
     UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);
     return node;
@@ -203,21 +210,14 @@ void ExpressionFigures::Add(const ExpressionFigures& other) {
 namespace {
 
 /// The expressions of one routine's own body.
-class ExpressionCounter final : public syntax::TreeVisitor {
+class OwnExpressions final : public syntax::TreeVisitor {
 public:
-    ExpressionCounter(const typeref::TypeRefContext& context, ExpressionFigures& figures)
-        : context_(context), figures_(figures) {}
+    explicit OwnExpressions(const std::function<void(Expression&)>& visit) : visit_(visit) {}
     void VisitElement(LangElement* element) override {
         if (!element)
             return;
-        if (auto* expression = dynamic_cast<Expression*>(element)) {
-            const nodes::typeref::TypeRefMask mask(expression->TypeRefMask());
-            ++figures_.Expressions;
-            if (mask.Value == 0)
-                ++figures_.Unvisited;
-            else if (mask.IsMixed() || context_.IsMixed(mask))
-                ++figures_.Mixed;
-        }
+        if (auto* expression = dynamic_cast<Expression*>(element))
+            visit_(*expression);
         if (dynamic_cast<LambdaFunctionExpr*>(element) || dynamic_cast<FunctionDecl*>(element) ||
             dynamic_cast<TypeDecl*>(element))
             return;
@@ -225,29 +225,30 @@ public:
     }
 
 private:
-    const typeref::TypeRefContext& context_;
-    ExpressionFigures& figures_;
+    const std::function<void(Expression&)>& visit_;
 };
 
 } // namespace
 
+void ForEachOwnExpression(const IRoutine& routine, const std::function<void(Expression&)>& visit) {
+    OwnExpressions walk(visit);
+    for (Statement* statement : dynamic_cast<const RoutineBase&>(routine).Statements())
+        walk.VisitElement(statement);
+}
+
 void TypeEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, ExpressionFigures& figures) {
-    for (const auto& routine : EveryRoutine(*unit)) {
-        AnalysisChain chain;
-        auto analysis = State::CreateAnalysis(routine, nullptr, chain);
-        State::InitVariables(*analysis->Table, *analysis->Initial, nullptr);
-        if (!analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false))
-            ++figures.IncompletePasses;
-        ++figures.Routines;
-        figures.GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
-        CountExpressions(*routine, analysis->Table->Context(), figures);
-    }
+    TypeEveryRoutineOver(unit, nullptr, figures);
 }
 
 void CountExpressions(const IRoutine& routine, const typeref::TypeRefContext& context, ExpressionFigures& figures) {
-    ExpressionCounter counter(context, figures);
-    for (Statement* statement : dynamic_cast<const RoutineBase&>(routine).Statements())
-        counter.VisitElement(statement);
+    ForEachOwnExpression(routine, [&](Expression& expression) {
+        const nodes::typeref::TypeRefMask mask(expression.TypeRefMask());
+        ++figures.Expressions;
+        if (mask.Value == 0)
+            ++figures.Unvisited;
+        else if (mask.IsMixed() || context.IsMixed(mask))
+            ++figures.Mixed;
+    });
 }
 
 std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "syntax/ast/LangElement.h"
 #include "types/nodes/TableInterfaces.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ public:
     std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
 };
 
+/// `code` parsed as the file `path` of the project, whose unit knows the project.
+std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::containers::ProjectContainer& project,
+                                                     std::u16string path, const std::u16string& code);
+
 /// What analysing every routine of some files found.
 struct CorpusFigures {
     std::size_t Files = 0;
@@ -108,6 +113,10 @@ struct ExpressionFigures {
 /// The routines of the unit (global code, functions, methods, hooks with a
 /// body, closures), in source order.
 std::vector<std::shared_ptr<const IRoutine>> EveryRoutine(const nodes::AstSourceUnit& unit);
+
+/// Calls `visit` for each expression of the routine's own body (nested
+/// closures, functions and classes are their own routines), in walk order.
+void ForEachOwnExpression(const IRoutine& routine, const std::function<void(syntax::ast::Expression&)>& visit);
 
 /// Counts the expressions of the routine's own body by their masks, which
 /// belong to `context` (the routine's table's).
