@@ -1,10 +1,9 @@
-// The intrinsic functions analysed in place: a project over the library's
-// default books, and a visitor whose function calls ask the intrinsic rules
-// first, the way the call handling does.
+// The intrinsic functions analysed in place: a visitor whose function calls
+// ask the intrinsic rules first, the way the call handling does, and the
+// target PHP version of a project.
 #pragma once
 
 #include "flow/TablesAnalysisVisitor.h"
-#include "nodes/GlobalCodeNode.h"
 #include "project/container/ProjectContainer.h"
 #include "types/nodes/EnvironmentInterfaces.h"
 
@@ -14,31 +13,9 @@
 
 namespace quorvale::php::controlflow::analysis::testing {
 
-/// A project of files parsed from text that references the default manual
-/// books, so built-in functions and classes are known; its PHP version is
-/// unknown until `SetPhpVersion`.
-class LibraryFlowProject final : public nodes::project::containers::ProjectContainer {
-    struct Token {};
-
-public:
-    explicit LibraryFlowProject(Token);
-    ~LibraryFlowProject() override;
-    static std::shared_ptr<LibraryFlowProject> Create() { return std::make_shared<LibraryFlowProject>(Token{}); }
-
-    text::SharedString ProjectName() const override { return text::SharedString::Make(u"intrinsics"); }
-    text::SharedString ProjectDir() const override { return {}; }
-    bool EnableComposerNodes() const override { return false; }
-    bool EnableFileWatcher() const override { return false; }
-    std::vector<std::shared_ptr<nodes::project::IProjectReferences>> ResolveReferences() const override;
-
-    /// Parses and stores the file.
-    std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
-    /// "8.0" and the like; none leaves the environment without a version.
-    void SetPhpVersion(std::optional<std::u16string_view> version);
-
-private:
-    std::shared_ptr<nodes::project::IProjectReferences> references_;
-};
+/// Gives the project an environment of that PHP version ("8.0" and the
+/// like); none leaves it without a version.
+void SetPhpVersion(nodes::project::containers::ProjectContainer& project, std::optional<std::u16string_view> version);
 
 /// Routes a direct call of a function without namespace through
 /// `HandleIntrinsicCall`, as step 4 of the call handling does; any other

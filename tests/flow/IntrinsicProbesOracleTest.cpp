@@ -4,10 +4,12 @@
 // rules first) answers the state just before the probe. Sound means: the
 // runtime type is one of the mask's types, or the mask is mixed.
 #include "../OracleAvailability.h"
+#include "DeclarationOracleSupport.h"
 #include "FlowOracleSupport.h"
 #include "FlowTestSupport.h"
 #include "IntrinsicFlowSupport.h"
 #include "ProbeProgramsSupport.h"
+#include "ProbeTypesSupport.h"
 
 #include "flow/RoutineAnalysis.h"
 #include "nodes/RoutineFactory.h"
@@ -20,18 +22,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <map>
 #include <set>
-#include <sstream>
 
 namespace quorvale::php::controlflow::analysis {
 namespace {
 
 using namespace syntax::ast;
-using nodes::typeref::PhpTypeCode;
-using nodes::typeref::TypeRefKind;
 using nodes::typeref::TypeRefMask;
 
 // One fixture per group of functions; "P;" is a probe. Every function is run
@@ -94,92 +90,6 @@ std::string ExpandProbes(std::string fixture, int32_t& probe) {
     return fixture;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-/// What PHP printed for one local: its `get_debug_type`, and for an object
-/// its class, parents and interfaces, lower-cased.
-struct Seen {
-    std::string Type;
-    std::vector<std::string> Ancestry;
-    auto operator<=>(const Seen&) const = default;
-};
-
-Seen ReadSeen(const std::string& printed) {
-    static const std::set<std::string> scalars{"null", "bool", "int", "float", "string", "array"};
-    if (scalars.count(printed) || printed.rfind("resource", 0) == 0)
-        return {printed, {}};
-    Seen seen{"object", {}};
-    std::size_t at = 0;
-    for (std::size_t next; (next = printed.find('<', at)) != std::string::npos; at = next + 1)
-        seen.Ancestry.push_back(Lower(printed.substr(at, next - at)));
-    seen.Ancestry.push_back(Lower(printed.substr(at)));
-    return seen;
-}
-
-/// Whether one type of a mask stands for what PHP saw.
-bool Admits(const nodes::typeref::ITypeRef& type, const Seen& seen) {
-    const bool object = seen.Type == "object";
-    switch (type.Kind()) {
-    case TypeRefKind::Primitive:
-        switch (type.TypeCode()) {
-        case PhpTypeCode::Mixed:
-        case PhpTypeCode::TemplateArgument:
-            return true;
-        case PhpTypeCode::Object:
-            return object;
-        case PhpTypeCode::Callable:
-            return object || seen.Type == "string" || seen.Type == "array";
-        case PhpTypeCode::Resource:
-            return seen.Type.rfind("resource", 0) == 0;
-        case PhpTypeCode::Null:
-            return seen.Type == "null";
-        case PhpTypeCode::Bool:
-            return seen.Type == "bool";
-        case PhpTypeCode::Int:
-            return seen.Type == "int";
-        case PhpTypeCode::Float:
-            return seen.Type == "float";
-        case PhpTypeCode::String:
-            return seen.Type == "string";
-        case PhpTypeCode::Array:
-            return seen.Type == "array";
-        case PhpTypeCode::Never:
-            return false;
-        }
-        return false;
-    case TypeRefKind::Array:
-    case TypeRefKind::ArrayWithKeys:
-        return seen.Type == "array";
-    case TypeRefKind::Class:
-    case TypeRefKind::GenericClass: {
-        if (!object)
-            return false;
-        std::string name = Lower(text::Utf16ToUtf8(type.QualifiedName().ToString()));
-        return std::find(seen.Ancestry.begin(), seen.Ancestry.end(), name) != seen.Ancestry.end();
-    }
-    case TypeRefKind::Lambda:
-    case TypeRefKind::StructuredObject:
-        return object;
-    case TypeRefKind::TemplateArgument:
-        return true;
-    default:
-        // The string kinds (class-string and the like).
-        return seen.Type == "string";
-    }
-}
-
-bool MaskAdmits(const typeref::TypeRefContext& context, TypeRefMask mask, const Seen& seen) {
-    if (mask.IsMixed() || context.IsMixed(mask))
-        return true;
-    for (const nodes::typeref::ITypeRef& type : context.GetTypes(mask))
-        if (Admits(type, seen))
-            return true;
-    return false;
-}
-
 TEST(IntrinsicProbesOracleTest, IntrinsicCallsAreTypedSoundly) {
     if (!testing::PhpAvailable())
         QV_ORACLE_UNAVAILABLE("php 8.2 CLI is not installed");
@@ -191,7 +101,7 @@ TEST(IntrinsicProbesOracleTest, IntrinsicCallsAreTypedSoundly) {
     const auto output = testing::SplitOutput(files.RunAll(sources, testing::ProbePrelude, true));
 
     auto project = testing::LibraryFlowProject::Create();
-    project->SetPhpVersion(u"8.2");
+    testing::SetPhpVersion(*project, u"8.2");
     const auto tables = project->Tables();
     State::SetVisitorFactory([tables](LocalsTable& table, std::stop_token stop) {
         return std::make_unique<testing::IntrinsicCallsVisitor>(table, tables, false, std::move(stop));
@@ -199,16 +109,11 @@ TEST(IntrinsicProbesOracleTest, IntrinsicCallsAreTypedSoundly) {
     int32_t reached = 0, compared = 0, typed = 0;
     std::set<std::string> unsound;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        // probe id -> local -> what PHP saw there on any run.
-        std::map<int32_t, std::map<std::string, std::set<Seen>>> observed;
-        for (const std::string& line :
-             output.count(static_cast<int>(i)) ? output.at(static_cast<int>(i)) : std::vector<std::string>{}) {
-            EXPECT_EQ(line.find("Error"), std::string::npos) << "fixture " << i << ": " << line;
-            std::istringstream in(line);
-            int32_t id = 0;
-            std::string name, type;
-            if (in >> id >> name >> type)
-                observed[id][name].insert(ReadSeen(type));
+        testing::Observations observed;
+        if (const auto found = output.find(static_cast<int>(i)); found != output.end()) {
+            for (const std::string& line : found->second)
+                EXPECT_EQ(line.find("Error"), std::string::npos) << "fixture " << i << ": " << line;
+            testing::ReadObservations(found->second, observed);
         }
         const auto file = project->Add(text::Utf8ToUtf16(files.PathOf(i)), text::Utf8ToUtf16(sources[i]));
         for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file->Element()))) {
@@ -235,10 +140,10 @@ TEST(IntrinsicProbesOracleTest, IntrinsicCallsAreTypedSoundly) {
                     unsound.insert(where + ": $" + name + " has a mask of unknown types");
                     continue;
                 }
-                for (const Seen& run : runs) {
+                for (const testing::Observed& run : runs) {
                     ++compared;
                     typed += !mask.IsMixed() && !table.Context().IsMixed(mask);
-                    if (!MaskAdmits(table.Context(), mask, run))
+                    if (!testing::MaskAdmits(table.Context(), mask, run))
                         unsound.insert(where + ": $" + name + " is " + testing::MaskText(table, mask) + ", PHP has " +
                                        run.Type + (run.Ancestry.empty() ? "" : " " + run.Ancestry.front()));
                 }

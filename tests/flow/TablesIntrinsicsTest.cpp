@@ -2,6 +2,7 @@
 // analysed over the library's tables, narrow their arguments on each branch,
 // record what exists on a path, fold class-dependent results and change the
 // routine's locals in place.
+#include "DeclarationOracleSupport.h"
 #include "FlowTestSupport.h"
 #include "IntrinsicFlowSupport.h"
 
@@ -55,7 +56,7 @@ public:
             ++caret;
         }
         if (version)
-            project_->SetPhpVersion(version);
+            testing::SetPhpVersion(*project_, version);
         file_ = project_->Add(u"/w/code.php", code);
         const auto tables = project_->Tables();
         State::SetVisitorFactory([tables](LocalsTable& table, std::stop_token stop) {
