@@ -24,6 +24,7 @@ class ClassRefNode;
 
 namespace quorvale::php::controlflow::typeref {
 class FunctionCallContext;
+struct CallArgument;
 }
 
 namespace quorvale::php::nodes::tables {
@@ -118,6 +119,9 @@ public:
     // (calls: further operations)
 
     TypeRefMask HandleIndirectFunctionCall(syntax::ast::FunctionCall& x) override;
+    /// `$f(...)` and `A::$m(...)`: their arguments are visited by the call.
+    void VisitIndirectFcnCall(syntax::ast::IndirectFcnCall& x) override;
+    void VisitIndirectStMtdCall(syntax::ast::IndirectStMtdCall& x) override;
     TypeRefMask HandleLambdaReturnType(syntax::ast::LambdaFunctionExpr& x) override;
     TypeRefMask HandleGlobalVar(std::u16string_view name) override;
 
@@ -276,6 +280,8 @@ private:
     /// Ends the current block at the exception exit when `call` is a whole
     /// statement that is the block's last.
     void EndFlowAfter(syntax::ast::Expression& call);
+    /// The arguments as a call context holds them.
+    static std::vector<typeref::CallArgument> ArgumentsOf(const syntax::ast::CallSignature& signature);
     /// What a post-call assertion gives a variable or a property read.
     void SetAssertedType(syntax::ast::Expression* place, TypeRefMask mask);
     /// The method call of an object or class receiver.

@@ -5,6 +5,7 @@
 #include "flow/AnalysisChain.h"
 #include "flow/LocalsTable.h"
 #include "library/nodes/WellKnownLibraryTables.h"
+#include "nodes/RoutineFactory.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
@@ -16,7 +17,9 @@
 #include "types/ITypeRef.h"
 #include "types/LambdaTypeRef.h"
 #include "types/MergedFunctionHelper.h"
+#include "types/MergedTableNode.h"
 #include "types/PhpEnvironmentProjectExtensions.h"
+#include "types/RoutineHelpers.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefHelpers.h"
@@ -65,6 +68,10 @@ bool IsGlobalFunction(const ITableFunction& routine, std::u16string_view name) {
         return false;
     const syntax::QualifiedName& qualified = routine.QualifiedName();
     return qualified.Namespaces().empty() && qualified.Name() == name;
+}
+
+nodes::typeref::TypeRefMask DefaultClosureType(typeref::TypeRefContext& context) {
+    return context.GetTypeMask(context.CreateClassTypeRef(typeref::LambdaTypeRef::ClosureName()));
 }
 
 /// What a non-existing environment stands for: the tables' identity only.
@@ -150,12 +157,8 @@ TablesAnalysisVisitor::HandleFunctionCall(ICommonErrorSink* sink, const std::sha
                                           Access access) {
     auto& context = Table().Context();
     const auto parameters = signature.Parameters();
-    std::vector<CallArgument> arguments;
-    arguments.reserve(parameters.size());
-    for (const ActualParam& argument : parameters)
-        arguments.push_back(CallArgument{TypeRefMask(), argument.ArgumentFlags(), argument.Expression()});
     const AnalysisChain* chain = CallChain();
-    FunctionCallContext callContext(routine, DeclarationTables(), reached, declaring, std::move(arguments), &context,
+    FunctionCallContext callContext(routine, DeclarationTables(), reached, declaring, ArgumentsOf(signature), &context,
                                     chain ? chain->Context() : nodes::typeref::AnalysisContext{});
     callContext.SetEnvironment(CallEnvironment());
 
@@ -408,14 +411,6 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::GetReturnType(FunctionCallCon
     return type;
 }
 
-namespace {
-
-nodes::typeref::TypeRefMask DefaultClosureType(typeref::TypeRefContext& context) {
-    return context.GetTypeMask(context.CreateClassTypeRef(typeref::LambdaTypeRef::ClosureName()));
-}
-
-} // namespace
-
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleCallableConvert(FunctionCallContext& call,
                                                                          TypeRefMask returnType) {
     auto& context = Table().Context();
@@ -535,35 +530,206 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleMethodCall(const syntax
     return ExpressionAnalysisVisitor::HandleFunctionCall(call, branch, access);
 }
 
-bool TablesAnalysisVisitor::ResolveMethod(const nodes::typeref::ITypeRef*, const syntax::Name&, bool, int32_t,
-                                          std::shared_ptr<const ITableFunction>&, ClassRefNode*&) {
-    return false;
+bool TablesAnalysisVisitor::ResolveMethod(const nodes::typeref::ITypeRef* type, const syntax::Name& name,
+                                          bool includesSubclasses, int32_t,
+                                          std::shared_ptr<const ITableFunction>& method, ClassRefNode*& node) {
+    method = nullptr;
+    node = nullptr;
+    if (!type || !type->IsObject() || type->IsPrimitive() || type->IsLambda())
+        return false;
+    ClassRefGraph& graph = ClassGraph();
+    ClassRefNode& unbound = graph[type->QualifiedName()];
+    node = &unbound.Bind(graph, Table().Context(), type->TypeArguments());
+    const CacheValue found = node->GetMethod(name, includesSubclasses, graph);
+    method = found.ToMemberValue<ITableFunction>().Member;
+    return static_cast<bool>(method);
+}
+
+void TablesAnalysisVisitor::VisitIndirectFcnCall(IndirectFcnCall& x) {
+    // The arguments are visited by the call's binding.
+    VisitRead(x.IsMemberOf());
+    VisitRead(x.NameExpr());
+    SetMask(x, HandleIndirectFunctionCall(x));
+}
+
+void TablesAnalysisVisitor::VisitIndirectStMtdCall(IndirectStMtdCall& x) {
+    VisitElement(x.TargetType());
+    VisitRead(x.MethodNameExpression());
+    SetMask(x, HandleIndirectFunctionCall(x));
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(FunctionCall& x) {
-    return ExpressionAnalysisVisitor::HandleIndirectFunctionCall(x);
+    auto& context = Table().Context();
+    const CallSignature& signature = x.CallSignature();
+    const bool convert = signature.IsCallableConvert();
+    const auto unresolved = [&] {
+        for (const ActualParam& argument : signature.Parameters())
+            VisitActualParam(argument);
+        return convert ? DefaultClosureType(context) : TypeRefMask::Mixed();
+    };
+    auto* indirect = NodeCast<IndirectFcnCall>(&x);
+    if (!indirect || indirect->IsMemberOf()) {
+        // `$o->$m()`, `A::$m()`: the method is not known.
+        if (IsCheckVisitor()) {
+            if (auto* method = NodeCast<IndirectStMtdCall>(&x))
+                CheckIndirectMethodCallName(method->MethodNameExpression());
+            else if (indirect)
+                CheckIndirectMethodCallName(indirect->NameExpr());
+        }
+        return unresolved();
+    }
+    Expression* callee = indirect->NameExpr();
+    if (IsCheckVisitor())
+        CheckIndirectFunctionCallName(callee);
+    const TypeRefMask called(callee ? callee->TypeRefMask() : TypeRefMask::MixedValue);
+    if (!IsReal(called) || !context.IsObject(called))
+        return unresolved();
+
+    TypeRefMask result;
+    bool contributed = false;
+    bool bound = false;
+    const CallInfo info{callee->Span(), syntax::QualifiedName(syntax::Name(std::u16string_view(u"callable")))};
+    const uint64_t objects = context.GetObjectsFromMask(called).TypeBits();
+    for (uint64_t bits = objects; bits; bits &= bits - 1) {
+        const int32_t index = std::countr_zero(bits);
+        const nodes::typeref::ITypeRefPtr& type = context.GetType(index);
+        if (type->IsLambda()) {
+            if (convert) {
+                result |= TypeRefMask::FromIndex(index);
+                contributed = true;
+                continue;
+            }
+            const auto signatureOf = std::dynamic_pointer_cast<const ITableFunction>(type);
+            if (!signatureOf)
+                continue;
+            // The arguments are bound (and visited) once, against the first
+            // signature; the others only add their results.
+            if (!bound) {
+                FunctionCallContext callContext(signatureOf, DeclarationTables(), nullptr, nullptr,
+                                                ArgumentsOf(signature), &context);
+                callContext.SetEnvironment(CallEnvironment());
+                HandleCallSignature(ErrorSink(), callContext, info, signature);
+                bound = true;
+            }
+            result |= type->LambdaReturnType();
+            contributed = true;
+            continue;
+        }
+        std::shared_ptr<const ITableFunction> method;
+        ClassRefNode* node = nullptr;
+        if (!ResolveMethod(type.get(), syntax::Name::SpecialMethodNames::Invoke(), called.IncludesSubclasses(), 0,
+                           method, node))
+            continue;
+        FunctionCallContext callContext(method, DeclarationTables(), node, node, ArgumentsOf(signature), &context,
+                                        CallChain() ? CallChain()->Context() : nodes::typeref::AnalysisContext{});
+        callContext.SetEnvironment(CallEnvironment());
+        if (!bound) {
+            HandleCallSignature(ErrorSink(), callContext, info, signature);
+            bound = true;
+        }
+        const TypeRefMask returned = GetReturnType(callContext);
+        result |= convert ? HandleCallableConvert(callContext, returned) : returned;
+        contributed = true;
+    }
+    if (!contributed) {
+        // Nothing was bound yet: the arguments still are visited once.
+        return unresolved();
+    }
+    if (!bound)
+        for (const ActualParam& argument : signature.Parameters())
+            VisitActualParam(argument);
+    if (called.IsHint() || called.IncludesSubclasses())
+        result = result.WithHint(true);
+    return result;
+}
+
+std::vector<CallArgument> TablesAnalysisVisitor::ArgumentsOf(const CallSignature& signature) {
+    std::vector<CallArgument> arguments;
+    arguments.reserve(signature.Parameters().size());
+    for (const ActualParam& argument : signature.Parameters())
+        arguments.push_back(CallArgument{TypeRefMask(), argument.ArgumentFlags(), argument.Expression()});
+    return arguments;
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleLambdaReturnType(LambdaFunctionExpr& x) {
     const TypeRefMask expected = expectedLambda_;
     expectedLambda_ = TypeRefMask();
-    return HandleLambdaExpr(x, expected);
+    const TypeRefMask result = HandleLambdaExpr(x, expected);
+
+    // What the closure leaves in the variables it captures by reference. An
+    // arrow function captures by value: it never changes the caller's.
+    bool byReference = false;
+    for (const FormalParam* use : x.UseVariables())
+        byReference |= use && use->PassedByRef();
+    if (!byReference)
+        return result;
+    const auto closure = RoutineFactory::CreateRoutine(x, Table().Routine());
+    const auto table = closure ? RoutineHelpers::GetLocalsTable(*closure) : nullptr;
+    if (!table)
+        return result;
+    auto& context = Table().Context();
+    for (const FormalParam* use : x.UseVariables()) {
+        if (!use || !use->PassedByRef())
+            continue;
+        const std::u16string_view name = use->Name().View();
+        const int32_t slot = State().Common().IndexOf(name);
+        const TypeRefMask final = table->GetVarType(name);
+        if (slot < 0 || final.Value == 0)
+            continue;
+        TypeRefMask translated = context.AddToContext(table->Context(), final);
+        if (!State().GetVarTypeAt(slot).HasTypeBits())
+            translated |= context.GetNullTypeMask();
+        State().SetVar(name, translated);
+    }
+    return result;
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleGlobalVar(std::u16string_view name) {
-    return ExpressionAnalysisVisitor::HandleGlobalVar(name);
+    auto& context = Table().Context();
+    const auto routine = Table().Routine();
+    TypeRefMask mask;
+    if (routine && RoutineHelpers::TryGetGlobalVarType(*routine, name, DeclarationTables(), context, mask) &&
+        mask.HasTypeBits())
+        return mask;
+    if (const auto global = DeclarationTables()->GetGlobalVar(syntax::VariableName(name)))
+        if (const TypeRefMask expected = global->GetExpectedType(context, nullptr, 0); expected.HasTypeBits())
+            return expected;
+    return TypeRefMask::Mixed();
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleNewEx(NewEx& x) {
     VisitElement(x.ClassNameRef());
-    for (const ActualParam& parameter : x.CallSignature().Parameters())
-        VisitRead(parameter.Expression());
     auto& context = Table().Context();
     const auto routine = Table().Routine();
+    const CallSignature& signature = x.CallSignature();
     // `new` makes an object of that very class, never of a subclass.
-    const TypeRefMask made =
+    const TypeRefMask named =
         TypeRefContextExtensions::AsObjectTypeMask(context, x.ClassNameRef(), routine.get(), &ClassGraph(), true)
             .WithSubclasses(false);
+    const bool single = IsReal(named) && named.IsSingleType();
+    const syntax::Span span = x.ClassNameRef() ? x.ClassNameRef()->Span() : x.Span();
+    const CallInfo info{span, syntax::QualifiedName(syntax::Name::SpecialMethodNames::Construct())};
+    const auto construct = [&](ClassRefNode& node) -> std::optional<TypeRefMask> {
+        if (IsCheckVisitor())
+            CheckNewEx(node, x.ClassNameRef(), info);
+        // Which constructor a union of classes runs is not known.
+        if (!single)
+            return std::nullopt;
+        const MemberValue<ITableFunction> constructor = node.ResolveConstructor(ClassGraph());
+        if (!constructor) {
+            if (IsCheckVisitor() && !dynamic_cast<const tables::IMergedTableNode<void>*>(node.Declaration().get()))
+                CheckNewExWithoutCtor(node, x.ClassNameRef(), signature);
+            return std::nullopt;
+        }
+        const auto chosen = SelectAppliableOverload(constructor.Member, signature);
+        return HandleFunctionCall(ErrorSink(), chosen, &node, constructor.Node, info, x, signature, true, 0, Access{});
+    };
+    const auto unbound = [&] {
+        for (const ActualParam& argument : signature.Parameters())
+            VisitActualParam(argument);
+    };
+    const TypeRefMask constructed = HandleMemberUseInternal(named, span, x.ClassNameRef(), construct, unbound);
+    const TypeRefMask made = IsReal(constructed) ? constructed : named;
     if (IsReal(made))
         return made;
     return context.GetPrimitiveTypeMask(nodes::typeref::PhpTypeCode::Object).WithSubclasses(true);

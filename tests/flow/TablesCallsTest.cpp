@@ -9,6 +9,7 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
+#include "types/ClassRefNode.h"
 #include "types/FunctionCallContext.h"
 #include "types/RoutineAnalysisHooks.h"
 #include "types/RoutineHelpers.h"
@@ -35,6 +36,14 @@ function variadic($a, ...$rest) {}
 function fillArray(array &$a) {}
 function stop(): never { throw new Exception(); }
 function abort() {}
+class Invokable { public function __invoke(int $n): float { return 1.5; } }
+class NoConstructor {}
+class WithConstructor { public function __construct(int $a) {} }
+/** @template T */
+class Box {
+    /** @param T $value */
+    public function __construct($value) {}
+}
 function answer(): int { return 42; }
 /**
  * @template T
@@ -109,6 +118,14 @@ public:
         Record("signature " + Utf8(info.Name.Name().View()));
     }
     void CheckCannotPassByRef(helpers::ICommonErrorSink*, Expression&, Access) override { Record("by-ref result"); }
+    void CheckNewEx(ClassRefNode& node, const TypeRef*, const CallInfo& info) override {
+        Record("new " + Utf8(node.ToString()) + " " + Utf8(info.Name.ToString()));
+    }
+    void CheckNewExWithoutCtor(ClassRefNode& node, const TypeRef*, const CallSignature&) override {
+        Record("no constructor " + Utf8(node.ToString()));
+    }
+    void CheckIndirectFunctionCallName(Expression*) override { Record("indirect function"); }
+    void CheckIndirectMethodCallName(Expression*) override { Record("indirect method"); }
 
 private:
     bool AcceptsErrors() const override { return true; }
@@ -327,6 +344,47 @@ TEST_F(TablesCallsTest, AStopRequestReachesTheCalleesAnalysedOnDemand) {
     EXPECT_EQ(RoutineHelpers::GetLocalsTable(*testing::RoutineNamed(*file, u"g")), nullptr)
         << "g was analysed after the stop";
     EXPECT_TRUE(chain.StopToken().stop_requested());
+}
+
+TEST_F(TablesCallsTest, ClosuresAndInvokableObjectsAreCalledThroughTheirSignatures) {
+    const Row rows[] = {
+        {"closure", u"<?php function f() { $f = function (): int { return 1; }; $r = $f();^ }", "int"},
+        {"arrow function", u"<?php function f() { $f = fn(string $s): string => $s; $r = $f('a');^ }", "string"},
+        {"invokable object", u"<?php function f() { $o = new Invokable(); $r = $o(1);^ }", "float"},
+        {"invokable object converted", u"<?php function f() { $o = new Invokable(); $r = $o(...);^ }",
+         "(callable(int $n):float)"},
+        {"unknown callee", u"<?php function f($m) { $r = $m();^ }", "mixed"},
+        {"method named by an expression", u"<?php function f($o, $m) { $r = $o->$m();^ }", "mixed"},
+        {"by-reference capture writes back",
+         u"<?php function f() { $r = 1; $c = function () use (&$r) { $r = 'a'; };^ }", "string"},
+        {"capture by value does not", u"<?php function f() { $r = 1; $c = function () use ($r) { $r = 'a'; };^ }",
+         "int"},
+        {"arrow functions capture by value", u"<?php function f() { $r = 1; $c = fn() => $r = 'a';^ }", "int"},
+        {"global documented by the function", u"<?php /** @global int $g */ function f() { global $g; $r = $g;^ }",
+         "int"},
+    };
+    ExpectTypes(rows);
+    const Answer closure = At(u"<?php function f() { $f = fn(string $s): string => $s; $r = $f('a');^ }");
+    EXPECT_TRUE(closure.Hooks.Has("indirect function") && closure.Hooks.Has("param 0")) << closure.Hooks.All();
+    EXPECT_TRUE(At(u"<?php function f($o, $m) { $o->$m();^ }").Hooks.Has("indirect method"));
+}
+
+TEST_F(TablesCallsTest, NewBindsTheConstructorOfASingleClass) {
+    const Row rows[] = {
+        {"class without constructor", u"<?php function f() { $r = new NoConstructor();^ }", "NoConstructor"},
+        {"template bound by the constructor", u"<?php function f() { $r = new Box(5);^ }", "Box<int>"},
+        {"a union of classes", u"<?php function f(Child|Base $o) { $r = new $o();^ }", "Base|Child"},
+    };
+    ExpectTypes(rows);
+    const Log bound = At(u"<?php function f() { new WithConstructor(1);^ }").Hooks;
+    EXPECT_TRUE(bound.Has("new WithConstructor __construct") && bound.Has("bound __construct")) << bound.All();
+    const Log missing = At(u"<?php function f() { new WithConstructor();^ }").Hooks;
+    EXPECT_TRUE(missing.Has("missing __construct 0")) << missing.All();
+    const Log without = At(u"<?php function f() { new NoConstructor(1);^ }").Hooks;
+    EXPECT_TRUE(without.Has("no constructor NoConstructor")) << without.All();
+    const Log unions = At(u"<?php function f(Child|WithConstructor $o) { new $o();^ }").Hooks;
+    EXPECT_TRUE(unions.Has("new Child __construct") && unions.Has("new WithConstructor __construct")) << unions.All();
+    EXPECT_FALSE(unions.Has("missing __construct 0")) << "no constructor is bound for a union";
 }
 
 } // namespace
