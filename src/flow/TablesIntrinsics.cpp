@@ -2,6 +2,7 @@
 // call, and their effects on the flow state.
 #include "flow/TablesAnalysisVisitor.h"
 
+#include "flow/AnalysisChain.h"
 #include "flow/IntrinsicFunctions.h"
 #include "flow/LocalsTable.h"
 #include "syntax/SyntaxFacts.h"
@@ -16,12 +17,12 @@
 #include "types/ITypeRef.h"
 #include "types/LambdaTypeRef.h"
 #include "types/NoReturnsFlagsProperty.h"
-#include "types/PhpEnvironmentProjectExtensions.h"
 #include "types/SemanticUtils.h"
 #include "types/StringTypeRef.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
+#include "types/nodes/EnvironmentInterfaces.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <optional>
@@ -362,12 +363,6 @@ void ApplyEffects(const IntrinsicFunction& entry, const IntrinsicCall& call, Int
     }
 }
 
-/// Whether the project's PHP is 8.0 or newer; none when its version is unknown.
-std::optional<bool> IsPhp80OrNewer(const nodes::tables::ITables& tables) {
-    return helpers::SemanticUtils::IsPhpVersionOrHigher(
-        tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(tables), 8, 0);
-}
-
 IntrinsicBranch BranchOf(int32_t branch) noexcept {
     return branch > 0 ? IntrinsicBranch::ToTrue : branch < 0 ? IntrinsicBranch::ToFalse : IntrinsicBranch::AnyResult;
 }
@@ -385,8 +380,7 @@ bool TablesAnalysisVisitor::HandleIntrinsicCall(FunctionCall& x, const CallInfo&
         }
         return false;
     }
-    (void)function;
-    VisitIntrinsicArguments(x);
+    BindIntrinsicArguments(x, info, function);
 
     // Built after the visit: a nested intrinsic call in an argument reuses
     // the buffer while the arguments are visited.
@@ -409,7 +403,7 @@ bool TablesAnalysisVisitor::HandleIntrinsicCall(FunctionCall& x, const CallInfo&
 
     IntrinsicCallSite site{BranchOf(branch), std::nullopt};
     if (entry->Kind == IntrinsicKind::Explode)
-        site.Php80OrNewer = IsPhp80OrNewer(*DeclarationTables());
+        site.Php80OrNewer = helpers::SemanticUtils::IsPhpVersionOrHigher(CallEnvironment()->EnvironmentId(), 8, 0);
     IntrinsicResult result = EvaluateIntrinsic(*entry, Table().Context(), arguments, site);
     StateEffects effects(State(), syntax, *Table().Routine());
     ApplyEffects(*entry, IntrinsicCall{*this, x, syntax, arguments, site.Branch, effects}, result);
@@ -423,9 +417,14 @@ bool TablesAnalysisVisitor::HandleIntrinsicCall(FunctionCall& x, const CallInfo&
     return result.Handled;
 }
 
-void TablesAnalysisVisitor::VisitIntrinsicArguments(FunctionCall& x) {
-    for (const ActualParam& parameter : x.CallSignature().Parameters())
-        VisitRead(parameter.Expression());
+void TablesAnalysisVisitor::BindIntrinsicArguments(FunctionCall& x, const CallInfo& info,
+                                                   const std::shared_ptr<const ITableFunction>& function) {
+    // No class nodes: the intrinsics are global functions.
+    const AnalysisChain* chain = CallChain();
+    typeref::FunctionCallContext call(function, DeclarationTables(), nullptr, nullptr, ArgumentsOf(x.CallSignature()),
+                                      &Table().Context(), chain ? chain->Context() : nodes::typeref::AnalysisContext{});
+    call.SetEnvironment(CallEnvironment());
+    HandleCallSignature(ErrorSink(), call, info, x.CallSignature());
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleClone(TypeRefMask objectMask) {

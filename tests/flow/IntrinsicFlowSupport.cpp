@@ -1,6 +1,5 @@
 #include "IntrinsicFlowSupport.h"
 
-#include "flow/PhpMemberResolution.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Version.h"
 #include "types/ExpressionValue.h"
@@ -25,23 +24,12 @@ void SetPhpVersion(nodes::project::containers::ProjectContainer& project, std::o
         std::make_shared<VersionEnvironment>(version ? text::Version::TryParse(*version) : std::nullopt));
 }
 
-IntrinsicCallsVisitor::TypeRefMask IntrinsicCallsVisitor::HandleFunctionCall(syntax::ast::FunctionCall& x,
-                                                                             int32_t branch, Access access) {
-    auto* direct = dynamic_cast<syntax::ast::DirectFcnCall*>(&x);
-    if (direct && !direct->IsMemberOf() && !x.CallSignature().IsCallableConvert()) {
-        bool known = false;
-        const auto function = helpers::PhpMemberResolution::GetFunction(*DeclarationTables(), WellKnownTables(),
-                                                                        direct->FullName(), known);
-        if (function && function->QualifiedName().IsSimpleName()) {
-            const bool handled =
-                HandleIntrinsicCall(x, CallInfo{direct->NameSpan(), function->QualifiedName()}, function, branch);
-            Intrinsics.push_back({std::u16string(function->QualifiedName().Name().View()), branch, handled,
-                                  ExpressionValue::GetValue(&x)});
-            if (handled)
-                return TypeRefMask(x.TypeRefMask());
-        }
-    }
-    return TablesAnalysisVisitor::HandleFunctionCall(x, branch, access);
+CallRecordingVisitor::TypeRefMask CallRecordingVisitor::HandleFunctionCall(syntax::ast::FunctionCall& x, int32_t branch,
+                                                                           Access access) {
+    const TypeRefMask mask = TablesAnalysisVisitor::HandleFunctionCall(x, branch, access);
+    if (auto* direct = dynamic_cast<syntax::ast::DirectFcnCall*>(&x); direct && !direct->IsMemberOf())
+        Calls.push_back({std::u16string(direct->SimpleName().View()), branch, ExpressionValue::GetValue(&x)});
+    return mask;
 }
 
 } // namespace quorvale::php::controlflow::analysis::testing

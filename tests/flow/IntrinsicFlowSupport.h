@@ -1,6 +1,5 @@
-// The intrinsic functions analysed in place: a visitor whose function calls
-// ask the intrinsic rules first, the way the call handling does, and the
-// target PHP version of a project.
+// The intrinsic functions analysed in place: a visitor that records what
+// each function call was left with, and the target PHP version of a project.
 #pragma once
 
 #include "flow/TablesAnalysisVisitor.h"
@@ -17,24 +16,20 @@ namespace quorvale::php::controlflow::analysis::testing {
 /// like); none leaves it without a version.
 void SetPhpVersion(nodes::project::containers::ProjectContainer& project, std::optional<std::u16string_view> version);
 
-/// Routes a direct call of a function without namespace through
-/// `HandleIntrinsicCall`, as step 4 of the call handling does; any other
-/// call, and an intrinsic that leaves the call to the ordinary path, goes
-/// to the visitor's own call handling.
-class IntrinsicCallsVisitor : public TablesAnalysisVisitor {
+/// Records, for each direct function call, the branch it was analysed for
+/// and the value the call was left with.
+class CallRecordingVisitor : public TablesAnalysisVisitor {
 public:
     using TablesAnalysisVisitor::TablesAnalysisVisitor;
     TypeRefMask HandleFunctionCall(syntax::ast::FunctionCall& x, int32_t branch, Access access) override;
 
-    /// One call the intrinsic rules were asked about, with the value they
-    /// left on it.
+    /// One call, by the simple name written, with the value left on it.
     struct Asked {
         std::u16string Name;
         int32_t Branch = 0;
-        bool Handled = false;
         std::optional<FactValue> Value;
     };
-    std::vector<Asked> Intrinsics;
+    std::vector<Asked> Calls;
 };
 
 } // namespace quorvale::php::controlflow::analysis::testing

@@ -104,7 +104,7 @@ TEST(IntrinsicProbesOracleTest, IntrinsicCallsAreTypedSoundly) {
     testing::SetPhpVersion(*project, u"8.2");
     const auto tables = project->Tables();
     State::SetVisitorFactory([tables](LocalsTable& table, std::stop_token stop) {
-        return std::make_unique<testing::IntrinsicCallsVisitor>(table, tables, false, std::move(stop));
+        return std::make_unique<testing::CallRecordingVisitor>(table, tables, false, std::move(stop));
     });
     int32_t reached = 0, compared = 0, typed = 0;
     std::set<std::string> unsound;

@@ -28,7 +28,7 @@ namespace {
 
 using namespace syntax::ast;
 using nodes::typeref::TypeRefMask;
-using testing::IntrinsicCallsVisitor;
+using testing::CallRecordingVisitor;
 using testing::LibraryFlowProject;
 
 std::string ValueText(const FactValue& value) {
@@ -60,7 +60,7 @@ public:
         file_ = project_->Add(u"/w/code.php", code);
         const auto tables = project_->Tables();
         State::SetVisitorFactory([tables](LocalsTable& table, std::stop_token stop) {
-            return std::make_unique<IntrinsicCallsVisitor>(table, tables, false, std::move(stop));
+            return std::make_unique<CallRecordingVisitor>(table, tables, false, std::move(stop));
         });
         for (LangElement* element : testing::Elements(Root())) {
             if (auto* function = dynamic_cast<FunctionDecl*>(element); function && function->Name().Name() == routine)
@@ -109,12 +109,12 @@ public:
     const LocalsTable& Table() const { return *result_.Analysis->Table; }
     const IRoutine& Routine() const { return *routine_; }
     LangElement& Root() const { return *const_cast<LangElement*>(file_->Element()); }
-    IntrinsicCallsVisitor& Visitor() const { return dynamic_cast<IntrinsicCallsVisitor&>(*result_.Analysis->Visitor); }
+    CallRecordingVisitor& Visitor() const { return dynamic_cast<CallRecordingVisitor&>(*result_.Analysis->Visitor); }
     const std::shared_ptr<const nodes::tables::ITables> Tables() const { return project_->Tables(); }
     /// What the rules left on the calls of `name` asked on `branch`.
     std::vector<std::string> ValuesAsked(std::u16string_view name, int32_t branch) const {
         std::vector<std::string> values;
-        for (const auto& asked : Visitor().Intrinsics)
+        for (const auto& asked : Visitor().Calls)
             if (asked.Name == name && asked.Branch == branch)
                 values.push_back(asked.Value ? ValueText(*asked.Value) : "");
         return values;

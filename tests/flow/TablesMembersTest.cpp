@@ -567,20 +567,21 @@ class Magic { public function __get($name): string { return ''; } }
         std::u16string Body;
         std::vector<std::string> Hooks;
     };
+    // `new` checks its class reference too ("type ...").
     const Row rows[] = {
         {"class constant", u"$r = Base::KIND;", {"class constant of Base"}},
         {"unknown class constant", u"$r = Base::NOPE;", {"unknown class constant NOPE"}},
         {"constant of an unknown class", u"$r = Nope::KIND;", {"unknown type Nope"}},
         {"unknown global constant", u"$r = NOPE;", {"unknown constant NOPE"}},
         {"class name of an unknown class", u"$r = Nope::class;", {"unknown type Nope"}},
-        {"property", u"$o = new Base(); $r = $o->count;", {"property Base::count", "use count"}},
+        {"property", u"$o = new Base(); $r = $o->count;", {"type Base", "property Base::count", "use count"}},
         {"static property", u"$r = Base::$made;", {"type Base", "property Base::made static", "use made"}},
-        {"unknown property", u"$o = new Base(); $r = $o->nope;", {"unknown property nope", "use nope"}},
-        {"unknown property written", u"$o = new Base(); $o->nope = 1;", {"use nope"}},
-        {"magic getter", u"$o = new Magic(); $r = $o->any;", {"magic __get for any", "use any"}},
+        {"unknown property", u"$o = new Base(); $r = $o->nope;", {"type Base", "unknown property nope", "use nope"}},
+        {"unknown property written", u"$o = new Base(); $o->nope = 1;", {"type Base", "use nope"}},
+        {"magic getter", u"$o = new Magic(); $r = $o->any;", {"type Magic", "magic __get for any", "use any"}},
         {"typed property written",
          u"$o = new Base(); $o->count = 'x';",
-         {"property Base::count", "use count", "assign count int <- string"}},
+         {"type Base", "property Base::count", "use count", "assign count int <- string"}},
         {"array item", u"$a = [1]; $r = $a[0];", {"array index", "array use"}},
     };
     for (const Row& row : rows) {
