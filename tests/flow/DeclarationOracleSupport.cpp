@@ -30,18 +30,21 @@ using namespace syntax::ast;
 
 namespace {
 
+std::shared_ptr<const library::LibraryNode> DefaultBooksNode() {
+    static const std::shared_ptr<const library::LibraryNode> books = [] {
+        library::InstallSemanticModelHooks();
+        std::vector<std::u16string> names;
+        for (std::u16string_view name : library::ManualNodes::DefaultBooks())
+            names.emplace_back(name);
+        return library::LibraryNodesProvider::Instance().GetNodeForBooks(names, u"en");
+    }();
+    return books;
+}
+
 /// The default manual books as the project's one reference; never changes.
 class LibraryReferences final : public nodes::project::IProjectReferences {
 public:
-    nodes::project::ReferenceList References() const override {
-        static const std::shared_ptr<const nodes::project::IReference> books = [] {
-            std::vector<std::u16string> names;
-            for (std::u16string_view name : library::ManualNodes::DefaultBooks())
-                names.emplace_back(name);
-            return library::LibraryNodesProvider::Instance().GetNodeForBooks(names, u"en")->AsReference();
-        }();
-        return {books};
-    }
+    nodes::project::ReferenceList References() const override { return {DefaultBooksNode()->AsReference()}; }
     utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>& ReferencesChanged() const override {
         return changed_;
     }
@@ -51,6 +54,10 @@ private:
 };
 
 } // namespace
+
+std::shared_ptr<const nodes::tables::ITables> DefaultBooks() {
+    return DefaultBooksNode();
+}
 
 LibraryFlowProject::LibraryFlowProject(Token) : references_(std::make_shared<LibraryReferences>()) {
     library::InstallSemanticModelHooks();

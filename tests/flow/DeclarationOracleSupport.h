@@ -16,6 +16,9 @@
 
 namespace quorvale::php::controlflow::analysis::testing {
 
+/// The library of the default manual books, as the server offers it.
+std::shared_ptr<const nodes::tables::ITables> DefaultBooks();
+
 /// A project of files parsed from text whose one reference is the library of
 /// the default manual books, as the server offers it; each file's unit knows
 /// the project.
