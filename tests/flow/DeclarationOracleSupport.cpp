@@ -104,12 +104,21 @@ DeclarationVisitorScope::~DeclarationVisitorScope() {
 
 void TypeEveryRoutineOver(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                           const std::shared_ptr<const nodes::tables::ITables>& tables, ExpressionFigures& figures,
-                          const AnalysedRoutine& after) {
+                          Passes passes, const AnalysedRoutine& after) {
     for (const auto& routine : EveryRoutine(*unit)) {
         AnalysisChain chain;
         auto analysis = State::CreateAnalysis(routine, tables, chain);
         State::InitVariables(*analysis->Table, *analysis->Initial, tables);
-        if (!analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false))
+        bool complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false);
+        if (complete && passes == Passes::AsAsked && analysis->Visitor->Requires2ndPass()) {
+            // What the first pass left open (reads of the routine's own
+            // undeclared properties, say), the second reads, as the routine's
+            // own analysis does.
+            chain.SetFlag(AnalysisChain::InSecondPass);
+            complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, true);
+            ++figures.SecondPasses;
+        }
+        if (!complete)
             ++figures.IncompletePasses;
         ++figures.Routines;
         figures.GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());

@@ -122,36 +122,37 @@ void CheckFixture(const Fixture& fixture, const std::string& path, const testing
     const auto tables = project->Tables();
     testing::DeclarationVisitorScope scope(tables);
     testing::ExpressionFigures counted;
-    testing::TypeEveryRoutineOver(unit, tables, counted, [&](const IRoutine& routine, const LocalsTable& table) {
-        for (const DirectFcnCall* call : ProbesOf(parsed, routine)) {
-            const auto& parameters = call->CallSignature().Parameters();
-            const auto* id = NodeCast<LongIntLiteral>(parameters[0].Expression());
-            const Expression* probed = parameters[1].Expression();
-            if (!id || !probed)
-                continue;
-            const auto seen = observations.find(static_cast<int32_t>(id->Value()));
-            if (seen == observations.end() || !seen->second.count("v"))
-                continue; // PHP never got there
-            ++figures.Probes;
-            const TypeRefMask mask(probed->TypeRefMask());
-            const std::string where = fixture.Name + ":" +
-                                      std::to_string(testing::LineOf(unit->Code(), call->Span().Start())) + ": " +
-                                      LineAt(unit->Code(), call->Span().Start());
-            if (mask.Value == 0) {
-                figures.Unsound.push_back(where + "\n  PHP reaches the probe, the analysis does not");
-                continue;
+    testing::TypeEveryRoutineOver(
+        unit, tables, counted, testing::Passes::AsAsked, [&](const IRoutine& routine, const LocalsTable& table) {
+            for (const DirectFcnCall* call : ProbesOf(parsed, routine)) {
+                const auto& parameters = call->CallSignature().Parameters();
+                const auto* id = NodeCast<LongIntLiteral>(parameters[0].Expression());
+                const Expression* probed = parameters[1].Expression();
+                if (!id || !probed)
+                    continue;
+                const auto seen = observations.find(static_cast<int32_t>(id->Value()));
+                if (seen == observations.end() || !seen->second.count("v"))
+                    continue; // PHP never got there
+                ++figures.Probes;
+                const TypeRefMask mask(probed->TypeRefMask());
+                const std::string where = fixture.Name + ":" +
+                                          std::to_string(testing::LineOf(unit->Code(), call->Span().Start())) + ": " +
+                                          LineAt(unit->Code(), call->Span().Start());
+                if (mask.Value == 0) {
+                    figures.Unsound.push_back(where + "\n  PHP reaches the probe, the analysis does not");
+                    continue;
+                }
+                for (const testing::Observed& run : seen->second.at("v")) {
+                    ++figures.Checked;
+                    const bool mixed = mask.IsMixed() || table.Context().IsMixed(mask);
+                    figures.Typed += !mixed;
+                    if (!testing::MaskAdmits(table.Context(), mask, run))
+                        figures.Unsound.push_back(where + "\n  the mask is " + testing::MaskText(table, mask) +
+                                                  ", PHP has " + run.Type +
+                                                  (testing::IsObject(run) ? " " + run.Ancestry.front() : ""));
+                }
             }
-            for (const testing::Observed& run : seen->second.at("v")) {
-                ++figures.Checked;
-                const bool mixed = mask.IsMixed() || table.Context().IsMixed(mask);
-                figures.Typed += !mixed;
-                if (!testing::MaskAdmits(table.Context(), mask, run))
-                    figures.Unsound.push_back(where + "\n  the mask is " + testing::MaskText(table, mask) +
-                                              ", PHP has " + run.Type +
-                                              (testing::IsObject(run) ? " " + run.Ancestry.front() : ""));
-            }
-        }
-    });
+        });
     EXPECT_EQ(counted.IncompletePasses, 0u) << fixture.Name;
     project->Dispose();
 }

@@ -102,6 +102,7 @@ void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, Corp
 struct ExpressionFigures {
     std::size_t Routines = 0;
     std::size_t IncompletePasses = 0;
+    std::size_t SecondPasses = 0;
     std::size_t GuardHits = 0;
     std::size_t Expressions = 0;
     std::size_t Mixed = 0;

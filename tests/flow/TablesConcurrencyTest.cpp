@@ -140,9 +140,10 @@ RunMasks RunPackage(int threads) {
     }
     testing::ExpressionFigures figures;
     for (const auto& unit : project->Units())
-        testing::TypeEveryRoutineOver(unit, tables, figures, [&](const IRoutine& routine, const LocalsTable& table) {
-            testing::AppendMaskTexts(routine, table, masks.Swept);
-        });
+        testing::TypeEveryRoutineOver(unit, tables, figures, testing::Passes::AsAsked,
+                                      [&](const IRoutine& routine, const LocalsTable& table) {
+                                          testing::AppendMaskTexts(routine, table, masks.Swept);
+                                      });
     EXPECT_EQ(figures.IncompletePasses, 0u);
     project->Dispose();
     return masks;
