@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace quorvale::php::controlflow::analysis::helpers {
 
@@ -112,6 +113,21 @@ bool IsDynamicClassName(const syntax::QualifiedName& name) {
            simple == std::u16string_view(u"ArrayObject");
 }
 
+/// The declaration's mixin collector: a declaration node answers by
+/// accessor, only a merged class needs the slower test.
+const nodes::IClassWithMixins* MixinsOf(const nodes::tables::ITableType& declaration) {
+    if (const nodes::ITypeNode* node = declaration.AsTypeNode())
+        return node->AsClassWithMixins();
+    return tables::MergedClass::MixinsOf(declaration);
+}
+
+/// A private or protected member.
+bool IsRestricted(const ITableTypeMember& member) {
+    const auto attributes = static_cast<uint32_t>(member.MemberAttributes());
+    return (attributes & (static_cast<uint32_t>(syntax::PhpMemberAttributes::Private) |
+                          static_cast<uint32_t>(syntax::PhpMemberAttributes::Protected))) != 0;
+}
+
 /// Some parent class (not interface) of `node` takes undeclared properties.
 bool HasDynamicParent(ClassRefNode& node) {
     int32_t depth = 0;
@@ -140,22 +156,6 @@ const ITableTypeMember* TypeMemberOf(const nodes::tables::ITableFunction& member
 const ITableTypeMember* TypeMemberOf(const nodes::tables::ITableConstant& member) {
     return member.AsTypeMember();
 }
-
-/// The parts of a member declared several times, empty for a single one.
-template <class Member>
-struct MergedParts;
-template <>
-struct MergedParts<nodes::tables::ITableField> {
-    using Part = nodes::IFieldNode;
-};
-template <>
-struct MergedParts<nodes::tables::ITableFunction> {
-    using Part = nodes::tables::ITableFunction;
-};
-template <>
-struct MergedParts<nodes::tables::ITableConstant> {
-    using Part = nodes::tables::ITableConstant;
-};
 
 /// Whether the declaration comes from a doc comment (`@property`, `@method`).
 template <class Member>
@@ -198,19 +198,34 @@ private:
     std::vector<T> list_;
 };
 
-/// Appends the declarations `member` stands for; whether all of them come
-/// from doc comments.
+/// Appends the parts of `merged` when it merges parts of contract `Part`;
+/// false when it is another merged kind.
+template <class Part, class Member>
+bool AppendParts(std::vector<ResolvedMember<Member>>& result, const tables::IMergedTableNode<>& merged,
+                 ClassRefNode* reached, ClassRefNode* declaring, uint32_t flags, bool& fromDoc) {
+    const auto* parts = dynamic_cast<const tables::IMergedTableNode<Part>*>(&merged);
+    if (!parts)
+        return false;
+    for (const std::shared_ptr<const Part>& part : parts->Parts()) {
+        fromDoc = fromDoc && IsFromDocComment<Member>(*part);
+        result.push_back({std::shared_ptr<const Member>(part, part.get()), reached, declaring, flags});
+    }
+    return true;
+}
+
+/// Appends the declarations `member` stands for (each part of a member
+/// declared more than once); whether all of them come from doc comments.
 template <class Member>
 bool AppendMember(std::vector<ResolvedMember<Member>>& result, const std::shared_ptr<const Member>& member,
                   ClassRefNode* reached, ClassRefNode* declaring, uint32_t flags) {
-    using Part = typename MergedParts<Member>::Part;
-    bool fromDoc = true;
-    if (const auto* merged = dynamic_cast<const tables::IMergedTableNode<Part>*>(member.get())) {
-        for (const std::shared_ptr<const Part>& part : merged->Parts()) {
-            fromDoc = fromDoc && IsFromDocComment<Member>(*part);
-            result.push_back({std::shared_ptr<const Member>(part, part.get()), reached, declaring, flags});
-        }
-        return fromDoc;
+    if (const auto* merged = dynamic_cast<const tables::IMergedTableNode<>*>(member.get())) {
+        bool fromDoc = true;
+        bool split = AppendParts<Member>(result, *merged, reached, declaring, flags, fromDoc);
+        // Properties merge as plain fields or as property nodes.
+        if constexpr (std::is_same_v<Member, nodes::tables::ITableField>)
+            split = split || AppendParts<nodes::IFieldNode>(result, *merged, reached, declaring, flags, fromDoc);
+        if (split)
+            return fromDoc;
     }
     result.push_back({member, reached, declaring, flags});
     return IsFromDocComment(*member);
@@ -266,10 +281,11 @@ ClassRefNode& PhpMemberResolution::ResolveClassNode(const IRoutine& routine, Cla
     const std::shared_ptr<const ITableType>& declaration = node->Declaration();
     if (!declaration)
         return *node;
+    // A declaration node is one declaration; only a merged class is narrowed.
     std::span<const std::shared_ptr<const ITableType>> parts;
-    const ITableType* enclosing = EnclosingType(routine, graph);
-    if (enclosing && tables::MergedClass::IsMerged(declaration.get(), parts) && parts.size() < 4 &&
-        enclosing->QualifiedName() == name) {
+    const ITableType* enclosing = nullptr;
+    if (!declaration->AsTypeNode() && tables::MergedClass::IsMerged(declaration.get(), parts) && parts.size() < 4 &&
+        (enclosing = EnclosingType(routine, graph)) && enclosing->QualifiedName() == name) {
         uint32_t bits = 0;
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (IsBestChoice(routine, *parts[i]))
@@ -301,10 +317,12 @@ ResolveMemberResult<Member> PhpMemberResolution::ResolveMember(
     } else {
         if (!receiver.HasTypeBits() && !receiver.IsMixed())
             receiver = TypeRefContextExtensions::AsObjectTypeMask(context, type, &routine, &graph, true);
-        const ITableType* enclosing = EnclosingType(routine, graph);
         const ReservedTypeRef* reserved = Reserved(type);
-        if (receiver.IsMixed() && reserved && reserved->Type() != ReservedTypeRef::ReservedType::Parent && enclosing &&
-            enclosing->IsTrait()) {
+        const ITableType* enclosing =
+            receiver.IsMixed() && reserved && reserved->Type() != ReservedTypeRef::ReservedType::Parent
+                ? EnclosingType(routine, graph)
+                : nullptr;
+        if (enclosing && enclosing->IsTrait()) {
             // `self` in a trait is each class that uses it.
             for (const auto& user : graph.SubTypes().GetTraitUsers(enclosing->QualifiedName()))
                 if (user)
@@ -339,7 +357,7 @@ ResolveMemberResult<Member> PhpMemberResolution::ResolveMember(
                 continue;
             if (collectMixins) {
                 sawTrait = sawTrait || declaration->IsTrait();
-                if (const nodes::IClassWithMixins* mixins = tables::MergedClass::MixinsOf(*declaration)) {
+                if (const nodes::IClassWithMixins* mixins = MixinsOf(*declaration)) {
                     const std::size_t before = entries->size();
                     ClassWithMixinsExtensions::CollectMixins(*mixins, *entries, graph, *at, from,
                                                              static_cast<int32_t>(flags));
@@ -383,16 +401,24 @@ ResolveMemberResult<Member> PhpMemberResolution::ResolveMember(
     // 6. Visibility from the routine's class (or a closure's bound scope).
     const std::size_t appended = result.size() - start;
     ListLease<ResolvedMember<Member>> removed;
+    // Where the routine stands is only looked up for a member that is not public.
     std::optional<syntax::QualifiedName> scope;
-    if (const auto* base = dynamic_cast<const RoutineBase*>(&routine))
-        scope = base->NewScope();
-    const ITableType* current = EnclosingType(routine, graph);
+    const ITableType* current = nullptr;
+    bool placed = false;
     const bool left = FilterMembers<Member>(
         result, start, appended,
         [&](const ResolvedMember<Member>& entry) {
             const ITableTypeMember* member = TypeMemberOf(*entry.Member);
-            return !member || typeref::helpers::TypeHelpers::IsVisible(*member, entry.DeclaringClass->QualifiedName(),
-                                                                       current, scope ? &*scope : nullptr, graph);
+            if (!member || !IsRestricted(*member))
+                return true;
+            if (!placed) {
+                placed = true;
+                if (const auto* base = dynamic_cast<const RoutineBase*>(&routine))
+                    scope = base->NewScope();
+                current = EnclosingType(routine, graph);
+            }
+            return typeref::helpers::TypeHelpers::IsVisible(*member, entry.DeclaringClass->QualifiedName(), current,
+                                                            scope ? &*scope : nullptr, graph);
         },
         *removed);
 

@@ -9,6 +9,7 @@
 #include "flow/RoutineDynamicProperties.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
+#include "flow/RoutineDynamicProperties.h"
 #include "types/errors/ICommonErrorSink.h"
 #include "types/nodes/IFlowThroughBehavior.h"
 

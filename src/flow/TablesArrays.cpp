@@ -181,6 +181,8 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleLocalVarEnsureArray(std
     if (current.IsMixed() || (current.HasTypeBits() && !context.IsArray(current) && !context.IsNull(current))) {
         if (const int32_t index = State().Common().IndexOf(name); index >= 0)
             State().SetVarInitialized(index, true);
+        // Writing into a string changes its text: a known value is gone.
+        State().SetVarValue(name, nullptr);
         return current;
     }
     return ExpressionAnalysisVisitor::HandleLocalVarEnsureArray(name, current, element);

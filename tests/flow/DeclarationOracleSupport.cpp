@@ -30,18 +30,21 @@ using namespace syntax::ast;
 
 namespace {
 
+std::shared_ptr<const library::LibraryNode> DefaultBooksNode() {
+    static const std::shared_ptr<const library::LibraryNode> books = [] {
+        library::InstallSemanticModelHooks();
+        std::vector<std::u16string> names;
+        for (std::u16string_view name : library::ManualNodes::DefaultBooks())
+            names.emplace_back(name);
+        return library::LibraryNodesProvider::Instance().GetNodeForBooks(names, u"en");
+    }();
+    return books;
+}
+
 /// The default manual books as the project's one reference; never changes.
 class LibraryReferences final : public nodes::project::IProjectReferences {
 public:
-    nodes::project::ReferenceList References() const override {
-        static const std::shared_ptr<const nodes::project::IReference> books = [] {
-            std::vector<std::u16string> names;
-            for (std::u16string_view name : library::ManualNodes::DefaultBooks())
-                names.emplace_back(name);
-            return library::LibraryNodesProvider::Instance().GetNodeForBooks(names, u"en")->AsReference();
-        }();
-        return {books};
-    }
+    nodes::project::ReferenceList References() const override { return {DefaultBooksNode()->AsReference()}; }
     utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>& ReferencesChanged() const override {
         return changed_;
     }
@@ -51,6 +54,10 @@ private:
 };
 
 } // namespace
+
+std::shared_ptr<const nodes::tables::ITables> DefaultBooks() {
+    return DefaultBooksNode();
+}
 
 LibraryFlowProject::LibraryFlowProject(Token) : references_(std::make_shared<LibraryReferences>()) {
     library::InstallSemanticModelHooks();
@@ -97,12 +104,21 @@ DeclarationVisitorScope::~DeclarationVisitorScope() {
 
 void TypeEveryRoutineOver(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                           const std::shared_ptr<const nodes::tables::ITables>& tables, ExpressionFigures& figures,
-                          const AnalysedRoutine& after) {
+                          Passes passes, const AnalysedRoutine& after) {
     for (const auto& routine : EveryRoutine(*unit)) {
         AnalysisChain chain;
         auto analysis = State::CreateAnalysis(routine, tables, chain);
         State::InitVariables(*analysis->Table, *analysis->Initial, tables);
-        if (!analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false))
+        bool complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false);
+        if (complete && passes == Passes::AsAsked && analysis->Visitor->Requires2ndPass()) {
+            // What the first pass left open (reads of the routine's own
+            // undeclared properties, say), the second reads, as the routine's
+            // own analysis does.
+            chain.SetFlag(AnalysisChain::InSecondPass);
+            complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, true);
+            ++figures.SecondPasses;
+        }
+        if (!complete)
             ++figures.IncompletePasses;
         ++figures.Routines;
         figures.GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());

@@ -16,6 +16,9 @@
 
 namespace quorvale::php::controlflow::analysis::testing {
 
+/// The library of the default manual books, as the server offers it.
+std::shared_ptr<const nodes::tables::ITables> DefaultBooks();
+
 /// A project of files parsed from text whose one reference is the library of
 /// the default manual books, as the server offers it; each file's unit knows
 /// the project.
@@ -58,12 +61,16 @@ public:
 /// What to do with a routine while its analysis is at hand.
 using AnalysedRoutine = std::function<void(const IRoutine& routine, const LocalsTable& table)>;
 
-/// One first pass of the visitor every analysis gets, over `tables`, for
-/// each routine of the unit, each on a chain of its own; then its
-/// expressions counted and `after` called.
+/// How many passes `TypeEveryRoutineOver` runs: the first alone, or a
+/// second where the first asks for one.
+enum class Passes { First, AsAsked };
+
+/// The visitor every analysis gets, over `tables`, for each routine of the
+/// unit, each on a chain of its own; then its expressions counted and
+/// `after` called.
 void TypeEveryRoutineOver(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                           const std::shared_ptr<const nodes::tables::ITables>& tables, ExpressionFigures& figures,
-                          const AnalysedRoutine& after = {});
+                          Passes passes, const AnalysedRoutine& after = {});
 
 /// The masks the analysis left on the expressions of the routine's own body,
 /// as text, in walk order.

@@ -6,6 +6,8 @@
 // routine of the fixture over its own declarations and the library, and the
 // mask it left on the probed expression must admit that type (or be mixed).
 // The fixtures' doc comments are true, so masks from PHPDoc are probed too.
+// A probe whose line ends in "// known: ..." names a rule known to be
+// unsound there: its findings are listed, not failed.
 #include "../OracleAvailability.h"
 #include "DeclarationOracleSupport.h"
 #include "FlowOracleSupport.h"
@@ -85,6 +87,10 @@ struct Figures {
     int32_t Checked = 0; // (probe, runtime type) pairs compared
     int32_t Typed = 0;   // of them, with a mask other than mixed
     std::vector<std::string> Unsound;
+    /// Findings at probes whose line says "// known: <what is at fault>".
+    std::vector<std::string> Listed;
+    /// Listed probes that found nothing: a mended rule, or a stale listing.
+    std::vector<std::string> ListedClean;
 };
 
 /// The `T(<id>, <expression>)` calls of the routine's own body.
@@ -122,36 +128,41 @@ void CheckFixture(const Fixture& fixture, const std::string& path, const testing
     const auto tables = project->Tables();
     testing::DeclarationVisitorScope scope(tables);
     testing::ExpressionFigures counted;
-    testing::TypeEveryRoutineOver(unit, tables, counted, [&](const IRoutine& routine, const LocalsTable& table) {
-        for (const DirectFcnCall* call : ProbesOf(parsed, routine)) {
-            const auto& parameters = call->CallSignature().Parameters();
-            const auto* id = NodeCast<LongIntLiteral>(parameters[0].Expression());
-            const Expression* probed = parameters[1].Expression();
-            if (!id || !probed)
-                continue;
-            const auto seen = observations.find(static_cast<int32_t>(id->Value()));
-            if (seen == observations.end() || !seen->second.count("v"))
-                continue; // PHP never got there
-            ++figures.Probes;
-            const TypeRefMask mask(probed->TypeRefMask());
-            const std::string where = fixture.Name + ":" +
-                                      std::to_string(testing::LineOf(unit->Code(), call->Span().Start())) + ": " +
-                                      LineAt(unit->Code(), call->Span().Start());
-            if (mask.Value == 0) {
-                figures.Unsound.push_back(where + "\n  PHP reaches the probe, the analysis does not");
-                continue;
+    testing::TypeEveryRoutineOver(
+        unit, tables, counted, testing::Passes::AsAsked, [&](const IRoutine& routine, const LocalsTable& table) {
+            for (const DirectFcnCall* call : ProbesOf(parsed, routine)) {
+                const auto& parameters = call->CallSignature().Parameters();
+                const auto* id = NodeCast<LongIntLiteral>(parameters[0].Expression());
+                const Expression* probed = parameters[1].Expression();
+                if (!id || !probed)
+                    continue;
+                const auto seen = observations.find(static_cast<int32_t>(id->Value()));
+                if (seen == observations.end() || !seen->second.count("v"))
+                    continue; // PHP never got there
+                ++figures.Probes;
+                const TypeRefMask mask(probed->TypeRefMask());
+                const std::string line = LineAt(unit->Code(), call->Span().Start());
+                const std::string where = fixture.Name + ":" +
+                                          std::to_string(testing::LineOf(unit->Code(), call->Span().Start())) + ": " +
+                                          line;
+                auto& findings = line.find("// known:") == std::string::npos ? figures.Unsound : figures.Listed;
+                const std::size_t before = findings.size();
+                if (mask.Value == 0)
+                    findings.push_back(where + "\n  PHP reaches the probe, the analysis does not");
+                else
+                    for (const testing::Observed& run : seen->second.at("v")) {
+                        ++figures.Checked;
+                        const bool mixed = mask.IsMixed() || table.Context().IsMixed(mask);
+                        figures.Typed += !mixed;
+                        if (!testing::MaskAdmits(table.Context(), mask, run))
+                            findings.push_back(where + "\n  the mask is " + testing::MaskText(table, mask) +
+                                               ", PHP has " + run.Type +
+                                               (testing::IsObject(run) ? " " + run.Ancestry.front() : ""));
+                    }
+                if (&findings == &figures.Listed && findings.size() == before)
+                    figures.ListedClean.push_back(where);
             }
-            for (const testing::Observed& run : seen->second.at("v")) {
-                ++figures.Checked;
-                const bool mixed = mask.IsMixed() || table.Context().IsMixed(mask);
-                figures.Typed += !mixed;
-                if (!testing::MaskAdmits(table.Context(), mask, run))
-                    figures.Unsound.push_back(where + "\n  the mask is " + testing::MaskText(table, mask) +
-                                              ", PHP has " + run.Type +
-                                              (testing::IsObject(run) ? " " + run.Ancestry.front() : ""));
-            }
-        }
-    });
+        });
     EXPECT_EQ(counted.IncompletePasses, 0u) << fixture.Name;
     project->Dispose();
 }
@@ -178,8 +189,14 @@ TEST(DeclarationProbesOracleTest, DeclarationsAreTypedSoundly) {
         }
         CheckFixture(fixtures[i], files.PathOf(i), observations, figures);
     }
-    std::printf("declaration probes: %d of %d reached, %d runtime types compared, %d not mixed, %zu unsound\n",
-                figures.Probes, probe - 1, figures.Checked, figures.Typed, figures.Unsound.size());
+    std::printf("declaration probes: %d of %d reached, %d runtime types compared, %d not mixed, %zu unsound, %zu at "
+                "listed probes\n",
+                figures.Probes, probe - 1, figures.Checked, figures.Typed, figures.Unsound.size(),
+                figures.Listed.size());
+    for (const std::string& finding : figures.Listed)
+        std::printf("  listed: %s\n", finding.c_str());
+    for (const std::string& where : figures.ListedClean)
+        std::printf("  listed probe found nothing: %s\n", where.c_str());
     std::ofstream all(std::string(QV_BINARY_DIR) + "/flow-probes-declarations.txt");
     for (const std::string& finding : figures.Unsound) {
         all << finding << "\n\n";

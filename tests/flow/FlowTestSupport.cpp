@@ -242,6 +242,7 @@ void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, Corp
 void ExpressionFigures::Add(const ExpressionFigures& other) {
     Routines += other.Routines;
     IncompletePasses += other.IncompletePasses;
+    SecondPasses += other.SecondPasses;
     GuardHits += other.GuardHits;
     Expressions += other.Expressions;
     Mixed += other.Mixed;
@@ -278,7 +279,7 @@ void ForEachOwnExpression(const IRoutine& routine, const std::function<void(Expr
 }
 
 void TypeEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, ExpressionFigures& figures) {
-    TypeEveryRoutineOver(unit, nullptr, figures);
+    TypeEveryRoutineOver(unit, nullptr, figures, Passes::First);
 }
 
 void CountExpressions(const IRoutine& routine, const typeref::TypeRefContext& context, ExpressionFigures& figures) {

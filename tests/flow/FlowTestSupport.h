@@ -87,6 +87,7 @@ private:
 /// `code` parsed as the file `path` of the project, whose unit knows the project.
 std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::containers::ProjectContainer& project,
                                                      std::u16string path, const std::u16string& code);
+
 /// The function or method of the file named `name`; null when none is.
 std::shared_ptr<const IRoutine> RoutineNamed(const nodes::GlobalCodeNode& file, std::u16string_view name);
 
@@ -112,6 +113,7 @@ void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, Corp
 struct ExpressionFigures {
     std::size_t Routines = 0;
     std::size_t IncompletePasses = 0;
+    std::size_t SecondPasses = 0;
     std::size_t GuardHits = 0;
     std::size_t Expressions = 0;
     std::size_t Mixed = 0;

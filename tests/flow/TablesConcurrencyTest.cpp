@@ -110,13 +110,12 @@ RunMasks RunPackage(int threads) {
     // The first sweep, as the server's background analysis runs it: every
     // routine through the two-pass protocol, each published once.
     std::atomic<std::size_t> next{0};
-    std::atomic<int> failed{0};
     auto work = [&] {
+        // A routine another thread is analysing (asked for on demand there)
+        // is refused here; that thread publishes it.
         for (std::size_t i; (i = next.fetch_add(1)) < routines.size();) {
             AnalysisChain chain;
-            if (!FlowAnalysis::AnalyseRoutine(routines[i], tables, chain) &&
-                !RoutineHelpers::GetLocalsTable(*routines[i]))
-                failed.fetch_add(1);
+            FlowAnalysis::AnalyseRoutine(routines[i], tables, chain);
         }
     };
     std::vector<std::thread> workers;
@@ -124,7 +123,10 @@ RunMasks RunPackage(int threads) {
         workers.emplace_back(work);
     for (auto& worker : workers)
         worker.join();
-    EXPECT_EQ(failed.load(), 0);
+    for (const auto& routine : routines) {
+        EXPECT_NE(RoutineHelpers::GetLocalsTable(*routine), nullptr);
+        EXPECT_FALSE(RoutineAnalysis::IsAnalysisPending(*routine));
+    }
 
     RunMasks masks;
     for (const auto& routine : routines) {
@@ -138,9 +140,10 @@ RunMasks RunPackage(int threads) {
     }
     testing::ExpressionFigures figures;
     for (const auto& unit : project->Units())
-        testing::TypeEveryRoutineOver(unit, tables, figures, [&](const IRoutine& routine, const LocalsTable& table) {
-            testing::AppendMaskTexts(routine, table, masks.Swept);
-        });
+        testing::TypeEveryRoutineOver(unit, tables, figures, testing::Passes::AsAsked,
+                                      [&](const IRoutine& routine, const LocalsTable& table) {
+                                          testing::AppendMaskTexts(routine, table, masks.Swept);
+                                      });
     EXPECT_EQ(figures.IncompletePasses, 0u);
     project->Dispose();
     return masks;

@@ -74,7 +74,7 @@ TEST(TablesCorpusOracleTest, EveryRoutineIsTypedOverItsPackage) {
         for (const auto& unit : project->Units()) {
             ++package.Files;
             try {
-                testing::TypeEveryRoutineOver(unit, tables, package.Figures);
+                testing::TypeEveryRoutineOver(unit, tables, package.Figures, testing::Passes::AsAsked);
             } catch (const std::exception& failure) {
                 ADD_FAILURE() << text::Utf16ToUtf8(unit->FilePath()) << ": " << failure.what();
             }
@@ -102,9 +102,10 @@ TEST(TablesCorpusOracleTest, EveryRoutineIsTypedOverItsPackage) {
     const auto& figures = total.Figures;
     EXPECT_GT(figures.Routines, 10000u);
     const auto all = baseline.find("**all**");
-    std::printf("files %zu, routines %zu, expressions %zu, mixed %s (baseline %s), not reached %zu, refusals "
-                "%zu, %.1f s\n",
-                total.Files, figures.Routines, figures.Expressions, Percent(figures.Mixed, figures.Expressions).c_str(),
+    std::printf("files %zu, routines %zu (%zu with a second pass), expressions %zu, mixed %s (baseline %s), not "
+                "reached %zu, refusals %zu, %.1f s\n",
+                total.Files, figures.Routines, figures.SecondPasses, figures.Expressions,
+                Percent(figures.Mixed, figures.Expressions).c_str(),
                 all == baseline.end() ? "-" : Percent(all->second.Mixed, all->second.Expressions).c_str(),
                 figures.Unvisited, total.Refusals, total.Seconds);
 }

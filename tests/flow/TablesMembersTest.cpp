@@ -3,6 +3,7 @@
 // hooks a diagnostic visitor is told.
 #include "FlowTestSupport.h"
 
+#include "flow/AnalysisChain.h"
 #include "flow/PhpMemberResolution.h"
 #include "flow/RoutineAnalysis.h"
 #include "flow/TablesAnalysisVisitor.h"
@@ -382,6 +383,15 @@ function f() {}
     ASSERT_EQ(result.Count, 1);
     EXPECT_EQ(Utf8(found[0].DeclaringClass->QualifiedName().ToString()), "UsesT");
     EXPECT_EQ(At(std::u16string(code), u"r", u"g").Type, "int");
+    // `$this` in a trait is the trait's own type: the users are walked once
+    // the trait itself has nothing.
+    EXPECT_EQ(At(uR"(<?php
+trait T { public function g() { $r = $this->y; ^ } }
+class UsesT { use T; public int $y = 0; }
+)",
+                 u"r", u"g")
+                  .Type,
+              "int");
 }
 
 TEST_F(TablesMembersTest, OnlyTheFirst32ReceiverClassesAreLookedAt) {
@@ -520,6 +530,7 @@ function f(Iterator $it) { $r = $it[0]; ^ })",
 /** @param object{id: int} $o */
 function f($o) { $r = $o->id; ^ })",
          "int"},
+        {"string written by index", u"<?php function f() { $r = 'ab'; $r[0] = 'x'; ^ }", "string"},
         {"unknown constant in a namespace", u"<?php namespace App; function f() { $r = NOPE; ^ }", "mixed"},
         {"global constant through the fallback name", uR"(<?php
 namespace { const LIMIT = 10; }
@@ -542,8 +553,34 @@ class Keeper {
 )";
     // Written by another method and published: the second pass finds it.
     EXPECT_EQ(At(std::u16string(code), u"r", u"get", {u"set"}).Type, "int");
+    // Items appended to an undeclared property make it an array.
+    EXPECT_EQ(At(uR"(<?php
+class Keeper {
+    public function add() { $this->list[] = 5; }
+    public function get() { $r = $this->list; ^ }
+}
+)",
+                 u"r", u"get", {u"add"})
+                  .Type,
+              "int[]");
     // Without the writer nothing is known.
     EXPECT_EQ(At(std::u16string(code), u"r", u"get").Type, "mixed");
+
+    // Reading an undeclared property of `$this` asks for a second pass; of
+    // another object it does not.
+    auto project = MembersProject::Create();
+    auto file = project->Add(u"/w/k.php", std::u16string(code).erase(code.find(u'^'), 1) +
+                                              u"function other() { $o = new Keeper(); $r = $o->data; }");
+    const auto tables = project->Tables();
+    State::SetVisitorFactory([tables](LocalsTable& table, std::stop_token stop) {
+        return std::make_unique<TablesAnalysisVisitor>(table, tables, false, std::move(stop));
+    });
+    for (const auto& [name, requested] : {std::pair{u"get", true}, std::pair{u"other", false}}) {
+        const AnalysisChain chain;
+        auto analysis = State::CreateAnalysis(RoutineNamed(*file, name), tables, chain);
+        ASSERT_TRUE(analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false));
+        EXPECT_EQ(analysis->Visitor->Requires2ndPass(), requested) << Utf8(name);
+    }
 }
 
 TEST_F(TablesMembersTest, APromotedParameterDefaultIsTheDynamicType) {
@@ -561,13 +598,13 @@ TEST_F(TablesMembersTest, ACheckVisitorIsToldWhatTheUsesFound) {
     constexpr std::u16string_view classes = uR"(<?php
 class Base { const KIND = 'b'; public int $count = 0; public static int $made = 0; }
 class Magic { public function __get($name): string { return ''; } }
+class Loose extends stdClass {}
 )";
     struct Row {
         const char* What;
         std::u16string Body;
         std::vector<std::string> Hooks;
     };
-    // `new` checks its class reference too ("type ...").
     const Row rows[] = {
         {"class constant", u"$r = Base::KIND;", {"class constant of Base"}},
         {"unknown class constant", u"$r = Base::NOPE;", {"unknown class constant NOPE"}},
@@ -578,6 +615,7 @@ class Magic { public function __get($name): string { return ''; } }
         {"static property", u"$r = Base::$made;", {"type Base", "property Base::made static", "use made"}},
         {"unknown property", u"$o = new Base(); $r = $o->nope;", {"type Base", "unknown property nope", "use nope"}},
         {"unknown property written", u"$o = new Base(); $o->nope = 1;", {"type Base", "use nope"}},
+        {"undeclared property of a stdClass subclass", u"$o = new Loose(); $r = $o->nope;", {"type Loose", "use nope"}},
         {"magic getter", u"$o = new Magic(); $r = $o->any;", {"type Magic", "magic __get for any", "use any"}},
         {"typed property written",
          u"$o = new Base(); $o->count = 'x';",

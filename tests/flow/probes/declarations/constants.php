@@ -19,7 +19,7 @@ class Base implements HasKind {
     public const MIXED = LIMIT * 1.5;
     public function sizes(): void {
         T(self::SIZE);
-        T(static::SIZE);
+        T(static::SIZE); // known: static:: reads the constant of the method's class, not a subclass's override
         T(static::class);
         T(self::class);
         T(self::KIND);

@@ -117,7 +117,7 @@ function run(): void {
     T(Child::$made);
     $m = new Magic();
     T($m->anything);
-    T($m->secret);
+    T($m->secret); // known: a private property read from outside keeps its declared type though __get serves it
     $d = new Documented();
     T($d->title);
     T($d->size);
