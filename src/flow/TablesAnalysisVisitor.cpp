@@ -568,16 +568,17 @@ bool TablesAnalysisVisitor::TryGetTypeFromDocBlock(const doccomments::DocBlock* 
         return false;
     const auto routine = Table().Routine();
     const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
-    std::u16string_view pending;
+    // Owned: a name tag gives its name by value.
+    std::u16string pending;
     for (const doccomments::CommonTag* tag = block->Entries(); tag; tag = tag->NextTag()) {
         if (const auto* named = dynamic_cast<const doccomments::NameTag*>(tag)) {
             if (syntax::VariableNameRef variable; named->HasVariableName(variable))
-                pending = variable.Name().View();
+                pending.assign(variable.Name().View());
             continue;
         }
         if (const auto* global = dynamic_cast<const doccomments::GlobalTag*>(tag)) {
             if (!global->VariableName().IsEmpty())
-                pending = global->VariableName().View();
+                pending.assign(global->VariableName().View());
             continue;
         }
         const auto* var = dynamic_cast<const doccomments::VarTag*>(tag);

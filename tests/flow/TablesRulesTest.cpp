@@ -235,6 +235,7 @@ TEST_F(TablesRulesTest, AnIncludeTakesWhatTheIncludedFileReturns) {
         {"by full path", u"<?php function f() { $r = include '/w/conf/config.php'; ^ }", "Config"},
         {"against the including file's folder first", u"<?php function f() { $r = require 'settings.php'; ^ }",
          "Config"},
+        {"by the file's folder", u"<?php function f() { $r = require __DIR__ . '/settings.php'; ^ }", "Config"},
         {"a folder above", u"<?php function f() { $r = include '../conf/config.php'; ^ }", "Config"},
         {"by its URI", u"<?php function f() { $r = include '/w/uri/config.php'; ^ }", "Config"},
         {"by its URI with a drive", u"<?php function f() { $r = include 'C:\\w\\win.php'; ^ }", "Config"},
@@ -330,6 +331,10 @@ TEST_F(TablesRulesTest, AnInlineVarCommentTypesTheAssignedVariable) {
     EXPECT_EQ(TypeAt(u"<?php function f() { /** @var Foo $r */ $r = make(); ^ }"), "Foo");
     EXPECT_EQ(TypeAt(u"<?php function f() { /** @var Foo */ $r = make(); ^ }"), "Foo");
     EXPECT_EQ(TypeAt(u"<?php function f() { /** @var Foo $other */ $r = make(); ^ }"), "mixed");
+    // An unnamed tag belongs to the variable a tag before it names.
+    EXPECT_EQ(TypeAt(u"<?php function f() { /**\n * @name $other\n * @var Foo\n */ $r = make(); ^ }"), "mixed");
+    EXPECT_EQ(TypeAt(u"<?php function f() { /**\n * @global Config $other\n * @var Foo\n */ $r = make(); ^ }"),
+              "mixed");
 
     // Asked for directly: a tag without a name answers unless a named one is required.
     auto file = project_->Add(u"/w/var.php", u"<?php function f() { /** @var Foo */ $r = 1; }");
