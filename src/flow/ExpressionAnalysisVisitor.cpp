@@ -241,10 +241,13 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLambdaReturnType(LambdaFunctionExpr
     return HandleLambdaExpr(x);
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleFieldUse(Expression&, TypeRefMask) {
-    return TypeRefMask::Mixed();
+    return (access_.Value & Access::Write) ? access_.ArrayType : TypeRefMask::Mixed();
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleStaticFieldUse(DirectStFldUse&) {
-    return TypeRefMask::Mixed();
+    return (access_.Value & Access::Write) ? access_.ArrayType : TypeRefMask::Mixed();
+}
+void ExpressionAnalysisVisitor::HandleArrayIndex(Expression* index) {
+    VisitRead(index);
 }
 bool ExpressionAnalysisVisitor::HandleMatchArm(MatchArm&) {
     return true;
@@ -1055,16 +1058,16 @@ void ExpressionAnalysisVisitor::VisitDirectVarUse(DirectVarUse& x) {
     if (Expression* object = x.IsMemberOf()) {
         const TypeRefMask objectMask = VisitRead(object);
         TypeRefMask mask;
+        TypeRefMask tracked;
         if (access.Value & Access::Write) {
-            mask = access.ArrayType;
+            mask = HandleFieldUse(x, objectMask);
+        } else if (const std::u16string key = ExpressionKey(&x);
+                   !key.empty() && State().TryGetExpressionType(key, tracked)) {
+            mask = tracked;
         } else {
             mask = HandleFieldUse(x, objectMask);
             if (VarLikeConstructUse::NullSafeOperationFlag::HasFlag(x) && !mask.IsMixed())
                 mask |= Table().Context().GetNullTypeMask();
-            TypeRefMask tracked;
-            if (const std::u16string key = ExpressionKey(&x);
-                !key.empty() && State().TryGetExpressionType(key, tracked))
-                mask = tracked;
         }
         SetMask(x, mask);
         return;
@@ -1112,12 +1115,13 @@ void ExpressionAnalysisVisitor::VisitIndirectVarUse(IndirectVarUse& x) {
 void ExpressionAnalysisVisitor::VisitDirectStFldUse(DirectStFldUse& x) {
     const Access access = access_;
     VisitElement(x.TargetType());
-    TypeRefMask mask = (access.Value & Access::Write) ? access.ArrayType : HandleStaticFieldUse(x);
     TypeRefMask tracked;
-    if (!(access.Value & Access::Write))
-        if (const std::u16string key = ExpressionKey(&x); !key.empty() && State().TryGetExpressionType(key, tracked))
-            mask = tracked;
-    SetMask(x, mask);
+    if (const std::u16string key = (access.Value & Access::Write) ? std::u16string() : ExpressionKey(&x);
+        !key.empty() && State().TryGetExpressionType(key, tracked)) {
+        SetMask(x, tracked);
+        return;
+    }
+    SetMask(x, HandleStaticFieldUse(x));
 }
 
 void ExpressionAnalysisVisitor::VisitIndirectStFldUse(IndirectStFldUse& x) {
@@ -1144,7 +1148,7 @@ void ExpressionAnalysisVisitor::VisitItemUse(ItemUse& x) {
     else if (access.Value & Access::ReadByRef)
         container = Access{Access::EnsureArray | Access::Check, TypeRefMask::Mixed()};
     const TypeRefMask containerMask = VisitWithAccess(x.Array(), container);
-    VisitRead(x.Index());
+    HandleArrayIndex(x.Index());
     TypeRefMask mask = HandleArrayItemUse(x, containerMask, access);
     if (!write) {
         if (!mask.HasTypeBits())

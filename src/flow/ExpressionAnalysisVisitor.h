@@ -57,10 +57,13 @@ public:
     /// `new`; the default visits the class reference and the arguments and
     /// answers the objects the class reference stands for.
     virtual TypeRefMask HandleNewEx(syntax::ast::NewEx& x);
-    /// A property read `$o->p` whose object mask is `objectMask`.
+    /// A property use `$o->p` whose object mask is `objectMask`, read or
+    /// written as `CurrentAccess()` says (a write gives the written type).
     virtual TypeRefMask HandleFieldUse(syntax::ast::Expression& x, TypeRefMask objectMask);
-    /// A static property `A::$p`; the class part is visited.
+    /// A static property `A::$p`, read or written; the class part is visited.
     virtual TypeRefMask HandleStaticFieldUse(syntax::ast::DirectStFldUse& x);
+    /// The index of an item use `$a[index]` (may be null for `$a[]`).
+    virtual void HandleArrayIndex(syntax::ast::Expression* index);
     /// Whether an arm of a `match` counts in its result.
     virtual bool HandleMatchArm(syntax::ast::MatchArm& arm);
     /// What `instanceof` tells of the subject on the true branch.

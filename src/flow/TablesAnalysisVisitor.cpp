@@ -172,12 +172,15 @@ ClassRefGraph& TablesAnalysisVisitor::ClassGraph() {
 // One pass.
 
 void TablesAnalysisVisitor::VisitCFG(ControlFlowGraph& graph) {
-    // To be wired with the members' per-routine dynamic-property set: empty
-    // it here (`BeginDynamicProperties()`, which also runs the constructor's
-    // initialisation for a "__construct" method) ...
+    BeginDynamicProperties();
+    const auto routine = Table().Routine();
+    if (const auto* method = routine ? NodeCast<MethodDecl>(routine->Element()) : nullptr;
+        method && method->Name() == syntax::Name::SpecialMethodNames::Construct())
+        AnalyzeCtorInit(*method);
     AnalysisVisitor::VisitCFG(graph);
-    // ... and publish it here (`PublishDynamicProperties()`), even for a
-    // provisional pass.
+    // Also after a provisional pass: what it wrote is what other routines
+    // read until the second pass writes again.
+    PublishDynamicProperties();
     if (IsStopped())
         return;
     // A provisional first pass is analysed again: what it found of the exits
@@ -529,8 +532,12 @@ bool TablesAnalysisVisitor::CanMatch(MatchEx& match, Expression& condition, bool
             if (const auto* text = std::get_if<std::u16string>(&value); text && !text->empty()) {
                 const syntax::QualifiedName name = syntax::QualifiedName::Parse(*text, true);
                 if (!tables_->GetClass(name)) {
-                    // To be wired with the members' hook: `CheckUnknownTypeUse`
-                    // (name, the literal's span, a translated reference of it).
+                    if (IsCheckVisitor()) {
+                        // The reference stands for the literal only while the hook runs.
+                        ClassTypeRef written(condition.Span(), name);
+                        TranslatedTypeRef translated(name, &written);
+                        CheckUnknownTypeUse(name, condition.Span(), &translated);
+                    }
                     return false;
                 }
             }

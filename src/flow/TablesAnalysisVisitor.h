@@ -4,6 +4,8 @@
 #pragma once
 
 #include "flow/ExpressionAnalysisVisitor.h"
+#include "flow/PhpMemberResolution.h"
+#include "flow/RoutineDynamicProperties.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
 #include "types/cfg/UnreachableBlockVisitor.h"
@@ -34,16 +36,20 @@ namespace quorvale::php::nodes::typeref {
 class ITypeRef;
 }
 
+namespace quorvale::php::doccomments {
+class DocBlock;
+}
+
+namespace quorvale::php::library {
+class ServerVariableProvider;
+}
+
 namespace quorvale::php::nodes::frameworks {
 class ICfgAnalysisExtension;
 }
 
 namespace quorvale::php::controlflow::analysis::errors {
 class CommonError;
-}
-
-namespace quorvale::php::doccomments {
-class DocBlock;
 }
 
 namespace quorvale::php::controlflow::analysis {
@@ -131,6 +137,37 @@ public:
 
     // (members: further operations)
 
+    /// The property core of `$o->p` (no `type`) and `A::$p` (`type` the class
+    /// reference): the declared type, a magic getter's, an object shape's or
+    /// the dynamic property's; the written type for a write.
+    TypeRefMask HandleFieldUse(const syntax::VariableName& name, syntax::Span nameSpan, TypeRefMask receiver,
+                               syntax::Span receiverSpan, const syntax::ast::TypeRef* type, Access access,
+                               syntax::Span valueSpan = syntax::Span::Invalid());
+    TypeRefMask HandleArrayItemUse(syntax::ast::ItemUse& x, TypeRefMask containerMask, Access access) override;
+    /// The same, `quiet` leaving the array-use check out.
+    TypeRefMask HandleArrayItemUse(syntax::ast::ItemUse& x, TypeRefMask containerMask, Access access, bool quiet);
+    TypeRefMask HandleArrayItem(const syntax::ast::ArrayItem& item) override;
+    void HandleArrayIndex(syntax::ast::Expression* index) override;
+    TypeRefMask HandleLocalVarEnsureArray(std::u16string_view name, TypeRefMask current, TypeRefMask element) override;
+    /// The `$_SERVER` key table when the tables are a project's; null otherwise.
+    const library::ServerVariableProvider* TryGetServerVariableProvider() const;
+
+    /// The declared type of a property: the hint's with subclasses, else the
+    /// doc block's `@var` as a hint (nullable when initialised with null); void without either.
+    TypeRefMask GetPropertyExpectedType(const syntax::ast::TypeRef* hint, const doccomments::DocBlock* doc,
+                                        syntax::ast::Expression* initializer);
+    /// Before the pass of a constructor: types the class's property and
+    /// constant initialisers and promoted parameters' defaults, records them
+    /// as dynamic types and checks them against the declared types.
+    void AnalyzeCtorInit(const syntax::ast::MethodDecl& constructor);
+
+    /// Called at the start of each pass: forgets the last pass' dynamic properties.
+    void BeginDynamicProperties();
+    /// Called at the end of each pass: hands the pass' dynamic properties to
+    /// the tables' store, when they keep one.
+    void PublishDynamicProperties();
+    RoutineDynamicProperties& DynamicProperties();
+
     /// How many receiver classes a lookup walks at most; later ones are ignored.
     static constexpr std::size_t MaxReceiverClasses = 32;
 
@@ -200,6 +237,43 @@ public:
 
     // (hooks of members, constants and array items)
 
+    /// A named class reference without declaration.
+    virtual void CheckUnknownTypeUse(const syntax::QualifiedName& /*name*/, syntax::Span /*span*/,
+                                     const syntax::ast::TypeRef* /*type*/) {}
+    virtual void CheckTypeUse(const nodes::tables::ITableType& /*declaration*/, syntax::Span /*span*/,
+                              const syntax::ast::TypeRef* /*type*/) {}
+    /// A global constant not declared (`classRef` null), or a known class
+    /// without the class constant.
+    virtual void CheckUnknownConstantUse(const syntax::QualifiedName& /*name*/, syntax::Span /*span*/,
+                                         const syntax::ast::TypeRef* /*classRef*/) {}
+    virtual void CheckClassConstantUse(const syntax::ast::TypeRef* /*classRef*/,
+                                       const nodes::tables::ITableConstant& /*constant*/,
+                                       ClassRefNode& /*declaringClass*/) {}
+    /// Each property a use found.
+    virtual void CheckPropertyUse(const nodes::tables::ITableField& /*property*/,
+                                  const syntax::QualifiedName& /*declaringClassName*/, syntax::Span /*nameSpan*/,
+                                  const Access& /*access*/, bool /*isStatic*/, ClassRefNode& /*declaringClass*/) {}
+    /// A known class without the property, magic method or dynamic properties.
+    virtual void ReportUnknownPropertyUse(const syntax::VariableName& /*name*/, int32_t /*nameStart*/,
+                                          TypeRefMask /*receiver*/, bool /*namesClass*/,
+                                          const helpers::ResolvedMember<nodes::tables::ITableFunction>& /*magic*/,
+                                          TypeRefMask /*type*/) {}
+    /// A property served by `__get` or `__set`.
+    virtual void CheckGetterSetterPropertyUse(TypeRefMask /*receiver*/, const syntax::VariableName& /*name*/,
+                                              int32_t /*nameStart*/, bool /*namesClass*/, const Access& /*access*/,
+                                              const helpers::ResolvedMember<nodes::tables::ITableFunction>& /*magic*/,
+                                              TypeRefMask /*type*/) {}
+    /// After every property use.
+    virtual void CheckPropertyUse(const syntax::VariableName& /*name*/, syntax::Span /*nameSpan*/,
+                                  TypeRefMask /*receiver*/, syntax::Span /*receiverSpan*/) {}
+    /// A value written into a property whose declared type is a language type.
+    virtual void CheckPropertyAssignment(const syntax::VariableName& /*name*/, syntax::Span /*nameSpan*/,
+                                         TypeRefMask /*receiver*/, syntax::Span /*receiverSpan*/,
+                                         TypeRefMask /*declared*/, TypeRefMask /*written*/,
+                                         syntax::Span /*writtenSpan*/) {}
+    virtual void CheckArrayUse(syntax::ast::Expression& /*array*/, const Access& /*access*/) {}
+    virtual void CheckArrayIndex(syntax::ast::Expression& /*index*/) {}
+
     // (hooks of calls)
 
     // (hooks of the statement rules)
@@ -222,10 +296,6 @@ public:
 
 protected:
     // (members: protected)
-    /// The classes a receiver stands for: the class a type reference names,
-    /// else the object types of `mask` (or of the type reference when the
-    /// mask is empty or mixed).
-    std::vector<ClassRefNode*> ReceiverClasses(TypeRefMask mask, const syntax::ast::TypeRef* type);
 
     // (calls: protected)
 
@@ -237,27 +307,14 @@ protected:
 
 private:
     // (members: private)
-    /// One declaration a member name stands for: the class through which it
-    /// was reached and the class that declares it.
-    template <class Member>
-    struct FoundMember {
-        std::shared_ptr<const Member> Declaration;
-        ClassRefNode* Class = nullptr;
-        ClassRefNode* DeclaringClass = nullptr;
-    };
-    /// The fold of the declared types of property `name` of the receivers; mixed
-    /// when none declares it.
-    TypeRefMask PropertyType(std::span<ClassRefNode* const> receivers, const syntax::VariableName& name);
-    /// Walks each receiver class and its bases, the first class of each walk
-    /// that declares the member ending that walk; `classFound` tells whether
-    /// some receiver had a declaration at all.
-    template <class Member, class Getter>
-    std::vector<FoundMember<Member>> FindMembers(std::span<ClassRefNode* const> receivers, Getter&& getter,
-                                                 bool& classFound);
-    /// The fold of the members' types, each read with the call site of the
-    /// class that declares it as `self` and the one reached as `static`.
-    template <class Member, class TypeOf>
-    TypeRefMask MergeTypes(const std::vector<FoundMember<Member>>& found, TypeOf&& typeOf);
+    /// The declared type of the property `name` of `receiver` as the
+    /// routine sees it, with the hooks the use calls.
+    TypeRefMask FieldUse(const syntax::VariableName& name, syntax::Span nameSpan, TypeRefMask receiver,
+                         syntax::Span receiverSpan, const syntax::ast::TypeRef* type, Access access,
+                         syntax::Span valueSpan);
+    /// The object part of an item of `array` (a mask with objects).
+    TypeRefMask ObjectItemType(syntax::ast::ItemUse& x, TypeRefMask array, Access access);
+    std::optional<RoutineDynamicProperties> dynamicProperties_;
 
     // (calls: private)
 

@@ -19,6 +19,7 @@
 #include "types/NoReturnsFlagsProperty.h"
 #include "types/errors/CommonError.h"
 #include "types/errors/ErrorInfo.h"
+#include "types/nodes/DynamicTablesInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ public:
     std::map<std::string, int> Calls;
     std::vector<std::pair<std::u16string, syntax::Span>> Errors;
     std::vector<std::u16string> MisusedCatches;
+    std::vector<std::pair<std::u16string, syntax::Span>> UnknownTypes;
 
     void CheckLocalVarAccess(DirectVarUse&, const Access&) override { ++Calls["CheckLocalVarAccess"]; }
     void CheckAssignment(AssignEx&, const Access&, int32_t) override { ++Calls["CheckAssignment"]; }
@@ -86,6 +88,10 @@ public:
         MisusedCatches.push_back(type.ToString());
     }
     void CheckPseudoConstWrongContext(PseudoConstUse&) override { ++Calls["CheckPseudoConstWrongContext"]; }
+    void CheckUnknownTypeUse(const syntax::QualifiedName& name, syntax::Span span, const TypeRef* type) override {
+        UnknownTypes.emplace_back(name.ToString(), span);
+        EXPECT_TRUE(type && type->QualifiedName() == name);
+    }
 
 protected:
     void AddError(const errors::CommonError& error) override { Errors.emplace_back(error.Info()->Key(), error.Span()); }
@@ -200,17 +206,27 @@ TEST_F(TablesRulesTest, ACompletePassRecordsHowTheRoutineEnds) {
     }
 }
 
-TEST_F(TablesRulesTest, AProvisionalFirstPassLeavesTheExitsAlone) {
-    // A static variable asks for a second pass.
-    RecordingVisitor& visitor = Record(u"<?php function f() { static $s; throw new Exception(); }", true);
+TEST_F(TablesRulesTest, AProvisionalFirstPassPublishesItsPropertiesButLeavesTheExitsAlone) {
+    // Reading a property of its own object that nobody declares asks for a
+    // second pass: another method may write it.
+    RecordingVisitor& visitor = Record(uR"(<?php
+class Keeper {
+    public function m() { $this->data = 5; $r = $this->data; throw new Exception(); }
+})",
+                                       true, u"m");
     ASSERT_TRUE(visitor.Requires2ndPass());
     const auto routine = analysis_->Routine;
+    const nodes::tables::DynamicPropertyKey key{syntax::QualifiedName(syntax::Name(std::u16string_view(u"Keeper"))),
+                                                syntax::VariableName(std::u16string_view(u"data"))};
+    const auto* dynamic = project_->Tables()->AsDynamicTables();
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_NE(dynamic->GetDynamicProperty(key), nullptr);
     EXPECT_EQ(visitor.Calls["CheckExitPaths"], 0);
     EXPECT_EQ(FlagsOf(*routine), NoReturnFlags::None);
 
     visitor.AnalyseGraph(*analysis_->Graph, *analysis_->Initial, true);
     EXPECT_EQ(visitor.Calls["CheckExitPaths"], 1);
-    EXPECT_EQ(FlagsOf(*routine), NoReturnFlags::Throws | NoReturnFlags::NeverReturnsHard);
+    EXPECT_EQ(FlagsOf(*routine), NoReturnFlags::Throws | NoReturnFlags::NeverReturnsSoft);
 }
 
 TEST_F(TablesRulesTest, AnIncludeTakesWhatTheIncludedFileReturns) {
@@ -323,6 +339,8 @@ TEST_F(TablesRulesTest, MatchArmsThatCannotMatch) {
         {u"UnreachableCode", at(u"'Missing\\Klass' => 1")},
     };
     EXPECT_EQ(visitor.Errors, expected);
+    const std::vector<std::pair<std::u16string, syntax::Span>> unknown = {{u"Missing\\Klass", at(u"'Missing\\Klass'")}};
+    EXPECT_EQ(visitor.UnknownTypes, unknown);
     // Only a visitor that reports keeps them.
     EXPECT_TRUE(Record(code, false).Errors.empty());
 }
