@@ -104,8 +104,9 @@ public:
     /// The tables that know the built-in functions whether or not the
     /// project enables them; null when there are none.
     const nodes::tables::ITables* WellKnownTables() const noexcept { return wellKnown_.get(); }
-    /// The chain of nested analyses this one runs on; null outside any.
-    const AnalysisChain* Chain() const noexcept { return chain_; }
+    /// The chain of nested analyses this one runs on (the frame's, else the
+    /// one the analysis was tied to afterwards); null outside any.
+    const AnalysisChain* Chain() const noexcept { return chain_ ? chain_ : AnalysisVisitor::Chain(); }
     /// The PHP environment every call context of this analysis carries.
     const nodes::environments::PhpEnvironmentId& EnvironmentId() const noexcept { return environment_; }
 

@@ -168,6 +168,13 @@ TEST_F(TablesRulesTest, TheDefaultVisitorKnowsTheDeclarations) {
     ASSERT_NE(visitor, nullptr);
     EXPECT_FALSE(visitor->IsCheckVisitor());
     EXPECT_EQ(visitor->Chain(), &chain_);
+    // A visitor made without a frame learns the chain when tied to the analysis.
+    std::unique_ptr<LocalsState> state;
+    auto table = LocalsTable::Create(routine, project_->Tables(), state);
+    TablesAnalysisVisitor plain(*table, project_->Tables(), false);
+    EXPECT_EQ(plain.Chain(), nullptr);
+    plain.SetContext(project_->Tables(), &chain_);
+    EXPECT_EQ(plain.Chain(), &chain_);
     EXPECT_EQ(visitor->WellKnownTables(), &library::WellKnownLibraryTables::Instance());
     EXPECT_EQ(text::Utf16ToUtf8(visitor->EnvironmentId().Name), "PHP");
     // No tables, nothing to look up in: the expression analysis alone.
