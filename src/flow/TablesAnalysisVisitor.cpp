@@ -200,8 +200,9 @@ void TablesAnalysisVisitor::HandleUnreachableBlocks(const UnreachableBlockVisito
     NoReturnFlags flags = NoReturnFlags::None;
     if (result.ExceptionExitReached)
         flags = flags | NoReturnFlags::Throws;
-    // A search cut short may have missed the path that returns.
-    if (result.ExitUnreachable && !result.Overflow && routine->Kind() != RoutineKind::GlobalCode)
+    // A search cut short may have missed the path that returns; a generator's
+    // call returns its generator however its body ends.
+    if (result.ExitUnreachable && !result.Overflow && routine->Kind() != RoutineKind::GlobalCode && !Table().HasYield())
         flags = flags | (routine->Kind() == RoutineKind::Method ? NoReturnFlags::NeverReturnsSoft
                                                                 : NoReturnFlags::NeverReturnsHard);
     if (flags != NoReturnFlags::None)

@@ -196,6 +196,7 @@ TEST_F(TablesRulesTest, ACompletePassRecordsHowTheRoutineEnds) {
         {"may throw", u"<?php function f($a) { if ($a) throw new Exception(); return 1; }", u"f",
          NoReturnFlags::Throws},
         {"loops for ever", u"<?php function f() { while (true) {} }", u"f", NoReturnFlags::NeverReturnsHard},
+        {"an endless generator", u"<?php function f() { while (true) { yield 1; } }", u"f", NoReturnFlags::None},
         {"always throws", u"<?php function f() { throw new Exception(); }", u"f",
          NoReturnFlags::Throws | NoReturnFlags::NeverReturnsHard},
         {"a method always throws", u"<?php class K { function m() { throw new Exception(); } }", u"m",
