@@ -315,6 +315,31 @@ TEST_F(TablesRulesTest, InstanceOfKeepsWhatMayBeTheTestedClass) {
         EXPECT_EQ(TypeAt(row.Code, u"x"), row.Type) << row.What;
 }
 
+TEST_F(TablesRulesTest, AMaskIsAssignableToAClassWhenOneOfItsClassesIsOrDerivesFromIt) {
+    auto file = project_->Add(u"/w/assignable.php", u"<?php function f() {}");
+    auto analysis = State::CreateAnalysis(RoutineNamed(*file, u"f"), project_->Tables(), chain_);
+    auto& visitor = dynamic_cast<TablesAnalysisVisitor&>(*analysis->Visitor);
+    auto& context = analysis->Table->Context();
+    const auto name = [](std::u16string_view text) { return syntax::QualifiedName(syntax::Name(text)); };
+    const auto mask = [&](std::u16string_view text) {
+        return context.GetTypeMask(context.CreateClassTypeRef(name(text)));
+    };
+    struct Row {
+        const char* What;
+        nodes::typeref::TypeRefMask Mask;
+        bool Assignable;
+    };
+    const Row rows[] = {
+        {"mixed", nodes::typeref::TypeRefMask::Mixed(), true},
+        {"the class itself among others", mask(u"A") | mask(u"B"), true},
+        {"a subclass", mask(u"C"), true},
+        {"an unrelated class", mask(u"B"), false},
+        {"no class at all", context.GetStringTypeMask(), false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(visitor.IsAssignableFrom(name(u"A"), row.Mask), row.Assignable) << row.What;
+}
+
 TEST_F(TablesRulesTest, ACatchOfNoExceptionIsReportedAndTypedThrowable) {
     EXPECT_EQ(TypeAt(u"<?php function f() { try { g(); } catch (MyError $e) { $^t = 1; } }", u"e"), "MyError");
     EXPECT_EQ(TypeAt(u"<?php function f() { try { g(); } catch (NotAnException $e) { $^t = 1; } }", u"e"),
