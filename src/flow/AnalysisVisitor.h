@@ -65,6 +65,8 @@ public:
     /// The state stored on a block, null when the walk never reached it.
     const LocalsState* GetLocalsState(const Block& block) const;
     bool IsSecondPass() const noexcept { return secondPass_; }
+    /// The walk under way was stopped before its fixed point.
+    bool IsStopped() const noexcept { return stopped_; }
     /// The run answers the state at a position: it keeps no results.
     bool IsStateAtQuery() const noexcept { return stateAtQuery_; }
     void SetStateAtQuery() noexcept { stateAtQuery_ = true; }

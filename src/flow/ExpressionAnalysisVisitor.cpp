@@ -355,7 +355,7 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLocalVarEnsureArray(std::u16string_
     return result;
 }
 
-TypeRefMask ExpressionAnalysisVisitor::HandlePlusOperator(TypeRefMask left, TypeRefMask right) {
+TypeRefMask ExpressionAnalysisVisitor::HandlePlusOperator(TypeRefMask left, TypeRefMask right, const Expression*) {
     if (left.IsMixed() && right.IsMixed())
         return TypeRefMask::Mixed();
     auto& context = Table().Context();
@@ -405,14 +405,14 @@ TypeRefMask ExpressionAnalysisVisitor::GetNumberOperationType(TypeRefMask left, 
 }
 
 TypeRefMask ExpressionAnalysisVisitor::GetAssignmentOperationType(Operations operation, TypeRefMask current,
-                                                                  TypeRefMask assigned) {
+                                                                  TypeRefMask assigned, const Expression* x) {
     auto& context = Table().Context();
     switch (operation) {
     case Operations::AssignValue:
     case Operations::AssignRef:
         return assigned.HasTypeBits() ? assigned : TypeRefMask::Mixed();
     case Operations::AssignAdd:
-        return HandlePlusOperator(current, assigned);
+        return HandlePlusOperator(current, assigned, x);
     case Operations::AssignSub:
     case Operations::AssignMul:
         return GetNumberOperationType(current, assigned);
@@ -637,7 +637,7 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
         result = context.GetIntTypeMask();
         break;
     case Operations::Add:
-        result = HandlePlusOperator(left, right);
+        result = HandlePlusOperator(left, right, &x);
         break;
     case Operations::Sub:
     case Operations::Mul:
@@ -1323,7 +1323,7 @@ void ExpressionAnalysisVisitor::VisitAssignment(AssignEx& x, Operations operatio
         assigned = documented;
     else if (!assigned.IsMixed() && assigned.HasTypeBits())
         assigned |= Table().Context().TypeArgumentsConstraints(assigned, true);
-    const TypeRefMask mask = GetAssignmentOperationType(operation, current, assigned);
+    const TypeRefMask mask = GetAssignmentOperationType(operation, current, assigned, &x);
     if (auto* list = NodeCast<ArrayEx>(x.Target()); list && list->Operation() == Operations::List)
         listSource_ = NodeCast<ArrayEx>(Unwrap(x.RValue()));
     std::optional<ExpressionValue::Value> value;

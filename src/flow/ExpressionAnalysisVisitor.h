@@ -83,15 +83,17 @@ public:
     /// The type a doc comment on the assignment (or its statement) gives the
     /// assigned `target`; false (the default) lets the value's type stand.
     virtual bool TryGetTypeFromDocBlock(syntax::ast::Expression& target, TypeRefMask& mask);
-    /// `+`: numbers, or the union of arrays.
-    virtual TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right);
+    /// `+`: numbers, or the union of arrays; `x` is the `+` or `+=`
+    /// expression when there is one.
+    virtual TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right,
+                                           const syntax::ast::Expression* x = nullptr);
 
     TypeRefMask GetBitOperationType(TypeRefMask left, TypeRefMask right);
     TypeRefMask GetNumberOperationType(TypeRefMask left, TypeRefMask right);
     /// The new type of a target of `operation` (an assignment operation) from
     /// its current mask and the assigned one.
-    TypeRefMask GetAssignmentOperationType(syntax::ast::Operations operation, TypeRefMask current,
-                                           TypeRefMask assigned);
+    TypeRefMask GetAssignmentOperationType(syntax::ast::Operations operation, TypeRefMask current, TypeRefMask assigned,
+                                           const syntax::ast::Expression* x = nullptr);
     /// The mask of a string literal: string, plus int or float when the text
     /// reads as a number (leading and trailing white space and a sign allowed).
     TypeRefMask StringLiteralType(std::u16string_view text);

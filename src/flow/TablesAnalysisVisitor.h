@@ -9,9 +9,10 @@
 #include "flow/RoutineDynamicProperties.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
-#include "flow/RoutineDynamicProperties.h"
 #include "types/errors/ICommonErrorSink.h"
 #include "types/nodes/IFlowThroughBehavior.h"
+#include "types/cfg/UnreachableBlockVisitor.h"
+#include "types/nodes/PhpEnvironmentId.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,10 @@ namespace quorvale::php::nodes::environments {
 class IPhpEnvironment;
 }
 
+namespace quorvale::php::controlflow::analysis::errors {
+class CommonError;
+}
+
 namespace quorvale::php::controlflow::analysis {
 
 class AnalysisChain;
@@ -72,9 +77,24 @@ struct CallInfo {
 /// extra work only for it test `IsCheckVisitor()`.
 class TablesAnalysisVisitor : public ExpressionAnalysisVisitor {
 public:
+    /// What an analysis hands the visitor beside its tables.
+    struct Frame {
+        /// Analyses the closures the body holds; without one they give mixed.
+        LambdaFunctionExprHandler Closures;
+        /// The chain the routine's analysis runs on.
+        const AnalysisChain* Chain = nullptr;
+        /// Stamped on every call context; the tables' own when not given.
+        std::optional<nodes::environments::PhpEnvironmentId> Environment;
+        /// The tables of functions known whether or not the project enables
+        /// them; the library's well-known tables when not given.
+        std::shared_ptr<const nodes::tables::ITables> WellKnown;
+    };
+
     /// Null tables, or a table without its routine, fail with an argument
     /// error. `checks` tells that the visitor reports diagnostics, which
     /// some lookups do extra work for.
+    TablesAnalysisVisitor(LocalsTable& table, std::shared_ptr<const nodes::tables::ITables> tables, bool checks,
+                          std::stop_token stop, Frame frame);
     TablesAnalysisVisitor(LocalsTable& table, std::shared_ptr<const nodes::tables::ITables> tables, bool checks,
                           std::stop_token stop = {});
     ~TablesAnalysisVisitor() override;
@@ -92,8 +112,16 @@ public:
     /// The tables that know the built-in functions whether or not the
     /// project enables them; null when there are none.
     const nodes::tables::ITables* WellKnownTables() const noexcept { return wellKnown_.get(); }
-    /// The chain of nested analyses this one runs on; null outside any.
-    const AnalysisChain* Chain() const noexcept { return chain_; }
+    /// The chain of nested analyses this one runs on (the frame's, else the
+    /// one the analysis was tied to afterwards); null outside any.
+    const AnalysisChain* Chain() const noexcept { return chain_ ? chain_ : AnalysisVisitor::Chain(); }
+    /// The PHP environment every call context of this analysis carries.
+    const nodes::environments::PhpEnvironmentId& EnvironmentId() const noexcept { return environment_; }
+
+    /// One pass of the routine: the walk, then, unless the pass is a
+    /// provisional first one, what the unreachable blocks tell of how the
+    /// routine ends.
+    void VisitCFG(ControlFlowGraph& graph) override;
 
     // --- Members, constants and array items -------------------------------
 
@@ -240,6 +268,42 @@ public:
 
     // (rules: operations)
 
+    /// Records on the routine's declaration how it ends: bit 2 when an
+    /// exception leaves it, and when no path returns normally (never for
+    /// global code) the soft never-returning bit for a method, the hard one
+    /// for any other routine.
+    void HandleUnreachableBlocks(const UnreachableBlockVisitor::Result& result);
+
+    void VisitIncludingEx(syntax::ast::IncludingEx& x) override;
+    void VisitValueAssignEx(syntax::ast::ValueAssignEx& x) override;
+    void VisitRefAssignEx(syntax::ast::RefAssignEx& x) override;
+    void VisitThrowEx(syntax::ast::ThrowEx& x) override;
+    void VisitDirectVarUse(syntax::ast::DirectVarUse& x) override;
+    void VisitInstanceOfEx(syntax::ast::InstanceOfEx& x) override;
+    void VisitYieldEx(syntax::ast::YieldEx& x) override;
+    void VisitCFGForeachMoveNextEdge(ForeachMoveNextEdge& edge) override;
+
+    /// Where `$x instanceof X` holds: X, joined by the object types of the
+    /// subject that may be one (interfaces, X itself and its subclasses);
+    /// for an interface X every object type of the subject stays.
+    TypeRefMask MergeInstanceOfToTrue(TypeRefMask current, TypeRefMask tested) override;
+    /// Whether `mask` is mixed or one of its object types is `className` or
+    /// derives from it.
+    bool IsAssignableFrom(const syntax::QualifiedName& className, TypeRefMask mask);
+    TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right,
+                                   const syntax::ast::Expression* x = nullptr) override;
+    TypeRefMask HandlePseudoConstUse(syntax::ast::PseudoConstUse& x) override;
+    /// An arm counts unless none of its conditions can equal the subject.
+    bool HandleMatchArm(syntax::ast::MatchArm& arm) override;
+    /// The assignment's doc comment read for the assigned local; unnamed
+    /// `@var` tags apply to it.
+    bool TryGetTypeFromDocBlock(syntax::ast::Expression& target, TypeRefMask& mask) override;
+    /// The first `@var` tag of `block` that applies to `name` (without "$"):
+    /// one naming it, or following a tag that names it, or (unless
+    /// `requireNamed`) one naming no variable. Mixed and false without one.
+    bool TryGetTypeFromDocBlock(const doccomments::DocBlock* block, std::u16string_view name, bool requireNamed,
+                                TypeRefMask& mask);
+
     // --- Check hooks: no-ops here -------------------------------------------
 
     // (hooks of members, constants and array items)
@@ -316,12 +380,32 @@ public:
 
     // (hooks of the statement rules)
 
+    virtual void CheckLocalVarAccess(syntax::ast::DirectVarUse& /*use*/, const Access& /*access*/) {}
+    virtual void CheckAssignment(syntax::ast::AssignEx& /*x*/, const Access& /*access*/, int32_t /*branch*/) {}
+    virtual void CheckForeach(syntax::ast::Expression* /*enumeree*/, syntax::ast::ForeachVar* /*key*/,
+                              syntax::ast::ForeachVar* /*value*/) {}
+    virtual void CheckThrowExpression(syntax::ast::Expression* /*thrown*/) {}
+    /// After a complete pass, with what the unreachable-block search found.
+    virtual void CheckExitPaths(ControlFlowGraph& /*graph*/, const UnreachableBlockVisitor::Result& /*result*/) {}
+    virtual void CheckInstanceOfEx(syntax::ast::InstanceOfEx& /*x*/) {}
+    virtual void CheckPlusOperation(TypeRefMask /*left*/, syntax::Span /*leftSpan*/, TypeRefMask /*right*/,
+                                    int32_t /*rightStart*/) {}
+    /// A caught type that is no exception class; `node` is null when the
+    /// reference names no class.
+    virtual void CheckMissusedCatchVariableTypeRef(const syntax::ast::TypeRef& /*type*/, ClassRefNode* /*node*/) {}
+    /// A magic constant that means nothing where it stands.
+    virtual void CheckPseudoConstWrongContext(syntax::ast::PseudoConstUse& /*x*/) {}
+
 protected:
     // (members: protected)
 
     // (calls: protected)
 
     // (rules: protected)
+
+    /// Adds a diagnostic; only a visitor that reports them keeps it.
+    virtual void AddError(const errors::CommonError& /*error*/) {}
+    TypeRefMask HandleCatchVariableTypeRef(CatchBlock& block) override;
 
 private:
     // (members: private)
@@ -358,7 +442,8 @@ private:
                                       Access access);
 
     helpers::ICommonErrorSink* errorSink_ = nullptr;
-    std::shared_ptr<const nodes::environments::IPhpEnvironment> environment_;
+    // The visitor's environment identity as the call contexts take it.
+    std::shared_ptr<const nodes::environments::IPhpEnvironment> callEnvironment_;
     // The expected closure type the next closure visit hands its handler.
     TypeRefMask expectedLambda_;
     std::vector<nodes::PostFlowAssertion> assertions_;
@@ -369,6 +454,19 @@ private:
                                 const std::shared_ptr<const nodes::tables::ITableFunction>& function);
 
     // (rules: private)
+
+    /// The result type of the included file `path` names, in this routine's
+    /// context; 0 when the file or its analysed global code is unknown.
+    TypeRefMask IncludedFileResult(std::u16string_view path);
+    /// The caught type of one class reference.
+    TypeRefMask CatchTypeOf(const syntax::ast::TypeRef& type);
+    /// Whether condition `condition` of an arm may equal the match subject.
+    bool CanMatch(syntax::ast::MatchEx& match, syntax::ast::Expression& condition, bool reportUnreachable);
+    /// What `@psalm-yield` on the classes of the yielded value, or the
+    /// generator's documented sent type, says the `yield` evaluates to.
+    TypeRefMask YieldResult(TypeRefMask yielded);
+
+    nodes::environments::PhpEnvironmentId environment_;
 
     std::shared_ptr<const nodes::tables::ITables> tables_;
     std::shared_ptr<const nodes::tables::ITables> wellKnown_;

@@ -89,10 +89,9 @@ private:
 // Helpers of the visitor.
 
 const std::shared_ptr<const nodes::environments::IPhpEnvironment>& TablesAnalysisVisitor::CallEnvironment() {
-    if (!environment_)
-        environment_ = std::make_shared<EnvironmentOfId>(
-            tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*DeclarationTables()));
-    return environment_;
+    if (!callEnvironment_)
+        callEnvironment_ = std::make_shared<EnvironmentOfId>(EnvironmentId());
+    return callEnvironment_;
 }
 
 const nodes::tables::ITables* TablesAnalysisVisitor::WellKnownOrDefault() const noexcept {
