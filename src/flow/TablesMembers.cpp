@@ -435,8 +435,9 @@ void TablesAnalysisVisitor::AnalyzeCtorInit(const MethodDecl& constructor) {
     }
     const auto routine = Table().Routine();
     for (FormalParam* parameter : constructor.Signature().Parameters) {
-        Expression* value = parameter->DefaultValue();
-        if (!parameter->IsConstructorProperty() || !value)
+        // A parameter list broken by a parse error may hold empty slots.
+        Expression* value = parameter ? parameter->DefaultValue() : nullptr;
+        if (!value || !parameter->IsConstructorProperty())
             continue;
         const TypeRefMask mask = VisitRead(value);
         if (const TypeRef* hint = parameter->TypeHint()) {
