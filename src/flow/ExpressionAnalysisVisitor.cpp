@@ -131,6 +131,10 @@ void ExpressionAnalysisVisitor::SetMask(Expression& x, TypeRefMask mask) {
     x.SetTypeRefMask(mask.Value);
 }
 
+std::optional<std::u16string_view> ExpressionAnalysisVisitor::PlainLocalName(const Expression* expression) {
+    return LocalName(expression);
+}
+
 std::u16string ExpressionAnalysisVisitor::ExpressionKey(const Expression* expression) {
     std::u16string key;
     KeyOf(expression, key, 0);
@@ -241,10 +245,13 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLambdaReturnType(LambdaFunctionExpr
     return HandleLambdaExpr(x);
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleFieldUse(Expression&, TypeRefMask) {
-    return TypeRefMask::Mixed();
+    return (access_.Value & Access::Write) ? access_.ArrayType : TypeRefMask::Mixed();
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleStaticFieldUse(DirectStFldUse&) {
-    return TypeRefMask::Mixed();
+    return (access_.Value & Access::Write) ? access_.ArrayType : TypeRefMask::Mixed();
+}
+void ExpressionAnalysisVisitor::HandleArrayIndex(Expression* index) {
+    VisitRead(index);
 }
 bool ExpressionAnalysisVisitor::HandleMatchArm(MatchArm&) {
     return true;
@@ -254,6 +261,10 @@ TypeRefMask ExpressionAnalysisVisitor::MergeInstanceOfToTrue(TypeRefMask, TypeRe
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleGlobalVar(std::u16string_view) {
     return TypeRefMask::Mixed();
+}
+TypeRefMask ExpressionAnalysisVisitor::HandleClone(TypeRefMask objectMask) {
+    const TypeRefMask objects = objectMask.IsMixed() ? objectMask : Table().Context().GetObjectsFromMask(objectMask);
+    return objects.HasTypeBits() ? objects : TypeRefMask::Mixed();
 }
 bool ExpressionAnalysisVisitor::TryGetTypeFromDocBlock(Expression&, TypeRefMask&) {
     return false;
@@ -344,7 +355,7 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLocalVarEnsureArray(std::u16string_
     return result;
 }
 
-TypeRefMask ExpressionAnalysisVisitor::HandlePlusOperator(TypeRefMask left, TypeRefMask right) {
+TypeRefMask ExpressionAnalysisVisitor::HandlePlusOperator(TypeRefMask left, TypeRefMask right, const Expression*) {
     if (left.IsMixed() && right.IsMixed())
         return TypeRefMask::Mixed();
     auto& context = Table().Context();
@@ -394,14 +405,14 @@ TypeRefMask ExpressionAnalysisVisitor::GetNumberOperationType(TypeRefMask left, 
 }
 
 TypeRefMask ExpressionAnalysisVisitor::GetAssignmentOperationType(Operations operation, TypeRefMask current,
-                                                                  TypeRefMask assigned) {
+                                                                  TypeRefMask assigned, const Expression* x) {
     auto& context = Table().Context();
     switch (operation) {
     case Operations::AssignValue:
     case Operations::AssignRef:
         return assigned.HasTypeBits() ? assigned : TypeRefMask::Mixed();
     case Operations::AssignAdd:
-        return HandlePlusOperator(current, assigned);
+        return HandlePlusOperator(current, assigned, x);
     case Operations::AssignSub:
     case Operations::AssignMul:
         return GetNumberOperationType(current, assigned);
@@ -626,7 +637,7 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
         result = context.GetIntTypeMask();
         break;
     case Operations::Add:
-        result = HandlePlusOperator(left, right);
+        result = HandlePlusOperator(left, right, &x);
         break;
     case Operations::Sub:
     case Operations::Mul:
@@ -778,9 +789,7 @@ void ExpressionAnalysisVisitor::VisitUnaryEx(UnaryEx& x) {
         value = ExpressionValue::Value(int64_t{1});
         break;
     case Operations::Clone:
-        result = operand.IsMixed() ? operand : context.GetObjectsFromMask(operand);
-        if (!result.HasTypeBits())
-            result = TypeRefMask::Mixed();
+        result = HandleClone(operand);
         break;
     case Operations::Int8Cast:
     case Operations::Int16Cast:
@@ -1055,16 +1064,16 @@ void ExpressionAnalysisVisitor::VisitDirectVarUse(DirectVarUse& x) {
     if (Expression* object = x.IsMemberOf()) {
         const TypeRefMask objectMask = VisitRead(object);
         TypeRefMask mask;
+        TypeRefMask tracked;
         if (access.Value & Access::Write) {
-            mask = access.ArrayType;
+            mask = HandleFieldUse(x, objectMask);
+        } else if (const std::u16string key = ExpressionKey(&x);
+                   !key.empty() && State().TryGetExpressionType(key, tracked)) {
+            mask = tracked;
         } else {
             mask = HandleFieldUse(x, objectMask);
             if (VarLikeConstructUse::NullSafeOperationFlag::HasFlag(x) && !mask.IsMixed())
                 mask |= Table().Context().GetNullTypeMask();
-            TypeRefMask tracked;
-            if (const std::u16string key = ExpressionKey(&x);
-                !key.empty() && State().TryGetExpressionType(key, tracked))
-                mask = tracked;
         }
         SetMask(x, mask);
         return;
@@ -1112,12 +1121,13 @@ void ExpressionAnalysisVisitor::VisitIndirectVarUse(IndirectVarUse& x) {
 void ExpressionAnalysisVisitor::VisitDirectStFldUse(DirectStFldUse& x) {
     const Access access = access_;
     VisitElement(x.TargetType());
-    TypeRefMask mask = (access.Value & Access::Write) ? access.ArrayType : HandleStaticFieldUse(x);
     TypeRefMask tracked;
-    if (!(access.Value & Access::Write))
-        if (const std::u16string key = ExpressionKey(&x); !key.empty() && State().TryGetExpressionType(key, tracked))
-            mask = tracked;
-    SetMask(x, mask);
+    if (const std::u16string key = (access.Value & Access::Write) ? std::u16string() : ExpressionKey(&x);
+        !key.empty() && State().TryGetExpressionType(key, tracked)) {
+        SetMask(x, tracked);
+        return;
+    }
+    SetMask(x, HandleStaticFieldUse(x));
 }
 
 void ExpressionAnalysisVisitor::VisitIndirectStFldUse(IndirectStFldUse& x) {
@@ -1144,7 +1154,7 @@ void ExpressionAnalysisVisitor::VisitItemUse(ItemUse& x) {
     else if (access.Value & Access::ReadByRef)
         container = Access{Access::EnsureArray | Access::Check, TypeRefMask::Mixed()};
     const TypeRefMask containerMask = VisitWithAccess(x.Array(), container);
-    VisitRead(x.Index());
+    HandleArrayIndex(x.Index());
     TypeRefMask mask = HandleArrayItemUse(x, containerMask, access);
     if (!write) {
         if (!mask.HasTypeBits())
@@ -1313,7 +1323,7 @@ void ExpressionAnalysisVisitor::VisitAssignment(AssignEx& x, Operations operatio
         assigned = documented;
     else if (!assigned.IsMixed() && assigned.HasTypeBits())
         assigned |= Table().Context().TypeArgumentsConstraints(assigned, true);
-    const TypeRefMask mask = GetAssignmentOperationType(operation, current, assigned);
+    const TypeRefMask mask = GetAssignmentOperationType(operation, current, assigned, &x);
     if (auto* list = NodeCast<ArrayEx>(x.Target()); list && list->Operation() == Operations::List)
         listSource_ = NodeCast<ArrayEx>(Unwrap(x.RValue()));
     std::optional<ExpressionValue::Value> value;

@@ -57,16 +57,22 @@ public:
     /// `new`; the default visits the class reference and the arguments and
     /// answers the objects the class reference stands for.
     virtual TypeRefMask HandleNewEx(syntax::ast::NewEx& x);
-    /// A property read `$o->p` whose object mask is `objectMask`.
+    /// A property use `$o->p` whose object mask is `objectMask`, read or
+    /// written as `CurrentAccess()` says (a write gives the written type).
     virtual TypeRefMask HandleFieldUse(syntax::ast::Expression& x, TypeRefMask objectMask);
-    /// A static property `A::$p`; the class part is visited.
+    /// A static property `A::$p`, read or written; the class part is visited.
     virtual TypeRefMask HandleStaticFieldUse(syntax::ast::DirectStFldUse& x);
+    /// The index of an item use `$a[index]` (may be null for `$a[]`).
+    virtual void HandleArrayIndex(syntax::ast::Expression* index);
     /// Whether an arm of a `match` counts in its result.
     virtual bool HandleMatchArm(syntax::ast::MatchArm& arm);
     /// What `instanceof` tells of the subject on the true branch.
     virtual TypeRefMask MergeInstanceOfToTrue(TypeRefMask subject, TypeRefMask classMask);
     /// The type `global $name` imports.
     virtual TypeRefMask HandleGlobalVar(std::u16string_view name);
+    /// `clone` of an operand of `objectMask`: its object types, mixed when
+    /// it has none.
+    virtual TypeRefMask HandleClone(TypeRefMask objectMask);
     /// The element type of an array item read (not written).
     virtual TypeRefMask HandleArrayItemUse(syntax::ast::ItemUse& x, TypeRefMask containerMask, Access access);
     /// The value of an array literal's item; the index and value are visited.
@@ -77,15 +83,17 @@ public:
     /// The type a doc comment on the assignment (or its statement) gives the
     /// assigned `target`; false (the default) lets the value's type stand.
     virtual bool TryGetTypeFromDocBlock(syntax::ast::Expression& target, TypeRefMask& mask);
-    /// `+`: numbers, or the union of arrays.
-    virtual TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right);
+    /// `+`: numbers, or the union of arrays; `x` is the `+` or `+=`
+    /// expression when there is one.
+    virtual TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right,
+                                           const syntax::ast::Expression* x = nullptr);
 
     TypeRefMask GetBitOperationType(TypeRefMask left, TypeRefMask right);
     TypeRefMask GetNumberOperationType(TypeRefMask left, TypeRefMask right);
     /// The new type of a target of `operation` (an assignment operation) from
     /// its current mask and the assigned one.
-    TypeRefMask GetAssignmentOperationType(syntax::ast::Operations operation, TypeRefMask current,
-                                           TypeRefMask assigned);
+    TypeRefMask GetAssignmentOperationType(syntax::ast::Operations operation, TypeRefMask current, TypeRefMask assigned,
+                                           const syntax::ast::Expression* x = nullptr);
     /// The mask of a string literal: string, plus int or float when the text
     /// reads as a number (leading and trailing white space and a sign allowed).
     TypeRefMask StringLiteralType(std::u16string_view text);
@@ -95,6 +103,9 @@ public:
     /// A key that is equal for expressions that read the same place
     /// (`$a['k']`, `$o->p`); empty for other expressions.
     static std::u16string ExpressionKey(const syntax::ast::Expression* expression);
+    /// The local a plain variable use (`$x`, not `$o->x`) names; none for
+    /// any other expression.
+    static std::optional<std::u16string_view> PlainLocalName(const syntax::ast::Expression* expression);
 
     // Tree visits.
     void VisitElement(syntax::ast::LangElement* element) override;

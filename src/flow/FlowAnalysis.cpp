@@ -15,6 +15,7 @@
 #include "types/RoutineHelpers.h"
 #include "types/nodes/ProjectInterfaces.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace quorvale::php::controlflow::analysis {
@@ -22,6 +23,8 @@ namespace quorvale::php::controlflow::analysis {
 namespace {
 
 constexpr std::size_t NestingPerStack = 8;
+
+std::atomic<std::size_t> chainRefusals{0};
 
 std::shared_ptr<const ILocalsTable> Analyse(const std::shared_ptr<const IRoutine>& routine,
                                             const std::shared_ptr<const nodes::tables::ITables>& tables,
@@ -102,6 +105,10 @@ bool TypeExpression(const syntax::ast::Expression& expression,
 
 } // namespace
 
+std::size_t FlowAnalysis::ChainRefusals() noexcept {
+    return chainRefusals.load(std::memory_order_relaxed);
+}
+
 void FlowAnalysis::Install() {
     RoutineAnalysisHooks::Install(&Analyse);
     RoutineAnalysisHooks::InstallExpressionTyper(&TypeExpression);
@@ -113,6 +120,8 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
                                   const AnalysisChain& chain, std::stop_token stop) {
     if (!routine || !routine->Element())
         return false;
+    if (!stop.stop_possible())
+        stop = chain.StopToken();
     const int32_t version = tables ? tables->Version() : 0;
     const bool isClosure = routine->Kind() == RoutineKind::Lambda;
     std::shared_ptr<const ILocalsTable> table;
@@ -125,6 +134,7 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
         !status || status->Version.load(std::memory_order_acquire) == RoutineAnalysisStatus::NoVersion;
     if (neverAnalysed) {
         if (chain.Count() > AnalysisChain::MaxFreshDepth) {
+            chainRefusals.fetch_add(1, std::memory_order_relaxed);
             chain.SetFlag(AnalysisChain::NestedIncomplete);
             return false;
         }
@@ -132,6 +142,7 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
         if (chain.HasFlag(AnalysisChain::KeepStale))
             return true;
         if (chain.Count() > AnalysisChain::MaxStaleDepth) {
+            chainRefusals.fetch_add(1, std::memory_order_relaxed);
             chain.SetFlag(AnalysisChain::NestedIncomplete);
             return false;
         }

@@ -26,6 +26,9 @@ public:
     static bool AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,
                                const std::shared_ptr<const nodes::tables::ITables>& tables, const AnalysisChain& chain,
                                std::stop_token stop = {});
+    /// How many analyses the chain limits refused so far in the process, on
+    /// any thread: a figure for the corpus runs and benchmarks.
+    static std::size_t ChainRefusals() noexcept;
     /// The routine's table after `AnalyseRoutine`; null when it has none.
     static std::shared_ptr<const ILocalsTable>
     EnsureRoutineAnalysed(const std::shared_ptr<const IRoutine>& routine,

@@ -98,6 +98,9 @@ public:
     using ITableType = nodes::tables::ITableType;
     using ITables = nodes::tables::ITables;
     using TypeRefContext = typeref::TypeRefContext;
+    /// The declaration of the class the routine's code lies in, or null.
+    static const ITableType* EnclosingType(const IRoutine& routine, ClassRefGraph& graph);
+
     /// Whether an access through `type` (null: an instance access) is static.
     static StaticCall IsStaticCall(const IRoutine& routine, ClassRefGraph& graph, const syntax::ast::TypeRef* type);
 

@@ -3,6 +3,7 @@
 #include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/LambdaHelper.h"
 #include "flow/StatementCallbackVisitor.h"
+#include "flow/TablesAnalysisVisitor.h"
 #include "nodes/Routines.h"
 #include "syntax/VariableName.h"
 #include "syntax/ast/Expressions.h"
@@ -151,6 +152,20 @@ void State::SetVisitorFactory(VisitorFactory factory) {
     Factory() = std::move(factory);
 }
 
+void State::SetVisitorFactory(SimpleVisitorFactory factory) {
+    if (!factory) {
+        SetVisitorFactory(nullptr);
+        return;
+    }
+    SetVisitorFactory(VisitorFactory(
+        [factory = std::move(factory)](LocalsTable& table, const std::shared_ptr<const nodes::tables::ITables>&,
+                                       const AnalysisChain&, std::stop_token stop) { return factory(table, stop); }));
+}
+
+void State::SetVisitorFactory(std::nullptr_t) {
+    SetVisitorFactory(VisitorFactory());
+}
+
 std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRoutine> routine,
                                                        const std::shared_ptr<const nodes::tables::ITables>& tables,
                                                        const AnalysisChain& chain, std::stop_token stop,
@@ -158,6 +173,8 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
     const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
     if (!base)
         throw ArgumentException("routine");
+    // What this analysis analyses on demand stops with it.
+    chain.SetStopToken(stop);
     auto analysis = std::make_unique<RoutineAnalysis>();
     analysis->Routine = routine;
     analysis->Tables = tables;
@@ -169,8 +186,15 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
         std::lock_guard guard(factoryLock);
         factory = Factory();
     }
-    analysis->Visitor = factory ? factory(*analysis->Table, stop)
-                                : std::make_unique<ExpressionAnalysisVisitor>(*analysis->Table, std::move(stop));
+    if (factory)
+        analysis->Visitor = factory(*analysis->Table, tables, chain, std::move(stop));
+    else if (tables) {
+        TablesAnalysisVisitor::Frame frame;
+        frame.Chain = &chain;
+        analysis->Visitor =
+            std::make_unique<TablesAnalysisVisitor>(*analysis->Table, tables, false, std::move(stop), std::move(frame));
+    } else
+        analysis->Visitor = std::make_unique<ExpressionAnalysisVisitor>(*analysis->Table, std::move(stop));
     analysis->Visitor->SetContext(tables, &chain);
     return analysis;
 }

@@ -60,10 +60,19 @@ class State {
 public:
     State() = delete;
 
-    using VisitorFactory = std::function<std::unique_ptr<AnalysisVisitor>(LocalsTable&, std::stop_token)>;
-    /// The visitor every analysis gets; without one, the expression
-    /// analysis (`ExpressionAnalysisVisitor`).
+    /// Makes the visitor of one analysis from its table, the tables it runs
+    /// over (possibly null) and its chain.
+    using VisitorFactory = std::function<std::unique_ptr<AnalysisVisitor>(
+        LocalsTable&, const std::shared_ptr<const nodes::tables::ITables>&, const AnalysisChain&, std::stop_token)>;
+    /// The same for visitors that need neither the tables nor the chain.
+    using SimpleVisitorFactory = std::function<std::unique_ptr<AnalysisVisitor>(LocalsTable&, std::stop_token)>;
+    /// The visitor every analysis gets; without one, the analysis over the
+    /// declarations (`TablesAnalysisVisitor`, without diagnostics), or the
+    /// expression analysis alone when there are no tables.
     static void SetVisitorFactory(VisitorFactory factory);
+    static void SetVisitorFactory(SimpleVisitorFactory factory);
+    /// Back to the default visitor.
+    static void SetVisitorFactory(std::nullptr_t);
 
     /// The graph of the routine's statements, its table and entry state, and
     /// the visitor, tied to `tables` and `chain`.

@@ -213,8 +213,12 @@ TypeRefMask TypeRefContextExtensions::AsObjectTypeMask(TypeRefContext& table, co
                                                        const ITypeContext* typeContext, ClassRefGraph* graph,
                                                        bool useInferredType) {
     namespace ast = syntax::ast;
+    // The written form tells `self`, `static`, `parent` and `$var`; a class
+    // name keeps its translation (the name with its namespace).
     if (const auto* translated = type ? ast::NodeCast<ast::TranslatedTypeRef>(type) : nullptr)
-        type = translated->AsWritten();
+        if (const auto* written = translated->AsWritten();
+            written && (ast::NodeCast<ast::ReservedTypeRef>(written) || ast::NodeCast<ast::IndirectTypeRef>(written)))
+            type = written;
     TypeRefMask result;
     if (const auto* reserved = type ? ast::NodeCast<ast::ReservedTypeRef>(type) : nullptr) {
         if (reserved->Type() == ast::ReservedTypeRef::ReservedType::Parent)

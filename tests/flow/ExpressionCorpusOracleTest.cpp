@@ -5,6 +5,7 @@
 // the declaration-aware analysis is measured against.
 #include "../CorpusFiles.h"
 #include "../OracleAvailability.h"
+#include "DeclarationOracleSupport.h"
 #include "FlowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,13 @@
 namespace quorvale::php::controlflow::analysis {
 namespace {
 
-/// "php/<folder>" below /usr/share/php, else the corpus folder's name.
-std::string PackageOf(const std::string& path) {
-    const std::string php = "/usr/share/php/";
-    if (path.rfind(php, 0) == 0) {
-        const std::size_t end = path.find('/', php.size());
-        return "php/" + path.substr(php.size(), end == std::string::npos ? std::string::npos : end - php.size());
-    }
-    const std::string share = "/usr/share/";
-    const std::size_t start = path.rfind(share, 0) == 0 ? share.size() : 0;
-    return path.substr(start, path.find('/', start) - start);
-}
+using testing::PackageOf;
+using testing::Percent;
 
 struct Package {
     std::size_t Files = 0;
     testing::ExpressionFigures Figures;
 };
-
-std::string Percent(std::size_t part, std::size_t whole) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %%", whole ? 100.0 * static_cast<double>(part) / whole : 0.0);
-    return text;
-}
 
 void WriteReport(const std::map<std::string, Package>& packages, const Package& total, const std::string& path) {
     std::ofstream out(path);

@@ -8,6 +8,7 @@
 #include "FlowOracleSupport.h"
 #include "FlowTestSupport.h"
 #include "ProbeProgramsSupport.h"
+#include "ProbeTypesSupport.h"
 
 #include "flow/RoutineAnalysis.h"
 #include "nodes/Routines.h"
@@ -32,121 +33,12 @@ namespace quorvale::php::controlflow::analysis {
 namespace {
 
 using namespace syntax::ast;
-using nodes::typeref::PhpTypeCode;
-using nodes::typeref::TypeRefKind;
 using nodes::typeref::TypeRefMask;
-
-/// What PHP printed for one local at one probe.
-struct Observed {
-    std::string Type;                  // get_debug_type
-    std::vector<std::string> Ancestry; // an object's class, parents and interfaces, lower-cased
-    std::string Value;                 // "N", "B0", "B1", "I<int>", "S<hex>" or "-"
-    auto operator<=>(const Observed&) const = default;
-};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-/// probe id -> local -> what PHP saw there on any run.
-using Observations = std::map<int32_t, std::map<std::string, std::set<Observed>>>;
-
-void ReadObservations(const std::vector<std::string>& lines, Observations& into) {
-    for (const std::string& line : lines) {
-        std::istringstream in(line);
-        int32_t id = 0;
-        std::string name, type, value;
-        if (!(in >> id >> name >> type >> value))
-            continue;
-        Observed seen;
-        static const std::set<std::string> scalars{"null", "bool", "int", "float", "string", "array"};
-        if (scalars.count(type) || type.rfind("resource", 0) == 0) {
-            seen.Type = type;
-        } else {
-            seen.Type = "object";
-            std::size_t at = 0;
-            for (std::size_t next; (next = type.find('<', at)) != std::string::npos; at = next + 1)
-                seen.Ancestry.push_back(Lower(type.substr(at, next - at)));
-            seen.Ancestry.push_back(Lower(type.substr(at)));
-        }
-        seen.Value = value;
-        into[id][name].insert(std::move(seen));
-    }
-}
-
-bool IsObject(const Observed& seen) {
-    return seen.Type == "object";
-}
-
-/// Whether one type of a mask covers what PHP saw.
-bool TypeAdmits(const nodes::typeref::ITypeRef& type, const Observed& seen) {
-    switch (type.Kind()) {
-    case TypeRefKind::Primitive:
-        switch (type.TypeCode()) {
-        case PhpTypeCode::Null:
-            return seen.Type == "null";
-        case PhpTypeCode::Bool:
-            return seen.Type == "bool";
-        case PhpTypeCode::Int:
-            return seen.Type == "int";
-        case PhpTypeCode::Float:
-            return seen.Type == "float";
-        case PhpTypeCode::String:
-            return seen.Type == "string";
-        case PhpTypeCode::Array:
-            return seen.Type == "array";
-        case PhpTypeCode::Object:
-            return IsObject(seen);
-        case PhpTypeCode::Resource:
-            return seen.Type.rfind("resource", 0) == 0;
-        case PhpTypeCode::Callable:
-            return IsObject(seen) || seen.Type == "string" || seen.Type == "array";
-        case PhpTypeCode::Mixed:
-        case PhpTypeCode::TemplateArgument:
-            return true;
-        case PhpTypeCode::Never:
-            return false;
-        }
-        return false;
-    case TypeRefKind::Array:
-    case TypeRefKind::ArrayWithKeys:
-        return seen.Type == "array";
-    case TypeRefKind::EmptyString:
-    case TypeRefKind::ClassString:
-    case TypeRefKind::InterfaceString:
-    case TypeRefKind::TraitString:
-    case TypeRefKind::EnumString:
-    case TypeRefKind::CallableString:
-        return seen.Type == "string";
-    case TypeRefKind::Lambda:
-        return IsObject(seen) && seen.Ancestry.front() == "closure";
-    case TypeRefKind::StructuredObject:
-        return IsObject(seen);
-    case TypeRefKind::TemplateArgument:
-        return true;
-    case TypeRefKind::Class:
-    case TypeRefKind::GenericClass: {
-        if (!IsObject(seen))
-            return false;
-        std::string name = Lower(text::Utf16ToUtf8(type.QualifiedName().ToString()));
-        if (!name.empty() && name[0] == '\\')
-            name.erase(0, 1);
-        // A class type stands for its subclasses too, as in a declaration.
-        return std::find(seen.Ancestry.begin(), seen.Ancestry.end(), name) != seen.Ancestry.end();
-    }
-    }
-    return false;
-}
-
-bool MaskAdmits(const typeref::TypeRefContext& context, TypeRefMask mask, const Observed& seen) {
-    if (mask.IsMixed() || context.IsMixed(mask))
-        return true;
-    for (const nodes::typeref::ITypeRef& type : context.GetTypes(mask))
-        if (TypeAdmits(type, seen))
-            return true;
-    return false;
-}
+using testing::IsObject;
+using testing::MaskAdmits;
+using testing::Observations;
+using testing::Observed;
+using testing::ReadObservations;
 
 /// The value as the probe prints it.
 std::string ValueText(const FactValue& value) {

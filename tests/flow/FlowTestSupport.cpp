@@ -1,7 +1,12 @@
 #include "FlowTestSupport.h"
 
+#include "DeclarationOracleSupport.h"
+
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
+#include "library/SemanticModelHooks.h"
+#include "library/nodes/LibraryNode.h"
+#include "library/provider/LibraryNodesProvider.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/PhpNodesFactory.h"
 #include "nodes/Routines.h"
@@ -89,12 +94,51 @@ std::shared_ptr<const IRoutine> ParsedCode::Routine(std::u16string_view name, in
     throw std::runtime_error("no such routine");
 }
 
+namespace {
+
+/// The built-in library as the one reference of a project.
+class LibraryReferences final : public nodes::project::IProjectReferences {
+public:
+    nodes::project::ReferenceList References() const override {
+        library::InstallSemanticModelHooks();
+        std::shared_ptr<const library::LibraryNode> standard;
+        if (!library::LibraryNodesProvider::Instance().TryGetBook(u"", standard))
+            return {};
+        return {standard->AsReference()};
+    }
+    utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>& ReferencesChanged() const override {
+        return changed_;
+    }
+
+private:
+    mutable utils::EventSource<const nodes::project::ReferencesChangedEventArgs&> changed_;
+};
+
+} // namespace
+
+std::vector<std::shared_ptr<nodes::project::IProjectReferences>> FlowProject::ResolveReferences() const {
+    if (!withLibrary_)
+        return {};
+    return {std::make_shared<LibraryReferences>()};
+}
+
+std::shared_ptr<const IRoutine> RoutineNamed(const nodes::GlobalCodeNode& file, std::u16string_view name) {
+    for (LangElement* element : Elements(*const_cast<LangElement*>(file.Element()))) {
+        if (auto* function = dynamic_cast<FunctionDecl*>(element); function && function->Name().Name() == name)
+            return RoutineFactory::CreateRoutine(*function);
+        if (auto* method = dynamic_cast<MethodDecl*>(element); method && method->Name().Value().View() == name)
+            return RoutineFactory::CreateRoutine(*method);
+    }
+    return nullptr;
+}
+
 FlowProject::~FlowProject() {
     if (!IsDisposed())
         Dispose();
 }
 
-std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code) {
+std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::containers::ProjectContainer& project,
+                                                     std::u16string path, const std::u16string& code) {
     errors::ErrorSink sink;
     std::unique_ptr<nodes::AstSourceUnit> unit;
     std::unique_ptr<nodes::PhpNodesFactory> factory;
@@ -102,8 +146,12 @@ std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string pat
     unit->Parse(*factory, sink);
     // A unit keeps its project weakly, so it is handed the project's owner.
     nodes::AstHelpers::FinalizeSourceUnitProperties(
-        *unit, std::static_pointer_cast<const nodes::project::IProject>(shared_from_this()), factory.get());
-    std::shared_ptr<const syntax::CodeSourceUnit> shared = std::move(unit);
+        *unit, std::static_pointer_cast<const nodes::project::IProject>(project.shared_from_this()), factory.get());
+    return unit;
+}
+
+std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code) {
+    std::shared_ptr<const syntax::CodeSourceUnit> shared = ParseInProject(*this, std::move(path), code);
     auto node = nodes::GlobalCodeNode::GetNode(shared);
     UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);
     return node;
@@ -194,6 +242,7 @@ void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, Corp
 void ExpressionFigures::Add(const ExpressionFigures& other) {
     Routines += other.Routines;
     IncompletePasses += other.IncompletePasses;
+    SecondPasses += other.SecondPasses;
     GuardHits += other.GuardHits;
     Expressions += other.Expressions;
     Mixed += other.Mixed;
@@ -203,21 +252,14 @@ void ExpressionFigures::Add(const ExpressionFigures& other) {
 namespace {
 
 /// The expressions of one routine's own body.
-class ExpressionCounter final : public syntax::TreeVisitor {
+class OwnExpressions final : public syntax::TreeVisitor {
 public:
-    ExpressionCounter(const typeref::TypeRefContext& context, ExpressionFigures& figures)
-        : context_(context), figures_(figures) {}
+    explicit OwnExpressions(const std::function<void(Expression&)>& visit) : visit_(visit) {}
     void VisitElement(LangElement* element) override {
         if (!element)
             return;
-        if (auto* expression = dynamic_cast<Expression*>(element)) {
-            const nodes::typeref::TypeRefMask mask(expression->TypeRefMask());
-            ++figures_.Expressions;
-            if (mask.Value == 0)
-                ++figures_.Unvisited;
-            else if (mask.IsMixed() || context_.IsMixed(mask))
-                ++figures_.Mixed;
-        }
+        if (auto* expression = dynamic_cast<Expression*>(element))
+            visit_(*expression);
         if (dynamic_cast<LambdaFunctionExpr*>(element) || dynamic_cast<FunctionDecl*>(element) ||
             dynamic_cast<TypeDecl*>(element))
             return;
@@ -225,29 +267,30 @@ public:
     }
 
 private:
-    const typeref::TypeRefContext& context_;
-    ExpressionFigures& figures_;
+    const std::function<void(Expression&)>& visit_;
 };
 
 } // namespace
 
+void ForEachOwnExpression(const IRoutine& routine, const std::function<void(Expression&)>& visit) {
+    OwnExpressions walk(visit);
+    for (Statement* statement : dynamic_cast<const RoutineBase&>(routine).Statements())
+        walk.VisitElement(statement);
+}
+
 void TypeEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, ExpressionFigures& figures) {
-    for (const auto& routine : EveryRoutine(*unit)) {
-        AnalysisChain chain;
-        auto analysis = State::CreateAnalysis(routine, nullptr, chain);
-        State::InitVariables(*analysis->Table, *analysis->Initial, nullptr);
-        if (!analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false))
-            ++figures.IncompletePasses;
-        ++figures.Routines;
-        figures.GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
-        CountExpressions(*routine, analysis->Table->Context(), figures);
-    }
+    TypeEveryRoutineOver(unit, nullptr, figures, Passes::First);
 }
 
 void CountExpressions(const IRoutine& routine, const typeref::TypeRefContext& context, ExpressionFigures& figures) {
-    ExpressionCounter counter(context, figures);
-    for (Statement* statement : dynamic_cast<const RoutineBase&>(routine).Statements())
-        counter.VisitElement(statement);
+    ForEachOwnExpression(routine, [&](Expression& expression) {
+        const nodes::typeref::TypeRefMask mask(expression.TypeRefMask());
+        ++figures.Expressions;
+        if (mask.Value == 0)
+            ++figures.Unvisited;
+        else if (mask.IsMixed() || context.IsMixed(mask))
+            ++figures.Mixed;
+    });
 }
 
 std::shared_ptr<nodes::AstSourceUnit> ParseCorpusFile(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "syntax/ast/LangElement.h"
 #include "types/nodes/TableInterfaces.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,9 +63,11 @@ class FlowProject final : public nodes::project::containers::ProjectContainer {
     struct Token {};
 
 public:
-    explicit FlowProject(Token) {}
+    explicit FlowProject(Token, bool withLibrary = false) : withLibrary_(withLibrary) {}
     ~FlowProject() override;
     static std::shared_ptr<FlowProject> Create() { return std::make_shared<FlowProject>(Token{}); }
+    /// A project that also references the built-in library, as a workspace does.
+    static std::shared_ptr<FlowProject> CreateWithLibrary() { return std::make_shared<FlowProject>(Token{}, true); }
 
     text::SharedString ProjectName() const override { return text::SharedString::Make(u"flow"); }
     text::SharedString ProjectDir() const override { return {}; }
@@ -73,7 +76,20 @@ public:
 
     /// Parses and stores the file.
     std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
+
+protected:
+    std::vector<std::shared_ptr<nodes::project::IProjectReferences>> ResolveReferences() const override;
+
+private:
+    bool withLibrary_ = false;
 };
+
+/// `code` parsed as the file `path` of the project, whose unit knows the project.
+std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::containers::ProjectContainer& project,
+                                                     std::u16string path, const std::u16string& code);
+
+/// The function or method of the file named `name`; null when none is.
+std::shared_ptr<const IRoutine> RoutineNamed(const nodes::GlobalCodeNode& file, std::u16string_view name);
 
 /// What analysing every routine of some files found.
 struct CorpusFigures {
@@ -97,6 +113,7 @@ void AnalyseEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit, Corp
 struct ExpressionFigures {
     std::size_t Routines = 0;
     std::size_t IncompletePasses = 0;
+    std::size_t SecondPasses = 0;
     std::size_t GuardHits = 0;
     std::size_t Expressions = 0;
     std::size_t Mixed = 0;
@@ -108,6 +125,10 @@ struct ExpressionFigures {
 /// The routines of the unit (global code, functions, methods, hooks with a
 /// body, closures), in source order.
 std::vector<std::shared_ptr<const IRoutine>> EveryRoutine(const nodes::AstSourceUnit& unit);
+
+/// Calls `visit` for each expression of the routine's own body (nested
+/// closures, functions and classes are their own routines), in walk order.
+void ForEachOwnExpression(const IRoutine& routine, const std::function<void(syntax::ast::Expression&)>& visit);
 
 /// Counts the expressions of the routine's own body by their masks, which
 /// belong to `context` (the routine's table's).

@@ -3,11 +3,14 @@
 // type of an expression.
 #include "FlowTestSupport.h"
 
+#include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/FlowAnalysis.h"
+#include "flow/RoutineAnalysis.h"
 #include "nodes/AstExtension.h"
 #include "nodes/BaseFunctionNode.h"
 #include "nodes/ConstantNode.h"
 #include "nodes/FunctionNode.h"
+#include "nodes/RoutineFactory.h"
 #include "nodes/TypeNode.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
@@ -102,6 +105,36 @@ TEST_F(InferenceReadersTest, RoutineResultsAndExpressionTypes) {
     ASSERT_TRUE(nodes::AstExtension::TryInferType(returned, type, true));
     EXPECT_EQ(Text(*type.Context, type.Mask), "string");
     EXPECT_TRUE(nodes::AstExtension::TryInferType(returned, type, false)) << "analysed now";
+}
+
+/// Puts other types into its context before the walk, so that the masks it
+/// leaves on the nodes mean other types in any other context.
+class ShiftedContextVisitor final : public ExpressionAnalysisVisitor {
+public:
+    ShiftedContextVisitor(LocalsTable& table, std::stop_token stop)
+        : ExpressionAnalysisVisitor(table, std::move(stop)) {
+        auto& context = table.Context();
+        context.GetIntTypeMask();
+        context.GetStringTypeMask();
+        context.GetBooleanTypeMask();
+        context.GetNullTypeMask();
+        context.GetArrayTypeMask(context.GetIntTypeMask());
+    }
+};
+
+TEST_F(InferenceReadersTest, GlobalsReadThePublishedTableWhateverWalkCameLater) {
+    auto project = FlowProject::Create();
+    auto file = project->Add(u"/w/g.php", u"<?php $a = 1.5; $g = $a;");
+    ASSERT_EQ(GlobalType(*project, u"g"), "float");
+    // A state-at-a-position walk of the same global code leaves masks of its
+    // own context on the nodes; the published table is still what counts.
+    State::SetVisitorFactory([](LocalsTable& table, std::stop_token stop) {
+        return std::make_unique<ShiftedContextVisitor>(table, std::move(stop));
+    });
+    const auto routine = RoutineFactory::CreateRoutine(const_cast<GlobalCode&>(file->Root()));
+    State::AnalyseStateAt(nullptr, 20, routine, project->Tables());
+    State::SetVisitorFactory(nullptr);
+    EXPECT_EQ(GlobalType(*project, u"g"), "float");
 }
 
 } // namespace

@@ -328,6 +328,14 @@ TEST(ElementTypeContextTest, ObjectsOfDeclaredTypes) {
     EXPECT_EQ(TypeRefContextExtensions::AsObjectTypeMask(t, &self, &context, nullptr, false), Class(t, u"App\\Box"));
     EXPECT_EQ(TypeRefContextExtensions::AsObjectTypeMask(t, &foo, &context, nullptr, false), Class(t, u"Foo"));
     EXPECT_TRUE(TypeRefContextExtensions::AsObjectTypeMask(t, &intRef, &context, nullptr, false).IsMixed());
+    // A name resolved in the namespace (`new Foo` inside App) is the resolved
+    // class; the form as written decides only for reserved names.
+    ast::TranslatedTypeRef resolved(Name(u"App\\Foo"), &foo);
+    EXPECT_EQ(TypeRefContextExtensions::AsObjectTypeMask(t, &resolved, &context, nullptr, false),
+              Class(t, u"App\\Foo"));
+    ast::TranslatedTypeRef written(Name(u"App\\Box"), &parent);
+    EXPECT_EQ(TypeRefContextExtensions::AsObjectTypeMask(t, &written, &context, nullptr, false),
+              Class(t, u"App\\Base"));
 }
 
 } // namespace

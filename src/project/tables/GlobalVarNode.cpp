@@ -34,7 +34,8 @@ struct NestingScope {
     NestingScope& operator=(const NestingScope&) = delete;
 };
 
-TypeRefMask ExpressionType(const syntax::ast::Expression& expression, controlflow::typeref::TypeRefContext& table) {
+TypeRefMask ExpressionType(const syntax::ast::Expression& expression, const syntax::VariableName& name,
+                           controlflow::typeref::TypeRefContext& table) {
     const auto routine = NodeHelpers::GetContainingRoutine(&expression);
     if (!routine)
         return TypeRefMask::Mixed();
@@ -57,7 +58,11 @@ TypeRefMask ExpressionType(const syntax::ast::Expression& expression, controlflo
         NestingScope nesting;
         locals = controlflow::analysis::RoutineAnalysisHooks::EnsureRoutineAnalysed(routine, tables);
     }
-    const TypeRefMask analysed(expression.TypeRefMask());
+    // The expression's own slot holds the mask of whichever walk passed it
+    // last (a state-at-a-position run, a pass never published), in that
+    // walk's context; the published table's record of the variable belongs
+    // to the table's context.
+    const TypeRefMask analysed = locals ? locals->GetVarType(name.View()) : TypeRefMask();
     if (!locals || !analysed.HasTypeBits())
         return TypeRefMask::Mixed();
     return table.AddToContext(locals->Context(), analysed);
@@ -80,7 +85,7 @@ TypeRefMask DocCommentType(const syntax::ast::PHPDocStmt& statement, const synta
 
 TypeRefMask GlobalVarMemento::GetExpectedType(controlflow::typeref::TypeRefContext& table) const {
     if (const auto* expression = std::get_if<const syntax::ast::Expression*>(&Value); expression && *expression)
-        return ExpressionType(**expression, table);
+        return ExpressionType(**expression, Name, table);
     if (const auto* statement = std::get_if<const syntax::ast::PHPDocStmt*>(&Value); statement && *statement)
         return DocCommentType(**statement, Name, table);
     return TypeRefMask::Mixed();

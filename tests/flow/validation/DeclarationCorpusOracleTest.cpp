@@ -26,30 +26,13 @@ namespace {
 const std::set<int32_t> RefusedCodes{432, 434, 1007, 2411, 2412, 2413, 2414, 2437, 2438, 2439, 2440};
 
 TEST(DeclarationCorpusOracleTest, NoClassPhpLoadsIsRefused) {
-    const std::string listing = quorvale::testing::ReadCommandOutput("php -d memory_limit=4G '" QV_SOURCE_DIR
-                                                                     "/tools/oracles/loaded_classes.php' 2>/dev/null");
-    if (listing.empty())
+    const LoadedClasses loaded = ReadLoadedClasses();
+    if (loaded.ByFile.empty())
         QV_ORACLE_UNAVAILABLE("php or the corpus under /usr/share/php is missing");
-
-    std::map<std::string, std::vector<std::string>> classesByFile;
-    std::set<std::u16string> wanted;
-    std::istringstream lines(listing);
-    std::string line;
-    std::size_t classes = 0;
-    while (std::getline(lines, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        classesByFile[line.substr(tab + 1)].push_back(line.substr(0, tab));
-        wanted.insert(Lower(quorvale::text::Utf8ToUtf16(line.substr(0, tab))));
-        ++classes;
-    }
-    ASSERT_GT(classes, 1000u) << listing.substr(0, 2000);
-
-    auto tables = std::make_shared<CorpusTables>();
-    for (const auto& [file, names] : classesByFile)
-        if (auto unit = controlflow::analysis::testing::ParseCorpusFile(file))
-            tables->Add(unit, wanted);
+    const auto& classesByFile = loaded.ByFile;
+    const std::size_t classes = loaded.Count;
+    ASSERT_GT(classes, 1000u);
+    auto tables = loaded.Tables();
 
     controlflow::analysis::helpers::CommonErrorSink sink;
     TypeAnalysis analysis(tables, false, &sink);

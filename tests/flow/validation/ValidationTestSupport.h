@@ -75,6 +75,18 @@ private:
     std::shared_ptr<const project::IProject> project_;
 };
 
+/// The classes PHP 8.2 loads from the libraries under /usr/share/php
+/// (tools/oracles/loaded_classes.php), by the file PHP took each from.
+struct LoadedClasses {
+    std::map<std::string, std::vector<std::string>> ByFile;
+    std::size_t Count = 0;
+    /// The tables of those files, each listed class the declaration PHP took.
+    std::shared_ptr<CorpusTables> Tables() const;
+};
+
+/// Empty when php or the corpus is missing.
+LoadedClasses ReadLoadedClasses();
+
 /// One diagnostic as a test reads it.
 struct Reported {
     int32_t Code = 0;

@@ -1,0 +1,191 @@
+// Array items over the declarations: `$_SERVER` keys, objects that act as
+// arrays (`ArrayAccess`, iterators, framework collections) and the array
+// part the expression layer types.
+#include "flow/TablesAnalysisVisitor.h"
+
+#include "flow/AnalysisChain.h"
+#include "flow/LocalsTable.h"
+#include "library/nodes/ServerVariableProvider.h"
+#include "nodes/Routines.h"
+#include "project/tables/ProjectTablesWithReferences.h"
+#include "syntax/ast/Expressions.h"
+#include "syntax/ast/Literals.h"
+#include "syntax/ast/NodeCast.h"
+#include "types/CallSiteContextExtensions.h"
+#include "types/ClassRefGraph.h"
+#include "types/ClassRefNode.h"
+#include "types/TypeRefContext.h"
+#include "types/TypeRefContextExtensions.h"
+#include "types/TypeRefMaskParser.h"
+#include "types/nodes/AnalysisExtensionInterfaces.h"
+
+namespace quorvale::php::controlflow::analysis {
+
+using namespace syntax::ast;
+using helpers::PhpMemberResolution;
+using nodes::typeref::ICallSiteContext;
+using typeref::TypeRefContextExtensions;
+
+namespace {
+
+/// A local variable as written (`$a`, not `$o->a`).
+const DirectVarUse* LocalVariable(const Expression* expression) {
+    const auto* use = expression ? NodeCast<DirectVarUse>(expression) : nullptr;
+    return use && !use->IsMemberOf() ? use : nullptr;
+}
+
+std::shared_ptr<const ICallSiteContext> Site(ClassRefNode* node) {
+    return std::shared_ptr<const ICallSiteContext>(std::shared_ptr<void>(), node);
+}
+
+} // namespace
+
+const library::ServerVariableProvider* TablesAnalysisVisitor::TryGetServerVariableProvider() const {
+    // The key table describes a web server's variables: only a project's code runs there.
+    if (dynamic_cast<const nodes::project::containers::ProjectTablesWithReferences*>(tables_.get()))
+        return &library::ServerVariableProvider::Instance();
+    return nullptr;
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleArrayItemUse(ItemUse& x, TypeRefMask containerMask,
+                                                                      Access access) {
+    return HandleArrayItemUse(x, containerMask, access, false);
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleArrayItemUse(ItemUse& x, TypeRefMask containerMask,
+                                                                      Access access, bool quiet) {
+    auto& context = Table().Context();
+    const bool write = (access.Value & Access::Write) != 0;
+    if (!quiet && IsCheckVisitor() && x.Array())
+        CheckArrayUse(*x.Array(), access);
+
+    // `$_SERVER['KEY']`: the server's documented variables.
+    if (!write)
+        if (const DirectVarUse* array = LocalVariable(x.Array()); array && array->Variable().View() == u"_SERVER")
+            if (const auto* key = x.Index() ? NodeCast<StringLiteral>(x.Index()) : nullptr)
+                if (const library::ServerVariableProvider* provider = TryGetServerVariableProvider())
+                    if (const auto type = provider->TryGetType(key->ToString())) {
+                        const auto routine = Table().Routine();
+                        const TypeRefMask mask = typeref::TypeRefMaskParser::GetTypeMask(
+                            context, *type, routine->NamingCtx(), routine.get());
+                        if (mask.HasTypeBits())
+                            return mask;
+                    }
+
+    const TypeRefMask array = containerMask;
+    if (!array.HasTypeBits() || array.IsMixed())
+        return write ? access.ArrayType : TypeRefMask::Mixed();
+
+    TypeRefMask objectPart;
+    if (context.IsObject(array))
+        objectPart = ObjectItemType(x, array, access);
+    if (write)
+        return ExpressionAnalysisVisitor::HandleArrayItemUse(x, containerMask, access);
+
+    TypeRefMask arrayPart;
+    if (context.IsArray(array))
+        arrayPart = ExpressionAnalysisVisitor::HandleArrayItemUse(x, containerMask, access);
+    if (context.IsString(array))
+        arrayPart = TypeRefContextExtensions::MergeMixedAware(context, arrayPart, context.GetStringTypeMask());
+    TypeRefMask result = TypeRefContextExtensions::MergeMixedAware(context, arrayPart, objectPart);
+    if (const TypeRefMask mixed = context.IsMixedMask(); (array.Value & mixed.Value) != 0 && !result.IsMixed())
+        result = result | mixed;
+    return result.HasTypeBits() ? result : TypeRefMask::Mixed();
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, TypeRefMask array, Access access) {
+    auto& context = Table().Context();
+    const auto routine = Table().Routine();
+    ClassRefGraph& graph = ClassGraph();
+    const bool write = (access.Value & Access::Write) != 0;
+    if (const DirectVarUse* local = LocalVariable(x.Array()))
+        State().SetVarUsed(local->Variable().View());
+
+    static const syntax::Name offsetGet(std::u16string_view(u"offsetGet"));
+    static const syntax::Name current(std::u16string_view(u"current"));
+    auto returnType = [&](const syntax::Name& name, ClassRefNode& node) {
+        const auto method =
+            node.GetMethod(name, array.IncludesSubclasses(), graph).ToMemberValue<nodes::tables::ITableFunction>();
+        if (!method)
+            return TypeRefMask::Mixed();
+        const AnalysisChain* chain = Chain();
+        const auto site = nodes::typeref::CallSiteContextExtensions::With(Site(method.Node ? method.Node : &node),
+                                                                          Site(&node), nullptr);
+        return method.Member->GetReturnType(context, site.get(),
+                                            chain ? chain->Context() : nodes::typeref::AnalysisContext{});
+    };
+
+    TypeRefMask result = TypeRefMask::Mixed();
+    for (const auto& typeRef : context.GetTypes(array, context.ObjectsMask())) {
+        if (!typeRef.IsClassKind())
+            continue;
+        ClassRefNode& node = PhpMemberResolution::ResolveClassNode(*routine, graph, context, typeRef.QualifiedName(),
+                                                                   typeRef.TypeArguments());
+        TypeRefMask item = result;
+        if (extension_ && extension_->TryGetArrayItemType(TypeRefMask::FromIndex(context.GetTypeIndex(typeRef)),
+                                                          x.Index(), context, item)) {
+            result = item.WithHint(true);
+        } else {
+            result = TypeRefMask::Mixed();
+            ClassRefGraph::BaseTypesEnumerator walk(graph, node);
+            for (ClassRefNode* at = walk.Current(); at; at = walk.MoveNext() ? walk.Current() : nullptr) {
+                const syntax::QualifiedName& name = at->QualifiedName();
+                if (!name.IsSimpleName())
+                    continue;
+                const syntax::Name& simple = name.Name();
+                if (simple == std::u16string_view(u"ArrayAccess")) {
+                    // A write is checked against `offsetSet`'s value parameter
+                    // by the calls' checks; a read answers `offsetGet`.
+                    if (!write)
+                        result = returnType(offsetGet, node);
+                    break;
+                }
+                if (simple == std::u16string_view(u"IteratorAggregate") ||
+                    simple == std::u16string_view(u"Traversable")) {
+                    if (!write && at->IsBound()) {
+                        const BoundClassRefNode& bound = *at->AsBound();
+                        const auto arguments = bound.TypeArgumentMasks();
+                        if (arguments.size() == 2 || arguments.size() == 1)
+                            result = context.AddToContext(bound.Context(), arguments[arguments.size() - 1]);
+                    }
+                    break;
+                }
+                if (simple == std::u16string_view(u"Iterator")) {
+                    if (!write)
+                        result = returnType(current, node);
+                    break;
+                }
+            }
+        }
+        if (array.IncludesSubclasses() || array.IsHint())
+            result = result.WithHint(true);
+    }
+    return result;
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleArrayItem(const ArrayItem& item) {
+    return ExpressionAnalysisVisitor::HandleArrayItem(item);
+}
+
+void TablesAnalysisVisitor::HandleArrayIndex(Expression* index) {
+    ExpressionAnalysisVisitor::HandleArrayIndex(index);
+    if (index && IsCheckVisitor())
+        CheckArrayIndex(*index);
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleLocalVarEnsureArray(std::u16string_view name,
+                                                                             TypeRefMask current, TypeRefMask element) {
+    auto& context = Table().Context();
+    // An object or a string takes `[]` as an operation of its own; nothing
+    // turns it into an array.
+    if (current.IsMixed() || (current.HasTypeBits() && !context.IsArray(current) && !context.IsNull(current))) {
+        if (const int32_t index = State().Common().IndexOf(name); index >= 0)
+            State().SetVarInitialized(index, true);
+        // Writing into a string changes its text: a known value is gone.
+        State().SetVarValue(name, nullptr);
+        return current;
+    }
+    return ExpressionAnalysisVisitor::HandleLocalVarEnsureArray(name, current, element);
+}
+
+} // namespace quorvale::php::controlflow::analysis
