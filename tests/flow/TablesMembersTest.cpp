@@ -217,7 +217,9 @@ class Base { public int $p = 0; }
 /** @property string $p */
 class Kid extends Base {}
 function f() {}
-)"}},
+)"},
+                                      {u"/w/b.php", u"<?php class Twice { public string $p = ''; }"},
+                                      {u"/w/c.php", u"<?php class Twice { public int $p = 0; }"}},
                                      u"f");
     std::vector<ResolvedMember<ITableField>> found;
     const auto result = lookup.Fields(u"p", lookup.ClassMask(u"Kid"), found);
@@ -228,6 +230,10 @@ function f() {}
     // Both were reached through the one receiver class.
     EXPECT_EQ(found[0].Class, found[1].Class);
     EXPECT_EQ(Utf8(found[1].Class->QualifiedName().ToString()), "Kid");
+    // A class declared twice contributes the property of each declaration.
+    found.clear();
+    const auto twice = lookup.Fields(u"p", lookup.ClassMask(u"Twice"), found);
+    EXPECT_EQ(twice.Count, 2);
     EXPECT_EQ(At(uR"(<?php
 class Base { public int $p = 0; }
 /** @property string $p */
