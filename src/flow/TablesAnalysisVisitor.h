@@ -316,11 +316,6 @@ protected:
 
 private:
     // (members: private)
-    /// The declared type of the property `name` of `receiver` as the
-    /// routine sees it, with the hooks the use calls.
-    TypeRefMask FieldUse(const syntax::VariableName& name, syntax::Span nameSpan, TypeRefMask receiver,
-                         syntax::Span receiverSpan, const syntax::ast::TypeRef* type, Access access,
-                         syntax::Span valueSpan);
     /// The object part of an item of `array` (a mask with objects).
     TypeRefMask ObjectItemType(syntax::ast::ItemUse& x, TypeRefMask array, Access access);
     /// Checks a value written into an `ArrayAccess` object against `offsetSet`.
