@@ -11,7 +11,6 @@
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
-#include "types/CallSiteContextExtensions.h"
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
 #include "types/FunctionCallContext.h"
@@ -24,7 +23,6 @@ namespace quorvale::php::controlflow::analysis {
 
 using namespace syntax::ast;
 using helpers::PhpMemberResolution;
-using nodes::typeref::ICallSiteContext;
 using typeref::TypeRefContextExtensions;
 
 namespace {
@@ -33,10 +31,6 @@ namespace {
 const DirectVarUse* LocalVariable(const Expression* expression) {
     const auto* use = expression ? NodeCast<DirectVarUse>(expression) : nullptr;
     return use && !use->IsMemberOf() ? use : nullptr;
-}
-
-std::shared_ptr<const ICallSiteContext> Site(ClassRefNode* node) {
-    return std::shared_ptr<const ICallSiteContext>(std::shared_ptr<void>(), node);
 }
 
 } // namespace
@@ -104,16 +98,17 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
 
     static const syntax::Name offsetGet(std::u16string_view(u"offsetGet"));
     static const syntax::Name current(std::u16string_view(u"current"));
+    // The item is what the method returns when called on the class, its
+    // templates bound by the class's type arguments.
     auto returnType = [&](const syntax::Name& name, ClassRefNode& node) {
         const auto method =
             node.GetMethod(name, array.IncludesSubclasses(), graph).ToMemberValue<nodes::tables::ITableFunction>();
         if (!method)
             return TypeRefMask::Mixed();
         const AnalysisChain* chain = Chain();
-        const auto site = nodes::typeref::CallSiteContextExtensions::With(Site(method.Node ? method.Node : &node),
-                                                                          Site(&node), nullptr);
-        return method.Member->GetReturnType(context, site.get(),
-                                            chain ? chain->Context() : nodes::typeref::AnalysisContext{});
+        typeref::FunctionCallContext call(method.Member, tables_, &node, method.Node ? method.Node : &node, {},
+                                          &context, chain ? chain->Context() : nodes::typeref::AnalysisContext{});
+        return GetReturnType(call);
     };
 
     TypeRefMask result = TypeRefMask::Mixed();

@@ -433,9 +433,15 @@ function f($it) { $r = $it[0]; ^ })",
          "Foo"},
         {"Iterator current", uR"(<?php
 class Foo {}
-/** @param Iterator<int, Foo> $it */
-function f(Iterator $it) { $r = $it[0]; ^ })",
-         "mixed"},
+class Walk implements Iterator {
+    public function current(): Foo { return new Foo(); }
+    public function key(): mixed { return 0; }
+    public function next(): void {}
+    public function rewind(): void {}
+    public function valid(): bool { return false; }
+}
+function f(Walk $it) { $r = $it[0]; ^ })",
+         "Foo"},
         {"object shape property", uR"(<?php
 /** @param object{id: int} $o */
 function f($o) { $r = $o->id; ^ })",
