@@ -5,6 +5,7 @@
 #include "types/nodes/AnalysisContext.h"
 
 #include <cstdint>
+#include <stop_token>
 #include <unordered_set>
 
 namespace quorvale::php::syntax::ast {
@@ -48,6 +49,15 @@ public:
     void Remove(const syntax::ast::LangElement* routine) const { running_.erase(routine); }
     std::size_t Count() const noexcept { return running_.size(); }
 
+    /// The stop token of the analysis that started the chain: nested
+    /// analyses, which reach the chain through return-type queries only,
+    /// stop with it. The first token given stays.
+    const std::stop_token& StopToken() const noexcept { return stop_; }
+    void SetStopToken(const std::stop_token& stop) const {
+        if (!stop_.stop_possible())
+            stop_ = stop;
+    }
+
     uint8_t GetFlags() const noexcept { return flags_; }
     bool HasFlag(Flags flag) const noexcept { return (flags_ & flag) != 0; }
     void SetFlag(Flags flag) const noexcept { flags_ |= flag; }
@@ -56,6 +66,7 @@ public:
 private:
     mutable std::unordered_set<const syntax::ast::LangElement*> running_;
     mutable uint8_t flags_;
+    mutable std::stop_token stop_;
 };
 
 } // namespace quorvale::php::controlflow::analysis

@@ -136,6 +136,26 @@ void AnalysisVisitor::VisitCFGBlockInit(Block& block) {
     state_->CopyFrom(*info.State);
 }
 
+void AnalysisVisitor::VisitCFGBlockInternal(Block& block) {
+    redirected_ = false;
+    VisitCFGBlockStatements(block);
+    if (redirected_) {
+        redirected_ = false;
+        TraverseToBlock(*state_, redirectTarget_);
+        return;
+    }
+    if (Edge* edge = block.NextEdge())
+        edge->Visit(*this);
+}
+
+void AnalysisVisitor::TryChangeEdgeFromCurrentStatement(Statement& statement, Block* target) {
+    if (!currentBlock_ || statementIndex_ >= currentBlock_->Statements().size() ||
+        currentBlock_->Statements()[statementIndex_] != &statement || NextStatement())
+        return;
+    redirected_ = true;
+    redirectTarget_ = target ? target : exceptionExit_;
+}
+
 void AnalysisVisitor::VisitCFGBlock(Block& block) {
     VisitCFGBlockInit(block);
     VisitCFGBlockInternal(block);

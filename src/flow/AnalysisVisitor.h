@@ -81,6 +81,7 @@ public:
     int32_t GuardHits() const noexcept { return guardHits_; }
 
     void VisitCFG(ControlFlowGraph& graph) override;
+    void VisitCFGBlockInternal(Block& block) override;
     void VisitCFGBlock(Block& block) override;
     void VisitCFGCatchBlock(CatchBlock& block) override;
     void VisitCFGCaseBlock(CaseBlock& block) override;
@@ -108,6 +109,12 @@ protected:
     /// The type a catch clause gives its variable; the base takes the caught
     /// class with its subclasses.
     virtual nodes::typeref::TypeRefMask HandleCatchVariableTypeRef(CatchBlock& block);
+
+    /// When the statement being visited is the last of its block, the block
+    /// leaves to `target` (null: the graph's exception exit) instead of
+    /// through its own edge: after a call that never returns. The graph
+    /// itself is not changed, so each pass decides anew.
+    void TryChangeEdgeFromCurrentStatement(syntax::ast::Statement& statement, Block* target = nullptr);
 
     /// A new state in the run's arena, copied from `from`.
     LocalsState* NewState(const LocalsState& from);
@@ -139,6 +146,9 @@ private:
     LocalsState* state_ = nullptr;
     LocalsState* spare_ = nullptr;
     Block* exceptionExit_ = nullptr;
+    // Set by `TryChangeEdgeFromCurrentStatement` for the block being visited.
+    Block* redirectTarget_ = nullptr;
+    bool redirected_ = false;
     int64_t blockVisits_ = 0;
     int32_t guardHits_ = 0;
     bool latePhase_ = false;

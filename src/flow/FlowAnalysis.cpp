@@ -113,6 +113,8 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
                                   const AnalysisChain& chain, std::stop_token stop) {
     if (!routine || !routine->Element())
         return false;
+    if (!stop.stop_possible())
+        stop = chain.StopToken();
     const int32_t version = tables ? tables->Version() : 0;
     const bool isClosure = routine->Kind() == RoutineKind::Lambda;
     std::shared_ptr<const ILocalsTable> table;

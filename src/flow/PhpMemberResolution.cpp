@@ -14,7 +14,11 @@
 #include "types/ClassWithMixinsExtensions.h"
 #include "types/IRoutine.h"
 #include "types/MergedClass.h"
+#include "types/MergedConstant.h"
+#include "types/MergedFunction.h"
+#include "types/MergedProperty.h"
 #include "types/MergedTableNode.h"
+#include "types/MergedVar.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
@@ -22,6 +26,8 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
+#include <typeinfo>
 
 namespace quorvale::php::controlflow::analysis::helpers {
 
@@ -107,9 +113,32 @@ bool IsIdeHelperPath(std::u16string_view path) {
 bool IsDynamicClassName(const syntax::QualifiedName& name) {
     if (!name.IsSimpleName())
         return false;
+    // Every visited class is asked: the case-insensitive hashes rule out
+    // nearly all names before any text is compared.
+    static const std::array<std::u16string_view, 3> names = {u"stdClass", u"SimpleXMLElement", u"ArrayObject"};
+    static const std::array<int32_t, 3> hashes = {syntax::Name::HashIgnoringCase(names[0]),
+                                                  syntax::Name::HashIgnoringCase(names[1]),
+                                                  syntax::Name::HashIgnoringCase(names[2])};
     const syntax::Name& simple = name.Name();
-    return simple == std::u16string_view(u"stdClass") || simple == std::u16string_view(u"SimpleXMLElement") ||
-           simple == std::u16string_view(u"ArrayObject");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (simple.GetHashCode() == hashes[i] && simple == names[i])
+            return true;
+    return false;
+}
+
+/// The declaration's mixin collector: a declaration node answers by
+/// accessor, only a merged class needs the slower test.
+const nodes::IClassWithMixins* MixinsOf(const nodes::tables::ITableType& declaration) {
+    if (const nodes::ITypeNode* node = declaration.AsTypeNode())
+        return node->AsClassWithMixins();
+    return tables::MergedClass::MixinsOf(declaration);
+}
+
+/// A private or protected member.
+bool IsRestricted(const ITableTypeMember& member) {
+    const auto attributes = static_cast<uint32_t>(member.MemberAttributes());
+    return (attributes & (static_cast<uint32_t>(syntax::PhpMemberAttributes::Private) |
+                          static_cast<uint32_t>(syntax::PhpMemberAttributes::Protected))) != 0;
 }
 
 /// Some parent class (not interface) of `node` takes undeclared properties.
@@ -140,22 +169,6 @@ const ITableTypeMember* TypeMemberOf(const nodes::tables::ITableFunction& member
 const ITableTypeMember* TypeMemberOf(const nodes::tables::ITableConstant& member) {
     return member.AsTypeMember();
 }
-
-/// The parts of a member declared several times, empty for a single one.
-template <class Member>
-struct MergedParts;
-template <>
-struct MergedParts<nodes::tables::ITableField> {
-    using Part = nodes::IFieldNode;
-};
-template <>
-struct MergedParts<nodes::tables::ITableFunction> {
-    using Part = nodes::tables::ITableFunction;
-};
-template <>
-struct MergedParts<nodes::tables::ITableConstant> {
-    using Part = nodes::tables::ITableConstant;
-};
 
 /// Whether the declaration comes from a doc comment (`@property`, `@method`).
 template <class Member>
@@ -198,19 +211,48 @@ private:
     std::vector<T> list_;
 };
 
-/// Appends the declarations `member` stands for; whether all of them come
-/// from doc comments.
+/// Appends the parts of `merged` when it merges parts of contract `Part`;
+/// false when it is another merged kind.
+template <class Part, class Member>
+bool AppendParts(std::vector<ResolvedMember<Member>>& result, const tables::IMergedTableNode<>& merged,
+                 ClassRefNode* reached, ClassRefNode* declaring, uint32_t flags, bool& fromDoc) {
+    const auto* parts = dynamic_cast<const tables::IMergedTableNode<Part>*>(&merged);
+    if (!parts)
+        return false;
+    for (const std::shared_ptr<const Part>& part : parts->Parts()) {
+        fromDoc = fromDoc && IsFromDocComment<Member>(*part);
+        result.push_back({std::shared_ptr<const Member>(part, part.get()), reached, declaring, flags});
+    }
+    return true;
+}
+
+/// Whether `member` is one of the merged kinds: a comparison of type names,
+/// so that the common single declaration costs no cast.
+bool IsMergedKind(const nodes::tables::ITableField& member) {
+    const std::type_info& type = typeid(member);
+    return type == typeid(tables::MergedVar) || type == typeid(tables::MergedProperty);
+}
+bool IsMergedKind(const nodes::tables::ITableFunction& member) {
+    return typeid(member) == typeid(tables::MergedFunction);
+}
+bool IsMergedKind(const nodes::tables::ITableConstant& member) {
+    return typeid(member) == typeid(tables::MergedConstant);
+}
+
+/// Appends the declarations `member` stands for (each part of a member
+/// declared more than once); whether all of them come from doc comments.
 template <class Member>
 bool AppendMember(std::vector<ResolvedMember<Member>>& result, const std::shared_ptr<const Member>& member,
                   ClassRefNode* reached, ClassRefNode* declaring, uint32_t flags) {
-    using Part = typename MergedParts<Member>::Part;
-    bool fromDoc = true;
-    if (const auto* merged = dynamic_cast<const tables::IMergedTableNode<Part>*>(member.get())) {
-        for (const std::shared_ptr<const Part>& part : merged->Parts()) {
-            fromDoc = fromDoc && IsFromDocComment<Member>(*part);
-            result.push_back({std::shared_ptr<const Member>(part, part.get()), reached, declaring, flags});
-        }
-        return fromDoc;
+    if (const auto* merged =
+            IsMergedKind(*member) ? dynamic_cast<const tables::IMergedTableNode<>*>(member.get()) : nullptr) {
+        bool fromDoc = true;
+        bool split = AppendParts<Member>(result, *merged, reached, declaring, flags, fromDoc);
+        // Properties merge as plain fields or as property nodes.
+        if constexpr (std::is_same_v<Member, nodes::tables::ITableField>)
+            split = split || AppendParts<nodes::IFieldNode>(result, *merged, reached, declaring, flags, fromDoc);
+        if (split)
+            return fromDoc;
     }
     result.push_back({member, reached, declaring, flags});
     return IsFromDocComment(*member);
@@ -266,10 +308,11 @@ ClassRefNode& PhpMemberResolution::ResolveClassNode(const IRoutine& routine, Cla
     const std::shared_ptr<const ITableType>& declaration = node->Declaration();
     if (!declaration)
         return *node;
+    // A declaration node is one declaration; only a merged class is narrowed.
     std::span<const std::shared_ptr<const ITableType>> parts;
-    const ITableType* enclosing = EnclosingType(routine, graph);
-    if (enclosing && tables::MergedClass::IsMerged(declaration.get(), parts) && parts.size() < 4 &&
-        enclosing->QualifiedName() == name) {
+    const ITableType* enclosing = nullptr;
+    if (!declaration->AsTypeNode() && tables::MergedClass::IsMerged(declaration.get(), parts) && parts.size() < 4 &&
+        (enclosing = EnclosingType(routine, graph)) && enclosing->QualifiedName() == name) {
         uint32_t bits = 0;
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (IsBestChoice(routine, *parts[i]))
@@ -301,10 +344,12 @@ ResolveMemberResult<Member> PhpMemberResolution::ResolveMember(
     } else {
         if (!receiver.HasTypeBits() && !receiver.IsMixed())
             receiver = TypeRefContextExtensions::AsObjectTypeMask(context, type, &routine, &graph, true);
-        const ITableType* enclosing = EnclosingType(routine, graph);
         const ReservedTypeRef* reserved = Reserved(type);
-        if (receiver.IsMixed() && reserved && reserved->Type() != ReservedTypeRef::ReservedType::Parent && enclosing &&
-            enclosing->IsTrait()) {
+        const ITableType* enclosing =
+            receiver.IsMixed() && reserved && reserved->Type() != ReservedTypeRef::ReservedType::Parent
+                ? EnclosingType(routine, graph)
+                : nullptr;
+        if (enclosing && enclosing->IsTrait()) {
             // `self` in a trait is each class that uses it.
             for (const auto& user : graph.SubTypes().GetTraitUsers(enclosing->QualifiedName()))
                 if (user)
@@ -339,7 +384,7 @@ ResolveMemberResult<Member> PhpMemberResolution::ResolveMember(
                 continue;
             if (collectMixins) {
                 sawTrait = sawTrait || declaration->IsTrait();
-                if (const nodes::IClassWithMixins* mixins = tables::MergedClass::MixinsOf(*declaration)) {
+                if (const nodes::IClassWithMixins* mixins = MixinsOf(*declaration)) {
                     const std::size_t before = entries->size();
                     ClassWithMixinsExtensions::CollectMixins(*mixins, *entries, graph, *at, from,
                                                              static_cast<int32_t>(flags));
@@ -383,16 +428,30 @@ ResolveMemberResult<Member> PhpMemberResolution::ResolveMember(
     // 6. Visibility from the routine's class (or a closure's bound scope).
     const std::size_t appended = result.size() - start;
     ListLease<ResolvedMember<Member>> removed;
-    std::optional<syntax::QualifiedName> scope;
-    if (const auto* base = dynamic_cast<const RoutineBase*>(&routine))
-        scope = base->NewScope();
-    const ITableType* current = EnclosingType(routine, graph);
+    // Where the routine stands is only looked up for a member that is not
+    // public. The predicate captures one pointer, so that it is stored in
+    // place and the lookup allocates nothing.
+    struct Place {
+        const IRoutine& Routine;
+        ClassRefGraph& Graph;
+        std::optional<syntax::QualifiedName> Scope;
+        const ITableType* Current = nullptr;
+        bool Known = false;
+    } place{routine, graph, std::nullopt, nullptr, false};
     const bool left = FilterMembers<Member>(
         result, start, appended,
-        [&](const ResolvedMember<Member>& entry) {
+        [at = &place](const ResolvedMember<Member>& entry) {
             const ITableTypeMember* member = TypeMemberOf(*entry.Member);
-            return !member || typeref::helpers::TypeHelpers::IsVisible(*member, entry.DeclaringClass->QualifiedName(),
-                                                                       current, scope ? &*scope : nullptr, graph);
+            if (!member || !IsRestricted(*member))
+                return true;
+            if (!at->Known) {
+                at->Known = true;
+                if (const auto* base = dynamic_cast<const RoutineBase*>(&at->Routine))
+                    at->Scope = base->NewScope();
+                at->Current = EnclosingType(at->Routine, at->Graph);
+            }
+            return typeref::helpers::TypeHelpers::IsVisible(*member, entry.DeclaringClass->QualifiedName(), at->Current,
+                                                            at->Scope ? &*at->Scope : nullptr, at->Graph);
         },
         *removed);
 

@@ -173,6 +173,8 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
     const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
     if (!base)
         throw ArgumentException("routine");
+    // What this analysis analyses on demand stops with it.
+    chain.SetStopToken(stop);
     auto analysis = std::make_unique<RoutineAnalysis>();
     analysis->Routine = routine;
     analysis->Tables = tables;

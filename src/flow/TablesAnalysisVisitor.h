@@ -4,11 +4,14 @@
 #pragma once
 
 #include "flow/ExpressionAnalysisVisitor.h"
+#include "flow/ParamBitSet.h"
 #include "flow/PhpMemberResolution.h"
 #include "flow/RoutineDynamicProperties.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
 #include "types/cfg/UnreachableBlockVisitor.h"
+#include "types/errors/ICommonErrorSink.h"
+#include "types/nodes/IFlowThroughBehavior.h"
 #include "types/nodes/PhpEnvironmentId.h"
 
 #include <cstdint>
@@ -24,7 +27,8 @@ class ClassRefNode;
 
 namespace quorvale::php::controlflow::typeref {
 class FunctionCallContext;
-}
+struct CallArgument;
+} // namespace quorvale::php::controlflow::typeref
 
 namespace quorvale::php::nodes::tables {
 class IDynamicTables;
@@ -46,6 +50,10 @@ class ServerVariableProvider;
 
 namespace quorvale::php::nodes::frameworks {
 class ICfgAnalysisExtension;
+}
+
+namespace quorvale::php::nodes::environments {
+class IPhpEnvironment;
 }
 
 namespace quorvale::php::controlflow::analysis::errors {
@@ -108,7 +116,7 @@ public:
     /// one the analysis was tied to afterwards); null outside any.
     const AnalysisChain* Chain() const noexcept { return chain_ ? chain_ : AnalysisVisitor::Chain(); }
     /// The PHP environment every call context of this analysis carries.
-    const nodes::environments::PhpEnvironmentId& EnvironmentId() const noexcept { return environment_; }
+    const nodes::environments::PhpEnvironmentId& EnvironmentId() const noexcept { return environmentId_; }
 
     /// One pass of the routine: the walk, then, unless the pass is a
     /// provisional first one, what the unreachable blocks tell of how the
@@ -178,6 +186,60 @@ public:
     TypeRefMask HandleNewEx(syntax::ast::NewEx& x) override;
 
     // (calls: further operations)
+
+    TypeRefMask HandleIndirectFunctionCall(syntax::ast::FunctionCall& x) override;
+    /// `$f(...)` and `A::$m(...)`: their arguments are visited by the call.
+    void VisitIndirectFcnCall(syntax::ast::IndirectFcnCall& x) override;
+    void VisitIndirectStMtdCall(syntax::ast::IndirectStMtdCall& x) override;
+    TypeRefMask HandleLambdaReturnType(syntax::ast::LambdaFunctionExpr& x) override;
+    TypeRefMask HandleGlobalVar(std::u16string_view name) override;
+
+    /// Where the calls' own diagnostics go; null (the default) drops them.
+    void SetErrorSink(helpers::ICommonErrorSink* sink) noexcept { errorSink_ = sink; }
+    helpers::ICommonErrorSink* ErrorSink() const noexcept { return errorSink_; }
+
+    /// The call of one resolved routine: binding, return type, flow effects.
+    /// `reached` and `declaring` are the classes of a method (null for a
+    /// function); `call` is the call or `new` expression.
+    TypeRefMask HandleFunctionCall(helpers::ICommonErrorSink* sink,
+                                   const std::shared_ptr<const nodes::tables::ITableFunction>& routine,
+                                   ClassRefNode* reached, ClassRefNode* declaring, const CallInfo& info,
+                                   syntax::ast::Expression& call, const syntax::ast::CallSignature& signature,
+                                   bool isNew, int32_t branch, Access access);
+    /// `$o->m()` and `A::m()` once the receiver is known: every method the
+    /// name stands for, the type of those that bind without errors first.
+    TypeRefMask HandleMethodCall(const syntax::Name& name, syntax::Span nameSpan, TypeRefMask receiver,
+                                 syntax::Span receiverSpan, const syntax::ast::TypeRef* type,
+                                 syntax::ast::FunctionCall& call, int32_t branch, Access access);
+    /// Binds the arguments of `signature` to the parameters of the call's
+    /// routine, visiting each argument once.
+    void HandleCallSignature(helpers::ICommonErrorSink* sink, typeref::FunctionCallContext& call, const CallInfo& info,
+                             const syntax::ast::CallSignature& signature);
+    /// Visits an argument outside binding.
+    void VisitActualParam(const syntax::ast::ActualParam& argument);
+    /// Whether argument `index` of the call is passed by reference.
+    bool IsParamByRef(const nodes::tables::ITableFunction& routine, int32_t index,
+                      const syntax::ast::CallSignature& signature) const;
+    /// The routine's return type at this call, templates bound by its arguments.
+    TypeRefMask GetReturnType(typeref::FunctionCallContext& call);
+    /// The declaration of a merged function that fits the call, else `routine`.
+    std::shared_ptr<const nodes::tables::ITableFunction>
+    SelectAppliableOverload(const std::shared_ptr<const nodes::tables::ITableFunction>& routine,
+                            const syntax::ast::CallSignature& signature);
+    /// The closure `f(...)` makes of the call's routine.
+    TypeRefMask HandleCallableConvert(typeref::FunctionCallContext& call, TypeRefMask returnType);
+    /// The union of the return types of the closures in `mask`; mixed without any.
+    TypeRefMask HandleCallableResultTypeRefMask(TypeRefMask mask);
+    /// The method `name` of the class `type` (bound to its arguments).
+    bool ResolveMethod(const nodes::typeref::ITypeRef* type, const syntax::Name& name, bool includesSubclasses,
+                       int32_t flags, std::shared_ptr<const nodes::tables::ITableFunction>& method,
+                       ClassRefNode*& node);
+    /// What the callee asserts of the caller's variables after the call.
+    void ApplyPostFlowAssertions(const typeref::FunctionCallContext& call,
+                                 std::span<const nodes::PostFlowAssertion> assertions, int32_t branch,
+                                 syntax::ast::Expression& callExpression, const syntax::ast::CallSignature& signature);
+    /// `assert(cond, ...)`: the condition holds after the call.
+    TypeRefMask HandleAssert(syntax::ast::FunctionCall& x);
 
     // --- Intrinsic functions ----------------------------------------------
 
@@ -277,6 +339,37 @@ public:
 
     // (hooks of calls)
 
+    /// A function name the project does not know; a method no known receiver
+    /// class has (then `receiver` is given).
+    virtual void CheckUnknownFunctionCall(const CallInfo&, std::optional<TypeRefMask> /*receiver*/ = std::nullopt) {}
+    virtual void CheckMethodUse(const syntax::Name&, syntax::Span /*nameSpan*/, TypeRefMask /*receiver*/,
+                                syntax::Span /*receiverSpan*/) {}
+    virtual void CheckMethodCalledViaMagic(const CallInfo&, TypeRefMask /*receiver*/,
+                                           const helpers::ResolvedMember<nodes::tables::ITableFunction>& /*magic*/) {}
+    virtual void CheckMethodCall(helpers::ICommonErrorSink& /*sink*/, const nodes::tables::ITableFunction& /*method*/,
+                                 ClassRefNode* /*declaring*/, ClassRefNode* /*reached*/,
+                                 const syntax::ast::TypeRef* /*type*/, syntax::Span /*nameSpan*/) {}
+    virtual void CheckCallSignature(helpers::ICommonErrorSink* /*sink*/, const typeref::FunctionCallContext& /*call*/,
+                                    const CallInfo&, syntax::ast::Expression& /*callExpression*/) {}
+    virtual void CheckUnknownNamedParam(helpers::ICommonErrorSink* /*sink*/, const syntax::ast::ActualParam&) {}
+    virtual void CheckNamedParamOverride(helpers::ICommonErrorSink* /*sink*/, const syntax::ast::ActualParam&) {}
+    virtual void CheckParameterUseInternal(helpers::ICommonErrorSink* /*sink*/,
+                                           const typeref::FunctionCallContext& /*call*/, const CallInfo&,
+                                           const syntax::ast::ActualParam& /*argument*/, int32_t /*index*/,
+                                           syntax::ast::Expression* /*expression*/, TypeRefMask /*type*/,
+                                           syntax::Span /*span*/) {}
+    virtual void CheckArgumentUnpack(syntax::ast::Expression&) {}
+    /// `unbound` holds the indexes of the required parameters left unbound.
+    virtual void CheckMissingMandatoryParam(helpers::ICommonErrorSink* /*sink*/, const nodes::tables::ITableFunction&,
+                                            const CallInfo&, const ParamBitSet& /*unbound*/) {}
+    virtual void CheckTooManyArgs(helpers::ICommonErrorSink* /*sink*/, const typeref::FunctionCallContext& /*call*/,
+                                  const CallInfo&) {}
+    virtual void CheckCannotPassByRef(helpers::ICommonErrorSink* /*sink*/, syntax::ast::Expression& /*call*/, Access) {}
+    virtual void CheckNewEx(ClassRefNode&, const syntax::ast::TypeRef*, const CallInfo&) {}
+    virtual void CheckNewExWithoutCtor(ClassRefNode&, const syntax::ast::TypeRef*, const syntax::ast::CallSignature&) {}
+    virtual void CheckIndirectFunctionCallName(syntax::ast::Expression*) {}
+    virtual void CheckIndirectMethodCallName(syntax::ast::Expression*) {}
+
     // (hooks of the statement rules)
 
     virtual void CheckLocalVarAccess(syntax::ast::DirectVarUse& /*use*/, const Access& /*access*/) {}
@@ -308,16 +401,40 @@ protected:
 
 private:
     // (members: private)
-    /// The declared type of the property `name` of `receiver` as the
-    /// routine sees it, with the hooks the use calls.
-    TypeRefMask FieldUse(const syntax::VariableName& name, syntax::Span nameSpan, TypeRefMask receiver,
-                         syntax::Span receiverSpan, const syntax::ast::TypeRef* type, Access access,
-                         syntax::Span valueSpan);
     /// The object part of an item of `array` (a mask with objects).
     TypeRefMask ObjectItemType(syntax::ast::ItemUse& x, TypeRefMask array, Access access);
+    /// Checks a value written into an `ArrayAccess` object against `offsetSet`.
+    void CheckOffsetSet(syntax::ast::ItemUse& x, ClassRefNode& node, TypeRefMask array, const Access& access);
     std::optional<RoutineDynamicProperties> dynamicProperties_;
 
     // (calls: private)
+    /// The environment every call context is stamped with, made once.
+    const std::shared_ptr<const nodes::environments::IPhpEnvironment>& CallEnvironment();
+    /// The well-known tables, or the process's when none were given.
+    const nodes::tables::ITables* WellKnownOrDefault() const noexcept;
+    /// The chain nested analyses of callees run on, if any.
+    const AnalysisChain* CallChain() const noexcept;
+    /// Binds the argument of a by-reference parameter.
+    void HandleParamByRef(typeref::FunctionCallContext& call, int32_t index, syntax::ast::Expression* argument);
+    /// Lets the call infer its templates from an argument passed by value.
+    void HandleParamByValue(typeref::FunctionCallContext& call, int32_t index, syntax::ast::Expression* argument,
+                            TypeRefMask type);
+    /// Ends the current block at the exception exit when `call` is a whole
+    /// statement that is the block's last.
+    void EndFlowAfter(syntax::ast::Expression& call);
+    /// The arguments as a call context holds them.
+    static std::vector<typeref::CallArgument> ArgumentsOf(const syntax::ast::CallSignature& signature);
+    /// What a post-call assertion gives a variable or a property read.
+    void SetAssertedType(syntax::ast::Expression* place, TypeRefMask mask);
+    /// The method call of an object or class receiver.
+    TypeRefMask HandleMethodCallEntry(syntax::ast::FunctionCall& x, const syntax::Name& name, int32_t branch,
+                                      Access access);
+
+    helpers::ICommonErrorSink* errorSink_ = nullptr;
+    std::shared_ptr<const nodes::environments::IPhpEnvironment> environment_;
+    // The expected closure type the next closure visit hands its handler.
+    TypeRefMask expectedLambda_;
+    std::vector<nodes::PostFlowAssertion> assertions_;
 
     // (intrinsics: private)
 
@@ -334,7 +451,7 @@ private:
     /// generator's documented sent type, says the `yield` evaluates to.
     TypeRefMask YieldResult(TypeRefMask yielded);
 
-    nodes::environments::PhpEnvironmentId environment_;
+    nodes::environments::PhpEnvironmentId environmentId_;
 
     std::shared_ptr<const nodes::tables::ITables> tables_;
     std::shared_ptr<const nodes::tables::ITables> wellKnown_;

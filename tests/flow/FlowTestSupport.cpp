@@ -2,6 +2,9 @@
 
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
+#include "library/SemanticModelHooks.h"
+#include "library/nodes/LibraryNode.h"
+#include "library/provider/LibraryNodesProvider.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/PhpNodesFactory.h"
 #include "nodes/Routines.h"
@@ -87,6 +90,44 @@ std::shared_ptr<const IRoutine> ParsedCode::Routine(std::u16string_view name, in
                 return RoutineFactory::CreateRoutine(*lambda);
     }
     throw std::runtime_error("no such routine");
+}
+
+namespace {
+
+/// The built-in library as the one reference of a project.
+class LibraryReferences final : public nodes::project::IProjectReferences {
+public:
+    nodes::project::ReferenceList References() const override {
+        library::InstallSemanticModelHooks();
+        std::shared_ptr<const library::LibraryNode> standard;
+        if (!library::LibraryNodesProvider::Instance().TryGetBook(u"", standard))
+            return {};
+        return {standard->AsReference()};
+    }
+    utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>& ReferencesChanged() const override {
+        return changed_;
+    }
+
+private:
+    mutable utils::EventSource<const nodes::project::ReferencesChangedEventArgs&> changed_;
+};
+
+} // namespace
+
+std::vector<std::shared_ptr<nodes::project::IProjectReferences>> FlowProject::ResolveReferences() const {
+    if (!withLibrary_)
+        return {};
+    return {std::make_shared<LibraryReferences>()};
+}
+
+std::shared_ptr<const IRoutine> RoutineNamed(const nodes::GlobalCodeNode& file, std::u16string_view name) {
+    for (LangElement* element : Elements(*const_cast<LangElement*>(file.Element()))) {
+        if (auto* function = dynamic_cast<FunctionDecl*>(element); function && function->Name().Name() == name)
+            return RoutineFactory::CreateRoutine(*function);
+        if (auto* method = dynamic_cast<MethodDecl*>(element); method && method->Name().Value().View() == name)
+            return RoutineFactory::CreateRoutine(*method);
+    }
+    return nullptr;
 }
 
 FlowProject::~FlowProject() {

@@ -62,9 +62,11 @@ class FlowProject final : public nodes::project::containers::ProjectContainer {
     struct Token {};
 
 public:
-    explicit FlowProject(Token) {}
+    explicit FlowProject(Token, bool withLibrary = false) : withLibrary_(withLibrary) {}
     ~FlowProject() override;
     static std::shared_ptr<FlowProject> Create() { return std::make_shared<FlowProject>(Token{}); }
+    /// A project that also references the built-in library, as a workspace does.
+    static std::shared_ptr<FlowProject> CreateWithLibrary() { return std::make_shared<FlowProject>(Token{}, true); }
 
     text::SharedString ProjectName() const override { return text::SharedString::Make(u"flow"); }
     text::SharedString ProjectDir() const override { return {}; }
@@ -73,7 +75,16 @@ public:
 
     /// Parses and stores the file.
     std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
+
+protected:
+    std::vector<std::shared_ptr<nodes::project::IProjectReferences>> ResolveReferences() const override;
+
+private:
+    bool withLibrary_ = false;
 };
+
+/// The function or method of the file named `name`; null when none is.
+std::shared_ptr<const IRoutine> RoutineNamed(const nodes::GlobalCodeNode& file, std::u16string_view name);
 
 /// What analysing every routine of some files found.
 struct CorpusFigures {

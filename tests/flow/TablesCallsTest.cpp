@@ -1,0 +1,391 @@
+// Calls over the declarations: what binding arguments to parameters does to
+// the caller's variables, what it tells the check hooks, the return types of
+// calls, and the flow after calls that never return.
+#include "FlowTestSupport.h"
+
+#include "flow/FlowAnalysis.h"
+#include "flow/RoutineAnalysis.h"
+#include "flow/TablesAnalysisVisitor.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
+#include "text/Utf.h"
+#include "types/ClassRefNode.h"
+#include "types/FunctionCallContext.h"
+#include "types/RoutineAnalysisHooks.h"
+#include "types/RoutineHelpers.h"
+#include "types/errors/ErrorInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvale::php::controlflow::analysis {
+namespace {
+
+using namespace syntax::ast;
+
+// Declarations the snippets call, in a file of their own.
+constexpr std::u16string_view Declarations = uR"(<?php
+class Base { public int $count = 0; }
+class Child extends Base {}
+function two($a, $b) {}
+function variadic($a, ...$rest) {}
+function fillArray(array &$a) {}
+function stop(): never { throw new Exception(); }
+function abort() {}
+class Invokable { public function __invoke(int $n): float { return 1.5; } }
+class NoConstructor {}
+class WithConstructor { public function __construct(int $a) {} }
+/** @template T */
+class Box {
+    /** @param T $value */
+    public function __construct($value) {}
+}
+function answer(): int { return 42; }
+/**
+ * @template T
+ * @param T $v
+ * @return T
+ */
+function same($v) { return $v; }
+/**
+ * @psalm-assert int $v
+ */
+function assertInt($v) {}
+/**
+ * @psalm-assert-if-true string $v
+ */
+function isText($v): bool { return is_string($v); }
+)";
+
+/// What the hooks and the error sink of the analysed routine were told,
+/// one line each.
+struct Log {
+    const LangElement* Target = nullptr;
+    std::vector<std::string> Lines;
+    bool Has(const std::string& line) const { return std::find(Lines.begin(), Lines.end(), line) != Lines.end(); }
+    std::string All() const {
+        std::string all;
+        for (const std::string& line : Lines)
+            all += line + "; ";
+        return all;
+    }
+};
+
+std::string Utf8(std::u16string_view text) {
+    return text::Utf16ToUtf8(text);
+}
+
+/// The check visitor's hooks, recorded for the routine under test only
+/// (callees analysed on demand get the same visitor).
+class RecordingVisitor final : public TablesAnalysisVisitor, private helpers::ICommonErrorSink {
+public:
+    RecordingVisitor(LocalsTable& table, std::shared_ptr<const nodes::tables::ITables> tables, bool checks,
+                     std::stop_token stop, std::shared_ptr<Log> log)
+        : TablesAnalysisVisitor(table, std::move(tables), checks, std::move(stop)), log_(std::move(log)) {
+        SetErrorSink(this);
+    }
+
+    void CheckUnknownFunctionCall(const CallInfo& info, std::optional<TypeRefMask> receiver) override {
+        Record("unknown " + Utf8(info.Name.ToString()) + (receiver ? " (method)" : ""));
+    }
+    void CheckUnknownNamedParam(helpers::ICommonErrorSink*, const ActualParam& argument) override {
+        Record("unknown named " + Utf8(argument.Name()->Name().View()));
+    }
+    void CheckNamedParamOverride(helpers::ICommonErrorSink*, const ActualParam& argument) override {
+        Record("override " + Utf8(argument.Name()->Name().View()));
+    }
+    void CheckArgumentUnpack(Expression&) override { Record("unpack"); }
+    void CheckMissingMandatoryParam(helpers::ICommonErrorSink*, const nodes::tables::ITableFunction&,
+                                    const CallInfo& info, const ParamBitSet& unbound) override {
+        std::string line = "missing " + Utf8(info.Name.Name().View());
+        unbound.ForEach([&](int32_t index) { line += " " + std::to_string(index); });
+        Record(line);
+    }
+    void CheckTooManyArgs(helpers::ICommonErrorSink*, const typeref::FunctionCallContext&,
+                          const CallInfo& info) override {
+        Record("bound " + Utf8(info.Name.Name().View()));
+    }
+    void CheckParameterUseInternal(helpers::ICommonErrorSink*, const typeref::FunctionCallContext&, const CallInfo&,
+                                   const ActualParam&, int32_t index, Expression*, TypeRefMask, syntax::Span) override {
+        Record("param " + std::to_string(index));
+    }
+    void CheckCallSignature(helpers::ICommonErrorSink*, const typeref::FunctionCallContext&, const CallInfo& info,
+                            Expression&) override {
+        Record("signature " + Utf8(info.Name.Name().View()));
+    }
+    void CheckCannotPassByRef(helpers::ICommonErrorSink*, Expression&, Access) override { Record("by-ref result"); }
+    void CheckNewEx(ClassRefNode& node, const TypeRef*, const CallInfo& info) override {
+        Record("new " + Utf8(node.ToString()) + " " + Utf8(info.Name.ToString()));
+    }
+    void CheckNewExWithoutCtor(ClassRefNode& node, const TypeRef*, const CallSignature&) override {
+        Record("no constructor " + Utf8(node.ToString()));
+    }
+    void CheckIndirectFunctionCallName(Expression*) override { Record("indirect function"); }
+    void CheckIndirectMethodCallName(Expression*) override { Record("indirect method"); }
+
+private:
+    bool AcceptsErrors() const override { return true; }
+    void Add(errors::CommonError error) override { Record("error " + Utf8(error.Info()->Key())); }
+    void Record(std::string line) {
+        if (Table().Routine()->Element() == log_->Target)
+            log_->Lines.push_back(std::move(line));
+    }
+
+    std::shared_ptr<Log> log_;
+};
+
+/// A snippet and the type it gives `$r` at its "^".
+struct Row {
+    const char* What;
+    std::u16string Code;
+    std::string Type;
+};
+
+class TablesCallsTest : public ::testing::Test {
+protected:
+    void SetUp() override { FlowAnalysis::Install(); }
+    void TearDown() override {
+        State::SetVisitorFactory(nullptr);
+        RoutineAnalysisHooks::Install(nullptr);
+    }
+
+    struct Answer {
+        std::string Type;
+        Log Hooks;
+    };
+
+    /// The type of `$variable` at the "^" of `code` (removed before parsing)
+    /// in its function `f`, analysed by a check visitor (unless `checks` is
+    /// false) over a project that also holds `Declarations` and `extra`.
+    static Answer At(std::u16string code, std::u16string_view variable = u"r", bool checks = true,
+                     std::u16string extra = {}) {
+        const std::size_t caret = code.find(u'^');
+        code.erase(caret, 1);
+        auto project = testing::FlowProject::CreateWithLibrary();
+        project->Add(u"/w/decl.php", std::u16string(Declarations));
+        if (!extra.empty())
+            project->Add(u"/w/extra.php", extra);
+        auto file = project->Add(u"/w/code.php", code);
+        const auto tables = project->Tables();
+        const auto routine = testing::RoutineNamed(*file, u"f");
+        if (!routine)
+            return {"(no routine)", {}};
+        auto log = std::make_shared<Log>();
+        log->Target = routine->Element();
+        State::SetVisitorFactory([tables, checks, log](LocalsTable& table, std::stop_token stop) {
+            return std::make_unique<RecordingVisitor>(table, tables, checks, std::move(stop), log);
+        });
+        const LangElement* innermost = nullptr;
+        for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file->Element())))
+            if (const syntax::Span span = element->Span(); span.IsValid() &&
+                                                           span.Start() <= static_cast<int32_t>(caret) &&
+                                                           static_cast<int32_t>(caret) <= span.End())
+                innermost = element;
+        auto result = State::AnalyseStateAt(innermost, static_cast<int32_t>(caret), routine, tables);
+        const int32_t index = result.Analysis->Table->GetVarIndex(variable);
+        Answer answer{index < 0 ? "(no local)"
+                                : testing::MaskText(*result.Analysis->Table, result.State->GetVarTypeAt(index)),
+                      *log};
+        return answer;
+    }
+
+    static void ExpectTypes(std::span<const Row> rows) {
+        for (const Row& row : rows)
+            EXPECT_EQ(At(row.Code).Type, row.Type) << row.What;
+    }
+};
+
+TEST_F(TablesCallsTest, CallsAreTypedFromTheCalleesDeclarations) {
+    const Row rows[] = {
+        {"declared return type", u"<?php function f() { $r = answer();^ }", "int"},
+        {"built-in function", u"<?php function f() { $r = strlen('a');^ }", "int"},
+        {"from a namespace, the global function", u"<?php namespace App; function f() { $r = answer();^ }", "int"},
+        {"template bound by the argument", u"<?php function f() { $r = same(1.5);^ }", "float"},
+        {"unknown function", u"<?php function f() { $r = nope();^ }", "mixed"},
+        {"callable conversion of an unknown function", u"<?php function f() { $r = nope(...);^ }", "Closure"},
+        {"assert narrows", u"<?php function f($r) { assert($r instanceof Child);^ }", "Child"},
+        {"asserting callee narrows its argument", u"<?php function f($r) { assertInt($r);^ }", "int"},
+        {"conditional assertion on its branch", u"<?php function f($r) { if (isText($r)) { $q = 0;^ } }", "string"},
+        {"conditional assertion, the other branch",
+         u"<?php function f(int|string $r) { if (isText($r)) { } else { $q = 0;^ } }", "int|string"},
+    };
+    ExpectTypes(rows);
+}
+
+TEST_F(TablesCallsTest, CallableConversionMakesAClosureOfTheSignature) {
+    const Answer converted = At(u"<?php function f() { $r = strlen(...);^ }");
+    EXPECT_NE(converted.Type, "Closure") << "not the default closure";
+    EXPECT_NE(converted.Type.find("int"), std::string::npos) << converted.Type;
+    EXPECT_NE(converted.Type.find("string"), std::string::npos) << converted.Type;
+}
+
+TEST_F(TablesCallsTest, AFunctionOnlyTheWellKnownTablesKnowIsTypedYetUnknown) {
+    const Answer answer = At(u"<?php function f() { $r = apcu_exists('k');^ }");
+    EXPECT_NE(answer.Type, "mixed");
+    EXPECT_TRUE(answer.Hooks.Has("unknown apcu_exists")) << answer.Hooks.All();
+    const Answer known = At(u"<?php function f() { $r = strlen('k');^ }");
+    EXPECT_FALSE(known.Hooks.Has("unknown strlen")) << known.Hooks.All();
+}
+
+TEST_F(TablesCallsTest, ArgumentsPassedByReference) {
+    const Row rows[] = {
+        {"an int array keeps its elements", u"<?php function f() { $r = [1]; fillArray($r);^ }", "int[]"},
+        {"a string may become an array", u"<?php function f() { $r = 'a'; fillArray($r);^ }", "array|string"},
+        {"an unset variable takes the parameter's type", u"<?php function f() { fillArray($r);^ }", "array|null"},
+        {"extract reads its array", u"<?php function f() { $r = 5; extract($r);^ }", "int"},
+        {"extract with EXTR_REFS takes it by reference", u"<?php function f() { $r = 5; extract($r, EXTR_REFS);^ }",
+         "array|int"},
+        {"array_multisort keeps its arrays' types", u"<?php function f() { $r = 'a'; array_multisort($r);^ }",
+         "string"},
+    };
+    ExpectTypes(rows);
+    // Arguments by value are checked against their parameters, those by
+    // reference are not.
+    EXPECT_TRUE(At(u"<?php function f() { array_multisort($r);^ }").Hooks.Has("param 0"));
+    EXPECT_TRUE(At(u"<?php function f() { extract($r);^ }").Hooks.Has("param 0"));
+    EXPECT_FALSE(At(u"<?php function f() { extract($r, EXTR_REFS);^ }").Hooks.Has("param 0"));
+    EXPECT_FALSE(At(u"<?php function f() { fillArray($r);^ }").Hooks.Has("param 0"));
+}
+
+TEST_F(TablesCallsTest, BindingTellsTheHooksWhatIsMissingOrSurplus) {
+    struct Row {
+        const char* What;
+        std::u16string Call;
+        std::vector<std::string> Expected;
+        std::vector<std::string> Absent;
+    };
+    const Row rows[] = {
+        {"all bound", u"two(1, 2)", {"bound two", "param 0", "param 1", "signature two"}, {"missing two 1"}},
+        {"one missing", u"two(1)", {"missing two 1"}, {"bound two"}},
+        {"positional after named goes on binding",
+         u"two(a: 1, 2)",
+         {"error PositionalParamAfterNamed", "bound two"},
+         {}},
+        {"named override", u"two(1, a: 2)", {"override a", "missing two 1"}, {}},
+        {"unknown name stops the count checks", u"two(1, zz: 2)", {"unknown named zz"}, {"bound two"}},
+        {"unknown name goes to the variadic parameter",
+         u"variadic(1, zz: 2)",
+         {"bound variadic"},
+         {"unknown named zz"}},
+        {"a spread binds every parameter", u"two(...$args)", {"unpack", "bound two"}, {"missing two 0 1"}},
+        {"an unknown function's spread is still seen", u"nope(...$args)", {"unpack", "unknown nope"}, {}},
+    };
+    for (const Row& row : rows) {
+        const Answer answer = At(u"<?php function f($args) { " + row.Call + u";^ }");
+        for (const std::string& line : row.Expected)
+            EXPECT_TRUE(answer.Hooks.Has(line)) << row.What << ": " << line << " in " << answer.Hooks.All();
+        for (const std::string& line : row.Absent)
+            EXPECT_FALSE(answer.Hooks.Has(line)) << row.What << ": " << line << " in " << answer.Hooks.All();
+    }
+    // Without diagnostics nothing is told.
+    EXPECT_TRUE(At(u"<?php function f() { two(a: 1, 2); nope();^ }", u"r", false).Hooks.Lines.empty());
+}
+
+TEST_F(TablesCallsTest, ACalleeOfSeventyParametersIsCountedPastTheSixtyFourth) {
+    std::u16string declaration = u"<?php function wide(";
+    for (int i = 0; i < 70; ++i)
+        declaration += (i ? u", $p" : u"$p") + text::Utf8ToUtf16(std::to_string(i));
+    declaration += u") {}";
+    const auto call = [&](int count) {
+        std::u16string code = u"<?php function f() { wide(";
+        for (int i = 0; i < count; ++i)
+            code += i ? u", 0" : u"0";
+        code += u");^ }";
+        return At(code, u"r", true, declaration).Hooks;
+    };
+    EXPECT_TRUE(call(70).Has("bound wide")) << call(70).All();
+    EXPECT_TRUE(call(65).Has("missing wide 65 66 67 68 69")) << call(65).All();
+    EXPECT_TRUE(call(63).Has("missing wide 63 64 65 66 67 68 69")) << call(63).All();
+}
+
+TEST_F(TablesCallsTest, ACallThatNeverReturnsEndsItsBlockOnlyAsItsLastStatement) {
+    const Row rows[] = {
+        {"last statement", u"$r = 1; stop();", "string"},
+        {"followed by another statement", u"stop(); $r = 1;", "int|string"},
+        {"inside an expression", u"$r = 1; $x = [stop()];", "int|string"},
+        {"the global abort helper", u"$r = 1; abort();", "string"},
+        {"a function that returns", u"$r = 1; answer();", "int|string"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(At(u"<?php function f($c) { if ($c) { " + row.Code + u" } else { $r = 'a'; } $q = 0;^ }").Type,
+                  row.Type)
+            << row.What;
+}
+
+/// Asks the whole analysis to stop at its first call, before the callee is read.
+class StoppingVisitor final : public TablesAnalysisVisitor {
+public:
+    StoppingVisitor(LocalsTable& table, std::shared_ptr<const nodes::tables::ITables> tables, std::stop_token stop,
+                    std::stop_source* source)
+        : TablesAnalysisVisitor(table, std::move(tables), false, std::move(stop)), source_(source) {}
+    TypeRefMask HandleFunctionCall(FunctionCall& x, int32_t branch, Access access) override {
+        source_->request_stop();
+        return TablesAnalysisVisitor::HandleFunctionCall(x, branch, access);
+    }
+
+private:
+    std::stop_source* source_;
+};
+
+TEST_F(TablesCallsTest, AStopRequestReachesTheCalleesAnalysedOnDemand) {
+    auto project = testing::FlowProject::CreateWithLibrary();
+    auto file = project->Add(u"/w/a.php", u"<?php function f() { $x = g(); } function g() { return 1; }");
+    const auto tables = project->Tables();
+    std::stop_source source;
+    State::SetVisitorFactory([tables, &source](LocalsTable& table, std::stop_token stop) {
+        return std::make_unique<StoppingVisitor>(table, tables, std::move(stop), &source);
+    });
+    AnalysisChain chain;
+    FlowAnalysis::AnalyseRoutine(testing::RoutineNamed(*file, u"f"), tables, chain, source.get_token());
+    EXPECT_EQ(RoutineHelpers::GetLocalsTable(*testing::RoutineNamed(*file, u"g")), nullptr)
+        << "g was analysed after the stop";
+    EXPECT_TRUE(chain.StopToken().stop_requested());
+}
+
+TEST_F(TablesCallsTest, ClosuresAndInvokableObjectsAreCalledThroughTheirSignatures) {
+    const Row rows[] = {
+        {"closure", u"<?php function f() { $f = function (): int { return 1; }; $r = $f();^ }", "int"},
+        {"arrow function", u"<?php function f() { $f = fn(string $s): string => $s; $r = $f('a');^ }", "string"},
+        {"invokable object", u"<?php function f() { $o = new Invokable(); $r = $o(1);^ }", "float"},
+        {"invokable object converted", u"<?php function f() { $o = new Invokable(); $r = $o(...);^ }",
+         "(callable(int $n):float)"},
+        {"unknown callee", u"<?php function f($m) { $r = $m();^ }", "mixed"},
+        {"method named by an expression", u"<?php function f($o, $m) { $r = $o->$m();^ }", "mixed"},
+        {"by-reference capture writes back",
+         u"<?php function f() { $r = 1; $c = function () use (&$r) { $r = 'a'; };^ }", "string"},
+        {"capture by value does not", u"<?php function f() { $r = 1; $c = function () use ($r) { $r = 'a'; };^ }",
+         "int"},
+        {"arrow functions capture by value", u"<?php function f() { $r = 1; $c = fn() => $r = 'a';^ }", "int"},
+        {"global documented by the function", u"<?php /** @global int $g */ function f() { global $g; $r = $g;^ }",
+         "int"},
+    };
+    ExpectTypes(rows);
+    const Answer closure = At(u"<?php function f() { $f = fn(string $s): string => $s; $r = $f('a');^ }");
+    EXPECT_TRUE(closure.Hooks.Has("indirect function") && closure.Hooks.Has("param 0")) << closure.Hooks.All();
+    EXPECT_TRUE(At(u"<?php function f($o, $m) { $o->$m();^ }").Hooks.Has("indirect method"));
+}
+
+TEST_F(TablesCallsTest, NewBindsTheConstructorOfASingleClass) {
+    const Row rows[] = {
+        {"class without constructor", u"<?php function f() { $r = new NoConstructor();^ }", "NoConstructor"},
+        {"template bound by the constructor", u"<?php function f() { $r = new Box(5);^ }", "Box<int>"},
+        {"a union of classes", u"<?php function f(Child|Base $o) { $r = new $o();^ }", "Base|Child"},
+    };
+    ExpectTypes(rows);
+    const Log bound = At(u"<?php function f() { new WithConstructor(1);^ }").Hooks;
+    EXPECT_TRUE(bound.Has("new WithConstructor __construct") && bound.Has("bound __construct")) << bound.All();
+    const Log missing = At(u"<?php function f() { new WithConstructor();^ }").Hooks;
+    EXPECT_TRUE(missing.Has("missing __construct 0")) << missing.All();
+    const Log without = At(u"<?php function f() { new NoConstructor(1);^ }").Hooks;
+    EXPECT_TRUE(without.Has("no constructor NoConstructor")) << without.All();
+    const Log unions = At(u"<?php function f(Child|WithConstructor $o) { new $o();^ }").Hooks;
+    EXPECT_TRUE(unions.Has("new Child __construct") && unions.Has("new WithConstructor __construct")) << unions.All();
+    EXPECT_FALSE(unions.Has("missing __construct 0")) << "no constructor is bound for a union";
+}
+
+} // namespace
+} // namespace quorvale::php::controlflow::analysis
