@@ -1,7 +1,7 @@
 // The member lookup once the class graph is warm: time and allocations per
-// lookup of a property and of a method declared three classes up, through a
-// receiver class that implements two interfaces (goal: under 100 ns, no
-// allocation).
+// lookup of a property and of a method declared two classes up, through a
+// receiver class that implements two interfaces, and of the receiver's own
+// property (goal: under 100 ns, no allocation).
 #include "AllocationCounter.h"
 #include "FlowTestSupport.h"
 
@@ -29,6 +29,7 @@ struct Fixture {
     std::shared_ptr<LocalsTable> Table;
     std::shared_ptr<ClassRefGraph> Graph;
     nodes::typeref::TypeRefMask Receiver;
+    nodes::typeref::TypeRefMask OwnReceiver;
 
     Fixture() {
         Project = testing::FlowProject::Create();
@@ -37,6 +38,7 @@ interface Shown {} interface Counted {}
 class Base { public int $p = 0; public function m(): int { return 1; } }
 class Mid extends Base {}
 class Leaf extends Mid implements Shown, Counted {}
+class Own { public int $p = 0; public function m(): int { return 1; } }
 )");
         auto code = Project->Add(u"/w/code.php", u"<?php class User { public function f() {} }");
         for (syntax::ast::LangElement* element :
@@ -47,6 +49,7 @@ class Leaf extends Mid implements Shown, Counted {}
         Graph = ClassRefGraph::Get(Project->Tables());
         auto& context = Table->Context();
         Receiver = context.GetTypeMask(context.CreateClassTypeRef(syntax::QualifiedName::Parse(u"Leaf", false)));
+        OwnReceiver = context.GetTypeMask(context.CreateClassTypeRef(syntax::QualifiedName::Parse(u"Own", false)));
     }
 };
 
@@ -56,15 +59,16 @@ Fixture& TheFixture() {
 }
 
 template <class Member, class Getter>
-void RunLookup(benchmark::State& state, Getter getterFn, std::u16string_view magic) {
+void RunLookup(benchmark::State& state, Getter getterFn, std::u16string_view magic, bool own = false) {
     Fixture& fixture = TheFixture();
+    const nodes::typeref::TypeRefMask receiver = own ? fixture.OwnReceiver : fixture.Receiver;
     const std::function<std::shared_ptr<const Member>(const ITableType&)> getter = getterFn;
     std::vector<ResolvedMember<Member>> found;
     found.reserve(8);
     auto lookup = [&] {
         found.clear();
         return PhpMemberResolution::ResolveMember<Member>(*fixture.Routine, *fixture.Graph, fixture.Table->Context(),
-                                                          found, fixture.Receiver, nullptr, getter, magic);
+                                                          found, receiver, nullptr, getter, magic);
     };
     // Warm the graph's nodes and the lookup's pooled lists.
     if (lookup().Count != 1)
@@ -90,6 +94,14 @@ void BM_CachedMethodLookup(benchmark::State& state) {
         state, [](const ITableType& type) { return type.GetMethod(name); }, u"__call");
 }
 BENCHMARK(BM_CachedMethodLookup);
+
+// The floor: the property is the receiver's own, one class is visited.
+void BM_CachedOwnPropertyLookup(benchmark::State& state) {
+    static const syntax::VariableName name(u"p");
+    RunLookup<ITableField>(
+        state, [](const ITableType& type) { return type.GetField(name); }, u"__get", true);
+}
+BENCHMARK(BM_CachedOwnPropertyLookup);
 
 } // namespace
 } // namespace quorvale::php::controlflow::analysis

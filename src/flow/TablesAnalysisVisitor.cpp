@@ -148,8 +148,8 @@ TablesAnalysisVisitor::TablesAnalysisVisitor(LocalsTable& table, std::shared_ptr
     SetContext(tables_, chain_);
     if (frame.Closures)
         SetLambdaHandler(std::move(frame.Closures));
-    environment_ = frame.Environment ? std::move(*frame.Environment)
-                                     : tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*tables_);
+    environmentId_ = frame.Environment ? std::move(*frame.Environment)
+                                       : tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*tables_);
     // The library's instance lives for the process: held without owning it.
     wellKnown_ = frame.WellKnown
                      ? std::move(frame.WellKnown)

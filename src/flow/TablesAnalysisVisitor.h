@@ -9,9 +9,9 @@
 #include "flow/RoutineDynamicProperties.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
+#include "types/cfg/UnreachableBlockVisitor.h"
 #include "types/errors/ICommonErrorSink.h"
 #include "types/nodes/IFlowThroughBehavior.h"
-#include "types/cfg/UnreachableBlockVisitor.h"
 #include "types/nodes/PhpEnvironmentId.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ class ClassRefNode;
 namespace quorvale::php::controlflow::typeref {
 class FunctionCallContext;
 struct CallArgument;
-}
+} // namespace quorvale::php::controlflow::typeref
 
 namespace quorvale::php::nodes::tables {
 class IDynamicTables;
@@ -116,7 +116,7 @@ public:
     /// one the analysis was tied to afterwards); null outside any.
     const AnalysisChain* Chain() const noexcept { return chain_ ? chain_ : AnalysisVisitor::Chain(); }
     /// The PHP environment every call context of this analysis carries.
-    const nodes::environments::PhpEnvironmentId& EnvironmentId() const noexcept { return environment_; }
+    const nodes::environments::PhpEnvironmentId& EnvironmentId() const noexcept { return environmentId_; }
 
     /// One pass of the routine: the walk, then, unless the pass is a
     /// provisional first one, what the unreachable blocks tell of how the
@@ -409,13 +409,10 @@ protected:
 
 private:
     // (members: private)
-    /// The declared type of the property `name` of `receiver` as the
-    /// routine sees it, with the hooks the use calls.
-    TypeRefMask FieldUse(const syntax::VariableName& name, syntax::Span nameSpan, TypeRefMask receiver,
-                         syntax::Span receiverSpan, const syntax::ast::TypeRef* type, Access access,
-                         syntax::Span valueSpan);
     /// The object part of an item of `array` (a mask with objects).
     TypeRefMask ObjectItemType(syntax::ast::ItemUse& x, TypeRefMask array, Access access);
+    /// Checks a value written into an `ArrayAccess` object against `offsetSet`.
+    void CheckOffsetSet(syntax::ast::ItemUse& x, ClassRefNode& node, TypeRefMask array, const Access& access);
     std::optional<RoutineDynamicProperties> dynamicProperties_;
 
     // (calls: private)
@@ -466,7 +463,7 @@ private:
     /// generator's documented sent type, says the `yield` evaluates to.
     TypeRefMask YieldResult(TypeRefMask yielded);
 
-    nodes::environments::PhpEnvironmentId environment_;
+    nodes::environments::PhpEnvironmentId environmentId_;
 
     std::shared_ptr<const nodes::tables::ITables> tables_;
     std::shared_ptr<const nodes::tables::ITables> wellKnown_;

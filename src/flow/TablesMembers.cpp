@@ -105,13 +105,6 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
                                                                   syntax::Span nameSpan, TypeRefMask receiver,
                                                                   syntax::Span receiverSpan, const TypeRef* type,
                                                                   Access access, syntax::Span valueSpan) {
-    return FieldUse(name, nameSpan, receiver, receiverSpan, type, access, valueSpan);
-}
-
-nodes::typeref::TypeRefMask TablesAnalysisVisitor::FieldUse(const syntax::VariableName& name, syntax::Span nameSpan,
-                                                            TypeRefMask receiver, syntax::Span receiverSpan,
-                                                            const TypeRef* type, Access access,
-                                                            syntax::Span valueSpan) {
     auto& context = Table().Context();
     const auto routine = Table().Routine();
     ClassRefGraph& graph = ClassGraph();
