@@ -6,6 +6,7 @@
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
 #include "flow/TablesAnalysisVisitor.h"
+#include "nodes/ProjectExtension.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
@@ -46,6 +47,7 @@ class Counter {
     public function abort() { return true; }
 }
 class Twice { public function m($a): int { return 1; } }
+class Named { public function m($a): int { return 1; } }
 class Dual { public function both(): int { return 1; } }
 class Magic { public function __call($name, $arguments) {} }
 class Plain {}
@@ -106,8 +108,10 @@ public:
     void CheckUnknownFunctionCall(const CallInfo& info, std::optional<TypeRefMask> receiver) override {
         Record("unknown " + Utf8(info.Name.ToString()) + (receiver ? " (method)" : ""));
     }
-    void CheckUnknownNamedParam(helpers::ICommonErrorSink*, const ActualParam& argument) override {
+    void CheckUnknownNamedParam(helpers::ICommonErrorSink* sink, const ActualParam& argument) override {
         Record("unknown named " + Utf8(argument.Name()->Name().View()));
+        if (sink)
+            sink->Add(errors::CommonError(errors::Err::UnknownNamedParam(), argument.Span()));
     }
     void CheckNamedParamOverride(helpers::ICommonErrorSink*, const ActualParam& argument) override {
         Record("override " + Utf8(argument.Name()->Name().View()));
@@ -401,6 +405,7 @@ TEST_F(TablesCallsTest, ClosuresAndInvokableObjectsAreCalledThroughTheirSignatur
 
 TEST_F(TablesCallsTest, MethodsAreResolvedOverTheReceiversClasses) {
     const std::u16string twice = u"<?php class Twice { public function m($a, $b): string { return ''; } }"
+                                 u" class Named { public function m($x, $y = 0): string { return ''; } }"
                                  u" class Dual { public static function both(): string { return ''; } }";
     const auto at = [&](std::u16string code) { return At(std::move(code), u"r", true, twice); };
     struct MethodRow {
@@ -418,6 +423,8 @@ TEST_F(TablesCallsTest, MethodsAreResolvedOverTheReceiversClasses) {
          u"<?php function f() { $r = (new Twice())->m(1, 2);^ }", "string", false},
         {"neither accepts: both, with both reports", u"<?php function f() { $r = (new Twice())->m();^ }", "int|string",
          true},
+        {"of two that accept the count, the one that binds cleanly",
+         u"<?php function f() { $r = (new Named())->m(a: 1);^ }", "int", false},
         {"called statically from outside: the static one", u"<?php function f() { $r = Dual::both();^ }", "string",
          false},
         {"on an instance: both", u"<?php function f() { $r = (new Dual())->both();^ }", "int|string", false},
@@ -457,6 +464,30 @@ TEST_F(TablesCallsTest, AMethodEndsTheFlowByItsFlagsAloneWhateverItsName) {
     EXPECT_EQ(run(u"$this->stop()"), "int") << "declared never";
     EXPECT_EQ(run(u"$this->fail()"), "int|string") << "documented never: an override may return";
     EXPECT_EQ(run(u"abort()"), "int") << "the global helper";
+}
+
+TEST_F(TablesCallsTest, CallableValuesInVariablesResolveByTheirAnalysedTypes) {
+    auto project = testing::FlowProject::CreateWithLibrary();
+    project->Add(u"/w/decl.php", std::u16string(Declarations));
+    auto file = project->Add(u"/w/a.php", u"<?php function f(Counter $o, Invokable $i) {"
+                                          u" $c = [$o, 'next']; $g = function (int $a) { return 1; }; $g; $i; $o; }");
+    const auto resolve = [&](const Expression* expression) -> std::string {
+        std::shared_ptr<const nodes::tables::ITableFunction> callable;
+        if (!nodes::ProjectExtension::TryResolveCallable(project.get(), expression, callable))
+            return "(none)";
+        return Utf8(callable->QualifiedName().Name().View()) + "/" + std::to_string(callable->ParamsCount());
+    };
+    std::vector<const Expression*> statements;
+    for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file->Element())))
+        if (auto* statement = dynamic_cast<ExpressionStmt*>(element))
+            statements.push_back(statement->Expression());
+    ASSERT_EQ(statements.size(), 5u);
+    const auto* array = dynamic_cast<const ValueAssignEx*>(statements[0]);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(resolve(array->RValue()), "next/0") << "the object's class has the method";
+    EXPECT_EQ(resolve(statements[2]).substr(resolve(statements[2]).find('/')), "/1") << "the closure itself";
+    EXPECT_EQ(resolve(statements[3]), "__invoke/1");
+    EXPECT_EQ(resolve(statements[4]), "(none)") << "no __invoke";
 }
 
 TEST_F(TablesCallsTest, NewBindsTheConstructorOfASingleClass) {
