@@ -74,6 +74,16 @@ function assertInt($v) {}
  * @psalm-assert-if-true string $v
  */
 function isText($v): bool { return is_string($v); }
+/**
+ * @param callable(int, string): void $callback
+ */
+function each2(callable $callback) {}
+/**
+ * @template T
+ * @param callable(): T $make
+ * @return T
+ */
+function made(callable $make) { return $make(); }
 )";
 
 /// What the hooks and the error sink of the analysed routine were told,
@@ -205,7 +215,14 @@ protected:
             project->Add(u"/w/extra.php", extra);
         auto file = project->Add(u"/w/code.php", code);
         const auto tables = project->Tables();
-        const auto routine = testing::RoutineNamed(*file, routineName);
+        std::shared_ptr<const IRoutine> routine;
+        if (routineName == u"{closure}") {
+            for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file->Element())))
+                if (auto* lambda = dynamic_cast<LambdaFunctionExpr*>(element); lambda && !routine)
+                    routine = RoutineFactory::CreateRoutine(*lambda);
+        } else {
+            routine = testing::RoutineNamed(*file, routineName);
+        }
         if (!routine)
             return {"(no routine)", {}};
         auto log = std::make_shared<Log>();
@@ -488,6 +505,38 @@ TEST_F(TablesCallsTest, CallableValuesInVariablesResolveByTheirAnalysedTypes) {
     EXPECT_EQ(resolve(statements[2]).substr(resolve(statements[2]).find('/')), "/1") << "the closure itself";
     EXPECT_EQ(resolve(statements[3]), "__invoke/1");
     EXPECT_EQ(resolve(statements[4]), "(none)") << "no __invoke";
+}
+
+TEST_F(TablesCallsTest, AClosureArgumentIsAnalysedWithTheParametersExpectedType) {
+    const std::u16string code = u"<?php function f() { each2(function ($a, $b) { $q = 0;^ }); }";
+    EXPECT_EQ(At(code, u"a", true, {}, u"{closure}").Type, "int");
+    EXPECT_EQ(At(code, u"b", true, {}, u"{closure}").Type, "string");
+    // Its return type binds the callee's template.
+    EXPECT_EQ(At(u"<?php function f() { $r = made(function () { return 1.5; });^ }").Type, "float");
+}
+
+TEST_F(TablesCallsTest, RecursiveCallsOnDemandEndWithBothPasses) {
+    auto project = testing::FlowProject::CreateWithLibrary();
+    auto file = project->Add(u"/w/a.php", u"<?php function f($n) { $x = 1; return $n ? g($n - 1) : 1; }"
+                                          u" function g($n) { $y = 'a'; return f($n); }"
+                                          u" function h() { $k = function () { return 'k'; }; return $k(); }");
+    const auto tables = project->Tables();
+    State::SetVisitorFactory([tables](LocalsTable& table, std::stop_token stop) {
+        return std::make_unique<TablesAnalysisVisitor>(table, tables, false, std::move(stop));
+    });
+    const auto f = testing::RoutineNamed(*file, u"f"), g = testing::RoutineNamed(*file, u"g");
+    AnalysisChain chain;
+    const auto table = FlowAnalysis::EnsureRoutineAnalysed(f, tables, chain);
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(RoutineHelpers::GetLocalsTable(*g), nullptr) << "g was analysed on f's chain";
+    EXPECT_FALSE(RoutineAnalysis::IsAnalysisPending(*f));
+    EXPECT_FALSE(RoutineAnalysis::IsAnalysisPending(*g));
+    EXPECT_EQ(chain.Count(), 0u);
+    EXPECT_FALSE(chain.HasFlag(AnalysisChain::NestedIncomplete));
+    // A closure called in its routine gives its own result.
+    const auto h = FlowAnalysis::EnsureRoutineAnalysed(testing::RoutineNamed(*file, u"h"), tables, chain);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(testing::MaskText(static_cast<const LocalsTable&>(*h), h->ResultType()), "string");
 }
 
 TEST_F(TablesCallsTest, NewBindsTheConstructorOfASingleClass) {
