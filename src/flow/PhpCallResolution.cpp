@@ -49,9 +49,9 @@ PhpMemberResolution::ResolveMethodCall(const IRoutine& routine, ClassRefGraph& g
                                        std::vector<ResolvedMember<ITableFunction>>& result, TypeRefMask receiver,
                                        const syntax::ast::TypeRef* type, const syntax::Name& name,
                                        const syntax::ast::CallSignature* signature) {
-    const std::u16string_view magic =
-        IsStaticCall(routine, graph, type) == StaticCall::Yes ? std::u16string_view(u"__callStatic")
-                                                              : std::u16string_view(u"__call");
+    const std::u16string_view magic = IsStaticCall(routine, graph, type) == StaticCall::Yes
+                                          ? std::u16string_view(u"__callStatic")
+                                          : std::u16string_view(u"__call");
     // One reference captured: the function keeps it inline, no allocation.
     const std::function<std::shared_ptr<const ITableFunction>(const ITableType&)> getter =
         [&name](const ITableType& declaration) { return declaration.GetMethod(name); };
@@ -84,13 +84,12 @@ PhpMemberResolution::ResolveMethodCall(const IRoutine& routine, ClassRefGraph& g
     return answer;
 }
 
-bool PhpMemberResolution::IsValidMethodCall(const IRoutine& routine, ClassRefGraph& graph,
-                                            const ITableFunction& method, uint32_t flags,
-                                            const syntax::ast::TypeRef* type,
+bool PhpMemberResolution::IsValidMethodCall(const IRoutine& routine, ClassRefGraph& graph, const ITableFunction& method,
+                                            uint32_t flags, const syntax::ast::TypeRef* type,
                                             const syntax::ast::CallSignature* signature) {
     const nodes::tables::ITableTypeMember* member = method.AsTypeMember();
-    const bool declaredStatic =
-        member && (member->MemberAttributes() & syntax::PhpMemberAttributes::Static) == syntax::PhpMemberAttributes::Static;
+    const bool declaredStatic = member && (member->MemberAttributes() & syntax::PhpMemberAttributes::Static) ==
+                                              syntax::PhpMemberAttributes::Static;
     if (!declaredStatic && (flags & StaticMixinFlag) == 0 && IsStaticCall(routine, graph, type) == StaticCall::Yes &&
         !dynamic_cast<const nodes::tables::IEloquentQueryMethod*>(&method))
         return false;

@@ -137,7 +137,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFunctionCall(FunctionCa
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleUnresolvedCall(FunctionCall& x, int32_t branch,
-                                                                       Access access) {
+                                                                        Access access) {
     if (IsCheckVisitor())
         for (const ActualParam& argument : x.CallSignature().Parameters())
             if (argument.IsSpread() && argument.Expression())
@@ -168,6 +168,7 @@ TablesAnalysisVisitor::HandleFunctionCall(ICommonErrorSink* sink, const std::sha
     FunctionCallContext callContext(routine, DeclarationTables(), reached, declaring, ArgumentsOf(signature), &context,
                                     chain ? chain->Context() : nodes::typeref::AnalysisContext{});
     callContext.SetEnvironment(CallEnvironment());
+    const ArgumentsBack giveBack{callContext};
 
     HandleCallSignature(sink, callContext, info, signature);
     if (IsCheckVisitor())
@@ -190,13 +191,14 @@ TablesAnalysisVisitor::HandleFunctionCall(ICommonErrorSink* sink, const std::sha
     TypeRefMask type = GetReturnType(callContext);
     const bool convert = signature.IsCallableConvert();
     if (!convert && AnalysisExtension()) {
-        std::vector<const Expression*> expressions;
-        expressions.reserve(parameters.size());
+        std::vector<const Expression*> expressions = std::move(argumentExpressions_);
+        expressions.clear();
         for (const ActualParam& argument : parameters)
             expressions.push_back(argument.Expression());
         TypeRefMask answered;
         if (AnalysisExtension()->TryGetFunctionReturnType(*routine, expressions, context, answered))
             type = answered;
+        argumentExpressions_ = std::move(expressions);
     }
     if ((access.Value & Access::ReadByRef) != 0 && !routine->ReturnsByRef() && IsCheckVisitor())
         CheckCannotPassByRef(sink, call, access);
@@ -620,14 +622,15 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleMethodCall(const syntax
         const std::size_t before = sink->Errors().size();
         if (checks)
             CheckMethodCall(*sink, *candidate.Member, candidate.DeclaringClass, candidate.Class, type, nameSpan);
-        const TypeRefMask type_ = HandleFunctionCall(sink.get(), candidate.Member, candidate.Class,
-                                                     candidate.DeclaringClass, info, call, signature, false, branch,
-                                                     access);
+        const TypeRefMask type_ =
+            HandleFunctionCall(sink.get(), candidate.Member, candidate.Class, candidate.DeclaringClass, info, call,
+                               signature, false, branch, access);
         if (sink->Errors().size() == before) {
             clean = anyClean ? TypeRefContextExtensions::MergeMixedAware(context, clean, type_) : type_;
             anyClean = true;
         } else {
-            fallback = fallback.Value == 0 ? type_ : TypeRefContextExtensions::MergeMixedAware(context, fallback, type_);
+            fallback =
+                fallback.Value == 0 ? type_ : TypeRefContextExtensions::MergeMixedAware(context, fallback, type_);
         }
     }
     if (!anyClean && ErrorSink())
@@ -714,6 +717,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(Fu
                 FunctionCallContext callContext(signatureOf, DeclarationTables(), nullptr, nullptr,
                                                 ArgumentsOf(signature), &context);
                 callContext.SetEnvironment(CallEnvironment());
+                const ArgumentsBack giveBack{callContext};
                 HandleCallSignature(ErrorSink(), callContext, info, signature);
                 bound = true;
             }
@@ -729,6 +733,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(Fu
         FunctionCallContext callContext(method, DeclarationTables(), node, node, ArgumentsOf(signature), &context,
                                         CallChain() ? CallChain()->Context() : nodes::typeref::AnalysisContext{});
         callContext.SetEnvironment(CallEnvironment());
+        const ArgumentsBack giveBack{callContext};
         if (!bound) {
             HandleCallSignature(ErrorSink(), callContext, info, signature);
             bound = true;
@@ -749,12 +754,36 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(Fu
     return result;
 }
 
+namespace {
+
+/// The argument lists of call contexts, lent per thread so that a warm call
+/// allocates none.
+std::vector<std::vector<CallArgument>>& ArgumentLists() {
+    thread_local std::vector<std::vector<CallArgument>> lists;
+    return lists;
+}
+
+} // namespace
+
 std::vector<CallArgument> TablesAnalysisVisitor::ArgumentsOf(const CallSignature& signature) {
+    auto& lists = ArgumentLists();
     std::vector<CallArgument> arguments;
+    if (!lists.empty()) {
+        arguments = std::move(lists.back());
+        lists.pop_back();
+    }
+    arguments.clear();
     arguments.reserve(signature.Parameters().size());
     for (const ActualParam& argument : signature.Parameters())
         arguments.push_back(CallArgument{TypeRefMask(), argument.ArgumentFlags(), argument.Expression()});
     return arguments;
+}
+
+TablesAnalysisVisitor::ArgumentsBack::~ArgumentsBack() {
+    std::vector<CallArgument> arguments = Call.ReleaseArguments();
+    auto& lists = ArgumentLists();
+    if (lists.size() < 16 && arguments.capacity() > 0)
+        lists.push_back(std::move(arguments));
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleLambdaReturnType(LambdaFunctionExpr& x) {

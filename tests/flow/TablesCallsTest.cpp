@@ -10,12 +10,14 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
+#include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
 #include "types/FunctionCallContext.h"
 #include "types/RoutineAnalysisHooks.h"
 #include "types/RoutineHelpers.h"
 #include "types/errors/Err.h"
 #include "types/errors/ErrorInfo.h"
+#include "types/nodes/IEloquentQueryMethod.h"
 
 #include <gtest/gtest.h>
 
@@ -537,6 +539,73 @@ TEST_F(TablesCallsTest, RecursiveCallsOnDemandEndWithBothPasses) {
     const auto h = FlowAnalysis::EnsureRoutineAnalysed(testing::RoutineNamed(*file, u"h"), tables, chain);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(testing::MaskText(static_cast<const LocalsTable&>(*h), h->ResultType()), "string");
+}
+
+/// A method the framework support would add to a model: a plain method
+/// wearing the marker.
+class EloquentStandIn final : public nodes::tables::ITableFunction, public nodes::tables::IEloquentQueryMethod {
+public:
+    explicit EloquentStandIn(std::shared_ptr<const ITableFunction> inner) : inner_(std::move(inner)) {}
+    nodes::typeref::TypeAliasRefs TypeArguments() const override { return inner_->TypeArguments(); }
+    const syntax::QualifiedName& QualifiedName() const override { return inner_->QualifiedName(); }
+    nodes::typeref::TypeRefMask GetReturnType(typeref::TypeRefContext& table,
+                                              const nodes::typeref::ICallSiteContext* site,
+                                              const nodes::typeref::AnalysisContext& analysis) const override {
+        return inner_->GetReturnType(table, site, analysis);
+    }
+    bool ReturnsStatic() const override { return inner_->ReturnsStatic(); }
+    bool ReturnsByRef() const override { return inner_->ReturnsByRef(); }
+    bool IsPure() const override { return inner_->IsPure(); }
+    nodes::NoReturnFlags NoReturnFlags() const override { return inner_->NoReturnFlags(); }
+    int32_t ParamsCount() const override { return inner_->ParamsCount(); }
+    int32_t RequiredParamsCount() const override { return inner_->RequiredParamsCount(); }
+    bool TryGetParamByName(const syntax::VariableName& name, int32_t& index) const override {
+        return inner_->TryGetParamByName(name, index);
+    }
+    nodes::typeref::TypeRefMask GetExpectedParamType(typeref::TypeRefContext& table, int32_t index,
+                                                     const nodes::typeref::ICallSiteContext* site) const override {
+        return inner_->GetExpectedParamType(table, index, site);
+    }
+    bool IsParamByRef(int32_t index) const override { return inner_->IsParamByRef(index); }
+    bool IsParamVariadic(int32_t index) const override { return inner_->IsParamVariadic(index); }
+    const nodes::tables::ITableTypeMember* AsTypeMember() const override { return inner_->AsTypeMember(); }
+
+private:
+    std::shared_ptr<const ITableFunction> inner_;
+};
+
+TEST_F(TablesCallsTest, AnInstanceMethodCalledStaticallyFromOutsideIsNoCandidate) {
+    using helpers::PhpMemberResolution;
+    auto project = testing::FlowProject::CreateWithLibrary();
+    project->Add(u"/w/model.php",
+                 u"<?php /** @method static int fromDoc() */"
+                 u" class Model { public function whereName($value) {} public static function make() {}"
+                 u" public function withTwo($a, $b = 0, ...$rest) {} }");
+    auto file = project->Add(u"/w/a.php", u"<?php function f() { Model::m(1); Model::m(); Model::m(1, 2, 3); }");
+    const auto routine = testing::RoutineNamed(*file, u"f");
+    std::vector<DirectStMtdCall*> calls;
+    for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file->Element())))
+        if (auto* call = dynamic_cast<DirectStMtdCall*>(element))
+            calls.push_back(call);
+    ASSERT_EQ(calls.size(), 3u);
+    auto graph = ClassRefGraph::Get(project->Tables());
+    const auto& model = (*graph)[syntax::QualifiedName::Parse(u"Model", false)].Declaration();
+    ASSERT_NE(model, nullptr);
+    const auto method = [&](std::u16string_view name) { return model->GetMethod(syntax::Name(name)); };
+    const auto valid = [&](const nodes::tables::ITableFunction& candidate, uint32_t flags, std::size_t call) {
+        return PhpMemberResolution::IsValidMethodCall(*routine, *graph, candidate, flags, calls[call]->TargetType(),
+                                                      &calls[call]->CallSignature());
+    };
+    EXPECT_FALSE(valid(*method(u"whereName"), 0, 0)) << "an instance method";
+    EXPECT_TRUE(valid(EloquentStandIn(method(u"whereName")), 0, 0)) << "a where-method of a model";
+    EXPECT_TRUE(valid(*method(u"whereName"), 8, 0)) << "through a mixin that allows static calls";
+    EXPECT_TRUE(valid(*method(u"fromDoc"), 0, 1)) << "@method static";
+    EXPECT_TRUE(valid(*method(u"make"), 0, 1));
+    // The argument count: one required, one optional, then variadic.
+    EXPECT_FALSE(valid(EloquentStandIn(method(u"withTwo")), 0, 1)) << "too few";
+    EXPECT_TRUE(valid(EloquentStandIn(method(u"withTwo")), 0, 0));
+    EXPECT_TRUE(valid(EloquentStandIn(method(u"withTwo")), 0, 2)) << "variadic takes the rest";
+    EXPECT_FALSE(valid(EloquentStandIn(method(u"whereName")), 0, 2)) << "too many";
 }
 
 TEST_F(TablesCallsTest, NewBindsTheConstructorOfASingleClass) {
