@@ -62,6 +62,7 @@ class Box {
     public function __construct($value) {}
 }
 function answer(): int { return 42; }
+function &shared(): array { static $a = []; return $a; }
 /**
  * @template T
  * @param T $v
@@ -334,6 +335,9 @@ TEST_F(TablesCallsTest, BindingTellsTheHooksWhatIsMissingOrSurplus) {
         for (const std::string& line : row.Absent)
             EXPECT_FALSE(answer.Hooks.Has(line)) << row.What << ": " << line << " in " << answer.Hooks.All();
     }
+    // A result taken by reference from a function that returns a value.
+    EXPECT_TRUE(At(u"<?php function f() { $x = &answer();^ }").Hooks.Has("by-ref result"));
+    EXPECT_FALSE(At(u"<?php function f() { $x = &shared();^ }").Hooks.Has("by-ref result"));
     // Without diagnostics nothing is told.
     EXPECT_TRUE(At(u"<?php function f() { two(a: 1, 2); nope();^ }", u"r", false).Hooks.Lines.empty());
 }
