@@ -194,6 +194,14 @@ public:
     TypeRefMask HandleLambdaReturnType(syntax::ast::LambdaFunctionExpr& x) override;
     TypeRefMask HandleGlobalVar(std::u16string_view name) override;
 
+    /// The arguments as a call context holds them, in a list lent per
+    /// thread; `ArgumentsBack` gives the context's list back.
+    static std::vector<typeref::CallArgument> ArgumentsOf(const syntax::ast::CallSignature& signature);
+    struct ArgumentsBack {
+        typeref::FunctionCallContext& Call;
+        ~ArgumentsBack();
+    };
+
     /// Where the calls' own diagnostics go; null (the default) drops them.
     void SetErrorSink(helpers::ICommonErrorSink* sink) noexcept { errorSink_ = sink; }
     helpers::ICommonErrorSink* ErrorSink() const noexcept { return errorSink_; }
@@ -430,10 +438,10 @@ private:
     /// Ends the current block at the exception exit when `call` is a whole
     /// statement that is the block's last.
     void EndFlowAfter(syntax::ast::Expression& call);
-    /// The arguments as a call context holds them.
-    static std::vector<typeref::CallArgument> ArgumentsOf(const syntax::ast::CallSignature& signature);
     /// What a post-call assertion gives a variable or a property read.
     void SetAssertedType(syntax::ast::Expression* place, TypeRefMask mask);
+    /// A call of nothing known.
+    TypeRefMask HandleUnresolvedCall(syntax::ast::FunctionCall& x, int32_t branch, Access access);
     /// The method call of an object or class receiver.
     TypeRefMask HandleMethodCallEntry(syntax::ast::FunctionCall& x, const syntax::Name& name, int32_t branch,
                                       Access access);
@@ -444,6 +452,7 @@ private:
     // The expected closure type the next closure visit hands its handler.
     TypeRefMask expectedLambda_;
     std::vector<nodes::PostFlowAssertion> assertions_;
+    std::vector<const syntax::ast::Expression*> argumentExpressions_;
 
     // (intrinsics: private)
     /// Binds and visits the call's arguments before an intrinsic looks at them.

@@ -62,6 +62,8 @@ public:
     ClassRefNode* CallingTypeNode() const noexcept { return callingTypeNode_; }
     ClassRefNode* SelfNode() const noexcept { return selfNode_; }
     std::span<const CallArgument> Arguments() const noexcept { return arguments_; }
+    /// Hands the argument list back for reuse; the context has none afterwards.
+    std::vector<CallArgument> ReleaseArguments() noexcept { return std::move(arguments_); }
     TypeRefContext& Context() const noexcept { return *ctx_; }
     const nodes::typeref::AnalysisContext& Analysis() const noexcept { return analysis_; }
 
