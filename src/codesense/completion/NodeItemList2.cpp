@@ -206,9 +206,12 @@ private:
     void ListQualifiedNames(const NodeSequence& nodes, std::span<const syntax::Name> typed,
                             const syntax::NamingContext* naming) {
         const std::vector<syntax::Name> prefix = ResolveNamespace(typed, naming);
+        // `namespace\` made the prefix absolute: the names must stay absolute
+        // too, not be taken relative to the current namespace.
+        const bool absolute = typed.front().View() == u"namespace";
         nodes.ForEach([&](const std::shared_ptr<const nodes::INode>& node) {
             if (node && IsDeclaration(KindOf(node.get())))
-                TranslateAndAddQualifiedName(false, node, prefix, naming);
+                TranslateAndAddQualifiedName(false, node, prefix, absolute ? nullptr : naming);
         });
         if (!naming || !naming->Aliases() || naming->Aliases()->empty() || prefix.empty())
             return;
@@ -300,11 +303,11 @@ private:
             return;
         // Keyed by target, in the alias table's order within each target.
         std::unordered_map<syntax::QualifiedName, std::vector<NodeItemList2::AliasInfo>> byTarget;
-        std::vector<const syntax::QualifiedName*> targets;
+        std::vector<syntax::QualifiedName> targets;
         for (const auto& [alias, target] : *naming_->Aliases()) {
             auto [at, added] = byTarget.try_emplace(target);
             if (added)
-                targets.push_back(&at->first);
+                targets.push_back(target);
             at->second.push_back({alias.Name, AliasKindAsNodeKind(alias.Kind)});
         }
         nodes.ForEach([&](const std::shared_ptr<const nodes::INode>& node) {
@@ -334,8 +337,8 @@ private:
         });
         if (usage_ == PhpDocUsage)
             return;
-        for (const syntax::QualifiedName* target : targets) {
-            auto found = byTarget.find(*target);
+        for (const syntax::QualifiedName& target : targets) {
+            auto found = byTarget.find(target);
             if (found == byTarget.end())
                 continue;
             for (const NodeItemList2::AliasInfo& entry : found->second)
