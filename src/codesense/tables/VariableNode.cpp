@@ -12,6 +12,7 @@
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/LangElement.h"
 #include "syntax/ast/Statements.h"
+#include "text/Exceptions.h"
 #include "types/PHPDoc.h"
 #include "types/RoutineHelpers.h"
 #include "types/TypeRefContext.h"
@@ -46,10 +47,17 @@ const analysis::LocalsTable* VariableNode::Table() const {
 }
 
 analysis::LocalsState* VariableNode::State() const {
-    if (state_ || stateTried_ || !routine_)
+    if (state_ || stateTried_ || !routine_ || !routine_->Element())
         return state_.get();
     stateTried_ = true;
-    analysis::State::StateAt at = analysis::State::AnalyseStateAt(nullptr, position_, routine_, tables_, 0);
+    analysis::State::StateAt at;
+    try {
+        at = analysis::State::AnalyseStateAt(nullptr, position_, routine_, tables_, 0);
+    } catch (const InvalidOperationException&) {
+        // A routine without any block to stop in (an empty file) has no
+        // state there; the node then answers from the table alone.
+        return nullptr;
+    }
     if (at.State) {
         analysis_ = std::move(at.Analysis);
         state_ = std::move(at.State);
