@@ -279,9 +279,11 @@ TEST(FunctionOverrideNodeTest, MarksDefaultsAndNamesSkipped) {
         std::vector<TextTypedFunction::Param>{{u"a", u"int", u"5"},
                                               {u"", u"int", std::nullopt},
                                               {u"b", u"", u""},
+                                              {u"c", u"int", u"<default>"},
                                               {u"rest", u"", std::nullopt, true, true}},
         u"string");
-    EXPECT_EQ(Stub(function), "m(int $a = 5, $b = null, &...$rest): string");
+    // A default reflection could not show still makes the parameter optional.
+    EXPECT_EQ(Stub(function), "m(int $a = 5, $b = null, int $c = null, &...$rest): string");
     // Names resolve for the place of writing: the caret's namespace and aliases.
     auto typed = std::make_shared<TextTypedFunction>(
         std::vector<TextTypedFunction::Param>{
@@ -312,6 +314,7 @@ protected:
 TEST_F(ParsedStubsTest, DeclaredSignatures) {
     EXPECT_EQ(StubOf(u"<?php class B { public function name(int $a = 5, &...$rest): string {} }", u"name"),
               "name(int $a = 5, &...$rest): string");
+    EXPECT_EQ(StubOf(u"<?php class R { public function &get($k) {} }", u"get"), "&get($k)");
     // self and parent name the declaring class and its base, wherever the stub goes.
     EXPECT_EQ(StubOf(u"<?php namespace App; class A {} class B extends A { function m(self $x, parent $y): static {} }",
                      u"m"),

@@ -28,7 +28,9 @@ text::SharedString FunctionOverrideNode::Replacement() const {
     }
     const bool documentedOnly = function_->AsFromDocComment() != nullptr;
 
-    std::u16string text(function_->Name().View());
+    // A parent returning by reference needs an override that does too.
+    std::u16string text(function_->ReturnsByRef() ? u"&" : u"");
+    text.append(function_->Name().View());
     text += u'(';
     bool first = true;
     for (int32_t index = 0, count = function_->ParamsCount(); index < count; ++index) {
@@ -51,8 +53,11 @@ text::SharedString FunctionOverrideNode::Replacement() const {
         if (function_->IsParamVariadic(index))
             text += u"...";
         text.append(u"$").append(name.View());
+        // An optional parameter must stay optional; a default that reflection
+        // could not show ("<default>") is written as null, like an empty one.
         if (const text::SharedString value = function_->GetParameterInitValue(index); !value.IsNull())
-            text.append(u" = ").append(value.IsEmpty() ? std::u16string_view(u"null") : value.View());
+            text.append(u" = ").append(value.IsEmpty() || value.View() == u"<default>" ? std::u16string_view(u"null")
+                                                                                       : value.View());
     }
     text += u')';
     if (std::optional<std::u16string> result =

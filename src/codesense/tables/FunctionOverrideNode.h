@@ -21,7 +21,7 @@ public:
     const std::shared_ptr<const nodes::IFunctionNode>& Function() const noexcept { return function_; }
     const parser::CodeSenseContext& Context() const noexcept { return context_.Context; }
 
-    // The stub: name, parameters with their native types, by-reference and
+    // The stub: "&" for a by-reference return, name, parameters with their native types, by-reference and
     // variadic marks and defaults, then the native return type. A type is
     // written only where the parent declares one natively (as the caret's
     // file must write it: resolved, `self` and `parent` as the classes they
