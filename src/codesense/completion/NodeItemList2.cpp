@@ -74,7 +74,16 @@ bool IsInNamespace(std::span<const syntax::Name> prefix, const syntax::Qualified
 
 class ComparerSimple final : public NodeItemList2::NodeItemComparer {
 public:
-    bool Equals(const NodeItem& a, const NodeItem& b) const override { return a.Node.get() == b.Node.get(); }
+    /// The same node; namespace nodes are values, equal by name.
+    bool Equals(const NodeItem& a, const NodeItem& b) const override {
+        if (a.Node.get() == b.Node.get())
+            return true;
+        if (KindOf(a.Node.get()) != NamespaceBit || KindOf(b.Node.get()) != NamespaceBit)
+            return false;
+        auto* x = dynamic_cast<const tables::NamespaceNode*>(a.Node.get());
+        auto* y = dynamic_cast<const tables::NamespaceNode*>(b.Node.get());
+        return x && y && *x == *y;
+    }
 };
 
 class ComparerDisplay : public NodeItemList2::NodeItemComparer {
@@ -129,8 +138,26 @@ private:
         set_.Add(NodeItem{std::move(text), node, flags});
     }
 
+    /// One node per namespace level and listing: many candidates share a
+    /// level, and the set keeps only the first item anyway.
     void AddNamespaceLevel(std::span<const syntax::Name> parts, std::size_t count) {
-        auto level = std::make_shared<const tables::NamespaceNode>(parts, static_cast<int32_t>(count));
+        uint64_t key = count;
+        for (std::size_t i = 0; i < count; ++i)
+            key = key * 1000003u ^ static_cast<uint32_t>(parts[i].GetHashCode());
+        std::shared_ptr<const tables::NamespaceNode> level;
+        for (auto [at, end] = levels_.equal_range(key); at != end; ++at) {
+            const syntax::QualifiedName& name = at->second->QualifiedName();
+            const std::span<const syntax::Name> known = name.Namespaces();
+            if (known.size() + 1 == count && std::equal(known.begin(), known.end(), parts.begin()) &&
+                name.Name() == parts[count - 1]) {
+                level = at->second;
+                break;
+            }
+        }
+        if (!level) {
+            level = std::make_shared<const tables::NamespaceNode>(parts, static_cast<int32_t>(count));
+            levels_.emplace(key, level);
+        }
         Add(NameText(parts[count - 1]), level);
     }
 
@@ -151,7 +178,10 @@ private:
     void TranslateAndAddQualifiedName(bool collect, const std::shared_ptr<const nodes::INode>& node,
                                       std::span<const syntax::Name> prefix, const syntax::NamingContext* naming) {
         const syntax::QualifiedName* own = QualifiedNameOf(*node);
-        const syntax::QualifiedName name = own ? *own : syntax::QualifiedName::Parse(node->Name().View(), false);
+        std::optional<syntax::QualifiedName> parsed;
+        if (!own)
+            parsed = syntax::QualifiedName::Parse(node->Name().View(), false);
+        const syntax::QualifiedName& name = own ? *own : *parsed;
         if (!naming || !naming->CurrentNamespace()) {
             AddQualifiedName(collect, node, name, prefix);
             return;
@@ -253,6 +283,10 @@ private:
             if (!node)
                 return;
             const int32_t kind = KindOf(node.get());
+            if ((kind & DeclarationKinds) && !(kind & (MemberBit | NamedNonDeclarations))) {
+                TranslateAndAddQualifiedName(true, node, {}, naming_);
+                return;
+            }
             text::SharedString name = node->Name();
             if (kind & MemberBit) {
                 const bool staticAccess = usage_ == StaticPropertyUsage || usage_ == StaticMemberUsage;
@@ -363,6 +397,7 @@ private:
     const syntax::NamingContext* naming_;
     int32_t usage_;
     std::vector<std::shared_ptr<const nodes::INode>> imports_;
+    std::unordered_multimap<uint64_t, std::shared_ptr<const tables::NamespaceNode>> levels_;
 };
 
 } // namespace
