@@ -252,6 +252,9 @@ TEST_F(ItemListTest, DuplicityModes) {
     // 2: different full names stay apart.
     ASSERT_EQ(Resolve(nodes, members, false, 2), (Texts{"run", "run", "run"}));
     EXPECT_EQ(list_.Items()[1].Node, otherOwner);
+    // Kinds count too: a namespace level and a file of the same name.
+    const std::vector<NodePtr> sameText = {Class(u"Foo\\X"), Named(NodeKind::Path, u"Foo")};
+    EXPECT_EQ(Resolve(sameText, {u"", NodeUsage::Expression, NodeKind::Type}, true, 1), (Texts{"Foo", "Foo"}));
     // 0: only the same node object is the same item.
     EXPECT_EQ(Resolve(nodes, members, false, 0).size(), 4u);
     // ... and under texts that differ only in case it is still one item.

@@ -294,11 +294,7 @@ private:
             } else if (kind & NamedNonDeclarations) {
                 if ((kind & static_cast<int32_t>(NodeKind::IsMagicConstant)) &&
                     (name.View() == u"TRUE" || name.View() == u"FALSE" || name.View() == u"NULL")) {
-                    std::u16string lower(name.View());
-                    for (char16_t& c : lower)
-                        if (c >= u'A' && c <= u'Z')
-                            c = static_cast<char16_t>(c + (u'a' - u'A'));
-                    Add(text::SharedString::Make(lower), node);
+                    Add(text::SharedString::Make(text::ToLowerAscii(name.View())), node);
                 }
                 Add(name, node);
             } else if (kind & DeclarationKinds) {

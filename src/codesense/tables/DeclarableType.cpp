@@ -42,14 +42,6 @@ bool AtLeast(LanguageFeatures level, LanguageFeatures version) {
     return (level & version) == version;
 }
 
-std::u16string Lower(std::u16string_view text) {
-    std::u16string lower(text);
-    for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + (u'a' - u'A'));
-    return lower;
-}
-
 bool IsKeyword(std::u16string_view lower) {
     static constexpr std::u16string_view words[] = {u"int",      u"float",  u"string", u"bool", u"array", u"callable",
                                                     u"iterable", u"object", u"mixed",  u"void", u"never", u"null",
@@ -64,9 +56,9 @@ std::optional<Term> FromSyntax(const syntax::ast::TypeRef* type, const syntax::N
     if (!type)
         return std::nullopt;
     if (auto* primitive = dynamic_cast<const PrimitiveTypeRef*>(type))
-        return Term::Word(Lower(primitive->SimpleName().View()));
+        return Term::Word(text::ToLowerAscii(primitive->SimpleName().View()));
     if (auto* reserved = dynamic_cast<const ReservedTypeRef*>(type))
-        return Term::Word(Lower(reserved->Name().View()));
+        return Term::Word(text::ToLowerAscii(reserved->Name().View()));
     if (auto* translated = dynamic_cast<const TranslatedTypeRef*>(type))
         return Term::Class(translated->ClassName());
     if (auto* named = dynamic_cast<const ClassTypeRef*>(type)) {
@@ -167,7 +159,7 @@ private:
         if (at_ == start)
             return std::nullopt;
         const std::u16string_view word = text_.substr(start, at_ - start);
-        if (const std::u16string lower = Lower(word); IsKeyword(lower))
+        if (const std::u16string lower = text::ToLowerAscii(word); IsKeyword(lower))
             return Term::Word(lower);
         // Built-in declarations name classes by their full names.
         return Term::Class(syntax::QualifiedName::Parse(word, true));
@@ -178,6 +170,33 @@ private:
 };
 
 // ---- from a mask ----
+
+/// The declarable word of a primitive type code; empty for none.
+std::u16string_view PrimitiveWord(nodes::typeref::PhpTypeCode code) {
+    using nodes::typeref::PhpTypeCode;
+    switch (code) {
+    case PhpTypeCode::Null:
+        return u"null";
+    case PhpTypeCode::Bool:
+        return u"bool";
+    case PhpTypeCode::Int:
+        return u"int";
+    case PhpTypeCode::Float:
+        return u"float";
+    case PhpTypeCode::String:
+        return u"string";
+    case PhpTypeCode::Array:
+        return u"array";
+    case PhpTypeCode::Object:
+        return u"object";
+    case PhpTypeCode::Callable:
+        return u"callable";
+    case PhpTypeCode::Never:
+        return u"never";
+    default:
+        return {};
+    }
+}
 
 std::optional<Term> FromMaskTerm(const controlflow::typeref::TypeRefContext& table, nodes::typeref::TypeRefMask mask,
                                  int32_t depth) {
@@ -224,41 +243,15 @@ std::optional<Term> FromMaskTerm(const controlflow::typeref::TypeRefContext& tab
                 add(std::move(*bound));
             break;
         }
-        case TypeRefKind::Primitive:
-            switch (type.TypeCode()) {
-            case PhpTypeCode::Null:
-                add(Term::Word(u"null"));
-                break;
-            case PhpTypeCode::Bool:
-                add(Term::Word(u"bool"));
-                break;
-            case PhpTypeCode::Int:
-                add(Term::Word(u"int"));
-                break;
-            case PhpTypeCode::Float:
-                add(Term::Word(u"float"));
-                break;
-            case PhpTypeCode::String:
-                add(Term::Word(u"string"));
-                break;
-            case PhpTypeCode::Array:
-                add(Term::Word(u"array"));
-                break;
-            case PhpTypeCode::Object:
-                add(Term::Word(u"object"));
-                break;
-            case PhpTypeCode::Callable:
-                add(Term::Word(u"callable"));
-                break;
-            case PhpTypeCode::Mixed:
+        case TypeRefKind::Primitive: {
+            if (type.TypeCode() == PhpTypeCode::Mixed)
                 return Term::Word(u"mixed");
-            case PhpTypeCode::Never:
-                add(Term::Word(u"never"));
-                break;
-            default: // resources have no declarable form
+            const std::u16string_view word = PrimitiveWord(type.TypeCode());
+            if (word.empty()) // resources have no declarable form
                 return std::nullopt;
-            }
+            add(Term::Word(std::u16string(word)));
             break;
+        }
         default: // the string kinds: literal, class, callable strings
             add(Term::Word(u"string"));
             break;
