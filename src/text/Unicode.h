@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace quorvale::text {
@@ -35,15 +34,6 @@ constexpr bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view 
             return false;
     }
     return true;
-}
-
-/// `text` with the ASCII letters A-Z mapped to a-z, every other code unit unchanged.
-inline std::u16string ToLowerAscii(std::u16string_view text) {
-    std::u16string lower(text);
-    for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + (u'a' - u'A'));
-    return lower;
 }
 
 /// Whether `text` ends with `suffix`, comparing as `EqualsIgnoreAsciiCase`.

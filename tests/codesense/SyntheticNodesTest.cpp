@@ -3,6 +3,7 @@
 // constants at the caret, the override stubs with only declarable types,
 // and `$this`'s fallback to the routine's own class.
 #include "../nodes/DeclNodesSupport.h"
+#include "../nodes/SemanticParseSupport.h"
 #include "ParsedCaret.h"
 
 #include "codesense/tables/ArrayKeyNode.h"
@@ -10,6 +11,7 @@
 #include "codesense/tables/DocTagKeywordNode.h"
 #include "codesense/tables/FileNode.h"
 #include "codesense/tables/FunctionOverrideNode.h"
+#include "codesense/tables/LabelNode.h"
 #include "codesense/tables/NamespaceNode.h"
 #include "codesense/tables/PseudoConstNode.h"
 #include "codesense/tables/VariableNode.h"
@@ -109,6 +111,33 @@ TEST(FileNodeTest, AFileIsItsOwnPlace) {
     EXPECT_EQ(file->NodeSpan()->RangeInFile(), nodes::PositionRange(0, 0, 0, 0));
     EXPECT_EQ(file->ReplacementSpan(), syntax::Span(4, 3));
     EXPECT_TRUE(file->Replacement().IsNull());
+}
+
+TEST(LabelNodeTest, ALabelIsFoundAtItsStatement) {
+    auto parse = nodes::testing::ParseSemantic(u"<?php\n  start: echo 1;\n  goto start;");
+    const auto labels = nodes::testing::FindAll<syntax::ast::LabelStmt>(parse->Root());
+    ASSERT_EQ(labels.size(), 1u);
+    LabelNode label(labels[0], nullptr);
+    EXPECT_EQ(U8(label.Name()), "start");
+    EXPECT_EQ(label.Kind(), nodes::NodeKind::Label);
+    ASSERT_NE(label.NodeSpan(), nullptr);
+    EXPECT_EQ(label.NodeSpan()->Position(), (syntax::ShortPosition{1, 2}));
+    EXPECT_THROW(LabelNode(nullptr, nullptr), ArgumentNullException);
+}
+
+TEST(DynamicInstanceFieldNodeTest, TheShapesTypeIsCarriedIntoTheAskingTable) {
+    auto own = std::make_shared<controlflow::typeref::TypeRefContext>();
+    const nodes::typeref::TypeRefMask mask = own->GetIntTypeMask() | own->GetStringTypeMask();
+    DynamicInstanceFieldNode field(own, mask, syntax::Name(u"count"));
+    EXPECT_EQ(field.GetExpectedType(*own, nullptr, 0), mask);
+    controlflow::typeref::TypeRefContext other;
+    other.GetNullTypeMask(); // other indexes differ
+    const nodes::typeref::TypeRefMask carried = field.GetExpectedType(other, nullptr, 0);
+    EXPECT_EQ(Utf16ToUtf8(other.ToString(carried)), "int|string");
+    EXPECT_EQ(U8(field.VariableKeyword()), "var");
+    EXPECT_EQ(U8(field.Name()), "count");
+    EXPECT_EQ(field.Kind(), nodes::NodeKind::Field);
+    EXPECT_EQ(U8(DynamicInstanceFieldNode::OwnerName().Name().Value()), "object");
 }
 
 // ---- magic constants ----

@@ -294,7 +294,7 @@ private:
             } else if (kind & NamedNonDeclarations) {
                 if ((kind & static_cast<int32_t>(NodeKind::IsMagicConstant)) &&
                     (name.View() == u"TRUE" || name.View() == u"FALSE" || name.View() == u"NULL")) {
-                    Add(text::SharedString::Make(text::ToLowerAscii(name.View())), node);
+                    Add(text::SharedString::Make(parser::NameUtils::ToLowerAscii(name.View())), node);
                 }
                 Add(name, node);
             } else if (kind & DeclarationKinds) {

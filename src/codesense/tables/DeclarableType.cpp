@@ -1,5 +1,7 @@
 #include "codesense/tables/DeclarableType.h"
 
+#include "codesense/parser/NameUtils.h"
+
 #include "syntax/NamingContext.h"
 #include "syntax/ast/TypeRefs.h"
 #include "text/Unicode.h"
@@ -56,9 +58,9 @@ std::optional<Term> FromSyntax(const syntax::ast::TypeRef* type, const syntax::N
     if (!type)
         return std::nullopt;
     if (auto* primitive = dynamic_cast<const PrimitiveTypeRef*>(type))
-        return Term::Word(text::ToLowerAscii(primitive->SimpleName().View()));
+        return Term::Word(parser::NameUtils::ToLowerAscii(primitive->SimpleName().View()));
     if (auto* reserved = dynamic_cast<const ReservedTypeRef*>(type))
-        return Term::Word(text::ToLowerAscii(reserved->Name().View()));
+        return Term::Word(parser::NameUtils::ToLowerAscii(reserved->Name().View()));
     if (auto* translated = dynamic_cast<const TranslatedTypeRef*>(type))
         return Term::Class(translated->ClassName());
     if (auto* named = dynamic_cast<const ClassTypeRef*>(type)) {
@@ -159,7 +161,7 @@ private:
         if (at_ == start)
             return std::nullopt;
         const std::u16string_view word = text_.substr(start, at_ - start);
-        if (const std::u16string lower = text::ToLowerAscii(word); IsKeyword(lower))
+        if (const std::u16string lower = parser::NameUtils::ToLowerAscii(word); IsKeyword(lower))
             return Term::Word(lower);
         // Built-in declarations name classes by their full names.
         return Term::Class(syntax::QualifiedName::Parse(word, true));
