@@ -281,6 +281,22 @@ std::optional<Term> FromMaskTerm(const controlflow::typeref::TypeRefContext& tab
 
 enum class Position { Alone, InUnion, InIntersection };
 
+/// The members written one by one and joined by `separator`; none as soon
+/// as one of them has no declarable form.
+template <class WriteMember>
+std::optional<std::u16string> Join(const Term& t, char16_t separator, WriteMember&& write) {
+    std::u16string text;
+    for (const Term& member : t.Members) {
+        std::optional<std::u16string> part = write(member);
+        if (!part)
+            return std::nullopt;
+        if (!text.empty())
+            text += separator;
+        text += *part;
+    }
+    return text;
+}
+
 std::optional<std::u16string> Write(const Term& t, bool isReturn, Position position, const DeclarableTypeScope& scope) {
     const LanguageFeatures level = scope.Level;
     switch (t.Kind) {
@@ -329,45 +345,25 @@ std::optional<std::u16string> Write(const Term& t, bool isReturn, Position posit
         std::optional<std::u16string> text = Write(inner, isReturn, Position::Alone, scope);
         return text ? std::optional(u"?" + *text) : std::nullopt;
     }
-    case TermKind::Union: {
+    case TermKind::Union:
         if (position != Position::Alone || !AtLeast(level, LanguageFeatures::PhpLevel80))
             return std::nullopt;
-        std::u16string text;
-        for (const Term& member : t.Members) {
-            std::optional<std::u16string> part;
-            if (member.Kind == TermKind::Intersection) {
-                if (!AtLeast(level, LanguageFeatures::PhpLevel82))
-                    return std::nullopt;
-                part = Write(member, isReturn, Position::InUnion, scope);
-                if (part)
-                    part = u"(" + *part + u")";
-            } else {
-                part = Write(member, isReturn, Position::InUnion, scope);
-            }
-            if (!part)
+        return Join(t, u'|', [&](const Term& member) -> std::optional<std::u16string> {
+            if (member.Kind != TermKind::Intersection)
+                return Write(member, isReturn, Position::InUnion, scope);
+            if (!AtLeast(level, LanguageFeatures::PhpLevel82))
                 return std::nullopt;
-            if (!text.empty())
-                text += u'|';
-            text += *part;
-        }
-        return text;
-    }
-    case TermKind::Intersection: {
+            std::optional<std::u16string> part = Write(member, isReturn, Position::InUnion, scope);
+            return part ? std::optional(u"(" + *part + u")") : std::nullopt;
+        });
+    case TermKind::Intersection:
         if (position == Position::InIntersection || !AtLeast(level, LanguageFeatures::PhpLevel81))
             return std::nullopt;
-        std::u16string text;
-        for (const Term& member : t.Members) {
+        return Join(t, u'&', [&](const Term& member) -> std::optional<std::u16string> {
             if (member.Kind != TermKind::Class)
                 return std::nullopt;
-            std::optional<std::u16string> part = Write(member, isReturn, Position::InIntersection, scope);
-            if (!part)
-                return std::nullopt;
-            if (!text.empty())
-                text += u'&';
-            text += *part;
-        }
-        return text;
-    }
+            return Write(member, isReturn, Position::InIntersection, scope);
+        });
     }
     return std::nullopt;
 }
