@@ -394,6 +394,14 @@ TEST(VariableNodeTest, ThisFallsBackToTheRoutinesOwnClass) {
     ThisVariableNode self(method.Routine(), method.Context().Position, tables);
     EXPECT_EQ(Utf16ToUtf8(table.ToString(self.GetExpectedType(table, nullptr, 0))), "A");
     EXPECT_EQ(self.Kind(), nodes::NodeKind::ThisVariable);
+    // The flow's word is empty after unset and mixed after `global`: both fall back.
+    for (std::u16string_view snippet : {u"<?php class A { function f() { unset($this); $0 } }",
+                                        u"<?php class A { function f() { global $this; $0 } }"}) {
+        parser::testing::ParsedCaret caret(snippet);
+        ASSERT_NE(caret.Routine(), nullptr);
+        ThisVariableNode node(caret.Routine(), caret.Context().Position, tables);
+        EXPECT_EQ(Utf16ToUtf8(table.ToString(node.GetExpectedType(table, nullptr, 0))), "A") << Utf16ToUtf8(snippet);
+    }
     EXPECT_EQ(self.NodeSpan(), nullptr);
 }
 
