@@ -14,9 +14,13 @@
 #include "codesense/tables/LabelNode.h"
 #include "codesense/tables/NamespaceNode.h"
 #include "codesense/tables/PseudoConstNode.h"
+#include "codesense/tables/TemplateTypeNode.h"
 #include "codesense/tables/VariableNode.h"
 #include "library/nodes/ServerVariableProvider.h"
 #include "nodes/TypeNode.h"
+#include "phpdoc/DocBlock.h"
+#include "phpdoc/DocCommentExtensions.h"
+#include "phpdoc/TypeAliasTag.h"
 #include "syntax/NamingContext.h"
 #include "text/Exceptions.h"
 #include "text/Utf.h"
@@ -138,6 +142,31 @@ TEST(DynamicInstanceFieldNodeTest, TheShapesTypeIsCarriedIntoTheAskingTable) {
     EXPECT_EQ(U8(field.Name()), "count");
     EXPECT_EQ(field.Kind(), nodes::NodeKind::Field);
     EXPECT_EQ(U8(DynamicInstanceFieldNode::OwnerName().Name().Value()), "object");
+}
+
+TEST(TemplateTypeNodeTest, NameSummaryAndPlaceOfTheIdentifier) {
+    auto parse = nodes::testing::ParseSemantic(u"<?php\n/** @template T of Foo  the item */\nclass C {}");
+    const auto types = nodes::testing::FindAll<syntax::ast::TypeDecl>(parse->Root());
+    ASSERT_EQ(types.size(), 1u);
+    const auto* block =
+        dynamic_cast<const doccomments::DocBlock*>(doccomments::DocCommentExtensions::GetPHPDoc(types[0]));
+    ASSERT_NE(block, nullptr);
+    const doccomments::TemplateTag* tag = nullptr;
+    for (const doccomments::CommonTag* entry = block->Entries(); entry && !tag; entry = entry->NextTag())
+        tag = dynamic_cast<const doccomments::TemplateTag*>(entry);
+    ASSERT_NE(tag, nullptr);
+    auto node = std::make_shared<TemplateTypeNode>(tag, types[0]);
+    EXPECT_EQ(U8(node->Name()), "T");
+    EXPECT_EQ(U8(node->Replacement()), "T");
+    EXPECT_EQ(U8(node->Summary()), "`Foo`\nthe item");
+    EXPECT_EQ(static_cast<int>(node->Kind()), 262160);
+    ASSERT_EQ(node->NodeSpan().get(), static_cast<const nodes::INodeSpan*>(node.get()));
+    EXPECT_EQ(U8(node->FileName()), "/test/file.php");
+    EXPECT_EQ(node->Position(), (syntax::ShortPosition{1, 14}));
+    EXPECT_EQ(node->RangeInFile(), nodes::PositionRange(1, 14, 1, 15));
+    // Without the owning element there is no place.
+    EXPECT_EQ(std::make_shared<TemplateTypeNode>(tag, nullptr)->NodeSpan(), nullptr);
+    EXPECT_THROW(TemplateTypeNode(nullptr, nullptr), ArgumentNullException);
 }
 
 // ---- magic constants ----
