@@ -32,6 +32,15 @@ struct Term {
         t.Keyword = std::move(word);
         return t;
     }
+    /// `?inner`; none when there is no inner type.
+    static std::optional<Term> Nullable(std::optional<Term> inner) {
+        if (!inner)
+            return std::nullopt;
+        Term t;
+        t.Kind = TermKind::Nullable;
+        t.Members.push_back(std::move(*inner));
+        return t;
+    }
     static Term Class(syntax::QualifiedName name) {
         Term t;
         t.Kind = TermKind::Class;
@@ -70,15 +79,8 @@ std::optional<Term> FromSyntax(const syntax::ast::TypeRef* type, const syntax::N
                                                      naming->CurrentNamespace(), resolved);
         return Term::Class(resolved);
     }
-    if (auto* nullable = dynamic_cast<const NullableTypeRef*>(type)) {
-        std::optional<Term> inner = FromSyntax(nullable->TargetType(), naming);
-        if (!inner)
-            return std::nullopt;
-        Term t;
-        t.Kind = TermKind::Nullable;
-        t.Members.push_back(std::move(*inner));
-        return t;
-    }
+    if (auto* nullable = dynamic_cast<const NullableTypeRef*>(type))
+        return Term::Nullable(FromSyntax(nullable->TargetType(), naming));
     if (auto* multiple = dynamic_cast<const MultipleTypeRef*>(type)) {
         Term t;
         t.Kind = dynamic_cast<const IntersectionTypeRef*>(type) ? TermKind::Intersection : TermKind::Union;
@@ -142,15 +144,8 @@ private:
             std::optional<Term> inner = Union();
             return inner && Take(u')') ? inner : std::nullopt;
         }
-        if (Take(u'?')) {
-            std::optional<Term> inner = Atom();
-            if (!inner)
-                return std::nullopt;
-            Term t;
-            t.Kind = TermKind::Nullable;
-            t.Members.push_back(std::move(*inner));
-            return t;
-        }
+        if (Take(u'?'))
+            return Term::Nullable(Atom());
         Skip();
         const std::size_t start = at_;
         while (at_ < text_.size() &&
@@ -266,10 +261,7 @@ std::optional<Term> FromMaskTerm(const controlflow::typeref::TypeRefContext& tab
     auto null = std::find_if(members.begin(), members.end(), [](const Term& m) { return m.Keyword == u"null"; });
     if (members.size() == 2 && null != members.end()) {
         members.erase(null);
-        Term t;
-        t.Kind = TermKind::Nullable;
-        t.Members.push_back(std::move(members.front()));
-        return t;
+        return Term::Nullable(std::move(members.front()));
     }
     Term t;
     t.Kind = TermKind::Union;

@@ -9,18 +9,6 @@
 
 namespace quorvale::php::codesense::tables {
 
-namespace {
-
-std::u16string_view Trim(std::u16string_view text) {
-    while (!text.empty() && text::IsWhiteSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && text::IsWhiteSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
-
 TemplateTypeNode::TemplateTypeNode(const doccomments::TemplateTag* tag, const syntax::ast::LangElement* element) {
     if (!tag)
         throw ArgumentNullException("tag");
@@ -30,7 +18,7 @@ TemplateTypeNode::TemplateTypeNode(const doccomments::TemplateTag* tag, const sy
     if (!tag->TypeName().IsEmpty())
         summary.append(u"`").append(tag->TypeName().View()).append(u"`\n");
     summary.append(tag->Text().View());
-    summary_ = text::SharedString::Make(Trim(summary));
+    summary_ = text::SharedString::Make(text::TrimWhiteSpace(summary));
 
     const syntax::Span identifier = tag->Identifier().Span();
     hasIdentifierSpan_ = identifier.IsValid() && !name_.IsEmpty();
