@@ -44,6 +44,7 @@ public:
 
     Caret& Get() noexcept { return caret_; }
     CodeSenseContext& Context() noexcept { return caret_.Context(); }
+    const std::shared_ptr<const controlflow::analysis::IRoutine>& Routine() const noexcept { return routine_; }
 
 private:
     Caret caret_;

@@ -26,6 +26,14 @@ std::vector<syntax::Name> NameUtils::ToNameArray(const syntax::QualifiedName& na
     return parts;
 }
 
+std::u16string NameUtils::ToLowerAscii(std::u16string_view text) {
+    std::u16string lower(text);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + (u'a' - u'A'));
+    return lower;
+}
+
 bool AstUtils::IsThisVariable(const syntax::ast::Expression* expression) {
     auto* use = dynamic_cast<const syntax::ast::DirectVarUse*>(expression);
     return use && !use->IsMemberOf() && use->Variable().View() == u"this";

@@ -3,6 +3,8 @@
 
 #include "syntax/QualifiedName.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvale::php::syntax::ast {
@@ -22,6 +24,8 @@ public:
                                                    const syntax::ast::TypeDecl* typeDecl);
     /// The namespace parts followed by the name.
     static std::vector<syntax::Name> ToNameArray(const syntax::QualifiedName& name);
+    /// `text` with A-Z mapped to a-z (keywords and magic names are ASCII).
+    static std::u16string ToLowerAscii(std::u16string_view text);
 };
 
 class AstUtils {
