@@ -5,16 +5,12 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/AstSourceUnit.h"
 #include "nodes/PhpNodesFactory.h"
-#include "refactoring/RefactoringTypeProvider.h"
-#include "refactoring/visitors/FindNodeVisitor.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
 #include "text/Utf.h"
 #include "types/errors/ErrorSink.h"
-
-#include <gtest/gtest.h>
 
 #include <mutex>
 #include <stdexcept>
@@ -197,18 +193,6 @@ std::string Describe(const implementation::NodeInfo* info, std::u16string_view c
     else
         text += " at (outside)";
     return text;
-}
-
-std::string FindAtCaret(const CaretCase& row) {
-    CaretFile file = ParseWithCaret(row.Code);
-    auto provider = RefactoringTypeProvider::Create(file.Project->Tables());
-    auto found = visitors::FindNodeVisitor::FindNodeAt(file.File, file.Caret, provider.get(), row.ResolveAliases);
-    return Describe(found.get(), file.Code);
-}
-
-void RunCaretTable(std::span<const CaretCase> rows) {
-    for (const CaretCase& row : rows)
-        EXPECT_EQ(FindAtCaret(row), row.Expected) << row.Name << "\n" << text::Utf16ToUtf8(row.Code);
 }
 
 } // namespace quorvale::php::refactoring::testing
