@@ -108,7 +108,7 @@ TEST(ContextVisitorTest, StringMatches) {
         {u"b", u"A\\B", MatchKind::None},
         {u"B", u"B", MatchKind::Possible},
         {u"b", u"B", MatchKind::Possible},
-        {u"A\\ B", u"A\\B", MatchKind::None},
+        {u" \\A\\B", u"A\\B", MatchKind::None},
         {u"", u"B", MatchKind::None},
         {u"C\\B", u"A\\B", MatchKind::None},
         {u"XB", u"B", MatchKind::None},
