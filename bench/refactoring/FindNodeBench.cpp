@@ -1,7 +1,8 @@
 // The element finder at every identifier of the 20 largest corpus files:
 // trees parsed and analysis warm (every caret asked once before timing),
 // p50 and p95 per caret and allocations per call, per file and over all;
-// then the member match of every method or field found, with a warm graph.
+// then the member match of every method or field found against its base-most
+// declaring class, with a warm graph.
 //
 // usage: findnode_at_bench [FILES]   (default: the 20 largest corpus files)
 
@@ -16,6 +17,7 @@
 #include "types/CacheValue.h"
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <algorithm>
 #include <chrono>
@@ -151,7 +153,6 @@ int main(int argc, char** argv) {
     // the occurrence names, over a graph the walks above warmed.
     auto provider = RefactoringTypeProvider::Create(project->Tables());
     Matcher matcher(provider.get());
-    controlflow::ClassRefGraph& graph = provider->Graph();
     std::vector<double> matches;
     uint64_t definite = 0, matchAllocations = 0;
     for (int round = 0; round < 2; ++round) {
@@ -161,11 +162,22 @@ int main(int argc, char** argv) {
         for (const auto& [info, file] : members) {
             const syntax::Name name(*info->ElementName());
             const auto& candidates = info->TypeNameList();
-            controlflow::ClassRefNode& node = graph[candidates.front()];
-            auto method = node.GetMethod(name, false, graph).ToMemberValue<nodes::tables::ITableFunction>();
-            const visitors::ContextVisitor::NameSet declaring{method.Node ? method.Node->QualifiedName()
-                                                                          : candidates.front()};
-            const MemberDescriptor member{(static_cast<int32_t>(info->NodeKind()) & 8) != 0, name};
+            // The base-most declaration, as a member search would take it.
+            const bool isMethod = (static_cast<int32_t>(info->NodeKind()) & 8) != 0;
+            const syntax::QualifiedName base = provider->FindBase(
+                candidates.front(),
+                [&](const nodes::tables::ITableType& type) -> std::shared_ptr<const nodes::tables::ITableTypeMember> {
+                    if (isMethod) {
+                        auto method = type.GetMethod(name);
+                        const nodes::tables::ITableTypeMember* member = method ? method->AsTypeMember() : nullptr;
+                        return member ? std::shared_ptr<const nodes::tables::ITableTypeMember>(method, member)
+                                      : nullptr;
+                    }
+                    auto field = type.GetField(syntax::VariableName(name.View()));
+                    return std::shared_ptr<const nodes::tables::ITableTypeMember>(field, field.get());
+                });
+            const visitors::ContextVisitor::NameSet declaring{base};
+            const MemberDescriptor member{isMethod, name};
             const uint64_t before = quorvale::bench::AllocationCounter::Count();
             const auto start = Clock::now();
             const MatchKind kind = matcher.TypeNameMatches(declaring, candidates, false, member);

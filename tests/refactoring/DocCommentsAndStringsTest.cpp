@@ -61,6 +61,8 @@ TEST(DocCommentsTest, TemplatesConditionsAndReferences) {
          "Method 'provide' [T] at 'provide'"},
         {"method tag name", u"<?php\n/** @method int ru‸n() */\nclass C {}", "Method 'run' [C] at 'run'"},
         {"method tag type", u"<?php\n/** @method Fo‸o run() */\nclass C {}", "Type 'Foo' [] at 'Foo'"},
+        {"trace expression", u"<?php function f($x) {\n/** @trace $‸x */\n}",
+         "LocalVariable 'x' [] in function f at '$x'"},
         {"plain comment", u"<?php\n/* @param int $co‸unt */\nfunction f($count) {}", "(none)"},
     };
     testing::RunCaretTable(rows);

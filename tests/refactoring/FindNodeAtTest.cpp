@@ -4,6 +4,10 @@
 
 #include "refactoring/RefactoringTypeProvider.h"
 #include "refactoring/visitors/FindNodeVisitor.h"
+#include "syntax/ast/Expressions.h"
+#include "syntax/ast/NodeCast.h"
+#include "syntax/ast/Statements.h"
+#include "syntax/ast/TypeRefs.h"
 #include "text/Exceptions.h"
 #include "text/Utf.h"
 
@@ -177,6 +181,27 @@ TEST(FindNodeAtTest, NamedArguments) {
          "LocalVariable 'size' [] in method __construct at 'size'"},
     };
     testing::RunCaretTable(rows);
+}
+
+TEST(FindNodeAtTest, AnonymousClassNamesKeepTheirNulCharacter) {
+    auto file = testing::ParseWithCaret(u"<?php $o = new class { function ru\u2038n() {} };");
+    auto found = FindNodeVisitor::FindNodeAt(file.File, file.Caret, nullptr, true);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->TypeNameList().size(), 1u);
+    const std::u16string owner = found->TypeNameList().front().ToString();
+    EXPECT_NE(owner.find(u'\0'), std::u16string::npos) << "the generated name holds U+0000";
+    EXPECT_NE(owner.find(u"/test/caret.php"), std::u16string::npos) << "and goes on past it";
+
+    // A record made from the declaration names it in full.
+    using namespace syntax::ast;
+    auto* statement = NodeCast<ExpressionStmt>(file.File->Root().Statements().front());
+    auto* assignment = NodeCast<ValueAssignEx>(statement ? statement->Expression() : nullptr);
+    auto* created = NodeCast<NewEx>(assignment ? assignment->RValue() : nullptr);
+    auto* anonymous = NodeCast<AnonymousTypeRef>(created ? created->ClassNameRef() : nullptr);
+    ASSERT_TRUE(anonymous && anonymous->Declaration());
+    implementation::NodeInfo info(file.File, *anonymous->Declaration());
+    EXPECT_EQ(info.ElementName(), owner);
+    EXPECT_EQ(info.NodeKind(), languageserver::protocol::NodeKind::Type);
 }
 
 TEST(FindNodeAtTest, AnAbsentFileIsAnArgumentError) {

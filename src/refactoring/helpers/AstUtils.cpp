@@ -18,7 +18,8 @@ namespace {
 const StringLiteral* DynamicLiteral(const DirectFcnCall& call, std::u16string& value) {
     if (call.IsMemberOf())
         return nullptr;
-    const syntax::QualifiedName& written = call.FullName().UntranslatedName();
+    const syntax::TranslatedQualifiedName full = call.FullName();
+    const syntax::QualifiedName& written = full.UntranslatedName();
     if (!written.IsSimpleName())
         return nullptr;
     const syntax::Name& name = call.SimpleName();

@@ -837,7 +837,8 @@ void FindNodeVisitor::TestNamedArgument(const ActualParam& argument) {
     const LangElement* call = argument.Expression() ? argument.Expression()->ContainingElement() : nullptr;
     if (!tables || !call)
         return;
-    const syntax::VariableName& parameterName = argument.Name()->Name();
+    const std::optional<syntax::VariableNameRef> argumentName = argument.Name();
+    const syntax::VariableName& parameterName = argumentName->Name();
     const auto tryFunction = [&](const std::shared_ptr<const nodes::tables::ITableFunction>& function,
                                  const NameList& owner, bool isConstructor) {
         if (!function || result_)

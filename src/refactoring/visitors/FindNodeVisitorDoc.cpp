@@ -247,6 +247,14 @@ void FindNodeVisitor::VisitPHPDoc(php::ast::docblock::IDocBlock* doc, const Lang
             VisitTypeNames(alias->TypeName().View(), alias->TypeNameSpan(), owner);
             continue;
         }
+        if (auto* trace = dynamic_cast<const doccomments::TraceTag*>(tag)) {
+            // The traced expression hangs below the comment, so scopes resolve from there.
+            if (Expression* expression = trace->Expression(); expression && IsIn(expression->Span())) {
+                expression->SetContainingElement(const_cast<LangElement*>(block));
+                VisitElement(expression);
+            }
+            continue;
+        }
         if (auto* typed = dynamic_cast<const doccomments::TypeVarDescTag*>(tag)) {
             const Span variable = typed->VariableNameSpan();
             if (typed->HasVariable() && IsIn(variable)) {
