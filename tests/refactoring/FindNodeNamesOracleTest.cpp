@@ -9,6 +9,7 @@
 #include "CorpusFiles.h"
 #include "OracleAvailability.h"
 #include "RefactoringTestSupport.h"
+#include "ScriptOutput.h"
 
 #include "refactoring/visitors/FindNodeVisitor.h"
 #include "syntax/lexer/TokensBuffer.h"
@@ -56,42 +57,15 @@ std::string ReadFile(const std::string& path) {
 
 void RunPhp(const std::vector<std::string>& files, std::size_t first, std::size_t count, const fs::path& list,
             std::vector<PhpFile>& out) {
-    {
-        std::ofstream listing(list);
-        for (std::size_t i = first; i < first + count; ++i)
-            listing << files[i] << '\n';
-    }
-    const std::string command =
-        "php -d memory_limit=-1 '" + Script.string() + "' '" + list.string() + "' </dev/null 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe)
-        return;
-    PhpFile* current = nullptr;
-    std::string line;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe.get())) {
-        line += buffer;
-        if (line.back() != '\n')
-            continue;
-        line.pop_back();
-        std::istringstream fields(line);
-        char kind = 0;
-        fields >> kind;
-        if (kind == '@' || kind == '!') {
-            std::size_t index = 0;
-            fields >> index;
-            current = index < count ? &out[first + index] : nullptr;
-            if (current)
-                current->Read = kind == '@';
-        } else if (current) {
+    ::quorvale::testing::RunPhpListScript(
+        Script, files, first, count, list, [&](std::size_t file, bool read) { out[file].Read = read; },
+        [&](std::size_t file, char kind, std::istringstream& fields) {
             Listed name{kind, -1, {}, false};
             std::string fallback;
             fields >> name.Byte >> name.Name >> fallback;
             name.HasFallback = fallback != "-";
-            current->Names.push_back(std::move(name));
-        }
-        line.clear();
-    }
+            out[file].Names.push_back(std::move(name));
+        });
 }
 
 /// UTF-16 offsets of the byte offsets of a UTF-8 text.
