@@ -19,7 +19,7 @@ syntax::Span TypeNameSpan(const syntax::ast::TypeDecl& type) {
 
 NodeInfo::NodeInfo(std::shared_ptr<const nodes::GlobalCodeNode> file, const syntax::ast::LangElement* scope,
                    std::u16string elementName, std::vector<syntax::QualifiedName> typeNames,
-                   languageserver::protocol::NodeKind kind, syntax::Span span)
+                   ::quorvale::languageserver::protocol::NodeKind kind, syntax::Span span)
     : file_(std::move(file)), scope_(scope), elementName_(std::move(elementName)), typeNames_(std::move(typeNames)),
       kind_(kind), span_(span) {
     if (!file_)
@@ -27,8 +27,8 @@ NodeInfo::NodeInfo(std::shared_ptr<const nodes::GlobalCodeNode> file, const synt
 }
 
 NodeInfo::NodeInfo(std::shared_ptr<const nodes::GlobalCodeNode> file, const syntax::ast::TypeDecl& type)
-    : NodeInfo(std::move(file), nullptr, type.QualifiedName().ToString(), {}, languageserver::protocol::NodeKind::Type,
-               TypeNameSpan(type)) {}
+    : NodeInfo(std::move(file), nullptr, type.QualifiedName().ToString(), {},
+               ::quorvale::languageserver::protocol::NodeKind::Type, TypeNameSpan(type)) {}
 
 const void* NodeInfo::File() const {
     return file_.get();

@@ -25,7 +25,7 @@ public:
     /// A null file fails with an argument-null error naming "GlobalCodeNode".
     NodeInfo(std::shared_ptr<const nodes::GlobalCodeNode> file, const syntax::ast::LangElement* scope,
              std::u16string elementName, std::vector<syntax::QualifiedName> typeNames,
-             languageserver::protocol::NodeKind kind, syntax::Span span);
+             ::quorvale::languageserver::protocol::NodeKind kind, syntax::Span span);
     /// The declaration's qualified name, kind `Type`, its name span.
     NodeInfo(std::shared_ptr<const nodes::GlobalCodeNode> file, const syntax::ast::TypeDecl& type);
 
@@ -33,7 +33,7 @@ public:
     const syntax::ast::LangElement* Scope() const override { return scope_; }
     const std::optional<std::u16string>& ElementName() const override { return elementName_; }
     syntax::Span ElementSpan() const override { return span_; }
-    languageserver::protocol::NodeKind NodeKind() const override { return kind_; }
+    ::quorvale::languageserver::protocol::NodeKind NodeKind() const override { return kind_; }
     std::vector<syntax::QualifiedName> TypeNames() const override { return typeNames_; }
 
     const std::shared_ptr<const nodes::GlobalCodeNode>& FileNode() const noexcept { return file_; }
@@ -44,7 +44,7 @@ private:
     const syntax::ast::LangElement* scope_;
     std::optional<std::u16string> elementName_;
     std::vector<syntax::QualifiedName> typeNames_;
-    languageserver::protocol::NodeKind kind_;
+    ::quorvale::languageserver::protocol::NodeKind kind_;
     syntax::Span span_;
 };
 

@@ -201,7 +201,7 @@ TEST(FindNodeAtTest, AnonymousClassNamesKeepTheirNulCharacter) {
     ASSERT_TRUE(anonymous && anonymous->Declaration());
     implementation::NodeInfo info(file.File, *anonymous->Declaration());
     EXPECT_EQ(info.ElementName(), owner);
-    EXPECT_EQ(info.NodeKind(), languageserver::protocol::NodeKind::Type);
+    EXPECT_EQ(info.NodeKind(), ::quorvale::languageserver::protocol::NodeKind::Type);
 }
 
 TEST(FindNodeAtTest, AnAbsentFileIsAnArgumentError) {

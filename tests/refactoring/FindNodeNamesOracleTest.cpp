@@ -34,7 +34,7 @@ namespace quorvale::php::refactoring {
 namespace {
 
 namespace fs = std::filesystem;
-using languageserver::protocol::NodeKind;
+using ::quorvale::languageserver::protocol::NodeKind;
 
 const fs::path Script = fs::path(QV_SOURCE_DIR) / "tools" / "oracles" / "resolved_names.php";
 

@@ -18,7 +18,7 @@
 namespace quorvale::php::refactoring::testing {
 
 using namespace syntax::ast;
-using languageserver::protocol::NodeKind;
+using ::quorvale::languageserver::protocol::NodeKind;
 
 TestProject::~TestProject() {
     if (!IsDisposed())

@@ -45,7 +45,7 @@ struct CaretFile {
 CaretFile ParseWithCaret(std::u16string_view snippet, std::u16string path = u"/test/caret.php");
 
 /// "Method", "Field+Private", "Type+Alias", "Method|ClassConstant" ...
-std::string KindText(languageserver::protocol::NodeKind kind);
+std::string KindText(::quorvale::languageserver::protocol::NodeKind kind);
 /// "function f", "method m", "closure", "class A\B", "namespace A", "file",
 /// or the statement's keyword with its line ("switch@3"); "" for none.
 std::string ScopeText(const syntax::ast::LangElement* scope, std::u16string_view code);

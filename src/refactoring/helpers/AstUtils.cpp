@@ -9,7 +9,7 @@
 namespace quorvale::php::refactoring::helpers {
 
 using namespace syntax::ast;
-using languageserver::protocol::NodeKind;
+using ::quorvale::languageserver::protocol::NodeKind;
 
 namespace {
 

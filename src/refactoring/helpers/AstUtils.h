@@ -25,7 +25,7 @@ namespace quorvale::php::refactoring::helpers {
 /// A symbol written inside a string literal.
 struct DynamicInfo {
     const syntax::ast::StringLiteral* Literal = nullptr;
-    languageserver::protocol::NodeKind Kind = languageserver::protocol::NodeKind::Unknown;
+    ::quorvale::languageserver::protocol::NodeKind Kind = ::quorvale::languageserver::protocol::NodeKind::Unknown;
     /// The name's text inside the literal.
     syntax::Span Span = syntax::Span::Invalid();
 };

@@ -34,7 +34,7 @@ public:
     using QualifiedName = syntax::QualifiedName;
     using NameList = std::vector<QualifiedName>;
     using NameSet = std::unordered_set<QualifiedName>;
-    using NodeKind = languageserver::protocol::NodeKind;
+    using NodeKind = ::quorvale::languageserver::protocol::NodeKind;
 
     ~ContextVisitor() override;
 

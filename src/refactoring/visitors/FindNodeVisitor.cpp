@@ -37,7 +37,7 @@ using syntax::QualifiedName;
 using syntax::Span;
 using syntax::Tokens;
 using syntax::VariableName;
-using NodeKind = languageserver::protocol::NodeKind;
+using NodeKind = ::quorvale::languageserver::protocol::NodeKind;
 
 namespace {
 

@@ -33,7 +33,7 @@ using helpers::AstUtils;
 using helpers::NameUtils;
 using syntax::QualifiedName;
 using syntax::Span;
-using NodeKind = languageserver::protocol::NodeKind;
+using NodeKind = ::quorvale::languageserver::protocol::NodeKind;
 
 namespace {
 

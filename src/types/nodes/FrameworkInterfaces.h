@@ -28,7 +28,8 @@ class IWellKnownSemanticProvider {
 public:
     virtual ~IWellKnownSemanticProvider() = default;
     /// False with `kind` Unknown and no symbol when the literal names nothing.
-    virtual bool TryResolveSymbol(const syntax::ast::StringLiteral& literal, languageserver::protocol::NodeKind& kind,
+    virtual bool TryResolveSymbol(const syntax::ast::StringLiteral& literal,
+                                  ::quorvale::languageserver::protocol::NodeKind& kind,
                                   const syntax::ast::LangElement*& symbol) const = 0;
 };
 
