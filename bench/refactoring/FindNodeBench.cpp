@@ -5,6 +5,7 @@
 // declaring class, with a warm graph.
 //
 // usage: findnode_at_bench [FILES]   (default: the 20 largest corpus files)
+// QV_BENCH_NO_TYPES=1 searches without a type provider (no analysis).
 
 #include "AllocationCounter.h"
 #include "CorpusFiles.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::shared_ptr<const implementation::NodeInfo>, const File*>> members;
     double worstP95 = 0;
     for (const File& file : files) {
-        auto provider = RefactoringTypeProvider::Create(project->Tables());
+        auto provider = std::getenv("QV_BENCH_NO_TYPES") ? nullptr : RefactoringTypeProvider::Create(project->Tables());
         // Warm: every routine the carets ask about is analysed once here.
         for (int32_t caret : file.Carets)
             visitors::FindNodeVisitor::FindNodeAt(file.Node, caret, provider.get(), true);

@@ -18,13 +18,13 @@ namespace {
 const StringLiteral* DynamicLiteral(const DirectFcnCall& call, std::u16string& value) {
     if (call.IsMemberOf())
         return nullptr;
-    const syntax::TranslatedQualifiedName full = call.FullName();
-    const syntax::QualifiedName& written = full.UntranslatedName();
-    if (!written.IsSimpleName())
-        return nullptr;
+    // The simple name first: the full name is built on each request.
     const syntax::Name& name = call.SimpleName();
     if (!(name == std::u16string_view(u"define")) && !(name == std::u16string_view(u"defined")) &&
         !(name == std::u16string_view(u"constant")))
+        return nullptr;
+    const syntax::TranslatedQualifiedName full = call.FullName();
+    if (!full.UntranslatedName().IsSimpleName())
         return nullptr;
     auto arguments = call.CallSignature().Parameters();
     if (arguments.empty())

@@ -748,7 +748,7 @@ void FindNodeVisitor::TestCall(DirectFcnCall& call) {
         SetResult(name, resolved.ToString(), NodeKind::Function);
         return;
     }
-    if (call.IsMemberOf())
+    if (call.IsMemberOf() || !IsIn(call.Span()))
         return;
     if (auto constant = AstUtils::GetConstInfo(&call); constant && IsIn(constant->Span)) {
         SetResult(constant->Span, constant->Name, constant->Kind, constant->TypeNames);
