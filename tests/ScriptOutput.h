@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace quorvale::testing {
 
@@ -34,6 +36,41 @@ inline std::string RunNodeScript(const std::string& tag, const std::string& scri
         ReadCommandOutput("node " + (dir / "oracle.js").string() + " " + (dir / "input.json").string());
     std::filesystem::remove_all(dir);
     return output;
+}
+
+/// Runs a PHP oracle script over files `first` to `first + count - 1` of
+/// `files`, handed to it as a list file (one path a line, written to `list`).
+/// Such a script prints per file "@ <index>" when it read the file or
+/// "! <index> <message>" when it could not, then the file's data lines: each
+/// header goes to `onFile(first + index, read)`, each data line (its fields
+/// after the first character) to `onLine(first + index, kind, fields)`.
+template <class OnFile, class OnLine>
+void RunPhpListScript(const std::filesystem::path& script, const std::vector<std::string>& files, std::size_t first,
+                      std::size_t count, const std::filesystem::path& list, OnFile onFile, OnLine onLine) {
+    {
+        std::ofstream listing(list);
+        for (std::size_t i = first; i < first + count; ++i)
+            listing << files[i] << '\n';
+    }
+    std::istringstream lines(ReadCommandOutput("php -d memory_limit=-1 '" + script.string() + "' '" + list.string() +
+                                               "' </dev/null 2>/dev/null"));
+    bool inFile = false;
+    std::size_t current = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        char kind = 0;
+        fields >> kind;
+        if (kind == '@' || kind == '!') {
+            std::size_t index = 0;
+            fields >> index;
+            inFile = index < count;
+            current = first + index;
+            if (inFile)
+                onFile(current, kind == '@');
+        } else if (inFile) {
+            onLine(current, kind, fields);
+        }
+    }
 }
 
 } // namespace quorvale::testing

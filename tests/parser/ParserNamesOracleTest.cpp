@@ -5,6 +5,7 @@
 // global fallback (tools/oracles/resolved_names.php prints PHP-Parser's side).
 #include "CorpusFiles.h"
 #include "OracleAvailability.h"
+#include "ScriptOutput.h"
 
 #include "parser/CodeSourceUnit.h"
 #include "syntax/TraverseChildrenVisitor.h"
@@ -42,8 +43,7 @@ const fs::path Script = fs::path(QV_SOURCE_DIR) / "tools" / "oracles" / "resolve
 using Names = std::map<std::pair<char, int32_t>, std::string>;
 
 struct PhpFile {
-    bool Read = false;   // PHP-Parser read the file
-    std::string Message; // why not
+    bool Read = false; // PHP-Parser read the file
     std::vector<std::pair<std::pair<char, int64_t>, std::string>> ByByte;
 };
 
@@ -55,43 +55,14 @@ std::string ReadFile(const std::string& path) {
 /// PHP-Parser's names for the files of one list, one PHP process.
 void RunPhp(const std::vector<std::string>& files, std::size_t first, std::size_t count, const fs::path& list,
             std::vector<PhpFile>& out) {
-    {
-        std::ofstream listing(list);
-        for (std::size_t i = first; i < first + count; ++i)
-            listing << files[i] << '\n';
-    }
-    std::string command =
-        "php -d memory_limit=-1 '" + Script.string() + "' '" + list.string() + "' </dev/null 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe)
-        return;
-    PhpFile* current = nullptr;
-    std::string line;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe.get())) {
-        line += buffer;
-        if (line.empty() || line.back() != '\n')
-            continue;
-        line.pop_back();
-        std::istringstream fields(line);
-        char kind = 0;
-        fields >> kind;
-        if (kind == '@' || kind == '!') {
-            std::size_t index = 0;
-            fields >> index;
-            current = index < count ? &out[first + index] : nullptr;
-            if (current) {
-                current->Read = kind == '@';
-                std::getline(fields, current->Message);
-            }
-        } else if (current) {
+    ::quorvale::testing::RunPhpListScript(
+        Script, files, first, count, list, [&](std::size_t file, bool read) { out[file].Read = read; },
+        [&](std::size_t file, char kind, std::istringstream& fields) {
             int64_t offset = -1;
             std::string name, fallback;
             fields >> offset >> name >> fallback;
-            current->ByByte.push_back({{kind, offset}, name + " " + fallback});
-        }
-        line.clear();
-    }
+            out[file].ByByte.push_back({{kind, offset}, name + " " + fallback});
+        });
 }
 
 /// PHP-Parser's byte offsets as UTF-16 offsets of the same text.

@@ -42,30 +42,13 @@ struct PhpFile {
 /// PHP-Parser's declarations of the files of one list, one PHP process.
 void RunPhp(const std::vector<std::string>& files, std::size_t first, std::size_t count, const fs::path& list,
             std::vector<PhpFile>& out) {
-    {
-        std::ofstream listing(list);
-        for (std::size_t i = first; i < first + count; ++i)
-            listing << files[i] << '\n';
-    }
-    std::istringstream lines(::quorvale::testing::ReadCommandOutput(
-        "php -d memory_limit=-1 '" + Script.string() + "' '" + list.string() + "' </dev/null 2>/dev/null"));
-    PhpFile* current = nullptr;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        char kind = 0;
-        fields >> kind;
-        if (kind == '@' || kind == '!') {
-            std::size_t index = 0;
-            fields >> index;
-            current = index < count ? &out[first + index] : nullptr;
-            if (current)
-                current->Read = kind == '@';
-        } else if (current) {
+    ::quorvale::testing::RunPhpListScript(
+        Script, files, first, count, list, [&](std::size_t file, bool read) { out[file].Read = read; },
+        [&](std::size_t file, char kind, std::istringstream& fields) {
             std::string name;
             fields >> name;
-            current->Declarations.emplace_back(kind, name);
-        }
-    }
+            out[file].Declarations.emplace_back(kind, name);
+        });
 }
 
 template <class F>

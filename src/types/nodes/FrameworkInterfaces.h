@@ -1,6 +1,7 @@
 // The frameworks detected in a project.
 #pragma once
 
+#include "syntax/NodeKind.h"
 #include "text/EventSource.h"
 
 #include <cstddef>
@@ -11,9 +12,26 @@ namespace quorvale::php::nodes::project {
 class IProject;
 }
 
+namespace quorvale::php::syntax::ast {
+class LangElement;
+class StringLiteral;
+} // namespace quorvale::php::syntax::ast
+
 namespace quorvale::php::nodes::frameworks {
 
 class IPhpFramework;
+
+/// What a framework recognises in a string literal (a route name, a view, a
+/// configuration key): the kind of symbol and, when it has one, the syntax
+/// element that stands for it.
+class IWellKnownSemanticProvider {
+public:
+    virtual ~IWellKnownSemanticProvider() = default;
+    /// False with `kind` Unknown and no symbol when the literal names nothing.
+    virtual bool TryResolveSymbol(const syntax::ast::StringLiteral& literal,
+                                  ::quorvale::languageserver::protocol::NodeKind& kind,
+                                  const syntax::ast::LangElement*& symbol) const = 0;
+};
 
 using FrameworkList = std::vector<std::shared_ptr<const IPhpFramework>>;
 
@@ -23,6 +41,8 @@ public:
     /// False for null.
     virtual bool Equals(const IPhpFramework* other) const = 0;
     virtual std::size_t GetHashCode() const = 0;
+    /// The framework's reading of string literals, or null.
+    virtual const IWellKnownSemanticProvider* AsWellKnownSemanticProvider() const { return nullptr; }
 
     friend bool operator==(const IPhpFramework& a, const IPhpFramework& b) { return a.Equals(&b); }
 };
