@@ -14,7 +14,11 @@
 #include "types/ClassWithMixinsExtensions.h"
 #include "types/IRoutine.h"
 #include "types/MergedClass.h"
+#include "types/MergedConstant.h"
+#include "types/MergedFunction.h"
+#include "types/MergedProperty.h"
 #include "types/MergedTableNode.h"
+#include "types/MergedVar.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <type_traits>
+#include <typeinfo>
 
 namespace quorvale::php::controlflow::analysis::helpers {
 
@@ -108,9 +113,17 @@ bool IsIdeHelperPath(std::u16string_view path) {
 bool IsDynamicClassName(const syntax::QualifiedName& name) {
     if (!name.IsSimpleName())
         return false;
+    // Every visited class is asked: the case-insensitive hashes rule out
+    // nearly all names before any text is compared.
+    static const std::array<std::u16string_view, 3> names = {u"stdClass", u"SimpleXMLElement", u"ArrayObject"};
+    static const std::array<int32_t, 3> hashes = {syntax::Name::HashIgnoringCase(names[0]),
+                                                  syntax::Name::HashIgnoringCase(names[1]),
+                                                  syntax::Name::HashIgnoringCase(names[2])};
     const syntax::Name& simple = name.Name();
-    return simple == std::u16string_view(u"stdClass") || simple == std::u16string_view(u"SimpleXMLElement") ||
-           simple == std::u16string_view(u"ArrayObject");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (simple.GetHashCode() == hashes[i] && simple == names[i])
+            return true;
+    return false;
 }
 
 /// The declaration's mixin collector: a declaration node answers by
@@ -213,12 +226,26 @@ bool AppendParts(std::vector<ResolvedMember<Member>>& result, const tables::IMer
     return true;
 }
 
+/// Whether `member` is one of the merged kinds: a comparison of type names,
+/// so that the common single declaration costs no cast.
+bool IsMergedKind(const nodes::tables::ITableField& member) {
+    const std::type_info& type = typeid(member);
+    return type == typeid(tables::MergedVar) || type == typeid(tables::MergedProperty);
+}
+bool IsMergedKind(const nodes::tables::ITableFunction& member) {
+    return typeid(member) == typeid(tables::MergedFunction);
+}
+bool IsMergedKind(const nodes::tables::ITableConstant& member) {
+    return typeid(member) == typeid(tables::MergedConstant);
+}
+
 /// Appends the declarations `member` stands for (each part of a member
 /// declared more than once); whether all of them come from doc comments.
 template <class Member>
 bool AppendMember(std::vector<ResolvedMember<Member>>& result, const std::shared_ptr<const Member>& member,
                   ClassRefNode* reached, ClassRefNode* declaring, uint32_t flags) {
-    if (const auto* merged = dynamic_cast<const tables::IMergedTableNode<>*>(member.get())) {
+    if (const auto* merged =
+            IsMergedKind(*member) ? dynamic_cast<const tables::IMergedTableNode<>*>(member.get()) : nullptr) {
         bool fromDoc = true;
         bool split = AppendParts<Member>(result, *merged, reached, declaring, flags, fromDoc);
         // Properties merge as plain fields or as property nodes.
@@ -401,24 +428,30 @@ ResolveMemberResult<Member> PhpMemberResolution::ResolveMember(
     // 6. Visibility from the routine's class (or a closure's bound scope).
     const std::size_t appended = result.size() - start;
     ListLease<ResolvedMember<Member>> removed;
-    // Where the routine stands is only looked up for a member that is not public.
-    std::optional<syntax::QualifiedName> scope;
-    const ITableType* current = nullptr;
-    bool placed = false;
+    // Where the routine stands is only looked up for a member that is not
+    // public. The predicate captures one pointer, so that it is stored in
+    // place and the lookup allocates nothing.
+    struct Place {
+        const IRoutine& Routine;
+        ClassRefGraph& Graph;
+        std::optional<syntax::QualifiedName> Scope;
+        const ITableType* Current = nullptr;
+        bool Known = false;
+    } place{routine, graph, std::nullopt, nullptr, false};
     const bool left = FilterMembers<Member>(
         result, start, appended,
-        [&](const ResolvedMember<Member>& entry) {
+        [at = &place](const ResolvedMember<Member>& entry) {
             const ITableTypeMember* member = TypeMemberOf(*entry.Member);
             if (!member || !IsRestricted(*member))
                 return true;
-            if (!placed) {
-                placed = true;
-                if (const auto* base = dynamic_cast<const RoutineBase*>(&routine))
-                    scope = base->NewScope();
-                current = EnclosingType(routine, graph);
+            if (!at->Known) {
+                at->Known = true;
+                if (const auto* base = dynamic_cast<const RoutineBase*>(&at->Routine))
+                    at->Scope = base->NewScope();
+                at->Current = EnclosingType(at->Routine, at->Graph);
             }
-            return typeref::helpers::TypeHelpers::IsVisible(*member, entry.DeclaringClass->QualifiedName(), current,
-                                                            scope ? &*scope : nullptr, graph);
+            return typeref::helpers::TypeHelpers::IsVisible(*member, entry.DeclaringClass->QualifiedName(), at->Current,
+                                                            at->Scope ? &*at->Scope : nullptr, at->Graph);
         },
         *removed);
 

@@ -6,9 +6,9 @@
 #include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/ParamBitSet.h"
 #include "flow/PhpMemberResolution.h"
+#include "flow/RoutineDynamicProperties.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
-#include "flow/RoutineDynamicProperties.h"
 #include "types/errors/ICommonErrorSink.h"
 #include "types/nodes/IFlowThroughBehavior.h"
 
@@ -323,6 +323,8 @@ private:
                          syntax::Span valueSpan);
     /// The object part of an item of `array` (a mask with objects).
     TypeRefMask ObjectItemType(syntax::ast::ItemUse& x, TypeRefMask array, Access access);
+    /// Checks a value written into an `ArrayAccess` object against `offsetSet`.
+    void CheckOffsetSet(syntax::ast::ItemUse& x, ClassRefNode& node, TypeRefMask array, const Access& access);
     std::optional<RoutineDynamicProperties> dynamicProperties_;
 
     // (calls: private)

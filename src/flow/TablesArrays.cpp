@@ -14,6 +14,7 @@
 #include "types/CallSiteContextExtensions.h"
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
+#include "types/FunctionCallContext.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefMaskParser.h"
@@ -134,10 +135,12 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
                     continue;
                 const syntax::Name& simple = name.Name();
                 if (simple == std::u16string_view(u"ArrayAccess")) {
-                    // A write is checked against `offsetSet`'s value parameter
-                    // by the calls' checks; a read answers `offsetGet`.
+                    // A write is checked against `offsetSet`'s value
+                    // parameter; a read answers `offsetGet`.
                     if (!write)
                         result = returnType(offsetGet, node);
+                    else if (IsCheckVisitor())
+                        CheckOffsetSet(x, node, array, access);
                     break;
                 }
                 if (simple == std::u16string_view(u"IteratorAggregate") ||
@@ -163,8 +166,30 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
     return result;
 }
 
+void TablesAnalysisVisitor::CheckOffsetSet(ItemUse& x, ClassRefNode& node, TypeRefMask array, const Access& access) {
+    static const syntax::Name offsetSet(std::u16string_view(u"offsetSet"));
+    const auto method = node.GetMethod(offsetSet, array.IncludesSubclasses(), ClassGraph())
+                            .ToMemberValue<nodes::tables::ITableFunction>();
+    if (!method)
+        return;
+    const AnalysisChain* chain = Chain();
+    const typeref::FunctionCallContext call(method.Member, tables_, &node, method.Node ? method.Node : &node, {},
+                                            &Table().Context(),
+                                            chain ? chain->Context() : nodes::typeref::AnalysisContext{});
+    const CallInfo info{x.Span(), syntax::QualifiedName(offsetSet)};
+    static const ActualParam noArgument;
+    // The value written is the assignment's right-hand side.
+    const auto* assign = dynamic_cast<const AssignEx*>(x.ContainingElement());
+    const syntax::Span valueSpan =
+        assign && assign->Target() == &x && assign->RValue() ? assign->RValue()->Span() : syntax::Span::Invalid();
+    CheckParameterUseInternal(ErrorSink(), call, info, noArgument, 1, nullptr, access.ArrayType, valueSpan);
+}
+
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleArrayItem(const ArrayItem& item) {
-    return ExpressionAnalysisVisitor::HandleArrayItem(item);
+    const TypeRefMask type = ExpressionAnalysisVisitor::HandleArrayItem(item);
+    if (item.IsSpread() && item.Value() && IsCheckVisitor())
+        CheckArgumentUnpack(*item.Value());
+    return type;
 }
 
 void TablesAnalysisVisitor::HandleArrayIndex(Expression* index) {

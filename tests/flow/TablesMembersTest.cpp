@@ -7,22 +7,16 @@
 #include "flow/PhpMemberResolution.h"
 #include "flow/RoutineAnalysis.h"
 #include "flow/TablesAnalysisVisitor.h"
-#include "library/SemanticModelHooks.h"
-#include "library/nodes/LibraryNode.h"
-#include "library/provider/LibraryNodesProvider.h"
-#include "nodes/AstHelpers.h"
-#include "nodes/AstSourceUnit.h"
-#include "nodes/PhpNodesFactory.h"
 #include "nodes/RoutineFactory.h"
 #include "nodes/Routines.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
+#include "syntax/ast/NodeCast.h"
 #include "text/Exceptions.h"
 #include "text/Utf.h"
 #include "types/ClassRefGraph.h"
 #include "types/MergedClass.h"
 #include "types/TypeRefContext.h"
-#include "types/errors/ErrorSink.h"
 
 #include <gtest/gtest.h>
 
@@ -38,97 +32,11 @@ using helpers::StaticCall;
 using nodes::tables::ITableField;
 using nodes::tables::ITableType;
 using nodes::typeref::TypeRefMask;
+using testing::RoutineNamed;
 
 std::string Utf8(std::u16string_view text) {
     return text::Utf16ToUtf8(text);
 }
-
-// A project whose files see the built-in library, as a real one does.
-
-class LibraryReference final : public nodes::project::IReference {
-public:
-    explicit LibraryReference(std::shared_ptr<const library::LibraryNode> library) : library_(std::move(library)) {}
-    int32_t Version() const override { return library_->Version(); }
-    std::shared_ptr<const ITableType> GetClass(const syntax::QualifiedName& name) const override {
-        return library_->GetClass(name);
-    }
-    std::shared_ptr<const nodes::tables::ITableFunction> GetFunction(const syntax::QualifiedName& name) const override {
-        return library_->GetFunction(name);
-    }
-    std::shared_ptr<const nodes::tables::ITableConstant> GetConstant(const syntax::QualifiedName& name) const override {
-        return library_->GetConstant(name);
-    }
-    std::shared_ptr<const nodes::tables::ITableVar> GetGlobalVar(const syntax::VariableName& name) const override {
-        return library_->GetGlobalVar(name);
-    }
-    std::shared_ptr<const nodes::project::IFileInfo> GetFile(std::u16string_view path) const override {
-        return library_->GetFile(path);
-    }
-    const nodes::tables::ITypeInheritanceGraph* AsTypeInheritanceGraph() const override { return library_.get(); }
-    nodes::NodeList<nodes::IFunctionNode> Functions() const override { return {}; }
-    nodes::NodeList<nodes::ITypeNode> Types() const override { return {}; }
-    nodes::NodeList<nodes::IConstantNode> Constants() const override { return {}; }
-    nodes::NodeList<nodes::IVariableNode> GlobalVars() const override { return {}; }
-    nodes::project::ReferenceList References() const override { return {}; }
-
-private:
-    std::shared_ptr<const library::LibraryNode> library_;
-};
-
-class LibraryReferences final : public nodes::project::IProjectReferences {
-public:
-    LibraryReferences() {
-        library::InstallSemanticModelHooks();
-        std::shared_ptr<const library::LibraryNode> standard;
-        if (library::LibraryNodesProvider::Instance().TryGetBook(u"", standard))
-            references_.push_back(std::make_shared<const LibraryReference>(standard));
-    }
-    nodes::project::ReferenceList References() const override { return references_; }
-    quorvale::utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>&
-    ReferencesChanged() const override {
-        return changed_;
-    }
-
-private:
-    nodes::project::ReferenceList references_;
-    mutable quorvale::utils::EventSource<const nodes::project::ReferencesChangedEventArgs&> changed_;
-};
-
-class MembersProject final : public nodes::project::containers::ProjectContainer {
-    struct Token {};
-
-public:
-    explicit MembersProject(Token) {}
-    ~MembersProject() override {
-        if (!IsDisposed())
-            Dispose();
-    }
-    static std::shared_ptr<MembersProject> Create() { return std::make_shared<MembersProject>(Token{}); }
-
-    text::SharedString ProjectName() const override { return text::SharedString::Make(u"members"); }
-    text::SharedString ProjectDir() const override { return {}; }
-    bool EnableComposerNodes() const override { return false; }
-    bool EnableFileWatcher() const override { return false; }
-    std::vector<std::shared_ptr<nodes::project::IProjectReferences>> ResolveReferences() const override {
-        static const auto library = std::make_shared<LibraryReferences>();
-        return {library};
-    }
-
-    std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code) {
-        errors::ErrorSink sink;
-        std::unique_ptr<nodes::AstSourceUnit> unit;
-        std::unique_ptr<nodes::PhpNodesFactory> factory;
-        nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory,
-                                      syntax::LanguageFeatures::PhpLevel84);
-        unit->Parse(*factory, sink);
-        nodes::AstHelpers::FinalizeSourceUnitProperties(
-            *unit, std::static_pointer_cast<const nodes::project::IProject>(shared_from_this()), factory.get());
-        std::shared_ptr<const syntax::CodeSourceUnit> shared = std::move(unit);
-        auto node = nodes::GlobalCodeNode::GetNode(shared);
-        UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);
-        return node;
-    }
-};
 
 /// Records the check hooks it is told, one line each, and runs the pass
 /// frame the statement rules give a real analysis: dynamic properties
@@ -188,6 +96,13 @@ public:
         Log(std::string("array use") + ((access.Value & Access::Write) ? " write" : ""));
     }
     void CheckArrayIndex(Expression&) override { Log("array index"); }
+    void CheckArgumentUnpack(Expression&) override { Log("unpack"); }
+    void CheckParameterUseInternal(helpers::ICommonErrorSink*, const typeref::FunctionCallContext&,
+                                   const CallInfo& info, const ActualParam&, int32_t index, Expression*,
+                                   TypeRefMask type, syntax::Span) override {
+        Log("parameter " + Utf8(info.Name.ToString()) + " " + std::to_string(index) + " " +
+            testing::MaskText(Table(), type));
+    }
 
 private:
     void Log(std::string line) {
@@ -200,17 +115,6 @@ private:
 class TablesMembersTest : public ::testing::Test {
 protected:
     void TearDown() override { State::SetVisitorFactory(nullptr); }
-
-    /// The function or method of the file named `name`; null when none is.
-    static std::shared_ptr<const IRoutine> RoutineNamed(const nodes::GlobalCodeNode& file, std::u16string_view name) {
-        for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file.Element()))) {
-            if (auto* function = dynamic_cast<FunctionDecl*>(element); function && function->Name().Name() == name)
-                return RoutineFactory::CreateRoutine(*function);
-            if (auto* method = dynamic_cast<MethodDecl*>(element); method && method->Name().Value().View() == name)
-                return RoutineFactory::CreateRoutine(*method);
-        }
-        return nullptr;
-    }
 
     struct Answer {
         std::string Type;
@@ -227,7 +131,7 @@ protected:
         const std::size_t caret = code.find(u'^');
         if (caret != std::u16string::npos)
             code.erase(caret, 1);
-        auto project = MembersProject::Create();
+        auto project = testing::FlowProject::CreateWithLibrary();
         auto file = project->Add(u"/w/code.php", code);
         const auto tables = project->Tables();
         auto log = std::make_shared<std::vector<std::string>>();
@@ -263,7 +167,7 @@ protected:
     /// A routine of a parsed project with its own context and the tables'
     /// graph, for calling the lookup directly.
     struct Lookup {
-        std::shared_ptr<MembersProject> Project;
+        std::shared_ptr<testing::FlowProject> Project;
         std::shared_ptr<const nodes::GlobalCodeNode> File;
         std::shared_ptr<const IRoutine> Routine;
         std::unique_ptr<LocalsState> Initial;
@@ -291,7 +195,7 @@ protected:
     static Lookup MakeLookup(std::vector<std::pair<std::u16string, std::u16string>> files,
                              std::u16string_view routineName) {
         Lookup lookup;
-        lookup.Project = MembersProject::Create();
+        lookup.Project = testing::FlowProject::CreateWithLibrary();
         for (auto& [path, code] : files) {
             auto file = lookup.Project->Add(path, code);
             if (!lookup.File)
@@ -313,7 +217,9 @@ class Base { public int $p = 0; }
 /** @property string $p */
 class Kid extends Base {}
 function f() {}
-)"}},
+)"},
+                                      {u"/w/b.php", u"<?php class Twice { public string $p = ''; }"},
+                                      {u"/w/c.php", u"<?php class Twice { public int $p = 0; }"}},
                                      u"f");
     std::vector<ResolvedMember<ITableField>> found;
     const auto result = lookup.Fields(u"p", lookup.ClassMask(u"Kid"), found);
@@ -324,6 +230,10 @@ function f() {}
     // Both were reached through the one receiver class.
     EXPECT_EQ(found[0].Class, found[1].Class);
     EXPECT_EQ(Utf8(found[1].Class->QualifiedName().ToString()), "Kid");
+    // A class declared twice contributes the property of each declaration.
+    found.clear();
+    const auto twice = lookup.Fields(u"p", lookup.ClassMask(u"Twice"), found);
+    EXPECT_EQ(twice.Count, 2);
     EXPECT_EQ(At(uR"(<?php
 class Base { public int $p = 0; }
 /** @property string $p */
@@ -568,7 +478,7 @@ class Keeper {
 
     // Reading an undeclared property of `$this` asks for a second pass; of
     // another object it does not.
-    auto project = MembersProject::Create();
+    auto project = testing::FlowProject::CreateWithLibrary();
     auto file = project->Add(u"/w/k.php", std::u16string(code).erase(code.find(u'^'), 1) +
                                               u"function other() { $o = new Keeper(); $r = $o->data; }");
     const auto tables = project->Tables();
@@ -599,6 +509,12 @@ TEST_F(TablesMembersTest, ACheckVisitorIsToldWhatTheUsesFound) {
 class Base { const KIND = 'b'; public int $count = 0; public static int $made = 0; }
 class Magic { public function __get($name): string { return ''; } }
 class Loose extends stdClass {}
+class Bag implements ArrayAccess {
+    public function offsetExists($o): bool { return true; }
+    public function offsetGet($o): int { return 1; }
+    public function offsetSet($o, $v): void {}
+    public function offsetUnset($o): void {}
+}
 )";
     struct Row {
         const char* What;
@@ -621,6 +537,10 @@ class Loose extends stdClass {}
          u"$o = new Base(); $o->count = 'x';",
          {"type Base", "property Base::count", "use count", "assign count int <- string"}},
         {"array item", u"$a = [1]; $r = $a[0];", {"array index", "array use"}},
+        {"item written into an ArrayAccess",
+         u"$b = new Bag(); $b['k'] = 'v';",
+         {"type Bag", "array index", "array use write", "parameter offsetSet 1 string"}},
+        {"spread item", u"$a = [1]; $r = [...$a];", {"unpack"}},
     };
     for (const Row& row : rows) {
         const Answer answer =
@@ -647,10 +567,7 @@ class Init {
 TEST(RoutineDynamicPropertiesTest, RecordsMergeAndArgumentsAreRequired) {
     auto project = testing::FlowProject::Create();
     auto file = project->Add(u"/w/a.php", u"<?php function f() {}");
-    std::shared_ptr<const IRoutine> routine;
-    for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file->Element())))
-        if (auto* function = dynamic_cast<FunctionDecl*>(element))
-            routine = RoutineFactory::CreateRoutine(*function);
+    const auto routine = RoutineNamed(*file, u"f");
     ASSERT_TRUE(routine);
     std::unique_ptr<LocalsState> initial;
     auto table = LocalsTable::Create(routine, nullptr, initial);
