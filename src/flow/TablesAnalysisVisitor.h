@@ -346,6 +346,8 @@ private:
     static std::vector<typeref::CallArgument> ArgumentsOf(const syntax::ast::CallSignature& signature);
     /// What a post-call assertion gives a variable or a property read.
     void SetAssertedType(syntax::ast::Expression* place, TypeRefMask mask);
+    /// A call of nothing known.
+    TypeRefMask HandleUnresolvedCall(syntax::ast::FunctionCall& x, int32_t branch, Access access);
     /// The method call of an object or class receiver.
     TypeRefMask HandleMethodCallEntry(syntax::ast::FunctionCall& x, const syntax::Name& name, int32_t branch,
                                       Access access);

@@ -23,6 +23,7 @@
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
 #include "types/TypeRefHelpers.h"
+#include "types/errors/CommonErrorSink.h"
 #include "types/errors/Err.h"
 #include "types/nodes/AnalysisExtensionInterfaces.h"
 #include "types/nodes/EnvironmentInterfaces.h"
@@ -132,11 +133,17 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFunctionCall(FunctionCa
         routine = SelectAppliableOverload(routine, signature);
         return HandleFunctionCall(ErrorSink(), routine, nullptr, nullptr, info, x, signature, false, branch, access);
     }
+    return HandleUnresolvedCall(x, branch, access);
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleUnresolvedCall(FunctionCall& x, int32_t branch,
+                                                                       Access access) {
     if (IsCheckVisitor())
-        for (const ActualParam& argument : signature.Parameters())
+        for (const ActualParam& argument : x.CallSignature().Parameters())
             if (argument.IsSpread() && argument.Expression())
                 CheckArgumentUnpack(*argument.Expression());
-    // Unknown: the arguments are visited as the expression layer does.
+    // The arguments are visited as the expression layer does: a local
+    // without a value may be an output parameter.
     return ExpressionAnalysisVisitor::HandleFunctionCall(x, branch, access);
 }
 
@@ -516,18 +523,117 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleAssert(FunctionCall& x)
     return Table().Context().GetBooleanTypeMask();
 }
 
-// Methods, closures and `new`: until the member resolution is in, the
-// expression layer answers them.
+// Methods.
 
-nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleMethodCallEntry(FunctionCall& x, const syntax::Name&,
+namespace {
+
+/// The candidate lists of method calls, lent per thread; a call inside an
+/// argument takes another.
+class CandidateLease {
+public:
+    using List = std::vector<helpers::ResolvedMember<ITableFunction>>;
+    CandidateLease() {
+        auto& pool = Pool();
+        if (!pool.empty()) {
+            list_ = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    CandidateLease(const CandidateLease&) = delete;
+    CandidateLease& operator=(const CandidateLease&) = delete;
+    ~CandidateLease() {
+        list_.clear();
+        auto& pool = Pool();
+        if (pool.size() < 16)
+            pool.push_back(std::move(list_));
+    }
+    List& operator*() noexcept { return list_; }
+
+private:
+    static std::vector<List>& Pool() {
+        thread_local std::vector<List> pool;
+        return pool;
+    }
+    List list_;
+};
+
+} // namespace
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleMethodCallEntry(FunctionCall& x, const syntax::Name& name,
                                                                          int32_t branch, Access access) {
+    auto& context = Table().Context();
+    if (auto* method = NodeCast<DirectFcnCall>(&x)) {
+        // The object was typed by the call chain's walk.
+        Expression* object = method->IsMemberOf();
+        const TypeRefMask receiver(object ? object->TypeRefMask() : TypeRefMask::MixedValue);
+        return HandleMethodCall(name, x.NameSpan(), receiver.Value == 0 ? TypeRefMask::Mixed() : receiver,
+                                object ? object->Span() : syntax::Span::Invalid(), nullptr, x, branch, access);
+    }
+    if (auto* method = NodeCast<DirectStMtdCall>(&x)) {
+        CheckTypeRef(method->TargetType());
+        const auto routine = Table().Routine();
+        // `A::m()` names A itself, not its subclasses.
+        const TypeRefMask receiver = TypeRefContextExtensions::AsObjectTypeMask(context, method->TargetType(),
+                                                                                routine.get(), &ClassGraph(), true)
+                                         .WithSubclasses(false);
+        const syntax::Span span = method->TargetType() ? method->TargetType()->Span() : syntax::Span::Invalid();
+        return HandleMethodCall(method->MethodName().Name(), x.NameSpan(), receiver, span, method->TargetType(), x,
+                                branch, access);
+    }
     return ExpressionAnalysisVisitor::HandleFunctionCall(x, branch, access);
 }
 
-nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleMethodCall(const syntax::Name&, syntax::Span, TypeRefMask,
-                                                                    syntax::Span, const TypeRef*, FunctionCall& call,
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleMethodCall(const syntax::Name& name, syntax::Span nameSpan,
+                                                                    TypeRefMask receiver, syntax::Span receiverSpan,
+                                                                    const TypeRef* type, FunctionCall& call,
                                                                     int32_t branch, Access access) {
-    return ExpressionAnalysisVisitor::HandleFunctionCall(call, branch, access);
+    auto& context = Table().Context();
+    const CallSignature& signature = call.CallSignature();
+    const bool checks = IsCheckVisitor();
+    if (checks)
+        CheckMethodUse(name, nameSpan, receiver, receiverSpan);
+    CandidateLease lease;
+    CandidateLease::List& candidates = *lease;
+    const auto routine = Table().Routine();
+    const helpers::ResolveMemberResult<ITableFunction> found = PhpMemberResolution::ResolveMethodCall(
+        *routine, ClassGraph(), context, candidates, receiver, type, name, &signature);
+    const CallInfo info{nameSpan, syntax::QualifiedName(name)};
+    if (candidates.empty()) {
+        if (checks) {
+            if (found.Magic)
+                CheckMethodCalledViaMagic(info, receiver, found.Magic);
+            else if (found.ClassFound)
+                CheckUnknownFunctionCall(info, receiver);
+        }
+        return HandleUnresolvedCall(call, branch, access);
+    }
+
+    // Each candidate reports into a pooled sink: a candidate whose checks
+    // fail counts only when no candidate passes them.
+    auto& pool = helpers::CommonErrorSinkPool::Pool();
+    std::unique_ptr<helpers::CommonErrorSink> sink = pool.Allocate();
+    sink->Clear();
+    TypeRefMask clean;
+    TypeRefMask fallback;
+    bool anyClean = false;
+    for (const helpers::ResolvedMember<ITableFunction>& candidate : candidates) {
+        const std::size_t before = sink->Errors().size();
+        if (checks)
+            CheckMethodCall(*sink, *candidate.Member, candidate.DeclaringClass, candidate.Class, type, nameSpan);
+        const TypeRefMask type_ = HandleFunctionCall(sink.get(), candidate.Member, candidate.Class,
+                                                     candidate.DeclaringClass, info, call, signature, false, branch,
+                                                     access);
+        if (sink->Errors().size() == before) {
+            clean = anyClean ? TypeRefContextExtensions::MergeMixedAware(context, clean, type_) : type_;
+            anyClean = true;
+        } else {
+            fallback = fallback.Value == 0 ? type_ : TypeRefContextExtensions::MergeMixedAware(context, fallback, type_);
+        }
+    }
+    if (!anyClean && ErrorSink())
+        sink->CopyTo(*ErrorSink());
+    pool.Free(std::move(sink));
+    return anyClean ? clean : fallback;
 }
 
 bool TablesAnalysisVisitor::ResolveMethod(const nodes::typeref::ITypeRef* type, const syntax::Name& name,

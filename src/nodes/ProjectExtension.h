@@ -59,9 +59,10 @@ public:
 
     /// The method or function a PHP callable value names: "Class::method",
     /// a function name (called, or after `__NAMESPACE__ .`), or a two-item
-    /// array of a class name (string or `X::class`) and a method name. A null
-    /// project fails with an argument-null error naming "project". Variables
-    /// need the project's analysis, which answers nothing here.
+    /// array of a class name (string, `X::class` or an object) and a method
+    /// name, or a variable holding a closure or an invokable object. A null
+    /// project fails with an argument-null error naming "project". Objects and
+    /// variables are read from the analysis of their routine.
     static bool TryResolveCallable(const project::IProject* project, const syntax::ast::Expression* expression,
                                    std::shared_ptr<const tables::ITableFunction>& callable);
     /// The method of that class (or of a sub-type), or null.

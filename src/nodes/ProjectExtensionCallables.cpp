@@ -1,6 +1,8 @@
 // The method or function a PHP callable value names.
 #include "nodes/ProjectExtension.h"
 
+#include "nodes/AstExtension.h"
+
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/Statements.h"
@@ -8,6 +10,10 @@
 #include "text/Exceptions.h"
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
+#include "types/ITypeRef.h"
+#include "types/TypeRefContext.h"
+
+#include <bit>
 
 namespace quorvale::php::nodes {
 
@@ -51,6 +57,33 @@ std::shared_ptr<const tables::ITableFunction> GetFunction(const project::IProjec
     return tables ? tables->GetFunction(syntax::QualifiedName::Parse(name, true)) : nullptr;
 }
 
+/// The method `method` of a class the analysed value may hold: the first
+/// class of its mask that has one. A closure stands for itself when `method`
+/// is empty.
+std::shared_ptr<const tables::ITableFunction> MethodOfValue(const project::IProject& project,
+                                                            const ast::Expression* value, std::u16string_view method) {
+    AstExtension::InferedType inferred;
+    if (!value || !AstExtension::TryInferType(value, inferred, true) || !inferred.Context ||
+        !inferred.Mask.HasTypeBits() || inferred.Mask.IsMixed())
+        return nullptr;
+    const controlflow::typeref::TypeRefContext& context = *inferred.Context;
+    for (uint64_t bits = context.GetObjectsFromMask(inferred.Mask).TypeBits(); bits; bits &= bits - 1) {
+        const typeref::ITypeRefPtr& type = context.GetType(std::countr_zero(bits));
+        if (type->IsLambda()) {
+            if (method.empty())
+                if (auto closure = std::dynamic_pointer_cast<const tables::ITableFunction>(type))
+                    return closure;
+            continue;
+        }
+        if (type->IsPrimitive() || !type->IsObject())
+            continue;
+        if (auto found = ProjectExtension::TryResolveCallable(&project, type->QualifiedName(),
+                                                              method.empty() ? u"__invoke" : method))
+            return found;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<const tables::ITableFunction> ResolveArray(const project::IProject& project,
                                                            const ast::ArrayEx& array) {
     const std::optional<std::u16string> method = LiteralText(array.Items()[1].Value());
@@ -77,8 +110,8 @@ std::shared_ptr<const tables::ITableFunction> ResolveArray(const project::IProje
         if (const auto* named = dynamic_cast<const ast::ClassTypeRef*>(type))
             return ProjectExtension::TryResolveCallable(&project, named->ClassName(), *method);
     }
-    // A variable needs the inferred type of the project's analysis.
-    return nullptr;
+    // An object: the classes the analysis found for it.
+    return MethodOfValue(project, target, *method);
 }
 
 } // namespace
@@ -116,6 +149,9 @@ bool ProjectExtension::TryResolveCallable(const project::IProject* project, cons
     } else if (const ast::ArrayEx* array = AsCallableArray(expression, nullptr)) {
         if (LiteralText(array->Items()[1].Value()))
             callable = ResolveArray(*project, *array);
+    } else if (const auto* variable = dynamic_cast<const ast::DirectVarUse*>(expression)) {
+        // A closure, or an object called through `__invoke`.
+        callable = MethodOfValue(*project, variable, {});
     }
     return callable != nullptr;
 }

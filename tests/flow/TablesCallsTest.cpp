@@ -6,6 +6,7 @@
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
 #include "flow/TablesAnalysisVisitor.h"
+#include "nodes/ProjectExtension.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Utf.h"
@@ -13,6 +14,7 @@
 #include "types/FunctionCallContext.h"
 #include "types/RoutineAnalysisHooks.h"
 #include "types/RoutineHelpers.h"
+#include "types/errors/Err.h"
 #include "types/errors/ErrorInfo.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,19 @@ function variadic($a, ...$rest) {}
 function fillArray(array &$a) {}
 function stop(): never { throw new Exception(); }
 function abort() {}
+class Counter {
+    public function next(): int { return 1; }
+    public static function make(): static { return new static(); }
+    public function stop(): never { throw new Exception(); }
+    /** @return never */
+    public function fail() { throw new Exception(); }
+    public function abort() { return true; }
+}
+class Twice { public function m($a): int { return 1; } }
+class Named { public function m($a): int { return 1; } }
+class Dual { public function both(): int { return 1; } }
+class Magic { public function __call($name, $arguments) {} }
+class Plain {}
 class Invokable { public function __invoke(int $n): float { return 1.5; } }
 class NoConstructor {}
 class WithConstructor { public function __construct(int $a) {} }
@@ -66,7 +81,8 @@ function isText($v): bool { return is_string($v); }
 struct Log {
     const LangElement* Target = nullptr;
     std::vector<std::string> Lines;
-    bool Has(const std::string& line) const { return std::find(Lines.begin(), Lines.end(), line) != Lines.end(); }
+    bool Has(const std::string& line) const { return Count(line) > 0; }
+    std::ptrdiff_t Count(const std::string& line) const { return std::count(Lines.begin(), Lines.end(), line); }
     std::string All() const {
         std::string all;
         for (const std::string& line : Lines)
@@ -92,18 +108,23 @@ public:
     void CheckUnknownFunctionCall(const CallInfo& info, std::optional<TypeRefMask> receiver) override {
         Record("unknown " + Utf8(info.Name.ToString()) + (receiver ? " (method)" : ""));
     }
-    void CheckUnknownNamedParam(helpers::ICommonErrorSink*, const ActualParam& argument) override {
+    void CheckUnknownNamedParam(helpers::ICommonErrorSink* sink, const ActualParam& argument) override {
         Record("unknown named " + Utf8(argument.Name()->Name().View()));
+        if (sink)
+            sink->Add(errors::CommonError(errors::Err::UnknownNamedParam(), argument.Span()));
     }
     void CheckNamedParamOverride(helpers::ICommonErrorSink*, const ActualParam& argument) override {
         Record("override " + Utf8(argument.Name()->Name().View()));
     }
     void CheckArgumentUnpack(Expression&) override { Record("unpack"); }
-    void CheckMissingMandatoryParam(helpers::ICommonErrorSink*, const nodes::tables::ITableFunction&,
+    void CheckMissingMandatoryParam(helpers::ICommonErrorSink* sink, const nodes::tables::ITableFunction&,
                                     const CallInfo& info, const ParamBitSet& unbound) override {
         std::string line = "missing " + Utf8(info.Name.Name().View());
         unbound.ForEach([&](int32_t index) { line += " " + std::to_string(index); });
         Record(line);
+        // As the diagnostic pass does: into the candidate's sink.
+        if (sink)
+            sink->Add(errors::CommonError(errors::Err::MandatoryParametersMissing(), info.NameSpan));
     }
     void CheckTooManyArgs(helpers::ICommonErrorSink*, const typeref::FunctionCallContext&,
                           const CallInfo& info) override {
@@ -123,6 +144,18 @@ public:
     }
     void CheckNewExWithoutCtor(ClassRefNode& node, const TypeRef*, const CallSignature&) override {
         Record("no constructor " + Utf8(node.ToString()));
+    }
+    void CheckMethodUse(const syntax::Name& name, syntax::Span, TypeRefMask, syntax::Span) override {
+        Record("method use " + Utf8(name.View()));
+    }
+    void CheckMethodCalledViaMagic(const CallInfo& info, TypeRefMask,
+                                   const helpers::ResolvedMember<nodes::tables::ITableFunction>& magic) override {
+        Record("magic " + Utf8(magic.Member->QualifiedName().Name().View()) + " for " + Utf8(info.Name.Name().View()));
+    }
+    void CheckMethodCall(helpers::ICommonErrorSink&, const nodes::tables::ITableFunction& method, ClassRefNode*,
+                         ClassRefNode* reached, const TypeRef*, syntax::Span) override {
+        Record("candidate " + Utf8(reached ? reached->ToString() : u"?") +
+               "::" + Utf8(method.QualifiedName().Name().View()) + "/" + std::to_string(method.ParamsCount()));
     }
     void CheckIndirectFunctionCallName(Expression*) override { Record("indirect function"); }
     void CheckIndirectMethodCallName(Expression*) override { Record("indirect method"); }
@@ -159,10 +192,11 @@ protected:
     };
 
     /// The type of `$variable` at the "^" of `code` (removed before parsing)
-    /// in its function `f`, analysed by a check visitor (unless `checks` is
-    /// false) over a project that also holds `Declarations` and `extra`.
+    /// in its function or method `routineName`, analysed by a check visitor
+    /// (unless `checks` is false) over a project that also holds
+    /// `Declarations` and `extra`.
     static Answer At(std::u16string code, std::u16string_view variable = u"r", bool checks = true,
-                     std::u16string extra = {}) {
+                     std::u16string extra = {}, std::u16string_view routineName = u"f") {
         const std::size_t caret = code.find(u'^');
         code.erase(caret, 1);
         auto project = testing::FlowProject::CreateWithLibrary();
@@ -171,7 +205,7 @@ protected:
             project->Add(u"/w/extra.php", extra);
         auto file = project->Add(u"/w/code.php", code);
         const auto tables = project->Tables();
-        const auto routine = testing::RoutineNamed(*file, u"f");
+        const auto routine = testing::RoutineNamed(*file, routineName);
         if (!routine)
             return {"(no routine)", {}};
         auto log = std::make_shared<Log>();
@@ -367,6 +401,93 @@ TEST_F(TablesCallsTest, ClosuresAndInvokableObjectsAreCalledThroughTheirSignatur
     const Answer closure = At(u"<?php function f() { $f = fn(string $s): string => $s; $r = $f('a');^ }");
     EXPECT_TRUE(closure.Hooks.Has("indirect function") && closure.Hooks.Has("param 0")) << closure.Hooks.All();
     EXPECT_TRUE(At(u"<?php function f($o, $m) { $o->$m();^ }").Hooks.Has("indirect method"));
+}
+
+TEST_F(TablesCallsTest, MethodsAreResolvedOverTheReceiversClasses) {
+    const std::u16string twice = u"<?php class Twice { public function m($a, $b): string { return ''; } }"
+                                 u" class Named { public function m($x, $y = 0): string { return ''; } }"
+                                 u" class Dual { public static function both(): string { return ''; } }";
+    const auto at = [&](std::u16string code) { return At(std::move(code), u"r", true, twice); };
+    struct MethodRow {
+        const char* What;
+        std::u16string Code;
+        std::string Type;
+        bool AllFailed;
+    };
+    const MethodRow rows[] = {
+        {"instance method", u"<?php function f() { $r = (new Counter())->next();^ }", "int", false},
+        {"static method returning static", u"<?php function f() { $r = Counter::make();^ }", "Counter", false},
+        {"of two declarations the one that accepts one argument", u"<?php function f() { $r = (new Twice())->m(1);^ }",
+         "int", false},
+        {"of two declarations the one that accepts two arguments",
+         u"<?php function f() { $r = (new Twice())->m(1, 2);^ }", "string", false},
+        {"neither accepts: both, with both reports", u"<?php function f() { $r = (new Twice())->m();^ }", "int|string",
+         true},
+        {"of two that accept the count, the one that binds cleanly",
+         u"<?php function f() { $r = (new Named())->m(a: 1);^ }", "int", false},
+        {"called statically from outside: the static one", u"<?php function f() { $r = Dual::both();^ }", "string",
+         false},
+        {"on an instance: both", u"<?php function f() { $r = (new Dual())->both();^ }", "int|string", false},
+        {"undefined, with __call", u"<?php function f() { $r = (new Magic())->nope();^ }", "mixed", false},
+        {"undefined", u"<?php function f() { $r = (new Plain())->nope();^ }", "mixed", false},
+    };
+    for (const MethodRow& row : rows) {
+        const Answer answer = at(row.Code);
+        EXPECT_EQ(answer.Type, row.Type) << row.What;
+        // Every report of a failed candidate is kept when no candidate is
+        // clean, none otherwise.
+        const std::ptrdiff_t reported = answer.Hooks.Count("error MandatoryParametersMissing");
+        const std::ptrdiff_t failed = answer.Hooks.Count("missing m 0") + answer.Hooks.Count("missing m 0 1");
+        EXPECT_EQ(reported, row.AllFailed ? failed : 0) << row.What << ": " << answer.Hooks.All();
+        if (row.AllFailed) {
+            EXPECT_GE(answer.Hooks.Count("missing m 0 1"), 1) << row.What;
+        }
+    }
+    const Log twiceHooks = at(u"<?php function f() { (new Twice())->m(1);^ }").Hooks;
+    EXPECT_TRUE(twiceHooks.Has("method use m") && twiceHooks.Has("candidate Twice::m/1")) << twiceHooks.All();
+    EXPECT_FALSE(twiceHooks.Has("candidate Twice::m/2")) << twiceHooks.All();
+    EXPECT_TRUE(at(u"<?php function f() { (new Magic())->nope();^ }").Hooks.Has("magic __call for nope"));
+    const Log plain = at(u"<?php function f() { (new Plain())->nope();^ }").Hooks;
+    EXPECT_TRUE(plain.Has("unknown nope (method)")) << plain.All();
+    EXPECT_FALSE(at(u"<?php function f($o) { $o->nope();^ }").Hooks.Has("unknown nope (method)"))
+        << "no class known, nothing to report";
+}
+
+TEST_F(TablesCallsTest, AMethodEndsTheFlowByItsFlagsAloneWhateverItsName) {
+    const auto run = [](std::u16string call) {
+        return At(u"<?php class Ftp extends Counter { public function run($c) { if ($c) { $r = 1; } else { $r = 'a'; " +
+                      call + u"; } $q = 0;^ } }",
+                  u"r", true, {}, u"run")
+            .Type;
+    };
+    EXPECT_EQ(run(u"$this->abort()"), "int|string") << "a method named abort returns";
+    EXPECT_EQ(run(u"$this->stop()"), "int") << "declared never";
+    EXPECT_EQ(run(u"$this->fail()"), "int|string") << "documented never: an override may return";
+    EXPECT_EQ(run(u"abort()"), "int") << "the global helper";
+}
+
+TEST_F(TablesCallsTest, CallableValuesInVariablesResolveByTheirAnalysedTypes) {
+    auto project = testing::FlowProject::CreateWithLibrary();
+    project->Add(u"/w/decl.php", std::u16string(Declarations));
+    auto file = project->Add(u"/w/a.php", u"<?php function f(Counter $o, Invokable $i) {"
+                                          u" $c = [$o, 'next']; $g = function (int $a) { return 1; }; $g; $i; $o; }");
+    const auto resolve = [&](const Expression* expression) -> std::string {
+        std::shared_ptr<const nodes::tables::ITableFunction> callable;
+        if (!nodes::ProjectExtension::TryResolveCallable(project.get(), expression, callable))
+            return "(none)";
+        return Utf8(callable->QualifiedName().Name().View()) + "/" + std::to_string(callable->ParamsCount());
+    };
+    std::vector<const Expression*> statements;
+    for (LangElement* element : testing::Elements(*const_cast<LangElement*>(file->Element())))
+        if (auto* statement = dynamic_cast<ExpressionStmt*>(element))
+            statements.push_back(statement->Expression());
+    ASSERT_EQ(statements.size(), 5u);
+    const auto* array = dynamic_cast<const ValueAssignEx*>(statements[0]);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(resolve(array->RValue()), "next/0") << "the object's class has the method";
+    EXPECT_EQ(resolve(statements[2]).substr(resolve(statements[2]).find('/')), "/1") << "the closure itself";
+    EXPECT_EQ(resolve(statements[3]), "__invoke/1");
+    EXPECT_EQ(resolve(statements[4]), "(none)") << "no __invoke";
 }
 
 TEST_F(TablesCallsTest, NewBindsTheConstructorOfASingleClass) {
