@@ -131,6 +131,10 @@ void ExpressionAnalysisVisitor::SetMask(Expression& x, TypeRefMask mask) {
     x.SetTypeRefMask(mask.Value);
 }
 
+std::optional<std::u16string_view> ExpressionAnalysisVisitor::PlainLocalName(const Expression* expression) {
+    return LocalName(expression);
+}
+
 std::u16string ExpressionAnalysisVisitor::ExpressionKey(const Expression* expression) {
     std::u16string key;
     KeyOf(expression, key, 0);
@@ -257,6 +261,10 @@ TypeRefMask ExpressionAnalysisVisitor::MergeInstanceOfToTrue(TypeRefMask, TypeRe
 }
 TypeRefMask ExpressionAnalysisVisitor::HandleGlobalVar(std::u16string_view) {
     return TypeRefMask::Mixed();
+}
+TypeRefMask ExpressionAnalysisVisitor::HandleClone(TypeRefMask objectMask) {
+    const TypeRefMask objects = objectMask.IsMixed() ? objectMask : Table().Context().GetObjectsFromMask(objectMask);
+    return objects.HasTypeBits() ? objects : TypeRefMask::Mixed();
 }
 bool ExpressionAnalysisVisitor::TryGetTypeFromDocBlock(Expression&, TypeRefMask&) {
     return false;
@@ -781,9 +789,7 @@ void ExpressionAnalysisVisitor::VisitUnaryEx(UnaryEx& x) {
         value = ExpressionValue::Value(int64_t{1});
         break;
     case Operations::Clone:
-        result = operand.IsMixed() ? operand : context.GetObjectsFromMask(operand);
-        if (!result.HasTypeBits())
-            result = TypeRefMask::Mixed();
+        result = HandleClone(operand);
         break;
     case Operations::Int8Cast:
     case Operations::Int16Cast:

@@ -70,6 +70,9 @@ public:
     virtual TypeRefMask MergeInstanceOfToTrue(TypeRefMask subject, TypeRefMask classMask);
     /// The type `global $name` imports.
     virtual TypeRefMask HandleGlobalVar(std::u16string_view name);
+    /// `clone` of an operand of `objectMask`: its object types, mixed when
+    /// it has none.
+    virtual TypeRefMask HandleClone(TypeRefMask objectMask);
     /// The element type of an array item read (not written).
     virtual TypeRefMask HandleArrayItemUse(syntax::ast::ItemUse& x, TypeRefMask containerMask, Access access);
     /// The value of an array literal's item; the index and value are visited.
@@ -98,6 +101,9 @@ public:
     /// A key that is equal for expressions that read the same place
     /// (`$a['k']`, `$o->p`); empty for other expressions.
     static std::u16string ExpressionKey(const syntax::ast::Expression* expression);
+    /// The local a plain variable use (`$x`, not `$o->x`) names; none for
+    /// any other expression.
+    static std::optional<std::u16string_view> PlainLocalName(const syntax::ast::Expression* expression);
 
     // Tree visits.
     void VisitElement(syntax::ast::LangElement* element) override;

@@ -158,7 +158,9 @@ IntrinsicResult IsArray(TypeRefContext& context, const IntrinsicArgument* x, Int
     if (branch == IntrinsicBranch::ToTrue) {
         const TypeRefMask arrays = context.GetArraysFromMask(x->Mask);
         result.Narrowed = arrays.HasTypeBits() ? arrays : context.GetPrimitiveTypeMask(PhpTypeCode::Array);
-    } else if (branch == IntrinsicBranch::ToFalse && x->Form == IntrinsicArgumentForm::PlainLocal) {
+    } else if (branch == IntrinsicBranch::ToFalse && x->Form == IntrinsicArgumentForm::PlainLocal &&
+               !x->Mask.IsMixed()) {
+        // Of the any-type mask nothing is taken away: its bits stand for no types.
         const TypeRefMask rest(x->Mask.Value & ~context.ArraysMask().Value);
         result.Narrowed = rest.HasTypeBits() ? rest : TypeRefMask::Mixed();
     }
@@ -184,7 +186,8 @@ IntrinsicResult IsNumeric(TypeRefContext& context, const IntrinsicArgument* v, I
     case IntrinsicBranch::AnyResult:
         return {};
     case IntrinsicBranch::ToTrue:
-        narrowed = unknown ? context.GetIntTypeMask() | context.GetStringTypeMask()
+        // A float is numeric too: `is_numeric(1.5)` holds.
+        narrowed = unknown ? context.GetIntTypeMask() | context.GetDoubleTypeMask() | context.GetStringTypeMask()
                            : NumberBits(context, m) | (m & context.StringsMask());
         break;
     case IntrinsicBranch::ToFalse:

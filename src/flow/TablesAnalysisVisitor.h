@@ -227,6 +227,14 @@ public:
 
     // (intrinsics: further operations)
 
+    /// `clone` of an object of `objectMask`: its object types, any object
+    /// when it has none.
+    TypeRefMask HandleClone(TypeRefMask objectMask) override;
+    /// Whether `function` is Pest's `test` or `it` in a project that has Pest;
+    /// `testCase` is then the test-case class the closures run as, when known.
+    bool IsPestTestFunction(const nodes::tables::ITableFunction& function,
+                            std::optional<syntax::QualifiedName>& testCase) const;
+
     // --- Statement rules --------------------------------------------------
 
     // (rules: operations)
@@ -359,6 +367,9 @@ private:
     std::vector<nodes::PostFlowAssertion> assertions_;
 
     // (intrinsics: private)
+    /// Binds and visits the call's arguments before an intrinsic looks at them.
+    void BindIntrinsicArguments(syntax::ast::FunctionCall& x, const CallInfo& info,
+                                const std::shared_ptr<const nodes::tables::ITableFunction>& function);
 
     // (rules: private)
 

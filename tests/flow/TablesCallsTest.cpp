@@ -270,8 +270,9 @@ TEST_F(TablesCallsTest, ArgumentsPassedByReference) {
         {"an int array keeps its elements", u"<?php function f() { $r = [1]; fillArray($r);^ }", "int[]"},
         {"a string may become an array", u"<?php function f() { $r = 'a'; fillArray($r);^ }", "array|string"},
         {"an unset variable takes the parameter's type", u"<?php function f() { fillArray($r);^ }", "array|null"},
-        {"extract reads its array", u"<?php function f() { $r = 5; extract($r);^ }", "int"},
-        {"extract with EXTR_REFS takes it by reference", u"<?php function f() { $r = 5; extract($r, EXTR_REFS);^ }",
+        // A parameter: extract itself makes every plain local any-type.
+        {"extract reads its array", u"<?php function f(int $r) { extract($r);^ }", "int"},
+        {"extract with EXTR_REFS takes it by reference", u"<?php function f(int $r) { extract($r, EXTR_REFS);^ }",
          "array|int"},
         {"array_multisort keeps its arrays' types", u"<?php function f() { $r = 'a'; array_multisort($r);^ }",
          "string"},
