@@ -102,30 +102,38 @@ DeclarationVisitorScope::~DeclarationVisitorScope() {
     State::SetVisitorFactory(nullptr);
 }
 
+void TypeRoutineOver(const std::shared_ptr<const IRoutine>& routine,
+                     const std::shared_ptr<const nodes::tables::ITables>& tables, ExpressionFigures& figures,
+                     Passes passes, const AnalysedRoutine& after) {
+    AnalysisChain chain;
+    auto analysis = State::CreateAnalysis(routine, tables, chain);
+    State::InitVariables(*analysis->Table, *analysis->Initial, tables);
+    bool complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false);
+    if (complete && passes == Passes::AsAsked && analysis->Visitor->Requires2ndPass()) {
+        // What the first pass left open (reads of the routine's own
+        // undeclared properties, say), the second reads, as the routine's
+        // own analysis does.
+        chain.SetFlag(AnalysisChain::InSecondPass);
+        complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, true);
+        ++figures.SecondPasses;
+    }
+    if (!complete)
+        ++figures.IncompletePasses;
+    ++figures.Routines;
+    figures.GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
+    if (after)
+        after(*routine, *analysis->Table);
+}
+
 void TypeEveryRoutineOver(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                           const std::shared_ptr<const nodes::tables::ITables>& tables, ExpressionFigures& figures,
                           Passes passes, const AnalysedRoutine& after) {
-    for (const auto& routine : EveryRoutine(*unit)) {
-        AnalysisChain chain;
-        auto analysis = State::CreateAnalysis(routine, tables, chain);
-        State::InitVariables(*analysis->Table, *analysis->Initial, tables);
-        bool complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false);
-        if (complete && passes == Passes::AsAsked && analysis->Visitor->Requires2ndPass()) {
-            // What the first pass left open (reads of the routine's own
-            // undeclared properties, say), the second reads, as the routine's
-            // own analysis does.
-            chain.SetFlag(AnalysisChain::InSecondPass);
-            complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, true);
-            ++figures.SecondPasses;
-        }
-        if (!complete)
-            ++figures.IncompletePasses;
-        ++figures.Routines;
-        figures.GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
-        CountExpressions(*routine, analysis->Table->Context(), figures);
-        if (after)
-            after(*routine, *analysis->Table);
-    }
+    for (const auto& routine : EveryRoutine(*unit))
+        TypeRoutineOver(routine, tables, figures, passes, [&](const IRoutine& analysed, const LocalsTable& table) {
+            CountExpressions(analysed, table.Context(), figures);
+            if (after)
+                after(analysed, table);
+        });
 }
 
 void AppendMaskTexts(const IRoutine& routine, const LocalsTable& table, std::vector<std::string>& texts) {

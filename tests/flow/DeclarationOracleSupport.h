@@ -65,9 +65,14 @@ using AnalysedRoutine = std::function<void(const IRoutine& routine, const Locals
 /// second where the first asks for one.
 enum class Passes { First, AsAsked };
 
-/// The visitor every analysis gets, over `tables`, for each routine of the
-/// unit, each on a chain of its own; then its expressions counted and
-/// `after` called.
+/// The visitor every analysis gets, over `tables`, for the routine, on a
+/// chain of its own; then `after` is called. The expressions are not
+/// counted: their masks are the last walk's, which may be another thread's.
+void TypeRoutineOver(const std::shared_ptr<const IRoutine>& routine,
+                     const std::shared_ptr<const nodes::tables::ITables>& tables, ExpressionFigures& figures,
+                     Passes passes, const AnalysedRoutine& after = {});
+
+/// `TypeRoutineOver` for each routine of the unit, its expressions counted.
 void TypeEveryRoutineOver(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                           const std::shared_ptr<const nodes::tables::ITables>& tables, ExpressionFigures& figures,
                           Passes passes, const AnalysedRoutine& after = {});

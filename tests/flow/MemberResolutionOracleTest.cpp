@@ -1,9 +1,8 @@
-// The member lookup against PHP 8.2 over the classes PHP loads from the
-// libraries under /usr/share/php (tools/oracles/loaded_classes.php, as the
-// declaration oracle loads them): for each `$this->m(` and `$this->p` in a
-// method of such a class, the lookup from that method finds a visible
-// declaration exactly when `method_exists` / `property_exists` holds
-// (tools/oracles/member_existence.php), answers through `__call`, `__get` or
+// The member lookup (`ResolveMember`, for calls `ResolveMethodCall`) against PHP 8.2 over the classes PHP loads from
+// the libraries under /usr/share/php (tools/oracles/loaded_classes.php, as the declaration oracle loads them): for each
+// `$this->m(` and `$this->p` in a method of such a class, the lookup from that method finds a visible declaration
+// exactly when `method_exists` / `property_exists` holds (tools/oracles/member_existence.php), answers through
+// `__call`, `__get` or
 // `__set` exactly where PHP would, and finds nothing where PHP has neither.
 // A member only a doc comment or a mixin declares stands for what the
 // class's magic method serves. The differences, by class, go to
@@ -147,9 +146,8 @@ Answer Resolve(const Use& use, ClassRefGraph& graph, std::string& detail) {
     if (use.Kind == 'M') {
         std::vector<ResolvedMember<ITableFunction>> found;
         const syntax::Name name(text::Utf8ToUtf16(use.Name));
-        const auto result = PhpMemberResolution::ResolveMember<ITableFunction>(
-            *use.Routine, graph, context, found, receiver, nullptr,
-            [&](const ITableType& type) { return type.GetMethod(name); }, u"__call");
+        const auto result = PhpMemberResolution::ResolveMethodCall(*use.Routine, graph, context, found, receiver,
+                                                                   nullptr, name, &use.Call->CallSignature());
         for (const auto& entry : found)
             classify(outOfSight(entry.Member->AsTypeMember(), entry.DeclaringClass),
                      IsDocumented(entry, entry.Member->AsFunctionNode()));

@@ -38,6 +38,8 @@ std::vector<std::pair<std::u16string, std::u16string>> PackageFiles() {
     std::vector<std::pair<std::u16string, std::u16string>> files;
     files.emplace_back(u"/pkg/Bag.php",
                        u"<?php\n#[\\AllowDynamicProperties]\nclass Bag {\n"
+                       u"    const KIND = 'bag';\n    public ?float $weight = null;\n"
+                       u"    public function size(): int { return 1; }\n"
                        u"    public function fill() { $this->own = 1; $this->tag = 'bag'; }\n"
                        u"    public function read() { return [$this->own, $this->tag, $this->p0]; }\n}\n");
     for (int i = 0; i < FileCount; ++i) {
@@ -53,6 +55,7 @@ std::vector<std::pair<std::u16string, std::u16string>> PackageFiles() {
                                  "    $b->shared = " +
                                  value +
                                  ";\n"
+                                 "    $k = Bag::KIND; $w = $b->weight; $s = $b->size();\n"
                                  "    return $b;\n}\n"
                                  "function read" +
                                  n +
