@@ -14,7 +14,6 @@
 #include "flow/AnalysisChain.h"
 #include "flow/RoutineAnalysis.h"
 #include "flow/TablesAnalysisVisitor.h"
-#include "nodes/AstHelpers.h"
 #include "syntax/ast/LangElement.h"
 
 #include <benchmark/benchmark.h>
@@ -112,7 +111,7 @@ public:
     }
     void VisitCFG(ControlFlowGraph& graph) override {
         // A routine analysed on demand runs on the chain of the one that asked.
-        const AnalysisChain* chain = AnalysisVisitor::Chain();
+        const AnalysisChain* chain = Chain();
         const bool nested = times && chain && chain->Count() > 0;
         if (!nested) {
             TablesAnalysisVisitor::VisitCFG(graph);
@@ -174,12 +173,14 @@ Loaded& Corpus() {
 void BM_DeclarationAnalysisCorpus(benchmark::State& state) {
     const auto threads = static_cast<std::size_t>(state.range(0));
     auto& corpus = Corpus();
-    // Each analysis takes the tables of the project its routine's file is in.
-    analysis::State::SetVisitorFactory(
-        [](LocalsTable& table, std::stop_token stop) -> std::unique_ptr<AnalysisVisitor> {
-            const auto* project = nodes::AstHelpers::GetProject(table.Routine()->Element()->ContainingSourceUnit());
-            return std::make_unique<TimedVisitor>(table, project->Tables(), false, std::move(stop));
-        });
+    // The visitor an analysis over tables gets, timed.
+    analysis::State::SetVisitorFactory(analysis::State::VisitorFactory(
+        [](LocalsTable& table, const std::shared_ptr<const nodes::tables::ITables>& tables, const AnalysisChain& chain,
+           std::stop_token stop) -> std::unique_ptr<AnalysisVisitor> {
+            TablesAnalysisVisitor::Frame frame;
+            frame.Chain = &chain;
+            return std::make_unique<TimedVisitor>(table, tables, false, std::move(stop), std::move(frame));
+        }));
     std::vector<Times> perThread(threads);
     double wall = 0;
     for (auto _ : state) {

@@ -4,7 +4,6 @@
 
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
-#include "flow/TablesAnalysisVisitor.h"
 #include "library/SemanticModelHooks.h"
 #include "library/nodes/LibraryNode.h"
 #include "library/nodes/ManualNodes.h"
@@ -90,16 +89,6 @@ std::shared_ptr<const nodes::GlobalCodeNode> LibraryFlowProject::AddFile(const s
     if (!text::IsValidUtf8(bytes))
         return nullptr;
     return Add(text::Utf8ToUtf16(path), text::Utf8ToUtf16(bytes));
-}
-
-DeclarationVisitorScope::DeclarationVisitorScope(std::shared_ptr<const nodes::tables::ITables> tables) {
-    State::SetVisitorFactory([tables = std::move(tables)](LocalsTable& table, std::stop_token stop) {
-        return std::make_unique<TablesAnalysisVisitor>(table, tables, false, std::move(stop));
-    });
-}
-
-DeclarationVisitorScope::~DeclarationVisitorScope() {
-    State::SetVisitorFactory(nullptr);
 }
 
 void TypeRoutineOver(const std::shared_ptr<const IRoutine>& routine,

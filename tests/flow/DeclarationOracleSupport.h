@@ -1,7 +1,7 @@
 // The declaration-aware analysis over real declarations, for its oracles,
 // probes, corpus runs and benchmark: a project of parsed files over the
-// built-in library, the visitor every analysis gets over those tables, and
-// the figures of typing every routine of a set of files.
+// built-in library, and the figures of typing every routine of a set of
+// files with the visitor an analysis over those tables gets.
 #pragma once
 
 #include "FlowTestSupport.h"
@@ -46,16 +46,6 @@ public:
 private:
     std::shared_ptr<nodes::project::IProjectReferences> references_;
     std::vector<std::shared_ptr<nodes::AstSourceUnit>> units_;
-};
-
-/// Makes every analysis get the declaration-aware visitor (no diagnostics)
-/// over `tables` while it lives; the expression visitor comes back after.
-class DeclarationVisitorScope {
-public:
-    explicit DeclarationVisitorScope(std::shared_ptr<const nodes::tables::ITables> tables);
-    ~DeclarationVisitorScope();
-    DeclarationVisitorScope(const DeclarationVisitorScope&) = delete;
-    DeclarationVisitorScope& operator=(const DeclarationVisitorScope&) = delete;
 };
 
 /// What to do with a routine while its analysis is at hand.

@@ -126,7 +126,6 @@ void CheckFixture(const Fixture& fixture, const std::string& path, const testing
     const auto& unit = project->Units().back();
     const testing::ParsedCode parsed{unit};
     const auto tables = project->Tables();
-    testing::DeclarationVisitorScope scope(tables);
     testing::ExpressionFigures counted;
     testing::TypeEveryRoutineOver(
         unit, tables, counted, testing::Passes::AsAsked, [&](const IRoutine& routine, const LocalsTable& table) {

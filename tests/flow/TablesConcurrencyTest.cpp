@@ -104,7 +104,6 @@ RunMasks RunPackage(int threads) {
     for (const auto& [path, code] : PackageFiles())
         project->Add(path, code);
     const auto tables = project->Tables();
-    testing::DeclarationVisitorScope scope(tables);
     std::vector<std::shared_ptr<const IRoutine>> routines;
     for (const auto& unit : project->Units())
         for (auto& routine : testing::EveryRoutine(*unit))

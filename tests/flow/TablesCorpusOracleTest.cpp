@@ -68,7 +68,6 @@ TEST(TablesCorpusOracleTest, EveryRoutineIsTypedOverItsPackage) {
         for (const std::string& file : files)
             project->AddFile(file);
         const auto tables = project->Tables();
-        testing::DeclarationVisitorScope scope(tables);
         Package& package = results[name];
         const std::size_t refusedBefore = FlowAnalysis::ChainRefusals();
         for (const auto& unit : project->Units()) {

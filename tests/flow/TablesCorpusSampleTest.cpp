@@ -23,7 +23,6 @@ TEST(TablesCorpusSampleTest, SampledPackagesAreTypedOverTheirDeclarations) {
         for (const std::string& file : found->second)
             project->AddFile(file);
         const auto tables = project->Tables();
-        testing::DeclarationVisitorScope scope(tables);
         for (std::size_t i = 0; i < project->Units().size(); i += 5) {
             const auto& unit = project->Units()[i];
             ++files;
