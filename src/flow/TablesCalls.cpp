@@ -348,8 +348,12 @@ void TablesAnalysisVisitor::HandleCallSignature(ICommonErrorSink* sink, Function
 }
 
 void TablesAnalysisVisitor::HandleParamByRef(FunctionCallContext& call, int32_t index, Expression* argument) {
-    VisitWithAccess(argument, Access{Access::ReadByRef, {}});
+    // Whether the variable held a value before: reading it by reference
+    // creates it.
     const auto name = LocalName(argument);
+    const int32_t before = name ? State().Common().IndexOf(*name) : -1;
+    const bool assigned = before >= 0 && State().IsVarInitialized(before);
+    VisitWithAccess(argument, Access{Access::ReadByRef, {}});
     if (!name)
         return;
     auto& context = Table().Context();
@@ -359,7 +363,9 @@ void TablesAnalysisVisitor::HandleParamByRef(FunctionCallContext& call, int32_t 
     const int32_t slot = State().Common().IndexOf(*name);
     const TypeRefMask current = slot >= 0 ? State().GetVarTypeAt(slot) : TypeRefMask::Mixed();
     if (!IsReal(expected)) {
-        if (!current.HasTypeBits())
+        // A variable not yet assigned on this path is the callee's output:
+        // whatever it writes there, not the null an unassigned read gives.
+        if (!current.HasTypeBits() || !assigned)
             State().SetVar(*name, TypeRefMask::Mixed());
         return;
     }

@@ -101,7 +101,7 @@ function run(): void {
     T(nullable(null));
     T(nullable(4));
     out($filled, 2);
-    T($filled); // known: an undefined variable passed to an untyped by-reference parameter stays null
+    T($filled);
     T(counts('a', 'b'));
     T(identity(new Builder()));
     T(identity(2.5));
