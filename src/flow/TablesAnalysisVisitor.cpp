@@ -51,10 +51,6 @@ using typeref::TypeRefContextExtensions;
 
 namespace {
 
-bool IsReal(TypeRefMask mask) noexcept {
-    return mask.HasTypeBits() && !mask.IsMixed();
-}
-
 const syntax::QualifiedName& NameOf(std::u16string_view text) {
     // Built once per name: the catch rule asks for these on every catch block.
     static const syntax::QualifiedName throwable{syntax::Name(std::u16string_view(u"Throwable"))};
@@ -382,7 +378,7 @@ bool TablesAnalysisVisitor::IsAssignableFrom(const syntax::QualifiedName& classN
 void TablesAnalysisVisitor::VisitYieldEx(YieldEx& x) {
     ExpressionAnalysisVisitor::VisitYieldEx(x);
     const TypeRefMask yielded(x.YieldValue() ? x.YieldValue()->TypeRefMask() : 0);
-    if (const TypeRefMask result = YieldResult(yielded); IsReal(result))
+    if (const TypeRefMask result = YieldResult(yielded); result.IsReal())
         SetMask(x, result);
 }
 
@@ -391,7 +387,7 @@ TypeRefMask TablesAnalysisVisitor::YieldResult(TypeRefMask yielded) {
     const auto routine = Table().Routine();
     const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
     // A yielded object may say what the generator gets back for it.
-    if (IsReal(yielded) && context.IsObject(yielded)) {
+    if (yielded.IsReal() && context.IsObject(yielded)) {
         ClassRefGraph& graph = ClassGraph();
         for (const auto& type : context.GetTypes(yielded, context.ObjectsMask())) {
             if (!type.IsObject())
@@ -432,12 +428,12 @@ TypeRefMask TablesAnalysisVisitor::YieldResult(TypeRefMask yielded) {
         expected = helpers::ExpectedRoutineDocType::Resolve(
             nullptr, doccomments::DocCommentExtensions::GetPHPDoc(routine->Element()));
     TypeRefMask documented;
-    if (!expected.TryResolveReturnType(context, documented) || !IsReal(documented) || !context.IsObject(documented))
+    if (!expected.TryResolveReturnType(context, documented) || !documented.IsReal() || !context.IsObject(documented))
         return {};
     TypeRefMask key, value, sent, result;
     if (!typeref::helpers::TypeHelpers::ResolveGeneratorSignature(context, documented, key, value, sent, result))
         return {};
-    return IsReal(sent) ? sent : TypeRefMask();
+    return sent.IsReal() ? sent : TypeRefMask();
 }
 
 // Operators and magic constants.
@@ -512,7 +508,7 @@ bool TablesAnalysisVisitor::CanMatch(MatchEx& match, Expression& condition, bool
     const TypeRefMask tested(condition.TypeRefMask());
     // Only when both sides are known: `===` with a value of no type the
     // subject can have never holds.
-    if (IsReal(subject) && IsReal(tested)) {
+    if (subject.IsReal() && tested.IsReal()) {
         bool possible = false;
         for (uint64_t bits = tested.TypeBits(); bits != 0 && !possible; bits &= bits - 1) {
             const TypeRefMask one(TypeRefMask::FromIndex(std::countr_zero(bits)).Value |

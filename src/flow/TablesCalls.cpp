@@ -40,16 +40,8 @@ using typeref::TypeRefContextExtensions;
 
 namespace {
 
-bool IsReal(nodes::typeref::TypeRefMask mask) noexcept {
-    return mask.HasTypeBits() && !mask.IsMixed();
-}
-
-/// The name of a plain local variable (`$x`, not `$o->x`), else none.
 std::optional<std::u16string_view> LocalName(const Expression* expression) {
-    const auto* variable = NodeCast<DirectVarUse>(expression);
-    if (!variable || variable->IsMemberOf())
-        return std::nullopt;
-    return variable->Variable().View();
+    return ExpressionAnalysisVisitor::PlainLocalName(expression);
 }
 
 /// `assert(...)` as PHP resolves it: the global function, also from a namespace.
@@ -362,21 +354,21 @@ void TablesAnalysisVisitor::HandleParamByRef(FunctionCallContext& call, int32_t 
     State().SetVarValue(*name, nullptr);
     const int32_t slot = State().Common().IndexOf(*name);
     const TypeRefMask current = slot >= 0 ? State().GetVarTypeAt(slot) : TypeRefMask::Mixed();
-    if (!IsReal(expected)) {
+    if (!expected.IsReal()) {
         // A variable not yet assigned on this path is the callee's output:
         // whatever it writes there, not the null an unassigned read gives.
         if (!current.HasTypeBits() || !assigned)
             State().SetVar(*name, TypeRefMask::Mixed());
         return;
     }
-    if (!IsReal(current)) {
+    if (!current.IsReal()) {
         State().SetVar(*name, expected);
         return;
     }
     // An array already holding known elements keeps them: the callee writes
     // an array of the parameter's type, which the old one refines.
     const TypeRefMask arrays = context.GetArraysFromMask(current);
-    if (context.IsArray(expected) && arrays.HasTypeBits() && IsReal(context.GetElementType(arrays))) {
+    if (context.IsArray(expected) && arrays.HasTypeBits() && context.GetElementType(arrays).IsReal()) {
         State().SetVar(*name, arrays);
         return;
     }
@@ -387,7 +379,7 @@ void TablesAnalysisVisitor::HandleParamByValue(FunctionCallContext& call, int32_
                                                TypeRefMask type) {
     auto& context = Table().Context();
     const TypeRefMask expected = call.Function().GetExpectedParamType(context, index, &call);
-    if (!IsReal(expected))
+    if (!expected.IsReal())
         return;
     typeref::TypeRefHelpers::IsAssignableFrom(context, expected, type, argument, &ClassGraph(), &call.BindingsSlot());
 }
@@ -498,13 +490,13 @@ void TablesAnalysisVisitor::ApplyPostFlowAssertions(const FunctionCallContext& c
         const int32_t slot = name ? State().Common().IndexOf(*name) : -1;
         const TypeRefMask current = slot >= 0 ? State().GetVarTypeAt(slot) : TypeRefMask::Mixed();
         if (negated && !opposite) {
-            if (slot >= 0 && IsReal(current)) {
+            if (slot >= 0 && current.IsReal()) {
                 const TypeRefMask kept(current.Value & ~entry.Mask.TypeBits());
                 if (kept.HasTypeBits())
                     State().SetVar(*name, kept);
             }
         } else if (!negated && opposite) {
-            if (slot >= 0 && IsReal(current)) {
+            if (slot >= 0 && current.IsReal()) {
                 TypeRefMask narrowed(current.Value & entry.Mask.TypeBits());
                 for (const nodes::typeref::ITypeRef& asserted : context.GetTypes(entry.Mask))
                     if (asserted.TypeCode() == nodes::typeref::PhpTypeCode::String ||
@@ -696,7 +688,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(Fu
     if (IsCheckVisitor())
         CheckIndirectFunctionCallName(callee);
     const TypeRefMask called(callee ? callee->TypeRefMask() : TypeRefMask::MixedValue);
-    if (!IsReal(called) || !context.IsObject(called))
+    if (!called.IsReal() || !context.IsObject(called))
         return unresolved();
 
     TypeRefMask result;
@@ -846,7 +838,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleNewEx(NewEx& x) {
     const TypeRefMask named =
         TypeRefContextExtensions::AsObjectTypeMask(context, x.ClassNameRef(), routine.get(), &ClassGraph(), true)
             .WithSubclasses(false);
-    const bool single = IsReal(named) && named.IsSingleType();
+    const bool single = named.IsReal() && named.IsSingleType();
     const syntax::Span span = x.ClassNameRef() ? x.ClassNameRef()->Span() : x.Span();
     const CallInfo info{span, syntax::QualifiedName(syntax::Name::SpecialMethodNames::Construct())};
     const auto construct = [&](ClassRefNode& node) -> std::optional<TypeRefMask> {
@@ -869,8 +861,8 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleNewEx(NewEx& x) {
             VisitActualParam(argument);
     };
     const TypeRefMask constructed = HandleMemberUseInternal(named, span, x.ClassNameRef(), construct, unbound);
-    const TypeRefMask made = IsReal(constructed) ? constructed : named;
-    if (IsReal(made))
+    const TypeRefMask made = constructed.IsReal() ? constructed : named;
+    if (made.IsReal())
         return made;
     return context.GetPrimitiveTypeMask(nodes::typeref::PhpTypeCode::Object).WithSubclasses(true);
 }

@@ -52,10 +52,6 @@ const syntax::QualifiedName* NamedClass(const TypeRef* type) {
 }
 
 /// A type the language states, not a guess: type bits, not mixed.
-bool IsReal(nodes::typeref::TypeRefMask mask) noexcept {
-    return mask.HasTypeBits() && !mask.IsMixed();
-}
-
 /// The value assigned to `target` when it is the target of an assignment.
 syntax::Span WrittenValueSpan(const Expression& target) {
     const auto* assign = dynamic_cast<const AssignEx*>(target.ContainingElement());
@@ -182,7 +178,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
 
     if (write) {
         const TypeRefMask written = access.ArrayType;
-        if (IsReal(result) && !result.IsHint() && IsCheckVisitor())
+        if (result.IsReal() && !result.IsHint() && IsCheckVisitor())
             CheckPropertyAssignment(name, nameSpan, receiver, receiverSpan, result, written, valueSpan);
         if (validKey && (!result.HasTypeBits() || result.IsMixed()))
             DynamicProperties().SetPropertyType(key, written);
@@ -194,7 +190,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
         // another method: look again once the class has been analysed.
         if (IsThisReceiver(*routine, graph, receiver, context))
             SetRequires2ndPass();
-        if (!IsReal(result) || result.IsHint()) {
+        if (!result.IsReal() || result.IsHint()) {
             const bool firstOfTwo = !IsSecondPass() && Requires2ndPass();
             RoutineDynamicProperties& own = DynamicProperties();
             TypeRefMask dynamic;
@@ -416,7 +412,7 @@ void TablesAnalysisVisitor::AnalyzeCtorInit(const MethodDecl& constructor) {
                     continue;
                 const TypeRefMask value = VisitRead(initializer);
                 const TypeRefMask declared = GetPropertyExpectedType(fields->Type(), doc, initializer);
-                if (IsReal(declared) && !declared.IsHint() && IsCheckVisitor())
+                if (declared.IsReal() && !declared.IsHint() && IsCheckVisitor())
                     CheckPropertyAssignment(field->Name(), field->NameSpan(), own, classNameSpan, declared, value,
                                             initializer->Span());
                 dynamic.SetPropertyType({className, field->Name()}, value);

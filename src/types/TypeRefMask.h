@@ -44,6 +44,8 @@ struct TypeRefMask {
     constexpr bool IsVoid() const noexcept { return (Value & TypeBitsMask) == 0; }
     constexpr bool IsUninitialized() const noexcept { return Value == 0; }
     constexpr bool HasTypeBits() const noexcept { return (Value & TypeBitsMask) != 0; }
+    /// Some type is known: type bits, and not the mask of every type.
+    constexpr bool IsReal() const noexcept { return HasTypeBits() && !IsMixed(); }
     constexpr uint64_t TypeBits() const noexcept { return Value & TypeBitsMask; }
     /// Exactly one type bit; flags do not count.
     constexpr bool IsSingleType() const noexcept { return std::has_single_bit(Value & TypeBitsMask); }
