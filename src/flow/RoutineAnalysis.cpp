@@ -1,5 +1,6 @@
 #include "flow/RoutineAnalysis.h"
 
+#include "flow/CheckAnalysisVisitor.h"
 #include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/LambdaHelper.h"
 #include "flow/StatementCallbackVisitor.h"
@@ -170,6 +171,21 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
                                                        const std::shared_ptr<const nodes::tables::ITables>& tables,
                                                        const AnalysisChain& chain, std::stop_token stop,
                                                        std::span<const syntax::ast::LangElement* const> extraElements) {
+    return CreateAnalysis(std::move(routine), tables, nullptr, chain, std::move(stop), extraElements);
+}
+
+std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRoutine> routine,
+                                                       const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                                       const ErrorAnalysisSettings& settings,
+                                                       const AnalysisChain& chain, std::stop_token stop) {
+    return CreateAnalysis(std::move(routine), tables, &settings, chain, std::move(stop), {});
+}
+
+std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRoutine> routine,
+                                                       const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                                       const ErrorAnalysisSettings* settings,
+                                                       const AnalysisChain& chain, std::stop_token stop,
+                                                       std::span<const syntax::ast::LangElement* const> extraElements) {
     const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
     if (!base)
         throw ArgumentException("routine");
@@ -186,7 +202,12 @@ std::unique_ptr<RoutineAnalysis> State::CreateAnalysis(std::shared_ptr<const IRo
         std::lock_guard guard(factoryLock);
         factory = Factory();
     }
-    if (factory)
+    if (settings && settings->RunsChecks() && tables) {
+        TablesAnalysisVisitor::Frame frame;
+        frame.Chain = &chain;
+        analysis->Visitor = std::make_unique<CheckAnalysisVisitor>(*analysis->Table, tables, settings->Handler,
+                                                                   settings->Flags, std::move(stop), std::move(frame));
+    } else if (factory)
         analysis->Visitor = factory(*analysis->Table, tables, chain, std::move(stop));
     else if (tables) {
         TablesAnalysisVisitor::Frame frame;

@@ -4,6 +4,7 @@
 
 #include "flow/AnalysisChain.h"
 #include "flow/AnalysisVisitor.h"
+#include "flow/ErrorAnalysisSettings.h"
 #include "flow/LocalsTable.h"
 #include "types/RoutineAnalysisStatus.h"
 #include "types/cfg/ControlFlowGraph.h"
@@ -80,6 +81,13 @@ public:
     CreateAnalysis(std::shared_ptr<const IRoutine> routine, const std::shared_ptr<const nodes::tables::ITables>& tables,
                    const AnalysisChain& chain, std::stop_token stop = {},
                    std::span<const syntax::ast::LangElement* const> extraElements = {});
+    /// The same for a routine whose file wants diagnostics: when `settings`
+    /// run the checks (and there are tables) the visitor is the diagnostic
+    /// pass, which reports to the settings' handler; otherwise as above.
+    static std::unique_ptr<RoutineAnalysis> CreateAnalysis(std::shared_ptr<const IRoutine> routine,
+                                                           const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                                           const ErrorAnalysisSettings& settings,
+                                                           const AnalysisChain& chain, std::stop_token stop = {});
 
     /// Completes the entry state: globals take the tables' types; captured
     /// variables take the enclosing state's (marking them read there), or
@@ -111,6 +119,12 @@ public:
                                   std::shared_ptr<const IRoutine> routine,
                                   const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t mode = 0,
                                   std::stop_token stop = {}, LambdaFunctionExprHandler handler = {});
+
+private:
+    static std::unique_ptr<RoutineAnalysis>
+    CreateAnalysis(std::shared_ptr<const IRoutine> routine, const std::shared_ptr<const nodes::tables::ITables>& tables,
+                   const ErrorAnalysisSettings* settings, const AnalysisChain& chain, std::stop_token stop,
+                   std::span<const syntax::ast::LangElement* const> extraElements);
 };
 
 } // namespace quorvale::php::controlflow::analysis

@@ -181,12 +181,19 @@ void TablesAnalysisVisitor::VisitCFG(ControlFlowGraph& graph) {
         return;
     // A provisional first pass is analysed again: what it found of the exits
     // is not final.
-    if (Requires2ndPass() && !IsSecondPass())
+    if (SecondPassDue())
         return;
     const UnreachableBlockVisitor::Result result = UnreachableBlockVisitor::CollectUnreachableBlocks(graph);
     HandleUnreachableBlocks(result);
     if (IsCheckVisitor())
         CheckExitPaths(graph, result);
+}
+
+bool TablesAnalysisVisitor::SecondPassDue() const noexcept {
+    if (IsSecondPass())
+        return false;
+    const AnalysisChain* chain = Chain();
+    return Requires2ndPass() || (chain && chain->HasFlag(AnalysisChain::NestedIncomplete));
 }
 
 void TablesAnalysisVisitor::HandleUnreachableBlocks(const UnreachableBlockVisitor::Result& result) {

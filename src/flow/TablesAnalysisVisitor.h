@@ -122,6 +122,9 @@ public:
     /// provisional first one, what the unreachable blocks tell of how the
     /// routine ends.
     void VisitCFG(ControlFlowGraph& graph) override;
+    /// Whether a second pass will walk the routine again, because it met a
+    /// routine still in progress: what this pass finds is then not final.
+    bool SecondPassDue() const noexcept;
 
     // --- Members, constants and array items -------------------------------
 
@@ -411,8 +414,9 @@ protected:
 
     // (rules: protected)
 
-    /// Adds a diagnostic; only a visitor that reports them keeps it.
-    virtual void AddError(const errors::CommonError& /*error*/) {}
+    /// Adds a diagnostic; only a visitor that reports them keeps it, and
+    /// answers the one kept (null here).
+    virtual errors::CommonError* AddError(errors::CommonError /*error*/) { return nullptr; }
     TypeRefMask HandleCatchVariableTypeRef(CatchBlock& block) override;
 
 private:

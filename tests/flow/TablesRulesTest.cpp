@@ -94,7 +94,10 @@ public:
     }
 
 protected:
-    void AddError(const errors::CommonError& error) override { Errors.emplace_back(error.Info()->Key(), error.Span()); }
+    errors::CommonError* AddError(errors::CommonError error) override {
+        Errors.emplace_back(error.Info()->Key(), error.Span());
+        return nullptr;
+    }
 };
 
 class TablesRulesTest : public ::testing::Test {
