@@ -1,22 +1,16 @@
 #include "services/InlayHintProviderImpl.h"
 
-#include "flow/AnalysisChain.h"
-#include "flow/FlowAnalysis.h"
-#include "library/nodes/WellKnownLibraryTables.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/TextProjectionExtensions.h"
 #include "services/ProtocolSpanUtils.h"
 #include "text/Unicode.h"
-#include "types/nodes/ProjectInterfaces.h"
 
 namespace quorvale::languageserver::services {
 
 namespace {
 
 using php::codesense::inlayhints::InlayHintsResolver;
-using php::controlflow::analysis::AnalysisChain;
-using php::controlflow::analysis::FlowAnalysis;
 
 constexpr std::u16string_view ManualScheme = u"phpmanual://";
 
@@ -24,20 +18,9 @@ bool Before(protocol::Position a, protocol::Position b) noexcept {
     return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character);
 }
 
-InlayHintsResolver MakeResolver() {
-    return InlayHintsResolver(
-        [](const php::nodes::project::IProject* project,
-           const std::shared_ptr<const php::controlflow::analysis::IRoutine>& routine, std::stop_token stop) {
-            return FlowAnalysis::EnsureRoutineAnalysed(routine, project ? project->Tables() : nullptr,
-                                                       AnalysisChain(), std::move(stop));
-        },
-        [](const php::nodes::project::IProject* project) { return project ? project->Tables() : nullptr; },
-        []() -> const php::nodes::tables::ITables* { return &php::library::WellKnownLibraryTables::Instance(); });
-}
-
 } // namespace
 
-InlayHintProviderImpl::InlayHintProviderImpl() : resolver_(MakeResolver()) {}
+InlayHintProviderImpl::InlayHintProviderImpl() : resolver_(InlayHintsResolver::CreateDefault()) {}
 
 std::optional<protocol::InlayHintKind> InlayHintProviderImpl::GetKind(int32_t hintKind) noexcept {
     switch (hintKind) {

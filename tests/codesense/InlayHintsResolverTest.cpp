@@ -2,9 +2,12 @@
 // give, their texts, places and kinds, cancellation and concurrent use.
 #include "codesense/inlayhints/InlayHintsResolver.h"
 
+#include "InlayHintsSupport.h"
+
 #include "../flow/FlowTestSupport.h"
 #include "../flow/IntrinsicFlowSupport.h"
 #include "flow/FlowAnalysis.h"
+#include "flow/LambdaHelper.h"
 #include "flow/RoutineAnalysis.h"
 #include "library/nodes/WellKnownLibraryTables.h"
 #include "nodes/AstHelpers.h"
@@ -14,6 +17,7 @@
 #include "text/doccomments/ListPool.h"
 #include "types/NoReturnsFlagsProperty.h"
 #include "types/ReturnsStaticTag.h"
+#include "types/TypeRefContext.h"
 #include "syntax/ast/Declarations.h"
 
 #include <gtest/gtest.h>
@@ -33,42 +37,8 @@ using controlflow::analysis::FlowAnalysis;
 using controlflow::analysis::State;
 using controlflow::analysis::testing::FlowProject;
 using syntax::Span;
-
-InlayHintsResolver MakeResolver(std::function<void()> onAnalysis = {}) {
-    return InlayHintsResolver(
-        [onAnalysis](const nodes::project::IProject* project,
-                     const std::shared_ptr<const controlflow::analysis::IRoutine>& routine, std::stop_token stop) {
-            if (onAnalysis)
-                onAnalysis();
-            return FlowAnalysis::EnsureRoutineAnalysed(routine, project ? project->Tables() : nullptr,
-                                                       AnalysisChain(), std::move(stop));
-        },
-        [](const nodes::project::IProject* project) { return project ? project->Tables() : nullptr; },
-        []() -> const nodes::tables::ITables* { return &library::WellKnownLibraryTables::Instance(); });
-}
-
-/// The code with each hint written where it stands as «text|kind», a
-/// tooltip as «text|kind|tooltip»; hints at one offset in list order.
-std::string Render(const std::u16string& code, const std::vector<InlayHintValue>& hints) {
-    std::u16string out;
-    std::size_t next = 0;
-    std::vector<InlayHintValue> sorted = hints;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const InlayHintValue& a, const InlayHintValue& b) { return a.Offset < b.Offset; });
-    for (const InlayHintValue& hint : sorted) {
-        const auto at = static_cast<std::size_t>(std::clamp<int32_t>(hint.Offset, 0, static_cast<int32_t>(code.size())));
-        if (at >= next) {
-            out += code.substr(next, at - next);
-            next = at;
-        }
-        out += u"«" + hint.HintText + u"|" + text::Utf8ToUtf16(std::to_string(hint.HintKind));
-        if (hint.Tooltip)
-            out += u"|" + *hint.Tooltip;
-        out += u"»";
-    }
-    out += code.substr(next);
-    return text::Utf16ToUtf8(out);
-}
+using testing::MakeResolver;
+using testing::Render;
 
 struct Case {
     const char16_t* Code;
@@ -182,17 +152,55 @@ TEST_F(InlayHintsResolverTest, NullableFormDependsOnTheProjectsLevel) {
 }
 
 TEST_F(InlayHintsResolverTest, ClosureParameters) {
-    const std::u16string declarations = u"<?php /** @param callable(int): int $f */ function apply(callable $f) {}"
-                                        u" /** @param callable(mixed): int $f */ function any(callable $f) {}";
-    const Case cases[] = {
-        {u"<?php apply(fn($x) => $x + 1);", 0x80, "<?php apply(fn(«int |128»$x) => $x + 1);"},
-        {u"<?php function h() { apply(function ($x) { return $x; }); }", 0x80,
-         "<?php function h() { apply(function («int |128»$x) { return $x; }); }"},
-        {u"<?php apply(fn(int $x) => $x + 1);", 0x80, "<?php apply(fn(int $x) => $x + 1);"},
-        {u"<?php any(fn($x) => 1);", 0x80, "<?php any(fn($x) => 1);"},
-        {u"<?php $f = fn($x) => 1;", 0x80, "<?php $f = fn($x) => 1;"},
+    // The types a closure's parameters take from the callable it is passed
+    // as are published on the parameters by the analysis of the caller; here
+    // they are published directly, as that analysis would.
+    using controlflow::analysis::SetInferredType;
+    struct ParameterCase {
+        const char16_t* Code;
+        const char16_t* Published; // the type given to the first parameter, "" for none
+        int32_t Flags;
+        const char* Expected;
     };
-    RunTable(cases, declarations);
+    const ParameterCase cases[] = {
+        {u"<?php $f = fn($x) => $x + 1;", u"int", 0x80, "<?php $f = fn(«int |128»$x) => $x + 1;"},
+        {u"<?php $f = fn($x) => $x + 1;", u"int", 0x2, "<?php $f = fn($x)«: array|float|int|2» => $x + 1;"},
+        {u"<?php $f = fn($x) => $x;", u"int[]", 0x80, "<?php $f = fn(«int[] |128»$x) => $x;"},
+        {u"<?php $f = fn(int $x) => $x + 1;", u"string", 0x80, "<?php $f = fn(int $x) => $x + 1;"},
+        {u"<?php $f = fn($x) => 1;", u"mixed", 0x80, "<?php $f = fn($x) => 1;"},
+        {u"<?php $f = fn($x) => 1;", u"", 0x80, "<?php $f = fn($x) => 1;"},
+        {u"<?php function h() { $g = function ($x) { return $x; }; }", u"string", 0x80,
+         "<?php function h() { $g = function («string |128»$x) { return $x; }; }"},
+    };
+    for (const ParameterCase& c : cases) {
+        const std::u16string code = c.Code;
+        auto file = Load(code);
+        auto* lambda = nodes::AstHelpers::GetLambdaExpressions(&file->Root()).front();
+        controlflow::typeref::TypeRefContext context;
+        const std::u16string published = c.Published;
+        if (published == u"mixed")
+            SetInferredType(*lambda->Signature().Parameters[0], context, nodes::typeref::TypeRefMask::Mixed());
+        else if (published == u"int")
+            SetInferredType(*lambda->Signature().Parameters[0], context, context.GetIntTypeMask());
+        else if (published == u"string")
+            SetInferredType(*lambda->Signature().Parameters[0], context, context.GetStringTypeMask());
+        else if (published == u"int[]")
+            SetInferredType(*lambda->Signature().Parameters[0], context, context.GetArrayTypeMask(context.GetIntTypeMask()));
+        const auto hints = MakeResolver().Resolve(file.get(), Span(0, static_cast<int32_t>(code.size())), c.Flags);
+        EXPECT_EQ(Render(code, hints), c.Expected) << text::Utf16ToUtf8(code);
+    }
+}
+
+TEST_F(InlayHintsResolverTest, ASecondResolveGivesTheSameHints) {
+    // The second call reads what the first call's analyses left.
+    const std::u16string code = u"<?php function foo($a) { return $a; } function main() { $k = function ($p) { "
+                                u"return $p; }; $k(1); $s = foo('a'); $s .= 1; }";
+    auto file = Load(code);
+    const Span all(0, static_cast<int32_t>(code.size()));
+    const auto resolver = MakeResolver();
+    const std::string first = Render(code, resolver.Resolve(file.get(), all, 0x1FF));
+    EXPECT_EQ(Render(code, resolver.Resolve(file.get(), all, 0x1FF)), first);
+    EXPECT_NE(first.find("$k(«p: |4»1)"), std::string::npos) << first;
 }
 
 TEST_F(InlayHintsResolverTest, ParameterNamesAndReferences) {

@@ -1,8 +1,11 @@
 #include "codesense/inlayhints/InlayHintsResolver.h"
 
+#include "flow/AnalysisChain.h"
+#include "flow/FlowAnalysis.h"
 #include "flow/LambdaHelper.h"
 #include "flow/PhpMemberResolution.h"
 #include "flow/RoutineAnalysis.h"
+#include "library/nodes/WellKnownLibraryTables.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/RoutineFactory.h"
@@ -36,10 +39,13 @@
 #include "types/TypeRefContextExtensions.h"
 #include "types/nodes/EnvironmentInterfaces.h"
 #include "types/nodes/NodeInterfaces.h"
+#include "types/nodes/ProjectInterfaces.h"
 #include "types/nodes/TableInterfaces.h"
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace quorvale::php::codesense::inlayhints {
@@ -209,7 +215,6 @@ private:
     }
 
     std::u16string ReturnTypeText(const IRoutine& routine, const ILocalsTable& table);
-    void PublishParameterTypes(const std::shared_ptr<const IRoutine>& closure, const Signature& signature);
     void HandleExpression(Expression& expression, const IRoutine& routine, const ILocalsTable* table);
     void HandleMethodCall(const IRoutine& routine, const ILocalsTable& table, TypeRefMask receiver,
                           const TypeRef* type, const syntax::Name& name, const CallSignature& signature);
@@ -238,6 +243,33 @@ InlayHintsResolver::InlayHintsResolver(RoutineAnalysis analysis, ProjectTables t
         throw ArgumentNullException("tables");
     if (!library_)
         throw ArgumentNullException("library");
+}
+
+InlayHintsResolver InlayHintsResolver::CreateDefault() {
+    return InlayHintsResolver(&AnalyseOnDemand,
+                              [](const IProject* project) { return project ? project->Tables() : nullptr; },
+                              []() -> const ITables* { return &library::WellKnownLibraryTables::Instance(); });
+}
+
+std::shared_ptr<const ILocalsTable> InlayHintsResolver::AnalyseOnDemand(const IProject* project,
+                                                                        const std::shared_ptr<const IRoutine>& routine,
+                                                                        std::stop_token stop) {
+    using controlflow::analysis::AnalysisChain;
+    using controlflow::analysis::FlowAnalysis;
+    using controlflow::analysis::RoutineAnalysis;
+    const std::shared_ptr<const ITables> tables = project ? project->Tables() : nullptr;
+    std::shared_ptr<const ILocalsTable> table = FlowAnalysis::EnsureRoutineAnalysed(routine, tables, AnalysisChain(), stop);
+    // A routine is never analysed by two threads at once: the second one is
+    // refused while the first works, and waits here for its table. The wait
+    // is bounded, as a routine may stay pending when its analysis fails.
+    for (int tries = 0; !table && routine && tries < 2000 && !stop.stop_requested() &&
+                        RoutineAnalysis::IsAnalysisPending(*routine);
+         ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!RoutineAnalysis::IsAnalysisPending(*routine))
+            table = FlowAnalysis::EnsureRoutineAnalysed(routine, tables, AnalysisChain(), stop);
+    }
+    return table;
 }
 
 std::optional<bool> InlayHintsResolver::IsPhp7(const ITables* tables) {
@@ -333,7 +365,6 @@ void InlayHintsResolver::Walk::HandleRoutine(const std::shared_ptr<const IRoutin
         }
         if (Has(HintKinds::ClosureParameter) && isLambda)
             if (const Signature* signature = SignatureOf(element)) {
-                PublishParameterTypes(routine, *signature);
                 for (const FormalParam* parameter : signature->Parameters) {
                     if (!parameter || parameter->TypeHint())
                         continue;
@@ -368,21 +399,6 @@ void InlayHintsResolver::Walk::HandleRoutine(const std::shared_ptr<const IRoutin
         else if (auto* doc = NodeCast<PHPDocStmt>(inner))
             HandleDocBlock(*doc, *routine, *table);
     }
-}
-
-void InlayHintsResolver::Walk::PublishParameterTypes(const std::shared_ptr<const IRoutine>& closure,
-                                                     const Signature& signature) {
-    // The types a closure's parameters take from the callable it is passed
-    // as are found by walking its parent up to the closure; an analysis of
-    // the closure alone does not know them.
-    bool missing = false;
-    for (const FormalParam* parameter : signature.Parameters)
-        if (parameter && !parameter->TypeHint() && !GetInferredType(*parameter))
-            missing = true;
-    const LangElement* body = closure->Body();
-    if (!missing || !body || !body->Span().IsValid())
-        return;
-    controlflow::analysis::State::AnalyseStateAt(body, body->Span().Start(), closure, Tables(), 0, stop_);
 }
 
 std::u16string InlayHintsResolver::Walk::ReturnTypeText(const IRoutine& routine, const ILocalsTable& table) {
