@@ -41,7 +41,8 @@ std::vector<protocol::InlayHint> InlayHintProviderImpl::GetInlayHints(const php:
                                                                       const projection::ITextProjection& textMapping,
                                                                       const protocol::Range& range, int32_t options,
                                                                       std::stop_token stop) const {
-    const std::u16string_view name = file.FilePath().View();
+    const quorvale::text::SharedString path = file.FilePath();
+    const std::u16string_view name = path.View();
     if (name.size() >= ManualScheme.size() && text::EqualsIgnoreCase(name.substr(0, ManualScheme.size()), ManualScheme))
         options &= ~1;
     std::vector<protocol::InlayHint> result;
