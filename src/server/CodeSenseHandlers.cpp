@@ -5,13 +5,13 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextMapping.h"
+#include "nodes/projection/TextProjectionExtensions.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
 #include "server/ComposeTokensCache.h"
 #include "server/PhpLanguageServer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
-#include "nodes/projection/TextProjectionExtensions.h"
 #include "services/InlayHintProviderImpl.h"
 #include "services/ProtocolSpanUtils.h"
 #include "support/OperationCanceledException.h"
@@ -139,9 +139,10 @@ CodeSenseHandlers::ComposeInlineCompletion(PhpLanguageServer& server, const Comp
     return response;
 }
 
-std::vector<lsp::protocol::InlayHint>
-CodeSenseHandlers::ProcessInlayHints(PhpLanguageServer& server, const lsp::protocol::InlayHintParams& params,
-                                     std::stop_token cancel, std::chrono::milliseconds delay) {
+std::vector<lsp::protocol::InlayHint> CodeSenseHandlers::ProcessInlayHints(PhpLanguageServer& server,
+                                                                           const lsp::protocol::InlayHintParams& params,
+                                                                           std::stop_token cancel,
+                                                                           std::chrono::milliseconds delay) {
     Delay(delay, cancel);
     ThrowIfCancelled(cancel);
     std::vector<lsp::protocol::InlayHint> hints;
@@ -164,9 +165,10 @@ CodeSenseHandlers::ProcessInlayHints(PhpLanguageServer& server, const lsp::proto
     // the whole text when it does not map there.
     const int32_t start = ProtocolSpanUtils::GetPos(params.Range.Start, *source);
     const int32_t end = ProtocolSpanUtils::GetPos(params.Range.End, *source);
-    Span span = start <= end ? lsp::projection::TextProjectionExtensions::MapFromSourceDocument(
-                                   mapping, Span::FromBounds(start, end))
-                             : Span::Invalid();
+    Span span =
+        start <= end
+            ? lsp::projection::TextProjectionExtensions::MapFromSourceDocument(mapping, Span::FromBounds(start, end))
+            : Span::Invalid();
     if (!span.IsValid())
         span = Span(0, text->TextLength());
     return InlayHints().GetInlayHints(*file, span, mapping, params.Range, server.InlayHintFlags(), std::move(cancel));

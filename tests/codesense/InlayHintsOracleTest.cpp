@@ -128,9 +128,9 @@ std::vector<std::string> Reflect(const std::vector<Callee>& callees, std::size_t
     // the run starts again after it.
     std::vector<std::string> lines;
     while (lines.size() < callees.size()) {
-        const std::string output = quorvale::testing::ReadCommandOutput(
-            "php " + (dir / "reflect.php").string() + " " + (dir / "callees.txt").string() + " " +
-            std::to_string(lines.size()) + " 2>/dev/null");
+        const std::string output = quorvale::testing::ReadCommandOutput("php " + (dir / "reflect.php").string() + " " +
+                                                                        (dir / "callees.txt").string() + " " +
+                                                                        std::to_string(lines.size()) + " 2>/dev/null");
         std::istringstream in(output);
         const std::size_t before = lines.size();
         for (std::string line; std::getline(in, line);)
@@ -220,12 +220,12 @@ TEST(InlayHintsOracleTest, ParameterNamesAndReferencesMatchReflection) {
         for (std::string parameter; in >> parameter;)
             parameters.push_back(parameter);
         // A variadic parameter takes every later argument.
-        const std::size_t index =
-            std::min<std::size_t>(static_cast<std::size_t>(hint.Where.Index), parameters.empty() ? 0 : parameters.size() - 1);
-        const std::string expected =
-            parameters.empty() ? std::string("(none)")
-            : hint.Text == "&"  ? (parameters[index].back() == '1' ? "&" : "(by value)")
-                                : parameters[index].substr(0, parameters[index].rfind(':')) + ": ";
+        const std::size_t index = std::min<std::size_t>(static_cast<std::size_t>(hint.Where.Index),
+                                                        parameters.empty() ? 0 : parameters.size() - 1);
+        const std::string expected = parameters.empty() ? std::string("(none)")
+                                     : hint.Text == "&"
+                                         ? (parameters[index].back() == '1' ? "&" : "(by value)")
+                                         : parameters[index].substr(0, parameters[index].rfind(':')) + ": ";
         if (hint.Text == expected)
             ++matched;
         else

@@ -13,18 +13,18 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "support/OperationCanceledException.h"
+#include "syntax/ast/Declarations.h"
 #include "text/Utf.h"
 #include "text/doccomments/ListPool.h"
 #include "types/NoReturnsFlagsProperty.h"
 #include "types/ReturnsStaticTag.h"
 #include "types/TypeRefContext.h"
-#include "syntax/ast/Declarations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,8 +71,8 @@ protected:
                       std::optional<Span> range = std::nullopt,
                       std::optional<std::u16string_view> version = std::nullopt) {
         auto file = Load(code, declarations, version);
-        const auto hints = MakeResolver().Resolve(file.get(), range.value_or(Span(0, static_cast<int32_t>(code.size()))),
-                                                  flags);
+        const auto hints =
+            MakeResolver().Resolve(file.get(), range.value_or(Span(0, static_cast<int32_t>(code.size()))), flags);
         return Render(code, hints);
     }
 
@@ -106,8 +106,9 @@ TEST_F(InlayHintsResolverTest, ReturnTypes) {
         {u"<?php class A { function __construct() {} function __destruct() {} function m() { return 'a'; } }", 0x1,
          "<?php class A { function __construct() {} function __destruct() {} function m()«: string|1» { return 'a'; "
          "} }"},
-        {u"<?php trait T { function m() { return $this; } }", 0x1, "<?php trait T { function m()«: static|1» { return "
-                                                                    "$this; } }"},
+        {u"<?php trait T { function m() { return $this; } }", 0x1,
+         "<?php trait T { function m()«: static|1» { return "
+         "$this; } }"},
         {u"<?php $f = fn($x) => $x + 1;", 0x2, "<?php $f = fn($x)«: array|float|int|2» => $x + 1;"},
         {u"<?php $f = fn($x) => $x + 1;", 0x1, "<?php $f = fn($x) => $x + 1;"},
         {u"<?php $f = function () { return [1]; };", 0x2, "<?php $f = function ()«: array|2» { return [1]; };"},
@@ -185,7 +186,8 @@ TEST_F(InlayHintsResolverTest, ClosureParameters) {
         else if (published == u"string")
             SetInferredType(*lambda->Signature().Parameters[0], context, context.GetStringTypeMask());
         else if (published == u"int[]")
-            SetInferredType(*lambda->Signature().Parameters[0], context, context.GetArrayTypeMask(context.GetIntTypeMask()));
+            SetInferredType(*lambda->Signature().Parameters[0], context,
+                            context.GetArrayTypeMask(context.GetIntTypeMask()));
         const auto hints = MakeResolver().Resolve(file.get(), Span(0, static_cast<int32_t>(code.size())), c.Flags);
         EXPECT_EQ(Render(code, hints), c.Expected) << text::Utf16ToUtf8(code);
     }
@@ -204,8 +206,7 @@ TEST_F(InlayHintsResolverTest, ASecondResolveGivesTheSameHints) {
 }
 
 TEST_F(InlayHintsResolverTest, ParameterNamesAndReferences) {
-    const std::u16string declarations =
-        uR"(<?php
+    const std::u16string declarations = uR"(<?php
 /**
  * @param int $x the first
  * @param int $y the second
@@ -288,12 +289,14 @@ TEST_F(InlayHintsResolverTest, LongTextsAreCutWithoutSplittingACharacter) {
 
 TEST_F(InlayHintsResolverTest, HookedPropertiesAndTrace) {
     const Case cases[] = {
-        {u"<?php class A { public $name { get => 'x'; } }", 0x100, "<?php class A { public «string |256»$name { get "
-                                                                  "=> 'x'; } }"},
+        {u"<?php class A { public $name { get => 'x'; } }", 0x100,
+         "<?php class A { public «string |256»$name { get "
+         "=> 'x'; } }"},
         {u"<?php class A { public string $name { get => 'x'; } }", 0x100,
          "<?php class A { public string $name { get => 'x'; } }"},
-        {u"<?php class A { public $name { set => $value; } }", 0x100, "<?php class A { public $name { set => $value; "
-                                                                     "} }"},
+        {u"<?php class A { public $name { set => $value; } }", 0x100,
+         "<?php class A { public $name { set => $value; "
+         "} }"},
         {u"<?php function f() { $x = 1; /** @trace $x */ }", 0x40,
          "<?php function f() { $x = 1; /** @trace $x«: int|64» */ }"},
     };
@@ -339,7 +342,8 @@ TEST_F(InlayHintsResolverTest, CancellationAtEntryAndDuringTheWalk) {
 }
 
 TEST_F(InlayHintsResolverTest, ConstructionNeedsEveryOperation) {
-    EXPECT_THROW(InlayHintsResolver(nullptr, [](auto) { return nullptr; }, [] { return nullptr; }),
+    EXPECT_THROW(InlayHintsResolver(
+                     nullptr, [](auto) { return nullptr; }, [] { return nullptr; }),
                  ArgumentNullException);
 }
 

@@ -61,9 +61,15 @@ protected:
 
 TEST_F(InlayHintProviderTest, KindsOfEachHintKind) {
     const std::pair<int32_t, std::optional<InlayHintKind>> kinds[] = {
-        {1, InlayHintKind::Type},       {64, InlayHintKind::Type}, {4, InlayHintKind::Parameter},
-        {8, InlayHintKind::Parameter},  {16, InlayHintKind::Parameter}, {2, std::nullopt},
-        {32, std::nullopt},             {128, std::nullopt},      {256, std::nullopt},
+        {1, InlayHintKind::Type},
+        {64, InlayHintKind::Type},
+        {4, InlayHintKind::Parameter},
+        {8, InlayHintKind::Parameter},
+        {16, InlayHintKind::Parameter},
+        {2, std::nullopt},
+        {32, std::nullopt},
+        {128, std::nullopt},
+        {256, std::nullopt},
         {0, std::nullopt},
     };
     for (const auto& [hintKind, kind] : kinds)

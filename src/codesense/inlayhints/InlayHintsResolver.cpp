@@ -61,8 +61,8 @@ using controlflow::analysis::IRoutine;
 using controlflow::analysis::RoutineFactory;
 using controlflow::analysis::helpers::NoReturnsFlagsProperty;
 using controlflow::analysis::helpers::PhpMemberResolution;
-using controlflow::analysis::helpers::ReturnsStaticTag;
 using controlflow::analysis::helpers::ResolvedMember;
+using controlflow::analysis::helpers::ReturnsStaticTag;
 using controlflow::typeref::TypeRefContext;
 using nodes::tables::ITableFunction;
 using nodes::tables::ITables;
@@ -115,37 +115,22 @@ private:
     nodes::environments::PhpEnvironmentId id_;
 };
 
-TypeRefContext::ToStringProperties ReturnTypeProperties(const IRoutine& routine, bool php7) {
+/// How a hint prints its type: the simple class name (1) or the name the
+/// file's namespace and aliases allow (0); arrays as plain "array", or
+/// with their element types, shapes and the empty string; "?" before the
+/// one other type of a nullable mask (2) or "|null" after the types (0).
+/// Anonymous classes read as "object".
+enum class Printed { Simple = 1, Relative = 0 };
+
+TypeRefContext::ToStringProperties Properties(const IRoutine& routine, Printed names, bool structured,
+                                              uint8_t nullStyle = 0) {
     TypeRefContext::ToStringProperties properties;
     properties.AnonymousAsObject = true;
-    properties.PlainArrays = true;
-    properties.NullStyle = php7 ? 2 : 0;
-    properties.NameStyle = 1;
-    properties.NamingContext = routine.NamingCtx();
-    return properties;
-}
-
-TypeRefContext::ToStringProperties ClosureParameterProperties(const IRoutine& routine) {
-    TypeRefContext::ToStringProperties properties;
-    properties.AnonymousAsObject = true;
-    properties.ShowStructure = true;
-    properties.ShowEmptyString = true;
-    properties.NameStyle = 1;
-    properties.NamingContext = routine.NamingCtx();
-    return properties;
-}
-
-TypeRefContext::ToStringProperties TraceProperties(const IRoutine& routine) {
-    TypeRefContext::ToStringProperties properties = ClosureParameterProperties(routine);
-    properties.NameStyle = 0;
-    return properties;
-}
-
-TypeRefContext::ToStringProperties AssignedValueProperties(const IRoutine& routine) {
-    TypeRefContext::ToStringProperties properties;
-    properties.AnonymousAsObject = true;
-    properties.PlainArrays = true;
-    properties.NameStyle = 0;
+    properties.PlainArrays = !structured;
+    properties.ShowStructure = structured;
+    properties.ShowEmptyString = structured;
+    properties.NullStyle = nullStyle;
+    properties.NameStyle = static_cast<uint8_t>(names);
     properties.NamingContext = routine.NamingCtx();
     return properties;
 }
@@ -216,8 +201,8 @@ private:
 
     std::u16string ReturnTypeText(const IRoutine& routine, const ILocalsTable& table);
     void HandleExpression(Expression& expression, const IRoutine& routine, const ILocalsTable* table);
-    void HandleMethodCall(const IRoutine& routine, const ILocalsTable& table, TypeRefMask receiver,
-                          const TypeRef* type, const syntax::Name& name, const CallSignature& signature);
+    void HandleMethodCall(const IRoutine& routine, const ILocalsTable& table, TypeRefMask receiver, const TypeRef* type,
+                          const syntax::Name& name, const CallSignature& signature);
     void HandleParameters(const std::shared_ptr<const ITableFunction>& function, const CallSignature& signature);
     bool IsAllowedParameterName(std::u16string_view name, const Expression* expression) const;
     void HandleAssignment(const AssignEx& assignment, const IRoutine& routine, const ILocalsTable& table);
@@ -246,9 +231,9 @@ InlayHintsResolver::InlayHintsResolver(RoutineAnalysis analysis, ProjectTables t
 }
 
 InlayHintsResolver InlayHintsResolver::CreateDefault() {
-    return InlayHintsResolver(&AnalyseOnDemand,
-                              [](const IProject* project) { return project ? project->Tables() : nullptr; },
-                              []() -> const ITables* { return &library::WellKnownLibraryTables::Instance(); });
+    return InlayHintsResolver(
+        &AnalyseOnDemand, [](const IProject* project) { return project ? project->Tables() : nullptr; },
+        []() -> const ITables* { return &library::WellKnownLibraryTables::Instance(); });
 }
 
 std::shared_ptr<const ILocalsTable> InlayHintsResolver::AnalyseOnDemand(const IProject* project,
@@ -258,12 +243,13 @@ std::shared_ptr<const ILocalsTable> InlayHintsResolver::AnalyseOnDemand(const IP
     using controlflow::analysis::FlowAnalysis;
     using controlflow::analysis::RoutineAnalysis;
     const std::shared_ptr<const ITables> tables = project ? project->Tables() : nullptr;
-    std::shared_ptr<const ILocalsTable> table = FlowAnalysis::EnsureRoutineAnalysed(routine, tables, AnalysisChain(), stop);
+    std::shared_ptr<const ILocalsTable> table =
+        FlowAnalysis::EnsureRoutineAnalysed(routine, tables, AnalysisChain(), stop);
     // A routine is never analysed by two threads at once: the second one is
     // refused while the first works, and waits here for its table. The wait
     // is bounded, as a routine may stay pending when its analysis fails.
-    for (int tries = 0; !table && routine && tries < 2000 && !stop.stop_requested() &&
-                        RoutineAnalysis::IsAnalysisPending(*routine);
+    for (int tries = 0;
+         !table && routine && tries < 2000 && !stop.stop_requested() && RoutineAnalysis::IsAnalysisPending(*routine);
          ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!RoutineAnalysis::IsAnalysisPending(*routine))
@@ -372,7 +358,8 @@ void InlayHintsResolver::Walk::HandleRoutine(const std::shared_ptr<const IRoutin
                     if (!inferred || !inferred->Context || !inferred->Mask.HasTypeBits() || inferred->Mask.IsMixed())
                         continue;
                     // Printed in the parameter's own context, where its mask belongs.
-                    Add(inferred->Context->ToString(inferred->Mask, ClosureParameterProperties(*routine), TypeDepth) +
+                    Add(inferred->Context->ToString(inferred->Mask, Properties(*routine, Printed::Simple, true),
+                                                    TypeDepth) +
                             u" ",
                         std::nullopt, parameter->Span().Start(), HintKinds::ClosureParameter);
                 }
@@ -409,7 +396,8 @@ std::u16string InlayHintsResolver::Walk::ReturnTypeText(const IRoutine& routine,
     if (NoReturnsFlagsProperty::TryGet(element, noReturn) && noReturn &&
         (static_cast<uint8_t>(noReturn->Flags()) & 0x1C) != 0)
         return u"never";
-    return table.Context().ToString(table.GetResolvedResultType(), ReturnTypeProperties(routine, Php7()), TypeDepth);
+    return table.Context().ToString(table.GetResolvedResultType(),
+                                    Properties(routine, Printed::Simple, false, Php7() ? 2 : 0), TypeDepth);
 }
 
 void InlayHintsResolver::Walk::HandleExpression(Expression& expression, const IRoutine& routine,
@@ -517,10 +505,9 @@ void InlayHintsResolver::Walk::HandleParameters(const std::shared_ptr<const ITab
         if (controlflow::analysis::tables::MergedFunction::IsMerged(function.get(), parts) && !parts.empty()) {
             if (Tables()) {
                 const EnvironmentOfId environment(
-                    controlflow::analysis::tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(
-                        *Tables()));
+                    controlflow::analysis::tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*Tables()));
                 controlflow::MergedFunctionHelper::TrySelectBestOverload(function, environment, signature, nullptr,
-                                                                        chosen);
+                                                                         chosen);
             }
             if (!chosen || !chosen->AsFunctionNode())
                 chosen = parts.front();
@@ -575,7 +562,8 @@ void InlayHintsResolver::Walk::HandleAssignment(const AssignEx& assignment, cons
     const Operations operation = assignment.Operation();
     const bool plain = operation == Operations::AssignValue || operation == Operations::AssignRef;
     const TypeRefMask mask(plain ? (value ? value->TypeRefMask() : 0) : assignment.TypeRefMask());
-    std::u16string text = CutLongText(table.Context().ToString(mask, AssignedValueProperties(routine), TypeDepth));
+    std::u16string text =
+        CutLongText(table.Context().ToString(mask, Properties(routine, Printed::Relative, false), TypeDepth));
     Add(u": " + text, std::nullopt, target->Span().End(), HintKinds::AssignedValue);
 }
 
@@ -599,8 +587,8 @@ void InlayHintsResolver::Walk::HandleDocBlock(const PHPDocStmt& statement, const
             mask = table.GetVarType(variable->Variable().View());
         if (mask.Value == 0)
             continue;
-        Add(u": " + table.Context().ToString(mask, TraceProperties(routine), TypeDepth), std::nullopt,
-            expression->Span().End(), HintKinds::Trace);
+        Add(u": " + table.Context().ToString(mask, Properties(routine, Printed::Relative, true), TypeDepth),
+            std::nullopt, expression->Span().End(), HintKinds::Trace);
     }
 }
 
@@ -611,8 +599,7 @@ void InlayHintsResolver::Walk::HandleAttributes(const AstNode& declaration) {
         if (!group)
             continue;
         for (AttributeElement* attribute : group->Attributes()) {
-            if (!attribute || !Intersects(attribute->Span(), range_) ||
-                attribute->CallSignature().Parameters().empty())
+            if (!attribute || !Intersects(attribute->Span(), range_) || attribute->CallSignature().Parameters().empty())
                 continue;
             const TypeRef* type = attribute->ClassType();
             if (!NodeCast<TranslatedTypeRef>(type) && !NodeCast<ClassTypeRef>(type))

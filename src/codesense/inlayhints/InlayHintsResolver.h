@@ -117,9 +117,8 @@ public:
     /// The on-demand analysis of the routine over the project's tables. A
     /// routine another thread is analysing right now is waited for (a stop
     /// ends the wait) instead of giving no table.
-    static std::shared_ptr<const ILocalsTable> AnalyseOnDemand(const IProject* project,
-                                                               const std::shared_ptr<const IRoutine>& routine,
-                                                               std::stop_token stop);
+    static std::shared_ptr<const ILocalsTable>
+    AnalyseOnDemand(const IProject* project, const std::shared_ptr<const IRoutine>& routine, std::stop_token stop);
 
     /// The hints of `file` inside `range` for the flag word, in the order
     /// produced: declared functions, type members, global code, closures.
