@@ -264,6 +264,10 @@ TEST_F(InlayHintsResolverTest, AssignedValues) {
         {u"<?php $x = 5;", 0x420, "<?php $x = 5;"},
         {u"<?php $x = new Foo;", 0x420, "<?php $x = new Foo;"},
         {u"<?php $x = new Foo;", 0x20, "<?php $x«: Foo|32» = new Foo;"},
+        // Assigned values name classes as the file's namespace and aliases allow.
+        {u"<?php $x = new Lib\\Sub\\Item;", 0x20, "<?php $x«: Lib\\Sub\\Item|32» = new Lib\\Sub\\Item;"},
+        {u"<?php use Lib\\Sub\\Item as Thing; $x = new Thing;", 0x20,
+         "<?php use Lib\\Sub\\Item as Thing; $x«: Thing|32» = new Thing;"},
         {u"<?php [$a, $b] = f();", 0x20, "<?php [$a, $b] = f();"},
         {u"<?php if ($x = f()) {}", 0x20, "<?php if ($x = f()) {}"},
         {u"<?php $s = 'a'; $s .= 5;", 0x20, "<?php $s«: string|32» = 'a'; $s«: string|32» .= 5;"},
