@@ -247,13 +247,15 @@ std::shared_ptr<const ILocalsTable> InlayHintsResolver::AnalyseOnDemand(const IP
         FlowAnalysis::EnsureRoutineAnalysed(routine, tables, AnalysisChain(), stop);
     // A routine is never analysed by two threads at once: the second one is
     // refused while the first works, and waits here for its table. The wait
-    // is bounded, as a routine may stay pending when its analysis fails.
-    for (int tries = 0;
-         !table && routine && tries < 2000 && !stop.stop_requested() && RoutineAnalysis::IsAnalysisPending(*routine);
-         ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!RoutineAnalysis::IsAnalysisPending(*routine))
-            table = FlowAnalysis::EnsureRoutineAnalysed(routine, tables, AnalysisChain(), stop);
+    // is bounded; a routine that fails when no one else works on it has none.
+    for (int tries = 0; !table && routine && tries < 5000 && !stop.stop_requested(); ++tries) {
+        if (RoutineAnalysis::IsAnalysisPending(*routine)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        table = FlowAnalysis::EnsureRoutineAnalysed(routine, tables, AnalysisChain(), stop);
+        if (!table && !RoutineAnalysis::IsAnalysisPending(*routine))
+            break;
     }
     return table;
 }
