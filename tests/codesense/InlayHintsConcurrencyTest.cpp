@@ -24,6 +24,8 @@ function foo($x, $y) { return $x . $y; }
 class Box {
     public function __construct(public int $size) {}
     public function grow($by) { $this->size += $by; return $this; }
+    public static function make($size) { return new static($size); }
+    public function copy() { return static::make($this->size) ?? self::make(1); }
     public $name { get => 'box'; }
 }
 function main() {
