@@ -222,6 +222,8 @@ const Method kMethods[] = {
      [](const Context& c) {
          return R"({"uri":")" + c.Target.Uri + R"(","position":)" + PositionJson(c.AnyPosition()) + "}";
      }},
+    {"textDocument/inlayHint", Kind::Request,
+     [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
     {"inlayHint/resolve", Kind::Request,
      [](const Context& c) {
          return R"({"position":)" + PositionJson(c.AnyPosition()) + R"(,"label":)" + c.Word() + "}";

@@ -15,7 +15,9 @@ namespace quorvale::languageserver::protocol {
 struct InlayHint {
     Position position;
     std::optional<std::u16string> label;
-    InlayHintKind kind{};
+    /// None for a hint of no protocol kind: the member is left out then,
+    /// since editors accept only the two kinds.
+    std::optional<InlayHintKind> kind;
     std::optional<std::vector<TextEdit>> textEdits;
     std::optional<std::u16string> tooltip;
     bool paddingLeft = false;
@@ -28,7 +30,7 @@ struct InlayHint {
         using jsonrpc::Omit;
         return std::tuple{Member("position", &InlayHint::position),
                           Member("label", &InlayHint::label),
-                          Member("kind", &InlayHint::kind),
+                          Member("kind", &InlayHint::kind, Omit::WhenNull),
                           Member("textEdits", &InlayHint::textEdits),
                           Member("tooltip", &InlayHint::tooltip),
                           Member("paddingLeft", &InlayHint::paddingLeft, Omit::WhenDefault),

@@ -5,12 +5,14 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/SpanUtils.h"
 #include "nodes/projection/TextMapping.h"
+#include "nodes/projection/TextProjectionExtensions.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
 #include "server/ComposeTokensCache.h"
 #include "server/PhpLanguageServer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
+#include "services/InlayHintProviderImpl.h"
 #include "services/ProtocolSpanUtils.h"
 #include "support/OperationCanceledException.h"
 #include "syntax/lexer/TokensBuffer.h"
@@ -19,6 +21,7 @@
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -46,6 +49,19 @@ void ThrowIfCancelled(const std::stop_token& cancel) {
         throw lsp::jsonrpc::OperationCanceledException();
 }
 
+const lsp::services::InlayHintProviderImpl& InlayHints() {
+    static const lsp::services::InlayHintProviderImpl provider;
+    return provider;
+}
+
+/// Waits `delay`, or less when `cancel` asks to stop first.
+void Delay(std::chrono::milliseconds delay, const std::stop_token& cancel) {
+    std::mutex lock;
+    std::condition_variable_any woken;
+    std::unique_lock held(lock);
+    woken.wait_for(held, cancel, delay, [] { return false; });
+}
+
 ComposeTokensCache& KeptComposeTokens() {
     static ComposeTokensCache cache;
     return cache;
@@ -68,6 +84,12 @@ void CodeSenseHandlers::Register(PhpLanguageServer& server) {
         server, u"quorvale/composeInlineCompletion",
         [self](const ComposeInlineCompletionParams& params, std::stop_token cancel) {
             return ComposeInlineCompletion(*self, params, std::move(cancel));
+        }));
+    server.AddMethod(MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, lsp::protocol::InlayHintParams,
+                                                                      std::vector<lsp::protocol::InlayHint>>(
+        server, u"textDocument/inlayHint",
+        [self](const lsp::protocol::InlayHintParams& params, std::stop_token cancel) {
+            return ProcessInlayHints(*self, params, std::move(cancel));
         }));
     server.AddMethod(
         MethodDescriptor::CreateRequestHandler<Read, Write, ResolveInlineValuesParams, std::vector<InlineValue>>(
@@ -115,6 +137,41 @@ CodeSenseHandlers::ComposeInlineCompletion(PhpLanguageServer& server, const Comp
     ComposeInlineCompletionResponse response;
     response.Suggestions = std::vector<QuorvaleInlineCompletion>{std::move(*item)};
     return response;
+}
+
+std::vector<lsp::protocol::InlayHint> CodeSenseHandlers::ProcessInlayHints(PhpLanguageServer& server,
+                                                                           const lsp::protocol::InlayHintParams& params,
+                                                                           std::stop_token cancel,
+                                                                           std::chrono::milliseconds delay) {
+    Delay(delay, cancel);
+    ThrowIfCancelled(cancel);
+    std::vector<lsp::protocol::InlayHint> hints;
+    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.TextDocument.Uri.value_or(u""));
+    if (!document)
+        return hints;
+    document->ParseDirty(u"textDocument/inlayHint");
+    std::shared_ptr<PhpSourceUnit> unit = document->CurrentUnit();
+    std::shared_ptr<text::snapshot::ITextSnap> text = unit ? unit->TextSnapshot() : nullptr;
+    std::shared_ptr<const syntax::ILineBreaks> source = document->SourceSnapshot();
+    if (!unit || !unit->HasTree() || !text || !source)
+        return hints;
+    const nodes::GlobalCodeNode* file = nodes::GlobalCodeNode::TryGetNode(*unit->Ast());
+    if (!file)
+        return hints;
+    const auto projection = unit->Projection();
+    const lsp::projection::ITextProjection& mapping =
+        projection ? *projection : static_cast<const lsp::projection::ITextProjection&>(*unit);
+    // The range of the live text, in the PHP text the tree was parsed from;
+    // the whole text when it does not map there.
+    const int32_t start = ProtocolSpanUtils::GetPos(params.Range.Start, *source);
+    const int32_t end = ProtocolSpanUtils::GetPos(params.Range.End, *source);
+    Span span =
+        start <= end
+            ? lsp::projection::TextProjectionExtensions::MapFromSourceDocument(mapping, Span::FromBounds(start, end))
+            : Span::Invalid();
+    if (!span.IsValid())
+        span = Span(0, text->TextLength());
+    return InlayHints().GetInlayHints(*file, span, mapping, params.Range, server.InlayHintFlags(), std::move(cancel));
 }
 
 std::optional<QuorvaleInlineCompletion> CodeSenseHandlers::CreateItem(std::u16string_view text, Position position,

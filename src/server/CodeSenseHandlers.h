@@ -1,7 +1,10 @@
 // The inline compose completion ("quorvale/composeInlineCompletion", on the
-// pool) and the debugger's inline values ("quorvale/resolveAutos", inline).
+// pool), the debugger's inline values ("quorvale/resolveAutos", inline) and
+// the inlay hints ("textDocument/inlayHint", on the pool).
 #pragma once
 
+#include "protocol/InlayHint.h"
+#include "protocol/InlayHintParams.h"
 #include "protocol/Position.h"
 #include "protocol/custom/ComposeInlineCompletionParams.h"
 #include "protocol/custom/ComposeInlineCompletionResponse.h"
@@ -10,6 +13,7 @@
 #include "protocol/custom/ResolveInlineValuesParams.h"
 #include "text/ITextSnap.h"
 
+#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string_view>
@@ -36,6 +40,17 @@ public:
     /// parsed open document or for a line outside it.
     static std::vector<protocol::custom::InlineValue>
     ProcessInlineValues(PhpLanguageServer& server, const protocol::custom::ResolveInlineValuesParams& params);
+
+    /// How long an inlay-hint request waits before it reads the document, so
+    /// that a burst of edits is answered once.
+    static constexpr std::chrono::milliseconds InlayHintDelay{500};
+
+    /// The hints of the request's range after the wait (which a stop ends
+    /// with `OperationCanceledException`); empty without a parsed open
+    /// document.
+    static std::vector<::quorvale::languageserver::protocol::InlayHint>
+    ProcessInlayHints(PhpLanguageServer& server, const ::quorvale::languageserver::protocol::InlayHintParams& params,
+                      std::stop_token cancel, std::chrono::milliseconds delay = InlayHintDelay);
 
     /// The suggestion of `text` at `position`, its range covering what of the
     /// text is already typed before the caret and present after it; none for

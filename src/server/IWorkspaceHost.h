@@ -37,6 +37,9 @@ public:
     /// Asks for the server's periodic step (load status, diagnostics) now
     /// instead of at its next tick; any thread may ask.
     virtual void RequestPeriodicStep() {}
+    /// Asks the editor to fetch its inlay hints again (the workspace's
+    /// declarations changed what they show).
+    virtual void RequestInlayHintRefresh() {}
 };
 
 } // namespace quorvale::php::languageserver

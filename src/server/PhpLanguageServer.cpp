@@ -223,6 +223,11 @@ void PhpLanguageServer::RequestPeriodicStep() {
     periodic_->WakeAt(std::chrono::steady_clock::now());
 }
 
+void PhpLanguageServer::RequestInlayHintRefresh() {
+    if (initialized_.load(std::memory_order_acquire) && !lifetime_.stop_requested())
+        MessageWriter().SendInlayHintRefresh();
+}
+
 void PhpLanguageServer::PeriodicStep() {
     if (lifetime_.stop_requested() || RequestReader().IsDisposed())
         return;

@@ -85,6 +85,7 @@ public:
     void Log(int32_t level, std::u16string_view text) override;
     void ReportException(const std::exception& failure) override { ReportException(failure, std::nullopt); }
     void RequestPeriodicStep() override;
+    void RequestInlayHintRefresh() override;
 
     // IFileChangesHost: the watched-file events of the editor.
     bool RaiseFileEvent(const quorvale::languageserver::protocol::FileEvent& event,
@@ -165,6 +166,8 @@ public:
     void ProcessPhpDocColorMode(const std::optional<std::u16string>& text);
     void ProcessCodeLensEnable(bool enabled);
     bool CodeLensEnabled() const noexcept { return codeLensEnabled_.load(std::memory_order_acquire); }
+    /// The inlay-hint flag word of the settings, read under their lock.
+    int32_t InlayHintFlags() const;
     bool LinkedEditingVariables() const noexcept { return linkedEditingVariables_.load(std::memory_order_acquire); }
     PeriodicWorker& Periodic() noexcept { return *periodic_; }
     DirtyDocumentsSet& DirtyDocuments() noexcept { return *dirtyDocuments_; }
@@ -211,7 +214,7 @@ private:
     std::atomic<bool> codeLensConfigured_{false};
     std::atomic<bool> codeLensEnabled_{false};
     std::atomic<bool> linkedEditingVariables_{false};
-    std::mutex inlayLock_;
+    mutable std::mutex inlayLock_;
     // "search.exclude", relative to the workspace folders.
     quorvale::php::languageserver::utils::ExcludeCollection searchExclude_;
 };

@@ -237,6 +237,11 @@ std::vector<OptionDescriptor> PhpLanguageServer::GetOptions() {
     return table;
 }
 
+int32_t PhpLanguageServer::InlayHintFlags() const {
+    std::lock_guard lock(inlayLock_);
+    return options_.InlayHintFlags;
+}
+
 void PhpLanguageServer::SetInlayFlags(int32_t mask, bool on) {
     std::lock_guard lock(inlayLock_);
     int32_t before = options_.InlayHintFlags;

@@ -266,7 +266,11 @@ void WorkspaceProject::CheckIfUpdateCompleted() {
 }
 
 void WorkspaceProject::OnUpdateCompleted() {
-    // (The reference counters of open documents, dropped here, come with code lens.)
+    // (The reference counters of open documents, dropped here, and the
+    // code-lens refresh come with code lens.) What the hints show of other
+    // files' declarations may have changed.
+    if (&host_.RootProject() == this)
+        host_.RequestInlayHintRefresh();
     int32_t full = 2;
     if (loadState_.compare_exchange_strong(full, 1, std::memory_order_acq_rel))
         ReanalyseAll(false);

@@ -49,6 +49,7 @@ const KINDS = {
         textDocument: { uri }, range: whole(text), options: SPACES, htmlEdits: [],
     }),
     'quorvale/phpArtifacts': (uri) => ({ textDocument: { uri } }),
+    'textDocument/inlayHint': (uri, text) => ({ textDocument: { uri }, range: whole(text) }),
     'inlayHint/resolve': () => ({ position: { line: 0, character: 0 }, label: 'x' }),
     'quorvale/stubs': () => ({}),
     'quorvale/composeInlineCompletion': (uri) => ({ textDocument: { uri }, position: { line: 1, character: 3 } }),

@@ -118,8 +118,8 @@ TEST(InlayHintTest, WriterAndRoundTrip) {
     hint.tooltip = u"t";
     hint.textEdits = std::vector{TextEdit(kRange, u"int ")};
     hint.data = 17;
-    hint.kind = InlayHintKind{0};
-    const std::string full = R"({"position":{"line":2,"character":5},"label":": int","kind":0,"textEdits":[{"range":)" +
+    hint.kind.reset();
+    const std::string full = R"({"position":{"line":2,"character":5},"label":": int","textEdits":[{"range":)" +
                              kR +
                              R"(,"newText":"int "}],"tooltip":"t","paddingLeft":true,"paddingRight":true,"data":17})";
     EXPECT_EQ(Writing::Serialize(hint), full);

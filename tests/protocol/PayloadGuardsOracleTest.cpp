@@ -151,11 +151,11 @@ std::vector<Case> Cases() {
     hint.textEdits = std::vector{edit};
     add("InlayHint", hint);
     InlayHint kindless = hint;
-    kindless.kind = InlayHintKind{0};
+    kindless.kind.reset();
     // With text edits the guard answers by them alone (its operators group
     // so), which would hide the kind.
     kindless.textEdits.reset();
-    add("InlayHint", kindless, "a hint without a kind writes \"kind\":0");
+    add("InlayHint", kindless);
     add("FoldingRange", php::FoldingRange(kRange, u"comment"));
     add("FoldingRange", php::FoldingRange(kRange));
     php::SelectionRange selection(kRange, std::make_shared<php::SelectionRange>(Range(Position(0, 0), Position(9, 0))));
