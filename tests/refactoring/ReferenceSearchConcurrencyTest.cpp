@@ -1,0 +1,132 @@
+// Searches of different kinds at once over the same trees, and the search
+// spread over chunks of files, give the lists of one search on one thread.
+#include "ReferenceSearchSupport.h"
+
+#include "refactoring/RefactoringFactory.h"
+#include "refactoring/visitors/FindNodeVisitor.h"
+#include "text/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvale::php::refactoring {
+namespace {
+
+using ::quorvale::languageserver::protocol::NodeKind;
+using testing::DescribeReferences;
+using testing::Fixture;
+using testing::FixtureFile;
+using testing::MakeFixture;
+
+/// Files that each mention the searched names: a function, a class, a
+/// constant, a global and a parameter with its named arguments.
+std::vector<std::u16string> Codes() {
+    std::vector<std::u16string> codes;
+    codes.push_back(u"<?php namespace App; const LIMIT = 3; class Item { function __construct(public int $size) {} }\n"
+                    u"function make(int $size): Item { return new Item(size: $size); } $count = 0;");
+    for (int i = 0; i < 24; ++i) {
+        const std::u16string n = ::quorvale::text::Utf8ToUtf16(std::to_string(i));
+        codes.push_back(u"<?php namespace App;\nuse App\\Item as It" + n + u";\n/** @param Item $item */\n"
+                        u"function use" + n + u"(Item $item) { global $count; $count++; $x = make(size: " + n +
+                        u"); echo LIMIT, \\App\\LIMIT, __LINE__; return new It" + n + u"(size: LIMIT); }\n"
+                        u"$f = fn($v) => make(size: $v); echo $GLOBALS['count']; strlen('make');");
+    }
+    return codes;
+}
+
+struct Case {
+    const char16_t* Name;
+    NodeKind Kind;
+};
+
+TEST(ReferenceSearchConcurrencyTest, SearchesAtOnceGiveTheOneThreadLists) {
+    const std::vector<std::u16string> codes = Codes();
+    std::vector<std::u16string> paths;
+    std::vector<FixtureFile> files;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        paths.push_back(u"/c/f" + ::quorvale::text::Utf8ToUtf16(std::to_string(i)) + u".php");
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        files.push_back({paths[i].c_str(), codes[i].c_str()});
+    const Case cases[] = {
+        {u"App\\make", NodeKind::Function}, {u"App\\Item", NodeKind::Type},
+        {u"App\\LIMIT", NodeKind::Constant}, {u"count", NodeKind::GlobalVariable},
+        {u"__LINE__", NodeKind::MagicConstant}, {u"strlen", NodeKind::Function | NodeKind::IsSimpleName},
+        {u"int", NodeKind::Type}, {u"It3", NodeKind::Type | NodeKind::IsAlias},
+    };
+    std::vector<Fixture> fixtures;
+    std::vector<std::string> expected;
+    for (const Case& row : cases) {
+        fixtures.push_back(MakeFixture(files, {row.Name, row.Kind}));
+        // Every fixture is its own project; the searches share the trees of the first.
+        fixtures.back().Element = std::make_shared<const implementation::NodeInfo>(
+            std::static_pointer_cast<const nodes::GlobalCodeNode>(fixtures.front().Files.front()), nullptr,
+            row.Name, std::vector<syntax::QualifiedName>{}, row.Kind, syntax::Span::Invalid());
+    }
+    const Fixture& shared = fixtures.front();
+    for (const Fixture& fixture : fixtures)
+        expected.push_back(DescribeReferences(
+            shared, RefactoringFactory::FindReferencesAt(shared.Files, nullptr, fixture.Element.get())));
+    for (const std::string& list : expected)
+        EXPECT_FALSE(list.empty());
+
+    constexpr int Rounds = 20;
+    std::latch start(static_cast<std::ptrdiff_t>(fixtures.size()));
+    std::vector<int> mismatches(fixtures.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < fixtures.size(); ++t)
+        threads.emplace_back([&, t] {
+            auto provider = RefactoringTypeProvider::Create(shared.Project->Tables());
+            start.arrive_and_wait();
+            for (int round = 0; round < Rounds; ++round)
+                if (DescribeReferences(shared, RefactoringFactory::FindReferencesAt(shared.Files, provider.get(),
+                                                                                   fixtures[t].Element.get())) !=
+                    expected[t])
+                    ++mismatches[t];
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t t = 0; t < fixtures.size(); ++t)
+        EXPECT_EQ(mismatches[t], 0) << ::quorvale::text::Utf16ToUtf8(cases[t].Name);
+}
+
+TEST(ReferenceSearchConcurrencyTest, TheChunkMergeEqualsTheSequentialList) {
+    const std::vector<std::u16string> codes = Codes();
+    std::vector<std::u16string> paths;
+    std::vector<FixtureFile> files;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        paths.push_back(u"/m/f" + ::quorvale::text::Utf8ToUtf16(std::to_string(i)) + u".php");
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        files.push_back({paths[i].c_str(), codes[i].c_str()});
+    Fixture fixture = MakeFixture(files);
+    const auto first = std::static_pointer_cast<const nodes::GlobalCodeNode>(fixture.Files.front());
+    // The parameter `$size` of `make`, found at its declaration in the first file.
+    const int32_t at = static_cast<int32_t>(codes.front().find(u"$size): Item"));
+    auto local = visitors::FindNodeVisitor::FindNodeAt(first, at + 1, nullptr, true);
+    ASSERT_TRUE(local);
+    // Its declaration and use, and two named arguments in each other file.
+    EXPECT_EQ(RefactoringFactory::FindReferencesAt(fixture.Files, nullptr, local.get()).size(), 2 + 2 * 24u);
+    const std::shared_ptr<const implementation::NodeInfo> elements[] = {
+        local,
+        std::make_shared<const implementation::NodeInfo>(first, nullptr, u"App\\Item", std::vector<syntax::QualifiedName>{},
+                                                         NodeKind::Type, syntax::Span::Invalid()),
+        std::make_shared<const implementation::NodeInfo>(first, nullptr, u"count", std::vector<syntax::QualifiedName>{},
+                                                         NodeKind::GlobalVariable, syntax::Span::Invalid()),
+    };
+    for (const auto& element : elements) {
+        const std::string sequential =
+            DescribeReferences(fixture, RefactoringFactory::FindReferencesAt(fixture.Files, nullptr, element.get()));
+        EXPECT_FALSE(sequential.empty());
+        for (std::size_t chunks : {1u, 2u, 5u, 8u, 64u})
+            EXPECT_EQ(DescribeReferences(fixture, RefactoringFactory::FindReferencesInChunks(fixture.Files, nullptr,
+                                                                                            element.get(), chunks)),
+                      sequential)
+                << ::quorvale::text::Utf16ToUtf8(*element->ElementName()) << " in " << chunks;
+    }
+}
+
+} // namespace
+} // namespace quorvale::php::refactoring
