@@ -7,7 +7,7 @@
 // counts for its namespaced name and for its global fallback. Declared types
 // and functions are compared too. The files searched are those whose text
 // holds the base name, ignoring case.
-#include "CorpusFiles.h"
+#include "OracleCorpus.h"
 #include "OracleAvailability.h"
 #include "RefactoringTestSupport.h"
 #include "ScriptOutput.h"
@@ -44,6 +44,9 @@ namespace quorvale::php::refactoring {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Parallel;
+using testing::Utf16Offsets;
+using testing::Words;
 using ::quorvale::languageserver::protocol::NodeKind;
 using namespace syntax::ast;
 
@@ -69,18 +72,8 @@ struct CorpusFile {
 };
 
 bool InDocComment(const CorpusFile& file, syntax::Span span) {
-    auto at = std::upper_bound(file.DocComments.begin(), file.DocComments.end(), span.Start(),
-                               [](int32_t start, const syntax::Span& doc) { return start < doc.Start(); });
-    return at != file.DocComments.begin() && span.Start() < std::prev(at)->End();
+    return testing::InDocComment(file.DocComments, span);
 }
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::u16string Lower16(std::u16string text) {
     for (char16_t& c : text)
         if (c >= u'A' && c <= u'Z')
@@ -88,52 +81,8 @@ std::u16string Lower16(std::u16string text) {
     return text;
 }
 
-std::vector<int32_t> Utf16Offsets(const std::string& bytes) {
-    std::vector<int32_t> offsets(bytes.size() + 1, 0);
-    int32_t units = 0;
-    for (std::size_t b = 0; b < bytes.size(); ++b) {
-        offsets[b] = units;
-        const auto c = static_cast<unsigned char>(bytes[b]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    offsets[bytes.size()] = units;
-    return offsets;
-}
-
-/// The words of a text, lower-cased: a base name occurs in a text exactly
-/// when it is one of them or part of a longer one, and a search for a name
-/// finds nothing where it is only part of a longer word.
-std::unordered_set<std::string> Words(const std::string& bytes) {
-    std::unordered_set<std::string> words;
-    std::string word;
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '_' || u >= 0x80) {
-            word += static_cast<char>(std::tolower(u));
-        } else if (!word.empty()) {
-            words.insert(std::move(word));
-            word.clear();
-        }
-    }
-    if (!word.empty())
-        words.insert(word);
-    return words;
-}
-
 std::vector<std::string> Corpus() {
-    std::vector<std::string> all = ::quorvale::testing::CorpusFiles(::quorvale::testing::CorpusPaths::Canonical);
-    std::vector<std::string> chosen, mediawiki;
-    for (const std::string& path : all) {
-        if (path.starts_with("/usr/share/php/Illuminate/"))
-            chosen.push_back(path);
-        else if (path.starts_with("/usr/share/mediawiki/"))
-            mediawiki.push_back(path);
-    }
-    const std::size_t step = std::max<std::size_t>(1, mediawiki.size() / 1000);
-    for (std::size_t i = 0, taken = 0; i < mediawiki.size() && taken < 1000; i += step, ++taken)
-        chosen.push_back(mediawiki[i]);
-    return chosen;
+    return testing::FrameworkAndMediaWiki(1000);
 }
 
 struct Searched {
@@ -179,15 +128,7 @@ TEST(ReferenceSearchNamesOracleTest, DefiniteReferencesInCodeAgreeWithPhpParser)
         QV_ORACLE_UNAVAILABLE("no PHP corpus under /usr/share");
 
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
-    const auto parallel = [&](std::size_t count, auto&& job) {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::jthread> workers;
-        for (unsigned t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i; (i = next.fetch_add(1)) < count;)
-                    job(i);
-            });
-    };
+    const auto parallel = [](std::size_t count, auto&& job) { Parallel(count, job); };
     const fs::path work = fs::path(QV_BINARY_DIR) / "refactoring-oracle" / "references";
     fs::remove_all(work);
     fs::create_directories(work);
@@ -272,8 +213,8 @@ TEST(ReferenceSearchNamesOracleTest, DefiniteReferencesInCodeAgreeWithPhpParser)
     parallel(searched.size(), [&](std::size_t n) {
         const Searched& element = searched[n];
         const syntax::QualifiedName name = syntax::QualifiedName::Parse(element.Name, true);
-        const std::string base = Lower(text::Utf16ToUtf8(name.Name().View()));
-        const std::string full = Lower(text::Utf16ToUtf8(element.Name));
+        const std::string base = testing::LowerAscii(text::Utf16ToUtf8(name.Name().View()));
+        const std::string full = testing::LowerAscii(text::Utf16ToUtf8(element.Name));
         std::vector<std::shared_ptr<const nodes::project::IFileInfo>> files;
         std::vector<std::size_t> indexes;
         for (std::size_t i = 0; i < corpus.size(); ++i)
@@ -310,9 +251,9 @@ TEST(ReferenceSearchNamesOracleTest, DefiniteReferencesInCodeAgreeWithPhpParser)
                 if (listed.Byte < 0 || static_cast<std::size_t>(listed.Byte) >= corpus[i].Offsets.size())
                     continue;
                 const int32_t at = corpus[i].Offsets[static_cast<std::size_t>(listed.Byte)];
-                const bool named = Lower(listed.Name) == full;
+                const bool named = testing::LowerAscii(listed.Name) == full;
                 if (listed.Kind == kind &&
-                    (named || (kind == 'F' && listed.Fallback != "-" && Lower(listed.Fallback) == full)))
+                    (named || (kind == 'F' && listed.Fallback != "-" && testing::LowerAscii(listed.Fallback) == full)))
                     theirsCode.insert({i, at});
                 else if (listed.Kind == 'D' && named && kind != 'K')
                     theirsDeclared.insert({i, at});

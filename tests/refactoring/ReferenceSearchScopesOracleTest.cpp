@@ -11,7 +11,7 @@
 // code hardly names arguments yet: all of /usr/share/php has three, none of
 // them for a parameter declared there, so that comparison mostly holds the
 // line; the unit tables carry the cases.)
-#include "CorpusFiles.h"
+#include "OracleCorpus.h"
 #include "OracleAvailability.h"
 #include "RefactoringTestSupport.h"
 #include "ScriptOutput.h"
@@ -47,6 +47,9 @@ namespace quorvale::php::refactoring {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Parallel;
+using testing::Utf16Offsets;
+using testing::Words;
 using ::quorvale::languageserver::protocol::NodeKind;
 using namespace syntax::ast;
 
@@ -76,75 +79,13 @@ struct CorpusFile {
     std::vector<syntax::Span> DocComments;
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::vector<int32_t> Utf16Offsets(const std::string& bytes) {
-    std::vector<int32_t> offsets(bytes.size() + 1, 0);
-    int32_t units = 0;
-    for (std::size_t b = 0; b < bytes.size(); ++b) {
-        offsets[b] = units;
-        const auto c = static_cast<unsigned char>(bytes[b]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    offsets[bytes.size()] = units;
-    return offsets;
-}
-
-std::unordered_set<std::string> Words(const std::string& bytes) {
-    std::unordered_set<std::string> words;
-    std::string word;
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '_' || u >= 0x80) {
-            word += static_cast<char>(std::tolower(u));
-        } else if (!word.empty()) {
-            words.insert(std::move(word));
-            word.clear();
-        }
-    }
-    if (!word.empty())
-        words.insert(word);
-    return words;
-}
-
 bool InDocComment(const CorpusFile& file, syntax::Span span) {
-    auto at = std::upper_bound(file.DocComments.begin(), file.DocComments.end(), span.Start(),
-                               [](int32_t start, const syntax::Span& doc) { return start < doc.Start(); });
-    return at != file.DocComments.begin() && span.Start() < std::prev(at)->End();
+    return testing::InDocComment(file.DocComments, span);
 }
-
 std::vector<std::string> Corpus() {
-    std::vector<std::string> all = ::quorvale::testing::CorpusFiles(::quorvale::testing::CorpusPaths::Canonical);
-    std::vector<std::string> chosen, mediawiki;
-    for (const std::string& path : all) {
-        if (path.starts_with("/usr/share/php/Illuminate/"))
-            chosen.push_back(path);
-        else if (path.starts_with("/usr/share/mediawiki/"))
-            mediawiki.push_back(path);
-    }
-    const std::size_t step = std::max<std::size_t>(1, mediawiki.size() / 1000);
-    for (std::size_t i = 0, taken = 0; i < mediawiki.size() && taken < 1000; i += step, ++taken)
-        chosen.push_back(mediawiki[i]);
-    return chosen;
+    return testing::FrameworkAndMediaWiki(1000);
 }
 
-template <class Job>
-void Parallel(std::size_t count, Job&& job) {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
-    std::atomic<std::size_t> next{0};
-    std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < count;)
-                job(i);
-        });
-}
 
 std::string Differences(const std::set<Place>& ours, const std::set<Place>& theirs,
                         const std::vector<CorpusFile>& corpus) {
@@ -319,7 +260,7 @@ TEST_F(ReferenceSearchScopesOracleTest, VariablesAgreeWithTheirScopes) {
             return; // a promoted constructor parameter is a property
         const bool global = key.first == "g";
         std::vector<std::size_t> indexes;
-        auto files = global ? FilesWith(Lower(key.second), indexes)
+        auto files = global ? FilesWith(testing::LowerAscii(key.second), indexes)
                             : std::vector<std::shared_ptr<const nodes::project::IFileInfo>>{file.File};
         if (!global)
             indexes = {fileIndex};
@@ -355,7 +296,7 @@ TEST_F(ReferenceSearchScopesOracleTest, NamedArgumentsOfFunctionsAndConstructors
     std::map<std::string, std::pair<std::string, bool>> classes;
     for (const CorpusFile& file : corpus)
         for (const auto& [name, parent, constructor] : file.Classes)
-            classes.emplace(Lower(name), std::pair{Lower(parent), constructor});
+            classes.emplace(testing::LowerAscii(name), std::pair{testing::LowerAscii(parent), constructor});
     // The classes whose `new` runs the constructor of `owner`.
     const auto runs = [&](const std::string& created, const std::string& owner) {
         std::string at = created;
@@ -379,11 +320,11 @@ TEST_F(ReferenceSearchScopesOracleTest, NamedArgumentsOfFunctionsAndConstructors
     std::set<std::string> called;
     for (const CorpusFile& file : corpus)
         for (const NamedArgument& argument : file.Arguments) {
-            called.insert(Lower(argument.Callee));
+            called.insert(testing::LowerAscii(argument.Callee));
             if (const std::size_t at = argument.Callee.find("::"); at != std::string::npos)
-                called.insert(Lower(argument.Callee.substr(0, at)));
+                called.insert(testing::LowerAscii(argument.Callee.substr(0, at)));
             if (argument.Fallback != "-")
-                called.insert(Lower(argument.Fallback));
+                called.insert(testing::LowerAscii(argument.Fallback));
         }
     std::vector<Target> targets;
     std::size_t functions = 0, constructors = 0;
@@ -393,7 +334,7 @@ TEST_F(ReferenceSearchScopesOracleTest, NamedArgumentsOfFunctionsAndConstructors
                 continue;
             const GlobalCode* root = &corpus[i].File->Root();
             for (FunctionDecl* function : nodes::AstHelpers::GetDeclaredFunctions(root)) {
-                const auto name = Lower(text::Utf16ToUtf8(controlflow::NameUtils::MakeQualifiedName(
+                const auto name = testing::LowerAscii(text::Utf16ToUtf8(controlflow::NameUtils::MakeQualifiedName(
                     function->Name().Name(), LookupContainingElement<NamespaceDecl>(function)).ToString()));
                 if (functions < 50 && !function->Signature().Parameters.empty() &&
                     called.contains(name) == namedOnly) {
@@ -406,7 +347,7 @@ TEST_F(ReferenceSearchScopesOracleTest, NamedArgumentsOfFunctionsAndConstructors
                 if (constructors >= 50 || !constructor || !NodeCast<NamedTypeDecl>(type) ||
                     constructor->Signature().Parameters.empty())
                     continue;
-                const std::string name = Lower(text::Utf16ToUtf8(type->QualifiedName().ToString()));
+                const std::string name = testing::LowerAscii(text::Utf16ToUtf8(type->QualifiedName().ToString()));
                 if (called.contains(name) == namedOnly) {
                     targets.push_back({i, constructor, name, true});
                     ++constructors;
@@ -440,12 +381,12 @@ TEST_F(ReferenceSearchScopesOracleTest, NamedArgumentsOfFunctionsAndConstructors
                 for (const NamedArgument& argument : corpus[i].Arguments) {
                     if (argument.Name != name)
                         continue;
-                    const std::string callee = Lower(argument.Callee);
+                    const std::string callee = testing::LowerAscii(argument.Callee);
                     const bool matches =
                         target.Constructor
                             ? (argument.Kind == "W" && runs(callee, target.Name)) ||
                                   (argument.Kind == "S" && callee == target.Name + "::__construct")
-                            : argument.Kind == "F" && (callee == target.Name || Lower(argument.Fallback) == target.Name);
+                            : argument.Kind == "F" && (callee == target.Name || testing::LowerAscii(argument.Fallback) == target.Name);
                     if (matches)
                         theirs.insert({i, Utf16(corpus[i], argument.Byte)});
                 }
@@ -475,8 +416,8 @@ TEST_F(ReferenceSearchScopesOracleTest, UseItemsOfClassNames) {
         for (const UseItem& use : corpus[i].Uses) {
             if (use.Kind != "C")
                 continue;
-            auto& places = items[Lower(use.Name)];
-            written.emplace(Lower(use.Name), use.Name);
+            auto& places = items[testing::LowerAscii(use.Name)];
+            written.emplace(testing::LowerAscii(use.Name), use.Name);
             places.insert({i, Utf16(corpus[i], use.Byte)});
             if (use.AliasByte >= 0)
                 places.insert({i, Utf16(corpus[i], use.AliasByte)});
@@ -493,7 +434,7 @@ TEST_F(ReferenceSearchScopesOracleTest, UseItemsOfClassNames) {
     std::atomic<std::size_t> reported{0};
     Parallel(chosen.size(), [&](std::size_t n) {
         const std::string& name = written.at(chosen[n]);
-        const std::string base = Lower(name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1));
+        const std::string base = testing::LowerAscii(name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1));
         std::vector<std::size_t> indexes;
         auto files = FilesWith(base, indexes);
         if (files.empty())
