@@ -205,35 +205,45 @@ std::vector<NodeReference> TableHelpers::ResolveReferences(const nodes::BaseAstN
 
 namespace {
 
-/// Runs `count` pieces of work, the first on the calling thread and the rest
-/// on the pool, and waits for all; the first failure is rethrown.
+/// Runs `count` pieces of work on the calling thread and the pool, and waits
+/// for all; the first failure is rethrown. Pieces go to whoever asks first,
+/// and the caller keeps asking, so a search started on a busy pool (or from
+/// one of its own threads) still ends: at worst the caller does every piece.
 template <class Work>
 void RunPieces(std::size_t count, Work&& work) {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::size_t pending = count > 0 ? count - 1 : 0;
-    std::vector<std::exception_ptr> failures(count);
-    for (std::size_t i = 1; i < count; ++i)
-        languageserver::jsonrpc::ThreadPool::Shared().Queue([&, i] {
-            try {
-                work(i);
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
-            std::lock_guard lock(mutex);
-            if (--pending == 0)
-                done.notify_one();
-        });
-    if (count > 0) {
+    struct Shared {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        std::atomic<std::size_t> Next{0};
+        std::size_t Finished = 0;
+        std::vector<std::exception_ptr> Failures;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->Failures.resize(count);
+    const auto runNext = [shared, count, &work]() -> bool {
+        const std::size_t i = shared->Next.fetch_add(1);
+        if (i >= count)
+            return false;
         try {
-            work(0);
+            work(i);
         } catch (...) {
-            failures[0] = std::current_exception();
+            shared->Failures[i] = std::current_exception();
         }
+        std::lock_guard lock(shared->Mutex);
+        if (++shared->Finished == count)
+            shared->Done.notify_all();
+        return true;
+    };
+    // A pool task that starts after every piece was taken does nothing; it
+    // holds the shared state, never the caller's frame, except through
+    // `work`, which it only touches while a piece is still unfinished.
+    for (std::size_t i = 1; i < count; ++i)
+        languageserver::jsonrpc::ThreadPool::Shared().Queue([runNext] { runNext(); });
+    while (runNext()) {
     }
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return pending == 0; });
-    for (const auto& failure : failures)
+    std::unique_lock lock(shared->Mutex);
+    shared->Done.wait(lock, [&] { return shared->Finished == count; });
+    for (const auto& failure : shared->Failures)
         if (failure)
             std::rethrow_exception(failure);
 }

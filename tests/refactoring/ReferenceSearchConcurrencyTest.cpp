@@ -4,11 +4,15 @@
 
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/visitors/FindNodeVisitor.h"
+#include "support/ThreadPool.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +130,43 @@ TEST(ReferenceSearchConcurrencyTest, TheChunkMergeEqualsTheSequentialList) {
                       sequential)
                 << ::quorvale::text::Utf16ToUtf8(*element->ElementName()) << " in " << chunks;
     }
+}
+
+TEST(ReferenceSearchConcurrencyTest, ChunkedSearchesFromEveryPoolThreadEnd) {
+    const std::vector<std::u16string> codes = Codes();
+    std::vector<std::u16string> paths;
+    std::vector<FixtureFile> files;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        paths.push_back(u"/p/f" + ::quorvale::text::Utf8ToUtf16(std::to_string(i)) + u".php");
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        files.push_back({paths[i].c_str(), codes[i].c_str()});
+    Fixture fixture = MakeFixture(files, {u"App\\make", NodeKind::Function});
+    const std::string expected =
+        DescribeReferences(fixture, RefactoringFactory::FindReferencesAt(fixture.Files, nullptr, fixture.Element.get()));
+    // Every pool thread, and one more task, runs a search whose pieces queue
+    // behind them: the callers take their own pieces instead of waiting.
+    auto& pool = ::quorvale::languageserver::jsonrpc::ThreadPool::Shared();
+    const std::size_t tasks = pool.ThreadCount() + 1;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t finished = 0, mismatches = 0;
+    // The first tasks hold every pool thread until all of them run.
+    std::latch together(static_cast<std::ptrdiff_t>(pool.ThreadCount()));
+    std::atomic<std::size_t> ticket{0};
+    for (std::size_t t = 0; t < tasks; ++t)
+        pool.Queue([&] {
+            if (ticket.fetch_add(1) < pool.ThreadCount())
+                together.arrive_and_wait();
+            const std::string found = DescribeReferences(
+                fixture, RefactoringFactory::FindReferencesInChunks(fixture.Files, nullptr, fixture.Element.get(), 8));
+            std::lock_guard lock(mutex);
+            mismatches += found != expected;
+            if (++finished == tasks)
+                done.notify_one();
+        });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished == tasks; });
+    EXPECT_EQ(mismatches, 0u);
 }
 
 } // namespace
