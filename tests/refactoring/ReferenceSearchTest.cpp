@@ -2,6 +2,7 @@
 // order found, with their text, flags and element class.
 #include "ReferenceSearchSupport.h"
 
+#include "nodes/AstHelpers.h"
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/visitors/FindGlobalNameVisitors.h"
 #include "text/Exceptions.h"
@@ -188,6 +189,20 @@ TEST(ReferenceSearchTest, Types) {
          "c.php:T D ClassTypeRef"},
     };
     RunRows(rows);
+}
+
+TEST(ReferenceSearchTest, AnAnonymousClassIsFoundByItsGeneratedName) {
+    Fixture fixture = MakeFixture({{u"/t/a.php", u"<?php $a = new class {}; $b = new class {};"}});
+    auto file = visitors::FindReferenceVisitor::ParsedFile(fixture.Files.front());
+    std::vector<const syntax::ast::TypeDecl*> anonymous;
+    for (const syntax::ast::TypeDecl* type : nodes::AstHelpers::GetDeclaredTypes(&file->Root()))
+        anonymous.push_back(type);
+    ASSERT_EQ(anonymous.size(), 2u);
+    const implementation::NodeInfo second(file, *anonymous[1]);
+    const auto found = RefactoringFactory::FindReferencesAt(fixture.Files, nullptr, &second);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Element(), anonymous[1]);
+    EXPECT_TRUE(found[0].IsDeclaration());
 }
 
 TEST(ReferenceSearchTest, Variables) {

@@ -129,10 +129,14 @@ void FindTypesVisitor::AddDocReference(Span span, const LangElement* docBlock, c
 }
 
 void FindTypesVisitor::VisitTypeDecl(TypeDecl& x) {
-    if (!IsTemplateElement())
-        if (auto* named = NodeCast<NamedTypeDecl>(&x);
-            named && NameUtils::NamesEqual(x.QualifiedName(), SearchedName()))
-            AddReference(named->Name().Span(), &x, MatchKind::Definite, true);
+    if (!IsTemplateElement() && NameUtils::NamesEqual(x.QualifiedName(), SearchedName())) {
+        // An anonymous class has its generated name and no name span.
+        auto* named = NodeCast<NamedTypeDecl>(&x);
+        auto* anonymous = NodeCast<AnonymousTypeDecl>(&x);
+        if (named || anonymous)
+            AddReference(named ? named->Name().Span() : anonymous->NameReference().Span(), &x, MatchKind::Definite,
+                         true);
+    }
     if (TypeRef* backing = AstExtensions::GetEnumBackingType(x))
         VisitElement(backing);
     ContextVisitor::VisitTypeDecl(x);
