@@ -22,14 +22,6 @@ using syntax::QualifiedName;
 using syntax::Span;
 using NodeKind = ::quorvale::languageserver::protocol::NodeKind;
 
-namespace {
-
-bool HasPart(const QualifiedName& name) {
-    return !name.Namespaces().empty();
-}
-
-} // namespace
-
 // Functions.
 
 FindFunctionsVisitor::FindFunctionsVisitor(const codesense::parser::INodeInfo* info, const ITypeProvider* typeProvider)
@@ -140,7 +132,7 @@ std::vector<NodeReference> FindGlobalConstVisitor::FindReferences(FileSequence f
 }
 
 bool FindGlobalConstVisitor::IsSearchedKeyword(std::u16string_view name) const {
-    if (HasPart(SearchedName()))
+    if (NameUtils::HasNamespace(SearchedName()))
         return false;
     const std::u16string_view base = SearchedName().Name().View();
     return (NameUtils::EqualsIgnoringCase(base, u"null") && NameUtils::EqualsIgnoringCase(name, u"null")) ||
@@ -153,7 +145,7 @@ void FindGlobalConstVisitor::VisitGlobalConstUse(GlobalConstUse& x) {
     const QualifiedName& written = full.UntranslatedName();
     const std::u16string_view base = SearchedName().Name().View();
     if (IsAliasElement()) {
-        if (!HasPart(written) && !written.IsFullyQualifiedName() &&
+        if (!NameUtils::HasNamespace(written) && !written.IsFullyQualifiedName() &&
             NameUtils::EqualsIgnoringCase(written.Name().View(), base))
             AddReference(x.Span(), &x, MatchKind::Definite);
         return;
@@ -162,7 +154,7 @@ void FindGlobalConstVisitor::VisitGlobalConstUse(GlobalConstUse& x) {
         AddReference(x.Span(), &x, MatchKind::Definite, false, false, nullptr, written.Name().View() != base);
         return;
     }
-    if (IsSimpleNameElement() && !HasPart(written) && NameUtils::EqualsIgnoringCase(written.Name().View(), base)) {
+    if (IsSimpleNameElement() && !NameUtils::HasNamespace(written) && NameUtils::EqualsIgnoringCase(written.Name().View(), base)) {
         // Constants are case-sensitive: another letter case is another constant.
         if (written.Name().View() == base)
             AddReference(x.Span(), &x, MatchKind::Possible);
@@ -191,7 +183,7 @@ void FindGlobalConstVisitor::TestConstantCall(DirectFcnCall& call) {
     MatchKind match = MatchKind::None;
     if (NameUtils::NamesEqual(parsed, SearchedName()) && !IsAliasElement())
         match = MatchKind::Definite;
-    else if (!HasPart(parsed) && IsSimpleNameElement() && NameUtils::NamesEqual(parsed, SearchedBaseAsGlobal()))
+    else if (!NameUtils::HasNamespace(parsed) && IsSimpleNameElement() && NameUtils::NamesEqual(parsed, SearchedBaseAsGlobal()))
         match = MatchKind::Possible;
     if (match == MatchKind::None)
         return;
@@ -208,7 +200,7 @@ void FindGlobalConstVisitor::VisitDirectFcnCall(DirectFcnCall& x) {
 
 void FindGlobalConstVisitor::VisitPseudoConstUse(PseudoConstUse& x) {
     const std::u16string_view base = SearchedName().Name().View();
-    if (HasPart(SearchedName()) || base.size() < 4 || !base.starts_with(u"__") || !base.ends_with(u"__"))
+    if (NameUtils::HasNamespace(SearchedName()) || base.size() < 4 || !base.starts_with(u"__") || !base.ends_with(u"__"))
         return;
     if (NameUtils::EqualsIgnoringCase(PseudoConstUse::TypeToDefaultString(x.Type()), base))
         AddReference(x.Span(), &x, MatchKind::Definite);

@@ -33,10 +33,6 @@ using controlflow::typeref::TemplateTypeHelpers;
 
 namespace {
 
-bool HasPart(const QualifiedName& name) {
-    return !name.Namespaces().empty();
-}
-
 const syntax::NamingContext& NamingOf(const LangElement* element) {
     return controlflow::NameUtils::GetNamingContext(element);
 }
@@ -53,7 +49,7 @@ public:
         const QualifiedName& searched = owner_->SearchedName();
         const Span file = Shift(span, offset);
         if (controlflow::PHPDoc::IsKnownType(name)) {
-            if (!HasPart(searched) && NameUtils::EqualsIgnoringCase(searched.Name().View(), name))
+            if (!NameUtils::HasNamespace(searched) && NameUtils::EqualsIgnoringCase(searched.Name().View(), name))
                 owner_->AddDocReference(file, owner_->currentDocBlock_, searched, MatchKind::Definite);
             return 0;
         }
@@ -67,7 +63,7 @@ public:
     }
     int Object(int32_t offset, Span span, Pairs) const override {
         const QualifiedName& searched = owner_->SearchedName();
-        if (HasPart(searched) || !NameUtils::EqualsIgnoringCase(searched.Name().View(), u"object"))
+        if (NameUtils::HasNamespace(searched) || !NameUtils::EqualsIgnoringCase(searched.Name().View(), u"object"))
             return -1;
         // The keyword itself: an object shape's span runs on to its closing brace.
         const Span file = Shift(span, offset);
@@ -78,7 +74,7 @@ public:
                           int) const override {
         const QualifiedName& searched = owner_->SearchedName();
         const std::u16string_view subject = condition.Subject;
-        if (HasPart(searched) || !owner_->currentDocBlock_ || subject.empty() || subject.front() == u'$')
+        if (NameUtils::HasNamespace(searched) || !owner_->currentDocBlock_ || subject.empty() || subject.front() == u'$')
             return 0;
         if (subject == searched.Name().View() && owner_->NamesVisibleTemplate(subject))
             owner_->AddDocReference(Shift(condition.SubjectSpan, offset), owner_->currentDocBlock_, searched,
@@ -106,7 +102,7 @@ std::vector<NodeReference> FindTypesVisitor::FindReferences(FileSequence files, 
     FindTypesVisitor visitor(info, typeProvider);
     visitor.WalkSearchScope(files);
     if (const LangElement* scope = info ? info->Scope() : nullptr;
-        scope && visitor.IsTemplateElement() && !HasPart(visitor.SearchedName())) {
+        scope && visitor.IsTemplateElement() && !NameUtils::HasNamespace(visitor.SearchedName())) {
         TemplateTypeHelpers::Entry entry;
         if (TemplateTypeHelpers::TryGetTemplateVar(scope, visitor.SearchedName().Name().View(), entry) && entry.Tag)
             visitor.FindTemplateTypes(*entry.Tag, entry.Owner, files);
@@ -185,7 +181,7 @@ void FindTypesVisitor::VisitStringLiteral(StringLiteral& x) {
 }
 
 void FindTypesVisitor::VisitPrimitiveTypeRef(PrimitiveTypeRef& x) {
-    if (!HasPart(SearchedName()) && NameUtils::EqualsIgnoringCase(x.SimpleName().View(), SearchedName().Name().View()))
+    if (!NameUtils::HasNamespace(SearchedName()) && NameUtils::EqualsIgnoringCase(x.SimpleName().View(), SearchedName().Name().View()))
         AddReference(x.Span(), &x, MatchKind::Definite);
 }
 
@@ -224,12 +220,12 @@ void FindTypesVisitor::VisitTranslatedTypeRef(TranslatedTypeRef& x) {
 void FindTypesVisitor::VisitTypeName(const QualifiedName& name, Span span) {
     QualifiedName resolved = name;
     bool differently = false;
-    const bool asWritten = name.IsFullyQualifiedName() || (!HasPart(name) && NamesVisibleTemplate(name.Name().View()));
+    const bool asWritten = name.IsFullyQualifiedName() || (!NameUtils::HasNamespace(name) && NamesVisibleTemplate(name.Name().View()));
     if (!asWritten && !IsAliasElement()) {
         const syntax::NamingContext& naming = currentDocBlock_ ? NamingOf(currentDocBlock_) : NamingContext();
         QualifiedName translated;
         if (NameUtils::TryTranslateAlias(&naming, name, syntax::AliasKind::Type, translated)) {
-            differently = !HasPart(name) && name.Name().View() != translated.Name().View() && naming.Aliases() &&
+            differently = !NameUtils::HasNamespace(name) && name.Name().View() != translated.Name().View() && naming.Aliases() &&
                           naming.Aliases()->contains(syntax::Alias(name.Name(), syntax::AliasKind::Type));
             resolved = translated;
         }
@@ -250,7 +246,7 @@ void FindTypesVisitor::VisitPHPDocBlock(syntax::PHPDocBlock& x) {
         }
         if (auto* alias = dynamic_cast<const doccomments::TypeAliasTag*>(entry)) {
             const syntax::NameRef identifier = alias->Identifier();
-            if (!HasPart(searched) && ElementInfo().Scope() &&
+            if (!NameUtils::HasNamespace(searched) && ElementInfo().Scope() &&
                 NameUtils::EqualsIgnoringCase(identifier.Name().View(), searched.Name().View()))
                 AddDocReference(identifier.Span(), &x, QualifiedName(identifier.Name()), MatchKind::Definite);
             if (auto* import = dynamic_cast<const doccomments::TypeImportTag*>(alias))
