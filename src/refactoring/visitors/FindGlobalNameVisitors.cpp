@@ -71,7 +71,8 @@ void FindFunctionsVisitor::VisitDirectFcnCall(DirectFcnCall& x) {
 }
 
 void FindFunctionsVisitor::VisitStringLiteral(StringLiteral& x) {
-    if (ContextVisitor::StringMatches(x.ToString(), SearchedName()) == MatchKind::None)
+    std::u16string holder;
+    if (ContextVisitor::StringMatches(AstUtils::TextOf(x, holder), SearchedName()) == MatchKind::None)
         return;
     NodeKind kind = NodeKind::Unknown;
     const LangElement* symbol = nullptr;

@@ -168,7 +168,8 @@ void FindTypesVisitor::VisitDirectFcnCall(DirectFcnCall& x) {
 void FindTypesVisitor::VisitStringLiteral(StringLiteral& x) {
     if (IsAliasElement())
         return;
-    const std::u16string value = x.ToString();
+    std::u16string holder;
+    const std::u16string_view value = AstUtils::TextOf(x, holder);
     if (value.empty() || !NameUtils::EndsWithIgnoringCase(value, SearchedName().Name().View()))
         return;
     NodeKind kind = NodeKind::Unknown;

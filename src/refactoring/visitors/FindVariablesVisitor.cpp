@@ -165,10 +165,12 @@ void FindVariablesVisitor::VisitFormalParam(FormalParam& x) {
 void FindVariablesVisitor::VisitItemUse(ItemUse& x) {
     if (IsGlobalElement() && !x.IsMemberOf())
         if (auto* literal = NodeCast<StringLiteral>(x.Index()))
-            if (auto* array = NodeCast<DirectVarUse>(x.Array());
-                array && !array->IsMemberOf() && array->Variable().View() == u"GLOBALS" &&
-                NameEquals(literal->ToString()))
-                AddReference(literal->Span(), literal, MatchKind::Definite);
+            if (auto* array = NodeCast<DirectVarUse>(x.Array()); array && !array->IsMemberOf() &&
+                                                                 array->Variable().View() == u"GLOBALS") {
+                std::u16string holder;
+                if (NameEquals(AstUtils::TextOf(*literal, holder)))
+                    AddReference(literal->Span(), literal, MatchKind::Definite);
+            }
     TreeVisitor::VisitItemUse(x);
 }
 
