@@ -183,10 +183,11 @@ TEST(ReferenceSearchTest, Types) {
         {"a type alias imported under another name and under the same name",
          {{u"/t/a.php", u"<?php /** @psalm-type T = array<int> */ class C { /** @return ‸T */ function m() {} }"},
           {u"/t/b.php", u"<?php /** @psalm-import-type T from C as U */ class D { /** @return U */ function m() {} }"},
-          {u"/t/c.php", u"<?php /** @psalm-import-type T from C */ class E { /** @return T */ function m() {} }"}},
+          {u"/t/c.php", u"<?php /** @psalm-import-type T from C */ class E { /** @return T */ function m() {} }"},
+          {u"/t/d.php", u"<?php /** @psalm-import-type T from C */ function g() { /** @var T $v */ $v = 1; }"}},
          {},
          "a.php:T D ClassTypeRef; a.php:T D ClassTypeRef; b.php:T D ClassTypeRef; c.php:T D ClassTypeRef; "
-         "c.php:T D ClassTypeRef"},
+         "c.php:T D ClassTypeRef; d.php:T D ClassTypeRef; d.php:T D ClassTypeRef"},
     };
     RunRows(rows);
 }

@@ -1,6 +1,7 @@
 #include "refactoring/visitors/FindTypesVisitor.h"
 
 #include "nodes/AstHelpers.h"
+#include "nodes/CodeComments.h"
 #include "phpdoc/MethodTag.h"
 #include "phpdoc/SeeTag.h"
 #include "phpdoc/TypeAliasTag.h"
@@ -294,9 +295,12 @@ void FindTypesVisitor::FindTemplateTypes(const doccomments::TypeAliasTag& tag, c
         std::shared_ptr<const nodes::GlobalCodeNode> file = ParsedFile(entry);
         if (!file)
             continue;
-        for (TypeDecl* declaration : nodes::AstHelpers::GetDeclaredTypes(&file->Root())) {
-            auto* doc = dynamic_cast<syntax::PHPDocBlock*>(syntax::PHPDocBlockHelper::GetPHPDoc(declaration));
-            if (!declaration || !doc)
+        const std::shared_ptr<const nodes::CodeComments>& comments =
+            nodes::AstHelpers::GetCodeComments(file->Root().ContainingSourceUnit());
+        for (syntax::PHPDocBlock* doc : comments ? comments->PhpDocBlocks() : std::vector<syntax::PHPDocBlock*>{}) {
+            // The declaration the comment belongs to.
+            const LangElement* declaration = doc ? doc->ContainingElement() : nullptr;
+            if (!declaration)
                 continue;
             bool searchDeclaration = false;
             for (const auto* item = doc->GetEntries(); item; item = item->Next()) {
@@ -322,8 +326,9 @@ void FindTypesVisitor::FindTemplateTypes(const doccomments::TypeAliasTag& tag, c
                     }
                     continue;
                 }
-                if (NameUtils::EqualsIgnoringCase(alias->Identifier().Name().View(), base) &&
-                    NameUtils::NamesEqual(declaration->QualifiedName(), definingClass))
+                if (auto* type = NodeCast<TypeDecl>(declaration);
+                    type && NameUtils::EqualsIgnoringCase(alias->Identifier().Name().View(), base) &&
+                    NameUtils::NamesEqual(type->QualifiedName(), definingClass))
                     searchDeclaration = true;
             }
             if (searchDeclaration)
