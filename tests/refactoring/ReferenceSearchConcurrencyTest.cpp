@@ -61,21 +61,25 @@ TEST(ReferenceSearchConcurrencyTest, SearchesAtOnceGiveTheOneThreadLists) {
         {u"__LINE__", NodeKind::MagicConstant}, {u"strlen", NodeKind::Function | NodeKind::IsSimpleName},
         {u"int", NodeKind::Type}, {u"It3", NodeKind::Type | NodeKind::IsAlias},
     };
-    std::vector<Fixture> fixtures;
+    // The one-thread lists come from projects of their own; the searches at
+    // once run over trees no search has read yet (doc comments and analysis
+    // are made on first use).
     std::vector<std::string> expected;
     for (const Case& row : cases) {
-        fixtures.push_back(MakeFixture(files, {row.Name, row.Kind}));
-        // Every fixture is its own project; the searches share the trees of the first.
-        fixtures.back().Element = std::make_shared<const implementation::NodeInfo>(
-            std::static_pointer_cast<const nodes::GlobalCodeNode>(fixtures.front().Files.front()), nullptr,
-            row.Name, std::vector<syntax::QualifiedName>{}, row.Kind, syntax::Span::Invalid());
-    }
-    const Fixture& shared = fixtures.front();
-    for (const Fixture& fixture : fixtures)
+        Fixture alone = MakeFixture(files, {row.Name, row.Kind});
         expected.push_back(DescribeReferences(
-            shared, RefactoringFactory::FindReferencesAt(shared.Files, nullptr, fixture.Element.get())));
+            alone, RefactoringFactory::FindReferencesAt(alone.Files, nullptr, alone.Element.get())));
+    }
     for (const std::string& list : expected)
         EXPECT_FALSE(list.empty());
+    const Fixture shared = MakeFixture(files);
+    std::vector<Fixture> fixtures;
+    for (const Case& row : cases) {
+        fixtures.emplace_back();
+        fixtures.back().Element = std::make_shared<const implementation::NodeInfo>(
+            std::static_pointer_cast<const nodes::GlobalCodeNode>(shared.Files.front()), nullptr, row.Name,
+            std::vector<syntax::QualifiedName>{}, row.Kind, syntax::Span::Invalid());
+    }
 
     constexpr int Rounds = 20;
     std::latch start(static_cast<std::ptrdiff_t>(fixtures.size()));
