@@ -7,6 +7,7 @@
 // and plain comments there is nothing. The corpus: the Laravel framework and
 // 500-file samples of MediaWiki and WordPress.
 #include "CorpusFiles.h"
+#include "OracleCorpus.h"
 #include "OracleAvailability.h"
 #include "RefactoringTestSupport.h"
 #include "ScriptOutput.h"
@@ -68,19 +69,7 @@ void RunPhp(const std::vector<std::string>& files, std::size_t first, std::size_
         });
 }
 
-/// UTF-16 offsets of the byte offsets of a UTF-8 text.
-std::vector<int32_t> Utf16Offsets(const std::string& bytes) {
-    std::vector<int32_t> offsets(bytes.size() + 1, 0);
-    int32_t units = 0;
-    for (std::size_t b = 0; b < bytes.size(); ++b) {
-        offsets[b] = units;
-        const auto c = static_cast<unsigned char>(bytes[b]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    offsets[bytes.size()] = units;
-    return offsets;
-}
+using testing::Utf16Offsets;
 
 bool IsNameUnit(char16_t c) {
     return c == u'\\' || c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||

@@ -124,4 +124,14 @@ int32_t AstUtils::FindIndexOfParameter(std::span<FormalParam* const> parameters,
     return -1;
 }
 
+std::u16string_view AstUtils::TextOf(const StringLiteral& literal, std::u16string& holder) {
+    // Searches read every literal of every file: most keep their text as is.
+    if (auto* simple = dynamic_cast<const StringLiteral::Utf8SimpleStringLiteral*>(&literal))
+        return simple->Value();
+    if (auto* plain = dynamic_cast<const StringLiteral::Utf8StringLiteral*>(&literal))
+        return plain->Value();
+    holder = literal.ToString();
+    return holder;
+}
+
 } // namespace quorvale::php::refactoring::helpers

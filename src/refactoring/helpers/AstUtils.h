@@ -47,6 +47,9 @@ class AstUtils {
 public:
     AstUtils() = delete;
 
+    /// The literal's value, viewed in place when the literal keeps it as
+    /// UTF-16 text, else copied into `holder`.
+    static std::u16string_view TextOf(const syntax::ast::StringLiteral& literal, std::u16string& holder);
     /// A null call fails with an argument-null error naming "DirectFcnCall".
     static std::optional<DynamicConstInfo> GetConstInfo(const syntax::ast::DirectFcnCall* call);
     static std::optional<DynamicTypeInfo> GetTypeInfo(const syntax::ast::DirectFcnCall* call);

@@ -24,6 +24,8 @@ public:
 
     /// The base name's text is empty.
     static bool IsEmpty(const syntax::QualifiedName& name) noexcept;
+    /// The name has namespace parts.
+    static bool HasNamespace(const syntax::QualifiedName& name) noexcept { return !name.Namespaces().empty(); }
     /// The name made of `count` of the parts (namespace parts, then the base
     /// name) from `from`; a negative count takes every part to the end. The
     /// result is never fully qualified, except `from` 0 with a negative count,

@@ -134,6 +134,18 @@ void ContextVisitor::VisitGlobalCode(GlobalCode& root, const nodes::GlobalCodeNo
     TreeVisitor::VisitGlobalCode(root);
 }
 
+void ContextVisitor::VisitSubtree(LangElement& scope, const nodes::GlobalCodeNode* file) {
+    int expected = 0;
+    if (!busy_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        throw InvalidOperationException("Another thread is already using this object");
+    WalkGuard guard(*this);
+    currentFile_ = file;
+    currentRoot_ = file ? &file->Root() : LookupContainingElement<GlobalCode>(&scope);
+    currentNamespace_ = NodeCast<NamespaceDecl>(&scope) ? nullptr : LookupContainingElement<NamespaceDecl>(&scope);
+    currentType_ = NodeCast<TypeDecl>(&scope) ? nullptr : LookupContainingElement<TypeDecl>(&scope);
+    VisitElement(&scope);
+}
+
 void ContextVisitor::VisitNamespaceDecl(NamespaceDecl& x) {
     currentNamespace_ = &x;
     TreeVisitor::VisitNamespaceDecl(x);

@@ -42,6 +42,9 @@ public:
     /// for `root`.
     void VisitGlobalCode(syntax::ast::GlobalCode& root) override;
     void VisitGlobalCode(syntax::ast::GlobalCode& root, const nodes::GlobalCodeNode* file);
+    /// Walks one subtree of `file`'s tree, with the namespace and type that
+    /// enclose it as the context; under the same one-walk rule.
+    void VisitSubtree(syntax::ast::LangElement& scope, const nodes::GlobalCodeNode* file);
 
     void VisitNamespaceDecl(syntax::ast::NamespaceDecl& x) override;
     void VisitGlobalStmt(syntax::ast::GlobalStmt& x) override;
