@@ -337,6 +337,22 @@ class User1 extends Base { use Guessed; }
           });
 }
 
+TEST(NodeResolverTest, ThisInATraitIsTheTraitWithoutFlowAnalysis) {
+    Workspace workspace;
+    auto graph = controlflow::ClassRefGraph::Get(workspace.Tables());
+    auto info = workspace.Caret(u"<?php trait T { function a() {} function b() { $this->a$0(); } }");
+    ASSERT_TRUE(info);
+    const controlflow::ClassRefNode* node = NodeResolver::TryResolveClassNameFast(*graph, *info);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(Utf16ToUtf8(node->QualifiedName().ToString()), "T");
+    for (const char16_t* other : {u"<?php class C { function a() {} function b() { $this->a$0(); } }",
+                                  u"<?php trait T2 { function b($x) { $x->a$0(); } }"}) {
+        info = workspace.Caret(other);
+        ASSERT_TRUE(info);
+        EXPECT_FALSE(NodeResolver::TryResolveClassNameFast(*graph, *info)) << Utf16ToUtf8(other);
+    }
+}
+
 TEST(NodeResolverTest, CallablesAndConstructors) {
     Workspace workspace;
     workspace.Add(u"/proj/lib.php", uR"(<?php
@@ -515,6 +531,10 @@ TEST(NodeResolverPathTest, ARequiredFileIsTheOneThatExistsElseEveryCandidate) {
 
     tree.Files = {u"/vendor/x/lib/a.php"};
     EXPECT_EQ(workspace.Resolve(u"<?php require 'lib/a$0.php';", services), Names{"file /vendor/x/lib/a.php"});
+    tree.Files = {u"/vendor/x/lib/a.php", u"/proj/lib/a.php"};
+    EXPECT_EQ(workspace.Resolve(u"<?php require 'lib/a$0.php';", services),
+              (Names{"file /proj/lib/a.php", "file /vendor/x/lib/a.php"}))
+        << "two exist: no single answer";
     tree.Files.clear();
     EXPECT_EQ(workspace.Resolve(u"<?php require 'lib/a$0.php';", services),
               (Names{"file /proj/lib/a.php", "file /vendor/x/lib/a.php"}))
