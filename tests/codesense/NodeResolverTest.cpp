@@ -208,6 +208,17 @@ TEST(NodeResolverTest, NamesWithoutAReceiver) {
           });
 }
 
+TEST(NodeResolverTest, DocTagsAreTagKeywordsOrAnnotationClasses) {
+    Workspace workspace;
+    workspace.Add(u"/proj/lib.php", u"<?php namespace Doc; /** @Annotation */ class Route {} class Plain {}");
+    Check(workspace,
+          {
+              {u"<?php /** @para$0m int $x */ function f($x) {}", {"keyword @param"}},
+              {u"<?php use Doc\\Route; /** @Rou$0te(\"/\") */ function f() {}", {"Doc\\Route"}},
+              {u"<?php use Doc\\Plain; /** @Pla$0in */ function f() {}", {}},
+          });
+}
+
 TEST(NodeResolverTest, AnEmptyNameGivesNothing) {
     Workspace workspace;
     auto info = workspace.Caret(u"<?php echo \"$$0\";");
@@ -298,6 +309,8 @@ class U extends Base { use T; }
               {u"<?php (new P)->secret$0();", {"P::secret()"}},
               {u"<?php function f(P|Q $x) { $x->secret$0(); }", {"Q::secret()"}},
               {u"<?php P::make()->secret$0();", {"P::secret()"}},
+              {u"<?php /** @param object{id: int, name: string} $o */ function f($o) { $o->name$0; }", {"?::$name"}},
+              {u"<?php /** @param object{id: int} $o */ function f($o) { $o->nam$0e; }", {}},
           });
 }
 

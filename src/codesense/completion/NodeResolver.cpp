@@ -19,6 +19,7 @@
 #include "flow/RoutineAnalysis.h"
 #include "nodes/GlobalCodeNode.h"
 #include "phpdoc/DocBlock.h"
+#include "phpdoc/SimpleTags.h"
 #include "phpdoc/TypeAliasTag.h"
 #include "syntax/NamingContext.h"
 #include "syntax/TreeVisitor.h"
@@ -265,6 +266,31 @@ void AddMethodsNamed(std::vector<std::shared_ptr<const nodes::INode>>& list,
         return;
     for (auto& node : NodesOf(type->GetMethod(syntax::Name(name))))
         list.push_back(std::move(node));
+}
+
+/// A tag written with a class name (`@Route`) stands for its annotation
+/// class: a class whose doc comment carries `@Annotation`.
+void AddAnnotationClasses(std::vector<std::shared_ptr<const nodes::INode>>& list, const nodes::tables::ITables& tables,
+                          std::u16string_view written, const syntax::NamingContext* naming) {
+    while (!written.empty() && written.front() == u'@')
+        written.remove_prefix(1);
+    while (!written.empty() && written.back() == u'@')
+        written.remove_suffix(1);
+    if (written.empty())
+        return;
+    const syntax::QualifiedName name =
+        parser::QualifiedNameExtension::Translate(syntax::QualifiedName::Parse(written, false), naming, false);
+    for (auto& node : NodesOf(tables.GetClass(name))) {
+        const nodes::ITypeNode* type = node->AsType();
+        const nodes::INodeWithDocBlock* documented = node->AsNodeWithDocBlock();
+        if (!type || !type->IsClass() || type->IsAnonymous() || !documented || !documented->DocBlock())
+            continue;
+        for (const auto* entry = documented->DocBlock()->GetEntries(); entry; entry = entry->Next())
+            if (dynamic_cast<const doccomments::AnnotationTag*>(entry)) {
+                list.push_back(std::move(node));
+                break;
+            }
+    }
 }
 
 template <class T>
@@ -585,11 +611,16 @@ std::vector<BoundNode> ResolveLocalNodes(const NodeResolver::Tables& tables, con
     }
 
     if (name.IsSimpleName() && !fullyQualified) {
-        if (Has(kind, NodeKind::Keyword) && globals) {
-            const auto keywords = usage == NodeUsage::PhpDoc ? globals->PHPDocKeywords() : globals->Keywords();
-            for (const auto& keyword : keywords)
-                if (keyword && EqualsIgnoringCase(keyword->Name().View(), elementName))
-                    list.push_back(keyword);
+        if (Has(kind, NodeKind::Keyword)) {
+            const std::size_t before = list.size();
+            if (globals) {
+                const auto keywords = usage == NodeUsage::PhpDoc ? globals->PHPDocKeywords() : globals->Keywords();
+                for (const auto& keyword : keywords)
+                    if (keyword && EqualsIgnoringCase(keyword->Name().View(), elementName))
+                        list.push_back(keyword);
+            }
+            if (list.size() == before)
+                AddAnnotationClasses(list, *tables, elementName, context.Naming);
         }
         const std::shared_ptr<const IRoutine> routine = RoutineOf(info);
         if (Has(kind, NodeKind::Label) && routine && routine->Body()) {
