@@ -210,7 +210,7 @@ TEST(NodeResolverTest, NamesWithoutAReceiver) {
 
 TEST(NodeResolverTest, DocTagsAreTagKeywordsOrAnnotationClasses) {
     Workspace workspace;
-    workspace.Add(u"/proj/lib.php", u"<?php namespace Doc; /** @Annotation */ class Route {} class Plain {}");
+    workspace.Add(u"/proj/lib.php", u"<?php namespace Doc; /** @Annotation */ class Route {} /** @internal */ class Plain {}");
     Check(workspace,
           {
               {u"<?php /** @para$0m int $x */ function f($x) {}", {"keyword @param"}},
