@@ -575,6 +575,31 @@ TEST(NodeResolverPathTest, CompletionListsTheFolderOfThePathTyped) {
     EXPECT_EQ(NodeResolver::CompletePathNodes(info, services).size(), 5u) << "the folder of the name being typed";
 }
 
+TEST(NodeResolverPathTest, APathArgumentIsBelowTheFoldersOfItsFunction) {
+    Workspace workspace;
+    workspace.Add(u"/proj/lib.php", u"<?php function view($name) {} class V { function view($name) {} }");
+    FakeTree tree;
+    tree.Files = {u"/proj/views/home.php"};
+    tree.Folders[u"/proj/views/admin"] = {u"users.php", u"roles.php"};
+    ProviderDouble provider;
+    provider.Bases[u"view"] = {u"/proj/views"};
+    ResolverServices services;
+    services.Files = &tree;
+    services.ExpectedArguments = &provider;
+    EXPECT_EQ(workspace.Resolve(u"<?php view('home$0.php');", services), Names{"file /proj/views/home.php"});
+    EXPECT_EQ(workspace.Resolve(u"<?php (new V)->view('home$0.php');", services), Names{})
+        << "a method's argument is no path";
+    EXPECT_EQ(workspace.Resolve(u"<?php view('x', 'home$0.php');", services), Names{}) << "only the first argument";
+
+    auto info = workspace.Caret(u"<?php view('admin/$0');", CompletionFlags);
+    ASSERT_TRUE(info);
+    std::vector<std::shared_ptr<const nodes::INode>> list;
+    bool constant = false;
+    NodeResolver::CollectExpectedNodes(list, workspace.Tables(), info, constant, true,
+                                       [](const syntax::ast::Expression&) { return true; }, services);
+    EXPECT_EQ(Describe(list), (Names{"file ..", "file users.php", "file roles.php"}));
+}
+
 TEST(NodeResolverPathTest, AHugeFolderIsListedByNameAndCutAtFiveThousand) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("qv-resolver-" + std::to_string(::getpid()));

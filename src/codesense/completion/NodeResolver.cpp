@@ -293,6 +293,33 @@ void AddAnnotationClasses(std::vector<std::shared_ptr<const nodes::INode>>& list
     }
 }
 
+/// The first argument of a call to `function` read as a path of the kind
+/// named after the function, when the frameworks give that kind folders.
+void AddArgumentPath(std::vector<std::shared_ptr<const nodes::INode>>& list, const nodes::GlobalCodeNode& file,
+                     parser::TokensBuffer& tokens, int32_t openIndex, int32_t offset, bool completion,
+                     const syntax::QualifiedName& function, const ResolverServices& services) {
+    int32_t index = openIndex + 1;
+    while (parser::Parser::ReadToken(tokens, index).Category == syntax::TokenCategory::WhiteSpace)
+        ++index;
+    const syntax::Span string = parser::Parser::ReadToken(tokens, index).Span;
+    if (!string.IsValid() || offset <= string.Start() || offset > string.End())
+        return;
+    std::u16string storage;
+    const std::u16string_view text = tokens.SnapshotText(storage);
+    std::shared_ptr<const ICodeSenseNodeInfo> path = parser::ParserFactory::TryMatchFilePath(
+        file, tokens, text, index, offset, completion ? parser::RecognitionFlags::Completion : 1,
+        u"~" + function.ToString());
+    if (!path)
+        return;
+    if (completion) {
+        for (auto& node : NodeResolver::CompletePathNodes(path, services))
+            list.push_back(std::move(node));
+    } else {
+        for (BoundNode& node : NodeResolver::ResolvePathNode(path, services))
+            list.push_back(node.Node());
+    }
+}
+
 template <class T>
 const T* PropertyOf(const ast::Expression& value) {
     return static_cast<const T*>(value.GetProperty(std::type_index(typeid(T))));
@@ -1001,6 +1028,9 @@ void NodeResolver::CollectExpectedNodes(std::vector<std::shared_ptr<const nodes:
             int32_t parameter = place.ArgumentIndex;
             if (namedWritten && !function->TryGetParamByName(syntax::VariableName(written.Name), parameter))
                 continue;
+            if (!function->AsMethod() && parameter == 0 && place.Place == 0)
+                AddArgumentPath(list, *file, *tokens, place.OpenIndex, context.Offset, completion,
+                                function->QualifiedName(), services);
             std::vector<const ast::Expression*> values;
             std::shared_ptr<const void> owner;
             services.ExpectedArguments->GetExpectedArguments(context.Routine, *function, parameter, place.Place,
