@@ -40,6 +40,7 @@
 #include "types/MergedFunction.h"
 #include "types/MergedTableNode.h"
 #include "types/PHPDoc.h"
+#include "types/PathUtils.h"
 #include "types/PhpEnvironmentProjectExtensions.h"
 #include "types/StringTypeRef.h"
 #include "types/StructuredObjectTypeRef.h"
@@ -252,11 +253,12 @@ std::u16string CombinePath(std::u16string_view base, std::u16string_view relativ
 }
 
 std::u16string FolderOfFile(std::u16string_view file) {
-    constexpr std::u16string_view scheme = u"file://";
-    if (file.substr(0, scheme.size()) == scheme)
-        file.remove_prefix(scheme.size());
-    const std::size_t slash = file.find_last_of(u"/\\");
-    return slash == std::u16string_view::npos ? std::u16string(u".") : std::u16string(file.substr(0, slash));
+    const std::u16string path = controlflow::PathUtils::TrimFileScheme(file);
+    if (path.find_first_of(u"/\\") == std::u16string::npos)
+        return u".";
+    const std::u16string_view folder = controlflow::PathUtils::GetDirectoryName(path);
+    // "/a.php" lies in the root, whose name the directory name leaves empty.
+    return folder.empty() ? std::u16string(path.substr(0, 1)) : std::u16string(folder);
 }
 
 /// Each method named `name` of the type (the parts of a merged one).
