@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quorvale::php::codesense::completion {
@@ -63,6 +64,8 @@ std::string Describe(const nodes::INode& node) {
         return Utf16ToUtf8(type->QualifiedName().ToString());
     if (node.AsVariable())
         return "$" + name;
+    if ((static_cast<int32_t>(node.Kind()) & static_cast<int32_t>(nodes::NodeKind::IsTemplateTypeName)) != 0)
+        return "template " + name;
     switch (node.Kind()) {
     case nodes::NodeKind::Keyword:
         return "keyword " + name;
@@ -216,6 +219,8 @@ TEST(NodeResolverTest, DocTagsAreTagKeywordsOrAnnotationClasses) {
               {u"<?php /** @para$0m int $x */ function f($x) {}", {"keyword @param"}},
               {u"<?php use Doc\\Route; /** @Rou$0te(\"/\") */ function f() {}", {"Doc\\Route"}},
               {u"<?php use Doc\\Plain; /** @Pla$0in */ function f() {}", {}},
+              {u"<?php /**\n * @template TKey\n * @param TKe$0y $x\n */\nfunction f($x) {}", {"template TKey"}},
+              {u"<?php class C { /**\n * @template TItem\n * @return TIte$0m\n */\n function g() {} }", {"template TItem"}},
           });
 }
 
@@ -602,8 +607,15 @@ TEST(NodeResolverPathTest, APathArgumentIsBelowTheFoldersOfItsFunction) {
 
 TEST(NodeResolverPathTest, AHugeFolderIsListedByNameAndCutAtFiveThousand) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("qv-resolver-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    struct Folder {
+        fs::path Path = fs::temp_directory_path() / ("qv-resolver-" + std::to_string(::getpid()));
+        Folder() { fs::remove_all(Path); }
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(Path, ignored);
+        }
+    } folder;
+    const fs::path& root = folder.Path;
     fs::create_directories(root / "big");
     for (int32_t i = 0; i < 6000; ++i)
         std::ofstream(root / "big" / ("f" + std::to_string(i) + ".php")).put('x');
@@ -634,7 +646,6 @@ TEST(NodeResolverPathTest, AHugeFolderIsListedByNameAndCutAtFiveThousand) {
     std::sort(names.begin() + 1, names.end());
     EXPECT_EQ(names, (Names{"file ..", "file a.php", "file pipe"}));
     EXPECT_EQ(log.size(), 1u) << "a small folder logs nothing";
-    fs::remove_all(root);
 }
 
 // --- Expected arguments ----------------------------------------------------

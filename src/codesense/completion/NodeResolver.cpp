@@ -862,12 +862,9 @@ const ast::LangElement* NodeResolver::FindScopeBelow(std::span<const ast::LangEl
         for (const ast::TypeMemberDecl* member : type->Members())
             inner.push_back(member);
     }
-    if (const ast::LangElement* deeper = inner.empty() ? nullptr : FindScopeBelow(inner, position)) {
-        const syntax::Span deeperSpan = deeper->Span();
-        if (deeperSpan.Start() <= position && position < deeperSpan.End())
-            return deeper;
-    }
-    return next;
+    // A member below the caret (its doc comment holds the caret) counts too.
+    const ast::LangElement* deeper = inner.empty() ? nullptr : FindScopeBelow(inner, position);
+    return deeper ? deeper : next;
 }
 
 std::shared_ptr<const nodes::INode> NodeResolver::TryGetTemplateTypeName(const NodeInfo& nodeInfo) {
