@@ -372,7 +372,9 @@ TEST(NodeResolverTest, ThisInATraitIsTheTraitWithoutFlowAnalysis) {
 }
 
 TEST(NodeResolverTest, CallablesAndConstructors) {
-    Workspace workspace;
+    // With the built-in library, as a workspace has it: over a project
+    // without references a class does not see its traits' methods.
+    Workspace workspace(true);
     workspace.Add(u"/proj/lib.php", uR"(<?php
 trait Ctor { function __construct(int $a) {} }
 class Foo { use Ctor; }
