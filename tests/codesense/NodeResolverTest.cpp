@@ -314,6 +314,7 @@ class U extends Base { use T; }
               {u"<?php (new P)->secret$0();", {"P::secret()"}},
               {u"<?php function f(P|Q $x) { $x->secret$0(); }", {"Q::secret()"}},
               {u"<?php P::make()->secret$0();", {"P::secret()"}},
+              {u"<?php /** @param class-string<P> $c */ function f($c) { $c::make$0(); }", {"P::make()"}},
               {u"<?php /** @param object{id: int, name: string} $o */ function f($o) { $o->name$0; }", {"?::$name"}},
               {u"<?php /** @param object{id: int} $o */ function f($o) { $o->nam$0e; }", {}},
           });
