@@ -171,7 +171,8 @@ public:
     syntax::Span NameSpan() const override { return inner_->NameSpan(); }
     const std::vector<std::u16string>& Expected() const override { return inner_->Expected(); }
     const std::vector<std::u16string>& Except() const override { return inner_->Except(); }
-    std::shared_ptr<const parser::ICodeSenseNodeInfo> With(const std::shared_ptr<const parser::INodeInfo>&) const override {
+    std::shared_ptr<const parser::ICodeSenseNodeInfo>
+    With(const std::shared_ptr<const parser::INodeInfo>&) const override {
         return inner_;
     }
 
@@ -194,33 +195,34 @@ void Check(Workspace& workspace, std::initializer_list<Row> rows) {
 TEST(NodeResolverTest, NamesWithoutAReceiver) {
     Workspace workspace;
     workspace.Add(u"/proj/lib.php", u"<?php const FOO = 1; function helper() {} class Widget {} interface Shape {}");
-    Check(workspace,
-          {
-              {u"<?php helper$0();", {"helper()"}},
-              {u"<?php namespace App; helper$0();", {"helper()"}},
-              {u"<?php namespace App; echo FOO$0;", {"const FOO"}},
-              {u"<?php namespace App; echo \\FOO$0;", {"const FOO"}},
-              {u"<?php $a = new Widget$0;", {"Widget"}},
-              {u"<?php namespace App; use Widget as W; $a = new W$0;", {"Widget"}},
-              {u"<?php namespace App; $a = new Widget$0;", {}},
-              {u"<?php nothing_declared$0();", {}},
-              {u"<?php function f() { $x = 1; return $x$0; }", {"$x"}},
-              {u"<?php class C { function f() { return $this$0; } }", {"$this"}},
-              {u"<?php function f() { goto done; done$0: return; }", {"label done"}},
-              {u"<?php function f() { goto don$0e; done: return; }", {"label done"}},
-          });
+    Check(workspace, {
+                         {u"<?php helper$0();", {"helper()"}},
+                         {u"<?php namespace App; helper$0();", {"helper()"}},
+                         {u"<?php namespace App; echo FOO$0;", {"const FOO"}},
+                         {u"<?php namespace App; echo \\FOO$0;", {"const FOO"}},
+                         {u"<?php $a = new Widget$0;", {"Widget"}},
+                         {u"<?php namespace App; use Widget as W; $a = new W$0;", {"Widget"}},
+                         {u"<?php namespace App; $a = new Widget$0;", {}},
+                         {u"<?php nothing_declared$0();", {}},
+                         {u"<?php function f() { $x = 1; return $x$0; }", {"$x"}},
+                         {u"<?php class C { function f() { return $this$0; } }", {"$this"}},
+                         {u"<?php function f() { goto done; done$0: return; }", {"label done"}},
+                         {u"<?php function f() { goto don$0e; done: return; }", {"label done"}},
+                     });
 }
 
 TEST(NodeResolverTest, DocTagsAreTagKeywordsOrAnnotationClasses) {
     Workspace workspace;
-    workspace.Add(u"/proj/lib.php", u"<?php namespace Doc; /** @Annotation */ class Route {} /** @internal */ class Plain {}");
+    workspace.Add(u"/proj/lib.php",
+                  u"<?php namespace Doc; /** @Annotation */ class Route {} /** @internal */ class Plain {}");
     Check(workspace,
           {
               {u"<?php /** @para$0m int $x */ function f($x) {}", {"keyword @param"}},
               {u"<?php use Doc\\Route; /** @Rou$0te(\"/\") */ function f() {}", {"Doc\\Route"}},
               {u"<?php use Doc\\Plain; /** @Pla$0in */ function f() {}", {}},
               {u"<?php /**\n * @template TKey\n * @param TKe$0y $x\n */\nfunction f($x) {}", {"template TKey"}},
-              {u"<?php class C { /**\n * @template TItem\n * @return TIte$0m\n */\n function g() {} }", {"template TItem"}},
+              {u"<?php class C { /**\n * @template TItem\n * @return TIte$0m\n */\n function g() {} }",
+               {"template TItem"}},
           });
 }
 
@@ -247,20 +249,22 @@ TEST(NodeResolverTest, ReservedClassNames) {
 
 TEST(NodeResolverTest, StaticInAClassIsTheStaticNode) {
     Workspace workspace;
-    for (const char16_t* snippet : {u"<?php class C { function f() { self$0::g(); } }", u"<?php function f() { self$0::g(); }"}) {
+    for (const char16_t* snippet :
+         {u"<?php class C { function f() { self$0::g(); } }", u"<?php function f() { self$0::g(); }"}) {
         auto info = workspace.Caret(snippet);
         ASSERT_TRUE(info);
         auto nodes = NodeResolver::ResolveNodes(
             workspace.Tables(), std::make_shared<Renamed>(info, u"static", nodes::NodeKind::Type), true);
-        EXPECT_EQ(Describe(nodes), info->Context().TypeDecl ? Names{"keyword static"} : Names{}) << Utf16ToUtf8(snippet);
+        EXPECT_EQ(Describe(nodes), info->Context().TypeDecl ? Names{"keyword static"} : Names{})
+            << Utf16ToUtf8(snippet);
     }
 }
 
 TEST(NodeResolverTest, ClassNamePseudoConstant) {
     Workspace workspace;
     workspace.Add(u"/proj/lib.php", u"<?php namespace App\\Models; class User { const KIND = 1; }");
-    for (const char16_t* snippet : {u"<?php use App\\Models\\User; echo User::class$0;",
-                                    u"<?php use App\\Models\\User; echo User::CLASS$0;"}) {
+    for (const char16_t* snippet :
+         {u"<?php use App\\Models\\User; echo User::class$0;", u"<?php use App\\Models\\User; echo User::CLASS$0;"}) {
         auto info = workspace.Caret(snippet);
         ASSERT_TRUE(info) << Utf16ToUtf8(snippet);
         const auto nodes = NodeResolver::ResolveNodes(workspace.Tables(), info, true);
@@ -324,15 +328,16 @@ TEST(NodeResolverTest, AMemberOfAUnionIsListedOnceWithTheFirstCallSite) {
     Workspace workspace;
     workspace.Add(u"/proj/lib.php",
                   u"<?php class Base { function shared() {} } class A extends Base {} class B extends Base {}");
-    for (const char16_t* snippet : {u"<?php function f(A|B $x) { $x->shared$0(); }",
-                                    u"<?php function f(B|A $x) { $x->shared$0(); }"}) {
+    for (const char16_t* snippet :
+         {u"<?php function f(A|B $x) { $x->shared$0(); }", u"<?php function f(B|A $x) { $x->shared$0(); }"}) {
         auto info = workspace.Caret(snippet);
         ASSERT_TRUE(info);
         auto nodes = NodeResolver::ResolveNodes(workspace.Tables(), info, true);
         ASSERT_EQ(Describe(nodes), Names{"Base::shared()"}) << Utf16ToUtf8(snippet);
         // The union's types come in the context's order, which is the order
         // of the declaration.
-        EXPECT_EQ(CallingType(nodes[0]), std::u16string_view(snippet).find(u"A|B") != std::u16string_view::npos ? "A" : "B");
+        EXPECT_EQ(CallingType(nodes[0]),
+                  std::u16string_view(snippet).find(u"A|B") != std::u16string_view::npos ? "A" : "B");
     }
 }
 
@@ -603,8 +608,8 @@ TEST(NodeResolverPathTest, APathArgumentIsBelowTheFoldersOfItsFunction) {
     ASSERT_TRUE(info);
     std::vector<std::shared_ptr<const nodes::INode>> list;
     bool constant = false;
-    NodeResolver::CollectExpectedNodes(list, workspace.Tables(), info, constant, true,
-                                       [](const syntax::ast::Expression&) { return true; }, services);
+    NodeResolver::CollectExpectedNodes(
+        list, workspace.Tables(), info, constant, true, [](const syntax::ast::Expression&) { return true; }, services);
     EXPECT_EQ(Describe(list), (Names{"file ..", "file users.php", "file roles.php"}));
 }
 

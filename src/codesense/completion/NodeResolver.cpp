@@ -172,7 +172,6 @@ bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && parser::NameUtils::ToLowerAscii(a) == parser::NameUtils::ToLowerAscii(b);
 }
 
-
 bool IsTraitDecl(const ast::TypeDecl* type) {
     return type && (static_cast<int32_t>(type->MemberAttributes()) &
                     static_cast<int32_t>(syntax::PhpMemberAttributes::Trait)) != 0;
@@ -202,8 +201,8 @@ bool IsVisibleMember(const nodes::INode& node, const nodes::tables::ITableType* 
     const auto* member = dynamic_cast<const nodes::tables::ITableTypeMember*>(&node);
     if (!member || !member->MemberOf())
         return true;
-    return controlflow::typeref::helpers::TypeHelpers::IsVisible(*member, member->MemberOf()->QualifiedName(), currentType, nullptr,
-                                               graph);
+    return controlflow::typeref::helpers::TypeHelpers::IsVisible(*member, member->MemberOf()->QualifiedName(),
+                                                                 currentType, nullptr, graph);
 }
 
 /// `text` with "." and ".." segments applied; the last segment is kept as
@@ -358,8 +357,7 @@ std::vector<ClassRefNode*> NodeResolver::GuessTraitParentType(ClassRefGraph& gra
                                                               const nodes::tables::ITableType& trait,
                                                               TypeRefContext& context) {
     std::vector<ClassRefNode*> result;
-    const TypeRefMask mask =
-        controlflow::typeref::TypeRefContextExtensions::ResolveTraitParentTypeMask(context, trait);
+    const TypeRefMask mask = controlflow::typeref::TypeRefContextExtensions::ResolveTraitParentTypeMask(context, trait);
     if (mask.IsMixed()) {
         // No declared parent: the parents of the classes that use the trait.
         std::unordered_set<ClassRefNode*> seen;
@@ -404,9 +402,8 @@ NodeResolver::ExpressionType NodeResolver::ResolveExpressionType(const Tables& t
     TypeRefContext& context = at->Analysis->Table->Context();
     result.Context = std::shared_ptr<TypeRefContext>(at, &context);
     TypeRefMask mask;
-    if (!at->State ||
-        !at->State->TryGetExpressionType(controlflow::analysis::ExpressionAnalysisVisitor::ExpressionKey(&expression),
-                                         mask))
+    if (!at->State || !at->State->TryGetExpressionType(
+                          controlflow::analysis::ExpressionAnalysisVisitor::ExpressionKey(&expression), mask))
         mask = TypeRefMask(expression.TypeRefMask());
     if (!mask.HasTypeBits())
         mask = TypeRefMask::Mixed();
@@ -534,8 +531,8 @@ void ResolveMemberNodes(const nodes::tables::IDynamicTables* dynamicTables, Clas
                 [&method](const nodes::tables::ITableType& type) { return type.GetMethod(method); }, u"");
             for (const auto& member : found)
                 add(NodesOf(member.Member), member.DeclaringClass);
-        } else if (auto found = classNode.GetMethod(method, false, graph)
-                                    .ToMemberValue<nodes::tables::ITableFunction>()) {
+        } else if (auto found =
+                       classNode.GetMethod(method, false, graph).ToMemberValue<nodes::tables::ITableFunction>()) {
             add(NodesOf(found.Member), found.Node);
         }
     }
@@ -660,7 +657,8 @@ std::vector<BoundNode> ResolveLocalNodes(const NodeResolver::Tables& tables, con
         }
         if (HasAny(kind, static_cast<int32_t>(NodeKind::Variable))) {
             if (elementName == u"this" && routine && routine->TypeCtx())
-                list.push_back(std::make_shared<tables::ThisVariableNode>(routine, context.Position, tables, summaries));
+                list.push_back(
+                    std::make_shared<tables::ThisVariableNode>(routine, context.Position, tables, summaries));
             else
                 list.push_back(std::make_shared<tables::VariableNode>(
                     tables, routine, context.Position, text::SharedString::Make(elementName), summaries));
@@ -964,8 +962,7 @@ std::vector<std::shared_ptr<const nodes::INode>> NodeResolver::CompletePathNodes
         if (slash == std::u16string::npos)
             continue;
         const std::u16string parent = slash == 0 ? std::u16string(u"/") : combined.substr(0, slash);
-        result.push_back(
-            std::make_shared<tables::FileNode>(text::SharedString::Make(u".."), nodeInfo->ElementSpan()));
+        result.push_back(std::make_shared<tables::FileNode>(text::SharedString::Make(u".."), nodeInfo->ElementSpan()));
         // Names only, and a bounded number of them: this runs at each
         // keystroke, and a string may name any folder (a huge one, /proc, a
         // slow mount).
@@ -1001,15 +998,13 @@ void NodeResolver::CollectExpectedNodes(std::vector<std::shared_ptr<const nodes:
     const int32_t signature = parser::CodeSenseTokensFacts::FindSignatureStart(*tokens, index, arena, place);
     if (signature >= 0 && place.Place != -1 && file) {
         const int32_t start = parser::Parser::ReadToken(*tokens, signature).Span.Start();
-        std::shared_ptr<const ICodeSenseNodeInfo> called =
-            parser::ParserFactory::FindNodeAt(file, context.Position + (start - context.Offset), *tokens, start,
-                                              parser::RecognitionFlags::AfterElement);
-        const std::vector<BoundNode> callables = called ? ResolveCallable(tables, called, services)
-                                                        : std::vector<BoundNode>();
+        std::shared_ptr<const ICodeSenseNodeInfo> called = parser::ParserFactory::FindNodeAt(
+            file, context.Position + (start - context.Offset), *tokens, start, parser::RecognitionFlags::AfterElement);
+        const std::vector<BoundNode> callables =
+            called ? ResolveCallable(tables, called, services) : std::vector<BoundNode>();
         parser::CodeSenseTokensFacts::NamedArgument named;
-        const bool namedPlace =
-            place.Place == 0 &&
-            parser::CodeSenseTokensFacts::MaybeNamedArgument(*tokens, context.Offset, false, arena, named);
+        const bool namedPlace = place.Place == 0 && parser::CodeSenseTokensFacts::MaybeNamedArgument(
+                                                        *tokens, context.Offset, false, arena, named);
         parser::CodeSenseTokensFacts::NamedArgument written;
         const bool namedWritten =
             parser::CodeSenseTokensFacts::MaybeNamedArgument(*tokens, context.Offset, true, arena, written) &&
@@ -1051,14 +1046,15 @@ void NodeResolver::CollectExpectedNodes(std::vector<std::shared_ptr<const nodes:
                 hasConstantUse = hasConstantUse || constant;
                 const std::u16string code = syntax::printer::CodeGeneratorExtensions::GenerateCode(
                     const_cast<ast::Expression*>(value), context.Naming);
-                list.push_back(std::make_shared<tables::ExpectedArgumentNode>(
-                    text::SharedString::Make(code), std::move(location), summary, constant));
+                list.push_back(std::make_shared<tables::ExpectedArgumentNode>(text::SharedString::Make(code),
+                                                                              std::move(location), summary, constant));
             }
         }
     }
     if (!filter && nodeInfo->Usage() != NodeUsage::PhpDoc &&
         parser::CodeSenseTokensFacts::IsAfterFirstOpeningTag(*tokens, context.Offset)) {
-        for (std::u16string_view text : {std::u16string_view(u"declare"), std::u16string_view(u"declare(strict_types=1);")})
+        for (std::u16string_view text :
+             {std::u16string_view(u"declare"), std::u16string_view(u"declare(strict_types=1);")})
             list.push_back(std::make_shared<tables::ExpectedArgumentNode>(text::SharedString::Make(text), nullptr,
                                                                           text::SharedString()));
     }
