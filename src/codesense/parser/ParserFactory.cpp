@@ -352,13 +352,23 @@ std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::IsFilePath(const nodes:
     }
     if (!base)
         return nullptr;
+    return TryMatchFilePath(file, tokens, text, index, offset, flags, std::move(*base));
+}
 
+std::shared_ptr<const ICodeSenseNodeInfo> ParserFactory::TryMatchFilePath(const nodes::GlobalCodeNode& file,
+                                                                          TokensBuffer& tokens,
+                                                                          std::u16string_view text, int32_t index,
+                                                                          int32_t offset, int32_t flags,
+                                                                          std::u16string base) {
+    const TokenInfo token = Parser::ReadToken(tokens, index);
+    if (token.Token != Tokens::T_CONSTANT_ENCAPSED_STRING)
+        return nullptr;
     const std::u16string_view written = Slice(text, token.Span);
     const int32_t contentStart = token.Span.Start() + 1;
     int32_t contentEnd = token.Span.End();
     if (written.size() >= 2 && written.back() == written.front())
         --contentEnd;
-    std::u16string path = std::move(*base);
+    std::u16string path = std::move(base);
     Span span(contentStart, std::max(0, contentEnd - contentStart));
     int32_t segmentStart = contentStart;
     for (int32_t i = contentStart; i <= contentEnd; ++i) {

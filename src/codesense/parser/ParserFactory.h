@@ -92,6 +92,12 @@ public:
     static std::shared_ptr<const ICodeSenseNodeInfo> IsFilePath(const nodes::GlobalCodeNode& file, TokensBuffer& tokens,
                                                                 std::u16string_view text, int32_t index, int32_t offset,
                                                                 int32_t flags);
+    /// The string at `index` read as a path below `base` (a folder, or "~"
+    /// and a path kind the frameworks know); null when it is no string.
+    static std::shared_ptr<const ICodeSenseNodeInfo> TryMatchFilePath(const nodes::GlobalCodeNode& file,
+                                                                      TokensBuffer& tokens, std::u16string_view text,
+                                                                      int32_t index, int32_t offset, int32_t flags,
+                                                                      std::u16string base);
 
     /// start <= position < end, or position == end with flag 2.
     static bool IsAt(int32_t position, syntax::Span span, int32_t flags) noexcept;

@@ -5,7 +5,10 @@
 #include "text/EventSource.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvale::php::nodes::project {
@@ -13,9 +16,18 @@ class IProject;
 }
 
 namespace quorvale::php::syntax::ast {
+class Expression;
 class LangElement;
 class StringLiteral;
 } // namespace quorvale::php::syntax::ast
+
+namespace quorvale::php::nodes::tables {
+class ITableFunction;
+}
+
+namespace quorvale::php::controlflow::analysis {
+class IRoutine;
+}
 
 namespace quorvale::php::nodes::frameworks {
 
@@ -31,6 +43,29 @@ public:
     virtual bool TryResolveSymbol(const syntax::ast::StringLiteral& literal,
                                   ::quorvale::languageserver::protocol::NodeKind& kind,
                                   const syntax::ast::LangElement*& symbol) const = 0;
+};
+
+/// The values the frameworks expect for a parameter of a known function or
+/// method, and the base folders of path-valued arguments.
+class IExpectedArgumentsProvider {
+public:
+    virtual ~IExpectedArgumentsProvider() = default;
+    /// Appends the expected values (expressions carrying their location,
+    /// summary and listed callback as properties) for parameter
+    /// `parameterIndex` of `callable` called from `routine` (may be null);
+    /// `argumentPlace` is where in the argument the caret stands and
+    /// `firstArgument` the call's first argument when it is a literal (else
+    /// null). `owner` receives what keeps the values alive.
+    virtual void GetExpectedArguments(const controlflow::analysis::IRoutine* routine,
+                                      const tables::ITableFunction& callable, int32_t parameterIndex,
+                                      int32_t argumentPlace, const syntax::ast::Expression* firstArgument,
+                                      std::vector<const syntax::ast::Expression*>& values,
+                                      std::shared_ptr<const void>& owner) const = 0;
+    /// Appends the base folders the frameworks define for paths of `kind`
+    /// ("include" for include and require, or a function's name for its path
+    /// argument) written in the file `file`.
+    virtual void CollectBasePaths(std::u16string_view file, std::vector<std::u16string>& folders,
+                                  std::u16string_view kind) const = 0;
 };
 
 using FrameworkList = std::vector<std::shared_ptr<const IPhpFramework>>;
