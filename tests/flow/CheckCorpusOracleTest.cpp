@@ -62,6 +62,7 @@ struct CodeCount {
 };
 
 struct CorpusRun {
+    std::size_t Listed = 0;
     std::size_t Files = 0;
     std::size_t Lines = 0;
     double Seconds = 0;
@@ -103,7 +104,7 @@ CorpusRun RunCorpus() {
     for (auto& [name, files] : packages) {
         auto project = testing::LibraryFlowProject::Create();
         testing::SetPhpVersion(*project, u"8.2");
-        std::map<std::u16string, std::size_t> lines;
+        run.Listed += files.size();
         for (const std::string& file : files) {
             std::ifstream in(file, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -112,10 +113,8 @@ CorpusRun RunCorpus() {
             std::u16string code = text::Utf8ToUtf16(bytes);
             const std::size_t nonBlank = testing::NonBlankLines(code);
             std::u16string path = text::Utf8ToUtf16(file);
-            if (project->Add(path, std::move(code))) {
-                lines[path] = nonBlank;
+            if (project->Add(path, std::move(code)))
                 run.Lines += nonBlank;
-            }
         }
         const auto tables = project->Tables();
         const auto& units = project->Units();
@@ -266,7 +265,7 @@ TEST_F(CheckCorpusOracleTest, EveryRoutineIsCheckedWithoutFailure) {
     for (const auto& [code, count] : run.Codes)
         out << "| " << code << " | " << count.Key << " | " << count.Severity << " | " << count.Count << " | "
             << Fixed(Per10k(count.Count, run.Lines), 3) << " |\n";
-    std::printf("files %zu, lines %zu, routines %zu, diagnostics %zu, %.1f s\n", run.Files, run.Lines,
+    std::printf("listed %zu, files %zu, lines %zu, routines %zu, diagnostics %zu, %.1f s\n", run.Listed, run.Files, run.Lines,
                 run.Figures.Routines, run.Findings.size(), run.Seconds);
 }
 
