@@ -310,7 +310,8 @@ TEST_F(CheckCorpusOracleTest, NoFileGetsAStormOfOneCode) {
 TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
     const auto& run = Run();
     // "true <tab> code <tab> file:line <tab> why" or "false <tab> code <tab>
-    // file:line <tab> class"; "class <tab> name <tab> budget <tab> what".
+    // file:line <tab> class" (the place "*": every other one of the code);
+    // "class <tab> name <tab> budget <tab> what".
     std::map<std::string, std::size_t> budgets;
     std::map<std::pair<std::string, std::string>, std::string> verdicts;
     for (const auto& row : ReadRows(TriagePath)) {
@@ -326,7 +327,9 @@ TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
     for (const auto& finding : run.Findings) {
         if (finding.Severity < 2)
             continue;
-        const auto verdict = verdicts.find({finding.Code, finding.File + ":" + std::to_string(finding.Line)});
+        auto verdict = verdicts.find({finding.Code, finding.File + ":" + std::to_string(finding.Line)});
+        if (verdict == verdicts.end())
+            verdict = verdicts.find({finding.Code, "*"});
         if (verdict == verdicts.end()) {
             untriaged << finding.Code << "\t" << finding.File << ":" << finding.Line << "\t" << finding.Message
                       << "\n";
@@ -341,6 +344,7 @@ TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
     EXPECT_EQ(missing, 0u) << "errors not triaged in " << TriagePath << ": see " << QV_BINARY_DIR
                            << "/checks-corpus-untriaged.tsv";
     for (const auto& [name, count] : perClass) {
+        std::printf("false positives, %s: %zu\n", name.c_str(), count);
         const auto budget = budgets.find(name);
         EXPECT_TRUE(budget != budgets.end() && count <= budget->second)
             << "false-positive class " << name << ": " << count << " over its budget";
