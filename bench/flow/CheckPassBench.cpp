@@ -2,7 +2,7 @@
 // the same run on 8 threads: every package as a project of its own files
 // over the built-in library, PHP 8.2, flags 43; each file's routines typed
 // by the plain visitor, then checked by the check visitor (a second pass
-// where the first asks for one, on both sides). The passes alternate three
+// where the first asks for one, on both sides). The passes alternate five
 // times; reported are the medians: the overhead of the check pass, its
 // diagnostics per second, and the allocations it makes beyond the plain
 // pass per diagnostic. QV_BENCH_FILES limits the analysed files (the tables
@@ -70,6 +70,16 @@ struct Pass {
     std::size_t Diagnostics = 0;
 };
 
+/// Counts what each completed walk reports, keeping nothing: the pass's
+/// own allocations are what the benchmark counts.
+class CountingHandler final : public errors::IErrorsHandler {
+public:
+    void HandleErrors(const IRoutine&, std::span<const errors::CommonError> errors) override {
+        Reported += errors.size();
+    }
+    std::size_t Reported = 0;
+};
+
 /// Every unit on `threads` threads, with the checks or the plain visitor.
 Pass RunPass(const std::vector<Unit>& units, std::size_t threads, bool checks) {
     std::atomic<std::size_t> next{0};
@@ -80,16 +90,16 @@ Pass RunPass(const std::vector<Unit>& units, std::size_t threads, bool checks) {
     for (std::size_t t = 0; t < threads; ++t)
         workers.emplace_back([&] {
             testing::ExpressionFigures figures;
-            std::size_t found = 0;
+            CountingHandler handler;
             for (std::size_t i; (i = next.fetch_add(1)) < units.size();) {
                 const Unit& unit = units[i];
                 if (checks)
-                    found += testing::CheckEveryRoutine(unit.Source, unit.Tables).size();
+                    testing::CheckEveryRoutine(unit.Source, unit.Tables, 43, handler);
                 else
                     for (const auto& routine : testing::EveryRoutine(*unit.Source))
                         testing::TypeRoutineOver(routine, unit.Tables, figures, testing::Passes::AsAsked);
             }
-            diagnostics += found;
+            diagnostics += handler.Reported;
         });
     for (auto& worker : workers)
         worker.join();
@@ -113,7 +123,7 @@ void BM_CheckPassCorpus(benchmark::State& state) {
     RunPass(corpus.Units, threads, true);
     std::vector<Pass> plain, checked;
     for (auto _ : state)
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             plain.push_back(RunPass(corpus.Units, threads, false));
             checked.push_back(RunPass(corpus.Units, threads, true));
         }

@@ -37,6 +37,13 @@ std::vector<errors::CommonError> CheckEveryRoutine(const std::shared_ptr<nodes::
                                                    const std::shared_ptr<const nodes::tables::ITables>& tables,
                                                    int32_t flags, ExpressionFigures* figures) {
     CollectingHandler handler;
+    CheckEveryRoutine(unit, tables, flags, handler, figures);
+    return std::move(handler.Errors);
+}
+
+void CheckEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit,
+                       const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t flags,
+                       errors::IErrorsHandler& handler, ExpressionFigures* figures) {
     const ErrorAnalysisSettings settings = GetErrorAnalysisSettings(unit.get(), flags, &handler);
     for (const auto& routine : EveryRoutine(*unit)) {
         AnalysisChain chain;
@@ -56,7 +63,6 @@ std::vector<errors::CommonError> CheckEveryRoutine(const std::shared_ptr<nodes::
             figures->GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
         }
     }
-    return std::move(handler.Errors);
 }
 
 std::string CodeOf(const errors::CommonError& error) {

@@ -8,6 +8,7 @@
 #include "FlowOracleSupport.h"
 
 #include "types/errors/CommonError.h"
+#include "types/errors/IErrorsHandler.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,11 @@ namespace quorvale::php::controlflow::analysis::testing {
 std::vector<errors::CommonError> CheckEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                                                    const std::shared_ptr<const nodes::tables::ITables>& tables,
                                                    int32_t flags = 43, ExpressionFigures* figures = nullptr);
+
+/// The same walk, each routine's report handed to `handler`.
+void CheckEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit,
+                       const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t flags,
+                       errors::IErrorsHandler& handler, ExpressionFigures* figures = nullptr);
 
 /// "PHP1412".
 std::string CodeOf(const errors::CommonError& error);
