@@ -685,6 +685,7 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
         ExpressionValue::SetValue(&x, *value);
     else
         ExpressionValue::RemoveValue(&x);
+    HandleBinaryResolved(x);
 }
 
 void ExpressionAnalysisVisitor::VisitShortCircuit(BinaryEx& x, int32_t branch) {
