@@ -200,6 +200,11 @@ private:
 
     // (calls: private)
 
+    /// The declaration of the class the routine's code lies in, or null.
+    const nodes::tables::ITableType* EnclosingType();
+    /// Some object type of `receiver` is the routine's own class.
+    bool IsThisReceiver(TypeRefMask receiver);
+
     // (variables: private)
 
     errors::IErrorsHandler* handler_;
