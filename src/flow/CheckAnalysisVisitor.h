@@ -142,6 +142,8 @@ public:
                                       bool namesClass, const Access& access,
                                       const helpers::ResolvedMember<nodes::tables::ITableFunction>& magic,
                                       TypeRefMask type) override;
+    /// Whether the type lists a property in its doc comment.
+    static bool HasDocCommentProperty(const nodes::tables::ITableType& type);
     void ReportUnknownPropertyUse(const syntax::VariableName& name, int32_t nameStart, TypeRefMask receiver,
                                   bool namesClass, const helpers::ResolvedMember<nodes::tables::ITableFunction>& magic,
                                   TypeRefMask type) override;

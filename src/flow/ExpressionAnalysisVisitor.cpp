@@ -1606,6 +1606,7 @@ void ExpressionAnalysisVisitor::ApplyVarTags(const doccomments::DocBlock* block,
         syntax::VariableName name;
         if (!NameUtils::TryResolveVarName(var, name) || name.View().empty())
             continue;
+        State().Common().AddVarTagName(name.View());
         // The variable the statement assigns takes its type from the assignment.
         if (assigned && *assigned == name.View())
             continue;

@@ -465,6 +465,9 @@ private:
     void SetAssertedType(syntax::ast::Expression* place, TypeRefMask mask);
     /// A call of nothing known.
     TypeRefMask HandleUnresolvedCall(syntax::ast::FunctionCall& x, int32_t branch, Access access);
+    /// An argument of a call of nothing known: a plain variable is read as
+    /// passed by reference.
+    void VisitUnresolvedArgument(const syntax::ast::ActualParam& argument);
     /// The method call of an object or class receiver.
     TypeRefMask HandleMethodCallEntry(syntax::ast::FunctionCall& x, const syntax::Name& name, int32_t branch,
                                       Access access);
