@@ -43,6 +43,15 @@ std::vector<std::pair<int32_t, const VarInfo*>> LocalsState::CommonState::GetUnu
     return unused;
 }
 
+void LocalsState::CommonState::AddVarTagName(std::u16string_view name) {
+    if (!IsVarTagName(name))
+        varTagNames_.emplace_back(name);
+}
+
+bool LocalsState::CommonState::IsVarTagName(std::u16string_view name) const noexcept {
+    return std::find(varTagNames_.begin(), varTagNames_.end(), name) != varTagNames_.end();
+}
+
 // States.
 
 LocalsState::LocalsState(CommonState& common)

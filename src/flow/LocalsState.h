@@ -64,12 +64,17 @@ public:
         const std::u16string* GetVarSummary(int32_t index) const;
         /// The locals assigned somewhere and never read, in index order.
         std::vector<std::pair<int32_t, const VarInfo*>> GetUnusedVars() const;
+        /// Names (without "$") an inline `@var` tag of the routine mentions:
+        /// such a variable is documented, so not unused by oversight.
+        void AddVarTagName(std::u16string_view name);
+        bool IsVarTagName(std::u16string_view name) const noexcept;
 
     private:
         LocalsTable& table_;
         std::pmr::memory_resource* memory_;
         std::unordered_map<std::u16string_view, int32_t> indexes_;
         std::map<int32_t, std::u16string> summaries_;
+        std::vector<std::u16string> varTagNames_;
         int32_t varCount_ = 0;
         LocalBitSet used_;
         LocalBitSet assigned_;
