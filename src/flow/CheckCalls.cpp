@@ -293,23 +293,36 @@ void CheckAnalysisVisitor::CheckParameterUseInternal(ICommonErrorSink* sink, con
     if (!sink || !type.HasTypeBits() || type.IsMixed())
         return;
     auto& context = Table().Context();
-    ExpressionValue::Value value;
-    const auto* text = expression && ExpressionValue::TryGetValue(expression, value)
-                           ? std::get_if<std::u16string>(&value)
-                           : nullptr;
-    // A numeric string is typed as the number it reads as too; what PHP
-    // passes is the string.
-    if (text)
-        type = context.GetStringTypeMask();
     const TypeRefMask expected = call.Function().GetExpectedParamType(context, index, &call);
-    if (!expected.HasTypeBits() || TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), IsStrict()))
+    if (!expected.HasTypeBits())
         return;
-    if (!IsStrict() && context.IsString(type) && context.IsNumber(expected)) {
+    const auto stringValue = [&]() -> std::optional<std::u16string> {
+        ExpressionValue::Value value;
+        if (expression && ExpressionValue::TryGetValue(expression, value))
+            if (auto* text = std::get_if<std::u16string>(&value))
+                return std::move(*text);
+        return std::nullopt;
+    };
+    std::optional<std::u16string> text;
+    if (TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), IsStrict())) {
+        // A numeric string is typed as the number it reads as too; under
+        // strict types what counts is the string PHP passes.
+        if (!IsStrict() || !context.IsString(type) || type == context.GetStringTypeMask())
+            return;
+        text = stringValue();
+        if (!text)
+            return;
+        type = context.GetStringTypeMask();
+        if (TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), true))
+            return;
+    } else if (!IsStrict() && context.IsString(type) && context.IsNumber(expected)) {
         // A string in place of a number fails only when it reads as none.
+        text = stringValue();
         double number = 0;
         int64_t integer = 0;
         if (!text || TypeHelpers::IsNumber(*text, number, integer))
             return;
+        type = context.GetStringTypeMask();
     }
     sink->Add(errors::CommonError(errors::Err::ParameterTypeMismatch(), span,
                                   {Decimal(index + 1), info.Name.ToString(), TypeText(expected), TypeText(type)}));
