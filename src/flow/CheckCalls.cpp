@@ -25,6 +25,7 @@
 #include "types/ITypeRef.h"
 #include "types/MergedTableNode.h"
 #include "types/NameUtils.h"
+#include "types/RoutineHelpers.h"
 #include "types/SemanticUtils.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeRefContext.h"
@@ -293,18 +294,35 @@ void CheckAnalysisVisitor::CheckParameterUseInternal(ICommonErrorSink* sink, con
         return;
     auto& context = Table().Context();
     const TypeRefMask expected = call.Function().GetExpectedParamType(context, index, &call);
-    if (!expected.HasTypeBits() || TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), IsStrict()))
+    if (!expected.HasTypeBits())
         return;
-    if (!IsStrict() && context.IsString(type) && context.IsNumber(expected)) {
-        // A string in place of a number fails only when it reads as none.
+    const auto stringValue = [&]() -> std::optional<std::u16string> {
         ExpressionValue::Value value;
-        const auto* text = expression && ExpressionValue::TryGetValue(expression, value)
-                               ? std::get_if<std::u16string>(&value)
-                               : nullptr;
+        if (expression && ExpressionValue::TryGetValue(expression, value))
+            if (auto* text = std::get_if<std::u16string>(&value))
+                return std::move(*text);
+        return std::nullopt;
+    };
+    std::optional<std::u16string> text;
+    if (TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), IsStrict())) {
+        // A numeric string is typed as the number it reads as too; under
+        // strict types what counts is the string PHP passes.
+        if (!IsStrict() || !context.IsString(type) || type == context.GetStringTypeMask())
+            return;
+        text = stringValue();
+        if (!text)
+            return;
+        type = context.GetStringTypeMask();
+        if (TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), true))
+            return;
+    } else if (!IsStrict() && context.IsString(type) && context.IsNumber(expected)) {
+        // A string in place of a number fails only when it reads as none.
+        text = stringValue();
         double number = 0;
         int64_t integer = 0;
         if (!text || TypeHelpers::IsNumber(*text, number, integer))
             return;
+        type = context.GetStringTypeMask();
     }
     sink->Add(errors::CommonError(errors::Err::ParameterTypeMismatch(), span,
                                   {Decimal(index + 1), info.Name.ToString(), TypeText(expected), TypeText(type)}));
@@ -365,7 +383,7 @@ void CheckAnalysisVisitor::CheckUnknownFunctionCall(const CallInfo& info, std::o
     const auto routine = Table().Routine();
     if (!kept || !routine || !info.Name.Namespaces().empty() || info.Name.IsFullyQualifiedName())
         return;
-    const ITableType* type = routine->TypeCtx();
+    const ITableType* type = EnclosingType();
     if (!type)
         return;
     ClassRefGraph& graph = ClassGraph();
@@ -378,15 +396,29 @@ void CheckAnalysisVisitor::CheckUnknownFunctionCall(const CallInfo& info, std::o
     kept->SetText((isStatic ? u"self::" : u"$this->") + info.Name.Name().Value().ToU16String());
 }
 
+const ITableType* CheckAnalysisVisitor::EnclosingType() {
+    const auto routine = Table().Routine();
+    return routine ? PhpMemberResolution::EnclosingType(*routine, ClassGraph()) : nullptr;
+}
+
+bool CheckAnalysisVisitor::IsThisReceiver(TypeRefMask receiver) {
+    const auto routine = Table().Routine();
+    if (receiver.IsMixed() || !receiver.HasTypeBits() || !routine || !RoutineHelpers::HasThisVariable(*routine))
+        return false;
+    const ITableType* type = EnclosingType();
+    auto& context = Table().Context();
+    return type && context.GetTypes(receiver, context.ObjectsMask()).Any(type->QualifiedName());
+}
+
 bool CheckAnalysisVisitor::IsUnknownMemberWorthReporting(TypeRefMask receiver) {
     auto& context = Table().Context();
     const TypeRefMask objects = context.GetObjectsFromMask(receiver);
     if (!objects.HasTypeBits() || receiver.IsMixed() || context.IsMixed(objects))
         return false;
     const auto routine = Table().Routine();
-    if (!routine || !TypeHelpers::IsThisType(*routine, objects, context))
+    if (!routine || !IsThisReceiver(objects))
         return true;
-    const ITableType* type = routine->TypeCtx();
+    const ITableType* type = EnclosingType();
     if (!type)
         return true;
     if (type->IsTrait())
@@ -446,7 +478,7 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
     if (!IsRestricted(attributes))
         return;
     const syntax::QualifiedName declaringName = DeclaringName(member, declaring);
-    if (TypeHelpers::IsVisible(*member, declaringName, routine->TypeCtx(), nullptr, graph))
+    if (TypeHelpers::IsVisible(*member, declaringName, EnclosingType(), nullptr, graph))
         return;
     if (reached && reached->HasMethod(MagicName(type ? u"__callStatic" : u"__call"), false, graph))
         return;
@@ -545,15 +577,15 @@ void CheckAnalysisVisitor::CheckPropertyUse(const ITableField& property,
     const syntax::PhpMemberAttributes attributes = property.MemberAttributes();
     const bool write = (access.Value & Access::Write) != 0;
     if (IsRestricted(attributes) && routine &&
-        !TypeHelpers::IsVisible(property, declaringClassName, routine->TypeCtx(), nullptr, graph) &&
+        !TypeHelpers::IsVisible(property, declaringClassName, EnclosingType(), nullptr, graph) &&
         !declaringClass.HasMethod(MagicName(write ? u"__set" : u"__get"), false, graph))
         AddError(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                      std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
     if (!write || !IsReadOnlyMember(attributes))
         return;
     // Its own class, or a subclass, initialises a read-only property.
-    if (routine && NodeCast<MethodDecl>(routine->Element()) && routine->TypeCtx() &&
-        graph.IsAssignableFrom(declaringClassName, routine->TypeCtx()->QualifiedName()))
+    if (routine && NodeCast<MethodDecl>(routine->Element()) && EnclosingType() &&
+        graph.IsAssignableFrom(declaringClassName, EnclosingType()->QualifiedName()))
         return;
     AddError(errors::CommonError(errors::Err::ReadOnlyPropertyWritten(), nameSpan,
                                  {DeclaringName(&property, &declaringClass).ToString(),
@@ -615,7 +647,7 @@ void CheckAnalysisVisitor::ReportUnknownPropertyUse(const syntax::VariableName& 
     auto& context = Table().Context();
     const auto routine = Table().Routine();
     const std::u16string property = name.Value().ToU16String();
-    if (routine && TypeHelpers::IsThisType(*routine, receiver, context) && State().PropertyExists(property) > 0)
+    if (routine && IsThisReceiver(receiver) && State().PropertyExists(property) > 0)
         return;
     std::vector<std::u16string> candidates;
     for (const nodes::typeref::ITypeRef& entry : context.GetTypes(context.GetObjectsFromMask(receiver)))

@@ -685,6 +685,7 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
         ExpressionValue::SetValue(&x, *value);
     else
         ExpressionValue::RemoveValue(&x);
+    HandleBinaryResolved(x);
 }
 
 void ExpressionAnalysisVisitor::VisitShortCircuit(BinaryEx& x, int32_t branch) {
@@ -1315,8 +1316,10 @@ void ExpressionAnalysisVisitor::HandleAssignment(Expression* target, TypeRefMask
 void ExpressionAnalysisVisitor::VisitAssignment(AssignEx& x, Operations operation) {
     const bool compound = operation != Operations::AssignValue && operation != Operations::AssignRef;
     TypeRefMask current;
+    // `??=` reads its target as `??` does: a missing one is no fault.
     if (compound)
-        current = VisitRead(x.Target());
+        current = operation == Operations::AssignCoalesce ? VisitWithAccess(x.Target(), Access{Access::Check, {}})
+                                                          : VisitRead(x.Target());
     TypeRefMask assigned =
         VisitWithAccess(x.RValue(), Access{operation == Operations::AssignRef ? Access::ReadByRef : Access::Read, {}});
     if (TypeRefMask documented; x.Target() && TryGetTypeFromDocBlock(*x.Target(), documented))

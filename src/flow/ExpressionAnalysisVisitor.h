@@ -88,6 +88,10 @@ public:
     virtual TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right,
                                            const syntax::ast::Expression* x = nullptr);
 
+    /// After a binary operation other than `&&`, `||` and `??` got its
+    /// mask; nothing by default.
+    virtual void HandleBinaryResolved(syntax::ast::BinaryEx& /*x*/) {}
+
     TypeRefMask GetBitOperationType(TypeRefMask left, TypeRefMask right);
     TypeRefMask GetNumberOperationType(TypeRefMask left, TypeRefMask right);
     /// The new type of a target of `operation` (an assignment operation) from
