@@ -323,6 +323,7 @@ TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
     std::map<std::string, std::size_t> perClass;
     std::size_t falsePositives = 0;
     std::ofstream untriaged(std::string(QV_BINARY_DIR) + "/checks-corpus-untriaged.tsv");
+    std::ofstream triaged(std::string(QV_BINARY_DIR) + "/checks-corpus-errors.tsv");
     std::size_t missing = 0;
     for (const auto& finding : run.Findings) {
         if (finding.Severity < 2)
@@ -336,6 +337,8 @@ TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
             ++missing;
             continue;
         }
+        triaged << finding.Code << "\t" << finding.File << ":" << finding.Line << "\t"
+                << (verdict->second.empty() ? "true" : verdict->second) << "\t" << finding.Message << "\n";
         if (!verdict->second.empty()) {
             ++perClass[verdict->second];
             ++falsePositives;

@@ -2,11 +2,13 @@
 
 #include "flow/ErrorAnalysisSettings.h"
 #include "flow/RoutineAnalysis.h"
+#include "nodes/Routines.h"
 #include "text/Utf.h"
 #include "types/errors/ErrorInfo.h"
 #include "types/errors/IErrorsHandler.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quorvale::php::controlflow::analysis::testing {
 
@@ -31,6 +33,27 @@ private:
     std::size_t start_ = 0;
 };
 
+void CheckRoutine(const std::shared_ptr<const IRoutine>& routine,
+                  const std::shared_ptr<const nodes::tables::ITables>& tables, const ErrorAnalysisSettings& settings,
+                  ExpressionFigures* figures) {
+    AnalysisChain chain;
+    auto analysis = State::CreateAnalysis(routine, tables, settings, chain);
+    State::InitVariables(*analysis->Table, *analysis->Initial, tables);
+    bool complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false);
+    if (complete && analysis->Visitor->Requires2ndPass()) {
+        chain.SetFlag(AnalysisChain::InSecondPass);
+        complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, true);
+        if (figures)
+            ++figures->SecondPasses;
+    }
+    if (figures) {
+        ++figures->Routines;
+        if (!complete)
+            ++figures->IncompletePasses;
+        figures->GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
+    }
+}
+
 } // namespace
 
 std::vector<errors::CommonError> CheckEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit,
@@ -45,24 +68,17 @@ void CheckEveryRoutine(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                        const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t flags,
                        errors::IErrorsHandler& handler, ExpressionFigures* figures) {
     const ErrorAnalysisSettings settings = GetErrorAnalysisSettings(unit.get(), flags, &handler);
-    for (const auto& routine : EveryRoutine(*unit)) {
-        AnalysisChain chain;
-        auto analysis = State::CreateAnalysis(routine, tables, settings, chain);
-        State::InitVariables(*analysis->Table, *analysis->Initial, tables);
-        bool complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false);
-        if (complete && analysis->Visitor->Requires2ndPass()) {
-            chain.SetFlag(AnalysisChain::InSecondPass);
-            complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, true);
-            if (figures)
-                ++figures->SecondPasses;
+    for (const auto& routine : EveryRoutine(*unit))
+        try {
+            CheckRoutine(routine, tables, settings, figures);
+        } catch (const std::exception& failure) {
+            // Which routine failed, for the report of the corpus run.
+            const auto* element = routine->Element();
+            const auto* base = dynamic_cast<const RoutineBase*>(routine.get());
+            throw std::runtime_error((base ? text::Utf16ToUtf8(base->Name().ToString()) : "?") + " at offset " +
+                                     std::to_string(element ? element->Span().Start() : -1) + ": " +
+                                     failure.what());
         }
-        if (figures) {
-            ++figures->Routines;
-            if (!complete)
-                ++figures->IncompletePasses;
-            figures->GuardHits += static_cast<std::size_t>(analysis->Visitor->GuardHits());
-        }
-    }
 }
 
 std::string CodeOf(const errors::CommonError& error) {
