@@ -70,7 +70,10 @@ LocalsState::LocalsState(const LocalsState& a, const LocalsState& b)
       facts_(a.common_->Memory()) {
     for (size_t i = 0; i < masks_.size() && i < b.masks_.size(); ++i)
         masks_[i] |= b.masks_[i];
-    initialized_.UnionWith(b.initialized_);
+    if (AssignedOnEveryPath)
+        initialized_.IntersectWith(b.initialized_);
+    else
+        initialized_.UnionWith(b.initialized_);
     if (a.hasFacts_ && b.hasFacts_) {
         hasFacts_ = true;
         for (const auto& [key, value] : a.facts_)
@@ -104,7 +107,8 @@ bool LocalsState::MergeFrom(const LocalsState& other) {
         return false;
     // Assigned on some path: the bits only grow, so the walk settles, and a
     // read no path prepares is still found.
-    bool changed = initialized_.UnionWith(other.initialized_);
+    bool changed = AssignedOnEveryPath ? initialized_.IntersectWith(other.initialized_)
+                                       : initialized_.UnionWith(other.initialized_);
     // Without a branch per local, over words that cannot alias, so the loop
     // vectorises.
     const size_t count = std::min(masks_.size(), other.masks_.size());

@@ -98,6 +98,11 @@ public:
     /// Joins `other` into this state: unions of masks and of the assigned
     /// set, the facts both agree on; whether anything changed.
     bool MergeFrom(const LocalsState& other);
+    /// While set on a thread, joins keep a local assigned only where both
+    /// states assign it, so a read that some path leaves unassigned counts as
+    /// unassigned. Only the corpus figures of the checks set it; the walk
+    /// still settles, the bits now only shrinking.
+    static inline thread_local bool AssignedOnEveryPath = false;
     void CopyConstraintsFrom(const LocalsState& other);
     void MergeConstraintsFrom(const LocalsState& other);
 

@@ -11,10 +11,14 @@
 //   the false positives stay at most 1 per 100,000 lines;
 // - a fixed sample of 50 per warning code goes to checks-corpus-sample.tsv in
 //   the build folder, for classification in tests/flow/ChecksCorpusSample.tsv.
+// UninitializedVarUse is counted a second time with a local assigned only
+// where every path assigns it ("PHP1412&"), for a "possibly unassigned" hint.
 // The figures go to checks-corpus.md in the build folder.
 #include "../OracleAvailability.h"
 #include "CheckCorpusSupport.h"
 #include "IntrinsicFlowSupport.h"
+
+#include "flow/LocalsState.h"
 
 #include "text/Utf.h"
 
@@ -69,6 +73,9 @@ struct CorpusRun {
     testing::ExpressionFigures Figures;
     std::vector<Finding> Findings;
     std::map<std::string, CodeCount> Codes;
+    /// UninitializedVarUse with a local assigned only when every path assigns
+    /// it: the reads a "possibly unassigned" hint would report.
+    std::size_t UnassignedOnSomePath = 0;
     std::vector<std::string> Failures;
 };
 
@@ -150,6 +157,26 @@ CorpusRun RunCorpus() {
             });
         for (auto& worker : workers)
             worker.join();
+        workers.clear();
+        next = 0;
+        for (int t = 0; t < Threads; ++t)
+            workers.emplace_back([&] {
+                LocalsState::AssignedOnEveryPath = true;
+                std::size_t found = 0;
+                for (std::size_t i = next++; i < units.size(); i = next++) {
+                    try {
+                        for (const auto& error : testing::CheckEveryRoutine(units[i], tables))
+                            found += testing::CodeOf(error) == "PHP1412" ? 1 : 0;
+                    } catch (const std::exception&) {
+                        // Reported by the first run.
+                    }
+                }
+                LocalsState::AssignedOnEveryPath = false;
+                std::lock_guard guard(lock);
+                run.UnassignedOnSomePath += found;
+            });
+        for (auto& worker : workers)
+            worker.join();
         project->Dispose();
     }
     // The threads' order is not the corpus order: sort, so the sample and
@@ -196,6 +223,8 @@ void WriteBaseline(const CorpusRun& run, const std::string& reason) {
     for (const auto& [code, count] : run.Codes)
         out << code << "\t" << count.Key << "\t" << count.Severity << "\t" << count.Count << "\t"
             << Fixed(Per10k(count.Count, run.Lines), 3) << "\n";
+    out << "PHP1412&\tUninitializedVarUse, assigned only on every path\t2\t" << run.UnassignedOnSomePath << "\t"
+        << Fixed(Per10k(run.UnassignedOnSomePath, run.Lines), 3) << "\n";
 }
 
 /// File and code of each diagnostic storm (more than `StormLimit` of one code in one file).
@@ -265,8 +294,12 @@ TEST_F(CheckCorpusOracleTest, EveryRoutineIsCheckedWithoutFailure) {
     for (const auto& [code, count] : run.Codes)
         out << "| " << code << " | " << count.Key << " | " << count.Severity << " | " << count.Count << " | "
             << Fixed(Per10k(count.Count, run.Lines), 3) << " |\n";
-    std::printf("listed %zu, files %zu, lines %zu, routines %zu, diagnostics %zu, %.1f s\n", run.Listed, run.Files, run.Lines,
-                run.Figures.Routines, run.Findings.size(), run.Seconds);
+    out << "| PHP1412 under AND | UninitializedVarUse, assigned only on every path | 2 | " << run.UnassignedOnSomePath
+        << " | " << Fixed(Per10k(run.UnassignedOnSomePath, run.Lines), 3) << " |\n";
+    std::printf("listed %zu, files %zu, lines %zu, routines %zu, diagnostics %zu, UninitializedVarUse under AND %zu, "
+                "%.1f s\n",
+                run.Listed, run.Files, run.Lines, run.Figures.Routines, run.Findings.size(), run.UnassignedOnSomePath,
+                run.Seconds);
 }
 
 TEST_F(CheckCorpusOracleTest, NoCodeRisesAboveItsBaseline) {
@@ -285,7 +318,9 @@ TEST_F(CheckCorpusOracleTest, NoCodeRisesAboveItsBaseline) {
             baseline[row[0]] = std::strtod(row[4].c_str(), nullptr);
     }
     ASSERT_TRUE(readLines) << BaselinePath << " could not be read";
-    for (const auto& [code, count] : run.Codes) {
+    auto codes = run.Codes;
+    codes["PHP1412&"] = {"UninitializedVarUse, assigned only on every path", 2, run.UnassignedOnSomePath};
+    for (const auto& [code, count] : codes) {
         const double now = Per10k(count.Count, run.Lines);
         const auto base = baseline.find(code);
         const double allowed = base == baseline.end() ? 0.0 : base->second * AllowedRise;
