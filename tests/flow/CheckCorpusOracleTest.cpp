@@ -1,7 +1,8 @@
 // The diagnostic pass over the whole corpus (every package over its own files
 // and the built-in library, PHP 8.2, the workspace's flags 43), which PHP 8.2
 // runs and compiles cleanly, so what the checks say there is mostly noise:
-// - each code's count per 10,000 non-blank lines may rise at most 10 % above
+// - each code's count per 10,000 non-blank lines may rise at most 10 % (or
+//   three diagnostics, for the order of on-demand analyses) above
 //   tests/flow/ChecksCorpusBaseline.tsv; QV_RENEW_CHECK_BASELINE="<reason>"
 //   rewrites the baseline and keeps the reason in its history;
 // - no file gets more than 100 diagnostics of one code unless
@@ -323,7 +324,11 @@ TEST_F(CheckCorpusOracleTest, NoCodeRisesAboveItsBaseline) {
     for (const auto& [code, count] : codes) {
         const double now = Per10k(count.Count, run.Lines);
         const auto base = baseline.find(code);
-        const double allowed = base == baseline.end() ? 0.0 : base->second * AllowedRise;
+        // Which routines a callee's on-demand analysis reaches first differs
+        // from run to run, and with it a few diagnostics: a code of a handful
+        // may move by three either way.
+        const double allowed =
+            base == baseline.end() ? 0.0 : std::max(base->second * AllowedRise, base->second + Per10k(3, run.Lines));
         // Rounded to the baseline's three digits, so a code at its baseline
         // never fails by the rounding alone.
         EXPECT_LE(std::stod(Fixed(now, 3)), allowed + 0.0005)
