@@ -53,6 +53,10 @@ function static_closure_this() { $f = static function () { return $this; }; retu
 function unknown_named() { return two(1, c: 2); }
 function named_overwrites() { return two(1, a: 2); }
 function named_right() { return two(b: 2, a: 1); }
+function closure_default() {
+    $merge = static function ($a, $b, $c = []) { return array_merge($a, $b, $c); };
+    return $merge([1], [2]);
+}
 function unresolved_by_reference($parser, $input) { return $parser->parse($input, $errors); }
 
 // run: missing_argument()
@@ -84,3 +88,4 @@ function unresolved_by_reference($parser, $input) { return $parser->parse($input
 // run: unknown_named()
 // run: named_overwrites()
 // run: named_right()
+// run: closure_default()

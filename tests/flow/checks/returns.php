@@ -35,6 +35,9 @@ function passes_float(): int {
 function passes_int(): int {
     return takes_int(5);
 }
+function ends_in_never(bool $b): int { if ($b) { return 1; } exit_helper(); }
+/** @return never */
+function doc_never(bool $b) { if ($b) { throw new \LogicException('doc'); } exit_helper(); }
 class Boxed {
     public function get(bool $b): int { if ($b) { return 1; } }
     public function __construct(public int $v = 0) {}
@@ -59,3 +62,7 @@ class Boxed {
 // run: passes_float()
 // run: passes_int()
 // run: (new Boxed())->get(false)
+// run: ends_in_never(true)
+// run: ends_in_never(false)
+// run: doc_never(true)
+// run: doc_never(false)

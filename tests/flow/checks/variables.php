@@ -63,6 +63,15 @@ function by_reference_arg(array $a) {
     sort($sorted);
     return [$sorted, array_push($pushed, 1)];
 }
+function arrow_capture(int $of) {
+    return array_map(fn($t) => $t + $of, [1, 2]);
+}
+function caught_then_read() {
+    foreach ([1] as $t) {
+        try { throw new \Exception('x'); } catch (\Exception $e) {}
+    }
+    return $e->getMessage(); // some path assigns
+}
 
 // run: never_assigned()
 // run: one_branch(true)
@@ -90,3 +99,5 @@ function by_reference_arg(array $a) {
 // run: in_while(0)
 // run: in_while(2)
 // run: by_reference_arg([2, 1])
+// run: arrow_capture(3)
+// run: caught_then_read()
