@@ -98,6 +98,9 @@ std::string Quoted(const std::vector<std::string>& files) {
 void ReadRuns(const std::string& output, Events& events) {
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
+        // "# <file>" starts each fixture, events or not.
+        if (line.rfind("# ", 0) == 0)
+            events[line.substr(2)];
         if (line.size() < 3 || (line[0] != 'W' && line[0] != 'T') || line[1] != ' ')
             continue;
         const std::size_t space = line.find(' ', 2);
@@ -127,7 +130,7 @@ struct Reported {
     std::string Message;
 };
 
-std::vector<Reported> CheckFixtures(const std::vector<std::string>& files) {
+std::vector<Reported> CheckFixtures(const std::vector<std::string>& files, std::vector<std::string>& failures) {
     std::vector<Reported> reported;
     for (const auto& file : files) {
         auto project = testing::LibraryFlowProject::Create();
@@ -139,10 +142,14 @@ std::vector<Reported> CheckFixtures(const std::vector<std::string>& files) {
             ADD_FAILURE() << file << " does not parse";
             continue;
         }
-        for (const auto& error : testing::CheckEveryRoutine(project->Units().back(), project->Tables()))
-            reported.push_back({file, testing::CodeOf(error),
-                                error.Span().IsValid() ? testing::LineOf(code, error.Span().Start()) : 0,
-                                text::Utf16ToUtf8(error.ToString())});
+        try {
+            for (const auto& error : testing::CheckEveryRoutine(project->Units().back(), project->Tables()))
+                reported.push_back({file, testing::CodeOf(error),
+                                    error.Span().IsValid() ? testing::LineOf(code, error.Span().Start()) : 0,
+                                    text::Utf16ToUtf8(error.ToString())});
+        } catch (const std::exception& failure) {
+            failures.push_back(fs::path(file).filename().string() + ": " + failure.what());
+        }
         project->Dispose();
     }
     return reported;
@@ -171,7 +178,7 @@ protected:
                  state_->Seen);
         std::vector<std::string> all = state_->Runs;
         all.insert(all.end(), state_->Compiled.begin(), state_->Compiled.end());
-        state_->Diagnostics = CheckFixtures(all);
+        state_->Diagnostics = CheckFixtures(all, state_->Failures);
     }
     static void TearDownTestSuite() {
         delete state_;
@@ -187,6 +194,7 @@ protected:
         std::vector<std::string> Compiled;
         Events Seen;
         std::vector<Reported> Diagnostics;
+        std::vector<std::string> Failures;
     };
     static inline Runs* state_ = nullptr;
 };
@@ -194,10 +202,16 @@ protected:
 TEST_F(CheckExecutionOracleTest, TheRunnerSawEveryFixture) {
     // A fixture that did not load or lint would make every check below vacuous.
     for (const auto& file : state_->Runs)
-        EXPECT_TRUE(state_->Seen.contains(file)) << file << ": no event from the runner";
+        EXPECT_TRUE(state_->Seen.contains(file)) << file << ": the runner did not reach it";
     for (const auto& file : state_->Compiled)
         EXPECT_TRUE(state_->Seen.contains(file) || file.ends_with("_statement.php"))
             << file << ": php -l found nothing";
+}
+
+TEST_F(CheckExecutionOracleTest, EveryFixtureIsCheckedWithoutFailure) {
+    // A fixture whose check throws loses all of its diagnostics.
+    for (const auto& failure : state_->Failures)
+        ADD_FAILURE() << failure;
 }
 
 TEST_F(CheckExecutionOracleTest, EveryReportedDiagnosticShowsOnItsLine) {
