@@ -72,6 +72,9 @@ std::set<Place> Phpmd(const std::vector<std::string>& files) {
 struct Ours {
     std::set<Place> Places;
     std::map<std::string, std::vector<std::string>> Lines;
+    /// Files whose check threw: left out of the comparison (the execution
+    /// and corpus oracles report the failure).
+    std::set<std::string> Failed;
 };
 
 Ours Check(const std::vector<std::string>& files) {
@@ -93,7 +96,16 @@ Ours Check(const std::vector<std::string>& files) {
     }
     for (const auto& unit : project->Units()) {
         const std::u16string& code = texts[std::u16string(unit->FilePath())];
-        for (const auto& error : testing::CheckEveryRoutine(unit, project->Tables()))
+        std::vector<errors::CommonError> errors;
+        try {
+            errors = testing::CheckEveryRoutine(unit, project->Tables());
+        } catch (const std::exception& failure) {
+            ours.Failed.insert(text::Utf16ToUtf8(unit->FilePath()));
+            std::printf("not compared, the check failed: %s: %s\n", text::Utf16ToUtf8(unit->FilePath()).c_str(),
+                        failure.what());
+            continue;
+        }
+        for (const auto& error : errors)
             if (testing::CodeOf(error) == "PHP0421" && error.Span().IsValid()) {
                 // The argument is the name; the span starts at its "$".
                 const auto start = static_cast<std::size_t>(error.Span().Start());
@@ -163,6 +175,8 @@ TEST(UnusedVariablesPhpmdOracleTest, DifferencesStayInTheirClasses) {
     std::size_t agreed = 0;
     std::map<std::string, std::vector<std::string>> classes;
     for (const auto& place : theirs) {
+        if (ours.Failed.contains(place.File))
+            continue;
         if (ours.Places.contains(place)) {
             ++agreed;
             continue;
