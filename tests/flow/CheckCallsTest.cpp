@@ -76,11 +76,7 @@ TEST(CheckCallsTest, DefineIsJudgedByTheTargetVersion) {
           "PHP6408 0 6:13-6:18 While it is possible to define resource constants, it is not recommended and may cause "
           "unpredictable behavior."},
          u"7.4"},
-        {"values on 8.0",
-         values,
-         {"PHP0406", "PHP6409"},
-         {},
-         u"8.0"},
+        {"values on 8.0", values, {"PHP0406", "PHP6409"}, {}, u"8.0"},
         {"a namespaced define is another function",
          u"<?php\nnamespace N;\nfunction define($a, $b, $c) {}\n\\N\\define('B', 1, true);\n",
          {"PHP6403"},
@@ -113,7 +109,8 @@ TEST(CheckCallsTest, ArgumentCounts) {
         {"named arguments",
          u"<?php\nfunction f($a, $b = 2) {}\nf(1, c: 3);\nf(1, a: 2);\n",
          {"PHP2422", "PHP2424"},
-         {"PHP2422 3 3:6-3:8 Unknown named parameter $c", "PHP2424 3 4:6-4:10 Named parameter $a overwrites previous argument"}},
+         {"PHP2422 3 3:6-3:8 Unknown named parameter $c",
+          "PHP2424 3 4:6-4:10 Named parameter $a overwrites previous argument"}},
     });
 }
 
@@ -125,7 +122,7 @@ TEST(CheckCallsTest, TooManyArgumentsKeepTheSpanToRemove) {
     for (const errors::CommonError& error : testing::CheckUnit(project->Units().back(), project->Tables()))
         if (const auto* data = error.DataAs<errors::TooManyArgsError>())
             removals.push_back(text::Utf16ToUtf8(code.substr(static_cast<std::size_t>(data->SurplusSpan.Start()),
-                                                              static_cast<std::size_t>(data->SurplusSpan.Length()))));
+                                                             static_cast<std::size_t>(data->SurplusSpan.Length()))));
     // Without parameters both spans start at the first argument; otherwise
     // the removal starts after the last accepted one.
     EXPECT_EQ(removals, (std::vector<std::string>{"1, 2", ",  2, 3"}));
@@ -160,7 +157,8 @@ TEST(CheckCallsTest, UnknownFunctionsAndMethods) {
          {"PHP0417"},
          {"PHP0417 1 3:1-3:5 Call to unknown function: 'nope'"}},
         {"a method of the class is suggested",
-         u"<?php\nclass A {\n  function nope() {}\n  static function s() {}\n  function m() { nope(); s(); \\nope(); }\n}\n",
+         u"<?php\nclass A {\n  function nope() {}\n  static function s() {}\n  function m() { nope(); s(); \\nope(); "
+         u"}\n}\n",
          {"PHP0417"},
          {"PHP0417 1 5:18-5:22 Call to unknown function: 'nope' => $this->nope",
           "PHP0417 1 5:26-5:27 Call to unknown function: 's' => self::s",
@@ -227,9 +225,9 @@ TEST(CheckCallsTest, Properties) {
          {"PHP0407"},
          {"PHP0407 1 2:35-2:36 Trying to get property of non-object of type int"}},
     });
-    EXPECT_TRUE(testing::WithCodes(Check(u"<?php\nclass U { public $a; }\nfunction f(U $u) { return $u->b; }\n",
-                                         std::nullopt, 11),
-                                   {"PHP0416"})
+    EXPECT_TRUE(testing::WithCodes(
+                    Check(u"<?php\nclass U { public $a; }\nfunction f(U $u) { return $u->b; }\n", std::nullopt, 11),
+                    {"PHP0416"})
                     .empty());
 }
 
@@ -241,7 +239,8 @@ TEST(CheckCallsTest, Constants) {
          {"PHP0415 1 2:35-2:40 Use of undefined constant 'limit' => $limit",
           "PHP0415 1 2:43-2:47 Use of undefined constant 'NOPE'"}},
         {"an unknown class constant, one reached through a child",
-         u"<?php\nclass A { const X = 1; }\nclass B extends A { function m() { return self::X; } }\necho B::X;\necho A::Y;\n",
+         u"<?php\nclass A { const X = 1; }\nclass B extends A { function m() { return self::X; } }\necho B::X;\necho "
+         u"A::Y;\n",
          {"PHP0414", "PHP6606"},
          {"PHP6606 0 4:6-4:7 Constant from class 'A' referenced through child. => A",
           "PHP0414 1 5:9-5:10 Undefined class constant 'A::Y'"}},
@@ -273,7 +272,8 @@ TEST(CheckCallsTest, TypeReferences) {
         {"an unknown class inside class_exists(X::class) is a hint",
          u"<?php\nif (class_exists(Missing::class)) {}\nnew Missing2;\n",
          {"PHP0413"},
-         {"PHP0413 -1 2:18-2:25 Use of unknown class: 'Missing'", "PHP0413 1 3:5-3:13 Use of unknown class: 'Missing2'"}},
+         {"PHP0413 -1 2:18-2:25 Use of unknown class: 'Missing'",
+          "PHP0413 1 3:5-3:13 Use of unknown class: 'Missing2'"}},
         {"a trait in an intersection type",
          u"<?php\ntrait T {}\ninterface I {}\nfunction f(I&T $x) { return $x; }\n",
          {"PHP2430"},
@@ -295,10 +295,7 @@ TEST(CheckCallsTest, ArgumentsOfCallsOfNothingKnownMayBeOutputs) {
          u"<?php\nfunction f() { $o = make(); $o->parse('x', $errors); return $errors; }\n",
          {"PHP1412"},
          {}},
-        {"an unknown function",
-         u"<?php\nfunction f() { unknown_fn($out); echo $out; }\n",
-         {"PHP1412"},
-         {}},
+        {"an unknown function", u"<?php\nfunction f() { unknown_fn($out); echo $out; }\n", {"PHP1412"}, {}},
         {"a known callee keeps its rules",
          u"<?php\nfunction g($a) {}\nfunction f() { g($in); }\n",
          {"PHP1412"},
