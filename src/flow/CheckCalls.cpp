@@ -114,15 +114,7 @@ bool IsReserved(const TypeRef* type, int32_t kind) {
 
 constexpr int32_t ReservedStatic = 2;
 
-const syntax::Name& MagicName(std::u16string_view text) {
-    static const std::array<syntax::Name, 4> names{
-        syntax::Name(std::u16string_view(u"__call")), syntax::Name(std::u16string_view(u"__callStatic")),
-        syntax::Name(std::u16string_view(u"__get")), syntax::Name(std::u16string_view(u"__set"))};
-    for (const syntax::Name& name : names)
-        if (name.View() == text)
-            return name;
-    return names[0];
-}
+using Magic = syntax::Name::SpecialMethodNames;
 
 bool IsRestricted(syntax::PhpMemberAttributes attributes) {
     return (static_cast<int32_t>(attributes) & 3) != 0;
@@ -457,7 +449,7 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
     const syntax::PhpMemberAttributes attributes = member->MemberAttributes();
     if (!IsStaticMember(attributes) && reached && type && type->Span().IsValid() &&
         PhpMemberResolution::IsStaticCall(*routine, graph, type) == StaticCall::Yes &&
-        !reached->HasMethod(MagicName(u"__callStatic"), false, graph) && type->Span().Start() <= nameSpan.End())
+        !reached->HasMethod(Magic::CallStatic(), false, graph) && type->Span().Start() <= nameSpan.End())
         sink.Add(errors::CommonError(
             errors::Err::NonStaticMethodCalledStatically(),
             syntax::Span::FromBounds(type->Span().Start(), nameSpan.End()),
@@ -467,7 +459,7 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
     const syntax::QualifiedName declaringName = DeclaringName(member, declaring);
     if (TypeHelpers::IsVisible(*member, declaringName, EnclosingType(), nullptr, graph))
         return;
-    if (reached && reached->HasMethod(MagicName(type ? u"__callStatic" : u"__call"), false, graph))
+    if (reached && reached->HasMethod(type ? Magic::CallStatic() : Magic::Call(), false, graph))
         return;
     sink.Add(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                  std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
@@ -565,7 +557,7 @@ void CheckAnalysisVisitor::CheckPropertyUse(const ITableField& property,
     const bool write = (access.Value & Access::Write) != 0;
     if (IsRestricted(attributes) && routine &&
         !TypeHelpers::IsVisible(property, declaringClassName, EnclosingType(), nullptr, graph) &&
-        !declaringClass.HasMethod(MagicName(write ? u"__set" : u"__get"), false, graph))
+        !declaringClass.HasMethod(write ? Magic::Set() : Magic::Get(), false, graph))
         AddError(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                      std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
     if (!write || !IsReadOnlyMember(attributes))
