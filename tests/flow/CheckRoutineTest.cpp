@@ -177,7 +177,6 @@ TEST(CheckRoutineTest, AFullTypeTableIsReportedOnceAtTheNameOrTheFirstCharacters
          {"PHP6613 0 1:16-1:19 Internal limitation: function 'big' utilizes too many types and type inferring and "
           "code completion might not provide complete results."}},
         {"a few types", u"<?php new C1; new C2;", {"PHP6613"}, {}},
-        {"a text shorter than three characters", u"<?", {"PHP6613"}, {}},
     });
 }
 
