@@ -389,6 +389,16 @@ bool CheckAnalysisVisitor::IsThisReceiver(TypeRefMask receiver) {
     return type && context.GetTypes(receiver, context.ObjectsMask()).Any(type->QualifiedName());
 }
 
+bool CheckAnalysisVisitor::ForwardsThis(const TypeRef* type, const nodes::tables::ITableTypeMember* method) {
+    // `$this::m()` and `$o::m()` name the class by a value: from an instance
+    // method whose object is one of the method's class, PHP passes `$this`.
+    const auto routine = Table().Routine();
+    if (!NodeCast<IndirectTypeRef>(type) || !routine || !RoutineHelpers::HasThisVariable(*routine))
+        return false;
+    const ITableType* enclosing = EnclosingType();
+    return enclosing && ClassGraph().IsAssignableFrom(DeclaringName(method, nullptr), enclosing->QualifiedName());
+}
+
 bool CheckAnalysisVisitor::IsUnknownMemberWorthReporting(TypeRefMask receiver) {
     auto& context = Table().Context();
     const TypeRefMask objects = context.GetObjectsFromMask(receiver);
@@ -448,7 +458,7 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
     ClassRefGraph& graph = ClassGraph();
     const syntax::PhpMemberAttributes attributes = member->MemberAttributes();
     if (!IsStaticMember(attributes) && reached && type && type->Span().IsValid() &&
-        PhpMemberResolution::IsStaticCall(*routine, graph, type) == StaticCall::Yes &&
+        PhpMemberResolution::IsStaticCall(*routine, graph, type) == StaticCall::Yes && !ForwardsThis(type, member) &&
         !reached->HasMethod(Magic::CallStatic(), false, graph) && type->Span().Start() <= nameSpan.End())
         sink.Add(errors::CommonError(
             errors::Err::NonStaticMethodCalledStatically(),

@@ -207,6 +207,12 @@ TEST(CheckCallsTest, VisibilityAndStaticCalls) {
          u"<?php\nclass S { function m() {} static function s() {} }\nS::m();\nS::s();\n",
          {"PHP1413"},
          {"PHP1413 2 3:1-3:5 Instance method 'S::m' should not be called statically"}},
+        {"a static call through $this, its class or a parent from an instance method passes $this",
+         u"<?php\nclass S { function m() {} }\nclass T extends S {\n  function n() { $this::m(); static::m(); S::m(); "
+         u"}\n"
+         u"  static function s() { static::m(); }\n}\n",
+         {"PHP1413"},
+         {"PHP1413 2 5:25-5:34 Instance method 'S::m' should not be called statically"}},
     });
 }
 
