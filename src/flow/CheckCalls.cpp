@@ -389,6 +389,14 @@ bool CheckAnalysisVisitor::IsThisReceiver(TypeRefMask receiver) {
     return type && context.GetTypes(receiver, context.ObjectsMask()).Any(type->QualifiedName());
 }
 
+bool CheckAnalysisVisitor::InRebindableScope() {
+    // `Closure::bind`, `bindTo` and `call` give a closure the scope of
+    // another class, which is what closures that reach into private or
+    // read-only members are written for.
+    const auto routine = Table().Routine();
+    return routine && routine->Kind() == RoutineKind::Lambda;
+}
+
 bool CheckAnalysisVisitor::ForwardsThis(const TypeRef* type, const nodes::tables::ITableTypeMember* method) {
     // `$this::m()` and `$o::m()` name the class by a value: from an instance
     // method whose object is one of the method's class, PHP passes `$this`.
@@ -464,7 +472,7 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
             errors::Err::NonStaticMethodCalledStatically(),
             syntax::Span::FromBounds(type->Span().Start(), nameSpan.End()),
             {DeclaringName(member, declaring).ToString(), member->MemberName().Value().ToU16String()}));
-    if (!IsRestricted(attributes))
+    if (!IsRestricted(attributes) || InRebindableScope())
         return;
     const syntax::QualifiedName declaringName = DeclaringName(member, declaring);
     if (TypeHelpers::IsVisible(*member, declaringName, EnclosingType(), nullptr, graph))
@@ -565,12 +573,12 @@ void CheckAnalysisVisitor::CheckPropertyUse(const ITableField& property,
     ClassRefGraph& graph = ClassGraph();
     const syntax::PhpMemberAttributes attributes = property.MemberAttributes();
     const bool write = (access.Value & Access::Write) != 0;
-    if (IsRestricted(attributes) && routine &&
+    if (IsRestricted(attributes) && routine && !InRebindableScope() &&
         !TypeHelpers::IsVisible(property, declaringClassName, EnclosingType(), nullptr, graph) &&
         !declaringClass.HasMethod(write ? Magic::Set() : Magic::Get(), false, graph))
         AddError(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                      std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
-    if (!write || !IsReadOnlyMember(attributes))
+    if (!write || !IsReadOnlyMember(attributes) || InRebindableScope())
         return;
     // Its own class, or a subclass, initialises a read-only property.
     if (routine && NodeCast<MethodDecl>(routine->Element()) && EnclosingType() &&

@@ -199,6 +199,12 @@ TEST(CheckCallsTest, VisibilityAndStaticCalls) {
          u"class Q { private function m() {} function __call($n, $a) {} }\n(new P)->m();\n(new Q)->m();\n",
          {"PHP1416"},
          {"PHP1416 2 4:10-4:11 Member has private visibility and is not accessible from the current context."}},
+        {"a closure may be bound to the member's class",
+         u"<?php\nclass P { private $p = 1; private function m() {} }\n"
+         u"$read = \\Closure::bind(static function (P $o) { $o->m(); return $o->p; }, null, P::class);\n"
+         u"$f = function (P $o) { return $o->p; };\n$g = $f->bindTo(null, P::class);\n",
+         {"PHP1416"},
+         {}},
         {"a protected property from outside",
          u"<?php\nclass P { protected $p = 1; }\necho (new P)->p;\n",
          {"PHP1416"},
