@@ -18,6 +18,7 @@
 #include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
+#include "types/ClassRefGraphExtensions.h"
 #include "types/ClassRefNode.h"
 #include "types/ExpressionValue.h"
 #include "types/FunctionCallContext.h"
@@ -412,19 +413,20 @@ bool CheckAnalysisVisitor::IsUnknownMemberWorthReporting(TypeRefMask receiver) {
     const TypeRefMask objects = context.GetObjectsFromMask(receiver);
     if (!objects.HasTypeBits() || receiver.IsMixed() || context.IsMixed(objects))
         return false;
-    const auto routine = Table().Routine();
-    if (!routine || !IsThisReceiver(objects))
+    // A member may come from a base type the project does not know.
+    ClassRefGraph& graph = ClassGraph();
+    for (const nodes::typeref::ITypeRef& type : context.GetTypes(objects)) {
+        if (type.IsPrimitive() || !type.IsClassKind())
+            continue;
+        ClassRefNode& node = graph[type.QualifiedName()];
+        ClassRefNode* missing = nullptr;
+        if (node.Declaration() && !ClassRefGraphExtensions::AllExists(graph, node, missing))
+            return false;
+    }
+    if (!IsThisReceiver(objects))
         return true;
     const ITableType* type = EnclosingType();
-    if (!type)
-        return true;
-    if (type->IsTrait())
-        return false;
-    // Members inherited from a class the project does not know are unknown too.
-    const auto& base = type->BaseClassName();
-    if (base.HasValue() && !ClassGraph()[base.QualifiedName()].Declaration())
-        return false;
-    return true;
+    return !type || !type->IsTrait();
 }
 
 void CheckAnalysisVisitor::CheckMethodCalledViaMagic(const CallInfo& info, TypeRefMask receiver,

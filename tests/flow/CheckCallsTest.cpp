@@ -167,8 +167,9 @@ TEST(CheckCallsTest, UnknownFunctionsAndMethods) {
          u"<?php\ntrait T { function m() { $this->unknown(); } }\nclass B { function m() { $this->unknown(); } }\n",
          {"PHP0418"},
          {"PHP0418 1 3:33-3:40 Call to unknown method: B::unknown()"}},
-        {"nor of a class whose parent is unknown",
-         u"<?php\nclass C extends Gone { function m() { $this->unknown(); } }\n",
+        {"nor on a class or interface with an unknown base",
+         u"<?php\nclass C extends Gone { function m() { $this->unknown(); } }\ninterface I extends Lost {}\n"
+         u"function f(I $i, C $c) { $i->save(); $c->load(); }\n",
          {"PHP0418"},
          {}},
         {"method_exists guards the call",
