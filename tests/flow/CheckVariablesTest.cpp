@@ -113,6 +113,40 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
         {"PHP1412"});
 }
 
+TEST(CheckVariablesTest, ATestVouchesForAVariableOnlyWhereItHolds) {
+    // Where a test can only hold for a set variable, reads are not judged;
+    // once that path joins one where nothing set it, they are again.
+    ExpectRows(
+        {
+            {"isset, on the variable and on an item of it",
+             u"<?php function f() { $r = isset($x) ? $x : 0; if (isset($y['k'])) { $r = $y['k']; }\n"
+             u"if (isset($z)) {} return [$r, $z]; }",
+             {"PHP1412 2 2:31-2:33 Use of unassigned variable '$z'"}},
+            {"identical to a value, or to null",
+             u"<?php function f() { if ($u === 5) { echo $u; } echo $u;\nif ($n === null) { echo $n; } }",
+             {"PHP1412 2 1:26-1:28 Use of unassigned variable '$u'",
+              "PHP1412 2 1:54-1:56 Use of unassigned variable '$u'",
+              "PHP1412 2 2:5-2:7 Use of unassigned variable '$n'",
+              "PHP1412 2 2:25-2:27 Use of unassigned variable '$n'"}},
+            {"instanceof and a type test",
+             u"<?php function f() { if ($i instanceof A) { echo $i; } echo $i;\n"
+             u"if (is_string($s)) { echo $s; } echo $s; }",
+             {"PHP1412 2 1:26-1:28 Use of unassigned variable '$i'",
+              "PHP1412 2 1:61-1:63 Use of unassigned variable '$i'",
+              "PHP1412 2 2:15-2:17 Use of unassigned variable '$s'",
+              "PHP1412 2 2:38-2:40 Use of unassigned variable '$s'"}},
+            {"not empty, and truthy",
+             u"<?php function f() { if (!empty($e)) { echo $e; } echo $e;\nif ($t) { echo $t; } echo $t; }",
+             {"PHP1412 2 1:56-1:58 Use of unassigned variable '$e'",
+              "PHP1412 2 2:5-2:7 Use of unassigned variable '$t'",
+              "PHP1412 2 2:27-2:29 Use of unassigned variable '$t'"}},
+            {"an assignment on one of the paths",
+             u"<?php function f() { if (!isset($z)) { $z = 1; } echo $z; if (isset($q)) { $q = 1; } echo $q; }",
+             {}},
+        },
+        {"PHP1412"});
+}
+
 TEST(CheckVariablesTest, ReadsPastTheFirstSixtyFourLocalsAreStillJudged) {
     // The flow state keeps assigned bits for 64 locals only.
     std::u16string code = u"<?php function f() {";
