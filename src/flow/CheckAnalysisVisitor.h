@@ -208,6 +208,13 @@ private:
 
     // (calls: private)
 
+    /// The declaration of the class the routine's code lies in, or null.
+    const nodes::tables::ITableType* EnclosingType();
+    /// Some object type of `receiver` is the routine's own class.
+    bool IsThisReceiver(TypeRefMask receiver);
+    /// A static-looking call through a value that PHP makes on `$this`.
+    bool ForwardsThis(const syntax::ast::TypeRef* type, const nodes::tables::ITableTypeMember* method);
+
     // (variables: private)
     /// `$this` read where the routine's kind says it has no object.
     void CheckThisRead(syntax::ast::DirectVarUse& use);

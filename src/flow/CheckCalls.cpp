@@ -25,6 +25,7 @@
 #include "types/ITypeRef.h"
 #include "types/MergedTableNode.h"
 #include "types/NameUtils.h"
+#include "types/RoutineHelpers.h"
 #include "types/SemanticUtils.h"
 #include "types/TypeHelpers.h"
 #include "types/TypeRefContext.h"
@@ -39,12 +40,12 @@ namespace quorvale::php::controlflow::analysis {
 using namespace syntax::ast;
 using helpers::ICommonErrorSink;
 using helpers::PhpMemberResolution;
+using helpers::SemanticUtils;
 using helpers::StaticCall;
 using nodes::tables::ITableField;
 using nodes::tables::ITableFunction;
 using nodes::tables::ITableType;
 using typeref::FunctionCallContext;
-using helpers::SemanticUtils;
 using typeref::helpers::TypeHelpers;
 
 namespace helpers {
@@ -57,29 +58,16 @@ struct WellKnown {
     static inline const text::Version Php81{8, 1};
     static inline const text::Version Php82{8, 2};
 
-    static const syntax::Name& Define() {
-        static const syntax::Name name(std::u16string_view(u"define"));
-        return name;
-    }
-    static const syntax::Name& Explode() {
-        static const syntax::Name name(std::u16string_view(u"explode"));
-        return name;
-    }
-    static const syntax::Name& FileGetContents() {
-        static const syntax::Name name(std::u16string_view(u"file_get_contents"));
-        return name;
-    }
-    static const syntax::Name& Fopen() {
-        static const syntax::Name name(std::u16string_view(u"fopen"));
-        return name;
-    }
-    static const syntax::Name& Assert() {
-        static const syntax::Name name(std::u16string_view(u"assert"));
-        return name;
-    }
-    static const syntax::Name& IsCallable() {
-        static const syntax::Name name(std::u16string_view(u"is_callable"));
-        return name;
+    /// Compared ignoring case.
+    enum Function : std::size_t { Define, Explode, FileGetContents, Fopen, Assert, IsCallable };
+    static const syntax::Name& Name(Function function) {
+        static const std::array<syntax::Name, 6> names{syntax::Name(std::u16string_view(u"define")),
+                                                       syntax::Name(std::u16string_view(u"explode")),
+                                                       syntax::Name(std::u16string_view(u"file_get_contents")),
+                                                       syntax::Name(std::u16string_view(u"fopen")),
+                                                       syntax::Name(std::u16string_view(u"assert")),
+                                                       syntax::Name(std::u16string_view(u"is_callable"))};
+        return names[function];
     }
 };
 
@@ -126,15 +114,7 @@ bool IsReserved(const TypeRef* type, int32_t kind) {
 
 constexpr int32_t ReservedStatic = 2;
 
-const syntax::Name& MagicName(std::u16string_view text) {
-    static const std::array<syntax::Name, 4> names{
-        syntax::Name(std::u16string_view(u"__call")), syntax::Name(std::u16string_view(u"__callStatic")),
-        syntax::Name(std::u16string_view(u"__get")), syntax::Name(std::u16string_view(u"__set"))};
-    for (const syntax::Name& name : names)
-        if (name.View() == text)
-            return name;
-    return names[0];
-}
+using Magic = syntax::Name::SpecialMethodNames;
 
 bool IsRestricted(syntax::PhpMemberAttributes attributes) {
     return (static_cast<int32_t>(attributes) & 3) != 0;
@@ -184,7 +164,7 @@ void CheckAnalysisVisitor::CheckCallSignature(ICommonErrorSink* sink, const Func
 
 void CheckAnalysisVisitor::CheckCallSignature_WellKnown(ICommonErrorSink* sink, const FunctionCallContext& call,
                                                         const CallInfo& info, Expression& callExpression) {
-    if (!sink || !info.Name.Namespaces().empty() || !SameName(info.Name.Name(), WellKnown::Define()))
+    if (!sink || !info.Name.Namespaces().empty() || !SameName(info.Name.Name(), WellKnown::Name(WellKnown::Define)))
         return;
     const nodes::environments::PhpEnvironmentId& environment = EnvironmentId();
     if (!environment.IsPhp() || !environment.PhpVersion)
@@ -201,9 +181,9 @@ void CheckAnalysisVisitor::CheckCallSignature_WellKnown(ICommonErrorSink* sink, 
         const bool knownFalse = ExpressionValue::TryGetValue(arguments[2].Expression(), value) &&
                                 std::holds_alternative<bool>(value) && !std::get<bool>(value);
         if (!knownFalse)
-            sink->Add(errors::CommonError(errors::Err::DeprecatedConstruct(), arguments[2].Span(),
-                                          {u"Defining", u"case-insensitive constants", u"PHP",
-                                           VersionText(WellKnown::Php73)}));
+            sink->Add(errors::CommonError(
+                errors::Err::DeprecatedConstruct(), arguments[2].Span(),
+                {u"Defining", u"case-insensitive constants", u"PHP", VersionText(WellKnown::Php73)}));
     }
     if (arguments.size() >= 2 && arguments[1].Expression()) {
         const TypeRefMask type(arguments[1].Expression()->TypeRefMask());
@@ -293,18 +273,35 @@ void CheckAnalysisVisitor::CheckParameterUseInternal(ICommonErrorSink* sink, con
         return;
     auto& context = Table().Context();
     const TypeRefMask expected = call.Function().GetExpectedParamType(context, index, &call);
-    if (!expected.HasTypeBits() || TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), IsStrict()))
+    if (!expected.HasTypeBits())
         return;
-    if (!IsStrict() && context.IsString(type) && context.IsNumber(expected)) {
-        // A string in place of a number fails only when it reads as none.
+    const auto stringValue = [&]() -> std::optional<std::u16string> {
         ExpressionValue::Value value;
-        const auto* text = expression && ExpressionValue::TryGetValue(expression, value)
-                               ? std::get_if<std::u16string>(&value)
-                               : nullptr;
+        if (expression && ExpressionValue::TryGetValue(expression, value))
+            if (auto* text = std::get_if<std::u16string>(&value))
+                return std::move(*text);
+        return std::nullopt;
+    };
+    std::optional<std::u16string> text;
+    if (TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), IsStrict())) {
+        // A numeric string is typed as the number it reads as too; under
+        // strict types what counts is the string PHP passes.
+        if (!IsStrict() || !context.IsString(type) || type == context.GetStringTypeMask())
+            return;
+        text = stringValue();
+        if (!text)
+            return;
+        type = context.GetStringTypeMask();
+        if (TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(), true))
+            return;
+    } else if (!IsStrict() && context.IsString(type) && context.IsNumber(expected)) {
+        // A string in place of a number fails only when it reads as none.
+        text = stringValue();
         double number = 0;
         int64_t integer = 0;
         if (!text || TypeHelpers::IsNumber(*text, number, integer))
             return;
+        type = context.GetStringTypeMask();
     }
     sink->Add(errors::CommonError(errors::Err::ParameterTypeMismatch(), span,
                                   {Decimal(index + 1), info.Name.ToString(), TypeText(expected), TypeText(type)}));
@@ -321,8 +318,8 @@ void CheckAnalysisVisitor::CheckNamedParamOverride(ICommonErrorSink* sink, const
     const auto name = argument.Name();
     if (!sink || !name)
         return;
-    sink->Add(errors::CommonError(errors::Err::NamedParamOverwrites(), argument.Span(),
-                                  name->Name().Value().ToU16String()));
+    sink->Add(
+        errors::CommonError(errors::Err::NamedParamOverwrites(), argument.Span(), name->Name().Value().ToU16String()));
 }
 
 void CheckAnalysisVisitor::CheckCannotPassByRef(ICommonErrorSink* sink, Expression& expression, Access access) {
@@ -350,8 +347,8 @@ void CheckAnalysisVisitor::CheckUnknownFunctionCall(const CallInfo& info, std::o
         // `method_exists` records "Class::method" for each class it tested.
         const TypeRefMask objects = context.GetObjectsFromMask(*receiver);
         for (const nodes::typeref::ITypeRef& type : context.GetTypes(objects))
-            if (!type.IsPrimitive() &&
-                State().FunctionExists(type.QualifiedName().ToString() + u"::" + info.Name.Name().Value().ToU16String()) > 0)
+            if (!type.IsPrimitive() && State().FunctionExists(type.QualifiedName().ToString() + u"::" +
+                                                              info.Name.Name().Value().ToU16String()) > 0)
                 return;
         AddError(errors::CommonError(errors::Err::UnknownMethod(), info.NameSpan,
                                      {TypeText(objects), info.Name.Name().Value().ToU16String()}));
@@ -360,12 +357,12 @@ void CheckAnalysisVisitor::CheckUnknownFunctionCall(const CallInfo& info, std::o
     const std::u16string name = info.Name.ToString();
     if (State().FunctionExists(name) > 0)
         return;
-    errors::CommonError* kept = AddError(errors::UnknownFunctionError(errors::Err::UnknownFunction(), info.NameSpan,
-                                                                      {name}));
+    errors::CommonError* kept =
+        AddError(errors::UnknownFunctionError(errors::Err::UnknownFunction(), info.NameSpan, {name}));
     const auto routine = Table().Routine();
     if (!kept || !routine || !info.Name.Namespaces().empty() || info.Name.IsFullyQualifiedName())
         return;
-    const ITableType* type = routine->TypeCtx();
+    const ITableType* type = EnclosingType();
     if (!type)
         return;
     ClassRefGraph& graph = ClassGraph();
@@ -378,15 +375,39 @@ void CheckAnalysisVisitor::CheckUnknownFunctionCall(const CallInfo& info, std::o
     kept->SetText((isStatic ? u"self::" : u"$this->") + info.Name.Name().Value().ToU16String());
 }
 
+const ITableType* CheckAnalysisVisitor::EnclosingType() {
+    const auto routine = Table().Routine();
+    return routine ? PhpMemberResolution::EnclosingType(*routine, ClassGraph()) : nullptr;
+}
+
+bool CheckAnalysisVisitor::IsThisReceiver(TypeRefMask receiver) {
+    const auto routine = Table().Routine();
+    if (receiver.IsMixed() || !receiver.HasTypeBits() || !routine || !RoutineHelpers::HasThisVariable(*routine))
+        return false;
+    const ITableType* type = EnclosingType();
+    auto& context = Table().Context();
+    return type && context.GetTypes(receiver, context.ObjectsMask()).Any(type->QualifiedName());
+}
+
+bool CheckAnalysisVisitor::ForwardsThis(const TypeRef* type, const nodes::tables::ITableTypeMember* method) {
+    // `$this::m()` and `$o::m()` name the class by a value: from an instance
+    // method whose object is one of the method's class, PHP passes `$this`.
+    const auto routine = Table().Routine();
+    if (!NodeCast<IndirectTypeRef>(type) || !routine || !RoutineHelpers::HasThisVariable(*routine))
+        return false;
+    const ITableType* enclosing = EnclosingType();
+    return enclosing && ClassGraph().IsAssignableFrom(DeclaringName(method, nullptr), enclosing->QualifiedName());
+}
+
 bool CheckAnalysisVisitor::IsUnknownMemberWorthReporting(TypeRefMask receiver) {
     auto& context = Table().Context();
     const TypeRefMask objects = context.GetObjectsFromMask(receiver);
     if (!objects.HasTypeBits() || receiver.IsMixed() || context.IsMixed(objects))
         return false;
     const auto routine = Table().Routine();
-    if (!routine || !TypeHelpers::IsThisType(*routine, objects, context))
+    if (!routine || !IsThisReceiver(objects))
         return true;
-    const ITableType* type = routine->TypeCtx();
+    const ITableType* type = EnclosingType();
     if (!type)
         return true;
     if (type->IsTrait())
@@ -437,18 +458,18 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
     ClassRefGraph& graph = ClassGraph();
     const syntax::PhpMemberAttributes attributes = member->MemberAttributes();
     if (!IsStaticMember(attributes) && reached && type && type->Span().IsValid() &&
-        PhpMemberResolution::IsStaticCall(*routine, graph, type) == StaticCall::Yes &&
-        !reached->HasMethod(MagicName(u"__callStatic"), false, graph) && type->Span().Start() <= nameSpan.End())
-        sink.Add(errors::CommonError(errors::Err::NonStaticMethodCalledStatically(),
-                                     syntax::Span::FromBounds(type->Span().Start(), nameSpan.End()),
-                                     {DeclaringName(member, declaring).ToString(),
-                                      member->MemberName().Value().ToU16String()}));
+        PhpMemberResolution::IsStaticCall(*routine, graph, type) == StaticCall::Yes && !ForwardsThis(type, member) &&
+        !reached->HasMethod(Magic::CallStatic(), false, graph) && type->Span().Start() <= nameSpan.End())
+        sink.Add(errors::CommonError(
+            errors::Err::NonStaticMethodCalledStatically(),
+            syntax::Span::FromBounds(type->Span().Start(), nameSpan.End()),
+            {DeclaringName(member, declaring).ToString(), member->MemberName().Value().ToU16String()}));
     if (!IsRestricted(attributes))
         return;
     const syntax::QualifiedName declaringName = DeclaringName(member, declaring);
-    if (TypeHelpers::IsVisible(*member, declaringName, routine->TypeCtx(), nullptr, graph))
+    if (TypeHelpers::IsVisible(*member, declaringName, EnclosingType(), nullptr, graph))
         return;
-    if (reached && reached->HasMethod(MagicName(type ? u"__callStatic" : u"__call"), false, graph))
+    if (reached && reached->HasMethod(type ? Magic::CallStatic() : Magic::Call(), false, graph))
         return;
     sink.Add(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                  std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
@@ -508,8 +529,8 @@ void CheckAnalysisVisitor::CheckClassConstantUse(const TypeRef* classRef, const 
     const syntax::QualifiedName& declaring = declaringClass.QualifiedName();
     if (!className || *className == declaring)
         return;
-    errors::CommonError* kept = AddError(
-        errors::CommonError(errors::Err::ClassConstViaChild(), classRef->Span(), declaring.ToString()));
+    errors::CommonError* kept =
+        AddError(errors::CommonError(errors::Err::ClassConstViaChild(), classRef->Span(), declaring.ToString()));
     if (kept) {
         const auto routine = Table().Routine();
         kept->SetText(
@@ -545,25 +566,25 @@ void CheckAnalysisVisitor::CheckPropertyUse(const ITableField& property,
     const syntax::PhpMemberAttributes attributes = property.MemberAttributes();
     const bool write = (access.Value & Access::Write) != 0;
     if (IsRestricted(attributes) && routine &&
-        !TypeHelpers::IsVisible(property, declaringClassName, routine->TypeCtx(), nullptr, graph) &&
-        !declaringClass.HasMethod(MagicName(write ? u"__set" : u"__get"), false, graph))
+        !TypeHelpers::IsVisible(property, declaringClassName, EnclosingType(), nullptr, graph) &&
+        !declaringClass.HasMethod(write ? Magic::Set() : Magic::Get(), false, graph))
         AddError(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                      std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
     if (!write || !IsReadOnlyMember(attributes))
         return;
     // Its own class, or a subclass, initialises a read-only property.
-    if (routine && NodeCast<MethodDecl>(routine->Element()) && routine->TypeCtx() &&
-        graph.IsAssignableFrom(declaringClassName, routine->TypeCtx()->QualifiedName()))
+    if (routine && NodeCast<MethodDecl>(routine->Element()) && EnclosingType() &&
+        graph.IsAssignableFrom(declaringClassName, EnclosingType()->QualifiedName()))
         return;
-    AddError(errors::CommonError(errors::Err::ReadOnlyPropertyWritten(), nameSpan,
-                                 {DeclaringName(&property, &declaringClass).ToString(),
-                                  property.MemberName().Value().ToU16String()}));
+    AddError(errors::CommonError(
+        errors::Err::ReadOnlyPropertyWritten(), nameSpan,
+        {DeclaringName(&property, &declaringClass).ToString(), property.MemberName().Value().ToU16String()}));
 }
 
 bool CheckAnalysisVisitor::HasDocCommentProperty(const nodes::tables::ITableType& type) {
     if (const auto* source = dynamic_cast<const nodes::TypeNode*>(&type)) {
-        const auto* doc = nodes::TypeNodeExtension::TryGetExtension<nodes::TypeNode::PhpDocExtension>(
-            source->Extensions());
+        const auto* doc =
+            nodes::TypeNodeExtension::TryGetExtension<nodes::TypeNode::PhpDocExtension>(source->Extensions());
         return doc && !doc->FieldNodes().empty();
     }
     if (const auto* library = dynamic_cast<const library::LibraryTypeNode*>(&type)) {
@@ -615,7 +636,7 @@ void CheckAnalysisVisitor::ReportUnknownPropertyUse(const syntax::VariableName& 
     auto& context = Table().Context();
     const auto routine = Table().Routine();
     const std::u16string property = name.Value().ToU16String();
-    if (routine && TypeHelpers::IsThisType(*routine, receiver, context) && State().PropertyExists(property) > 0)
+    if (routine && IsThisReceiver(receiver) && State().PropertyExists(property) > 0)
         return;
     std::vector<std::u16string> candidates;
     for (const nodes::typeref::ITypeRef& entry : context.GetTypes(context.GetObjectsFromMask(receiver)))
@@ -634,8 +655,8 @@ void CheckAnalysisVisitor::ReportUnknownPropertyUse(const syntax::VariableName& 
     AddError(errors::UnknownPropertyError(span, std::move(candidates), property));
 }
 
-void CheckAnalysisVisitor::CheckPropertyAssignment(const syntax::VariableName&, syntax::Span, TypeRefMask,
-                                                   syntax::Span, TypeRefMask declared, TypeRefMask written,
+void CheckAnalysisVisitor::CheckPropertyAssignment(const syntax::VariableName&, syntax::Span, TypeRefMask, syntax::Span,
+                                                   TypeRefMask declared, TypeRefMask written,
                                                    syntax::Span writtenSpan) {
     if (!writtenSpan.IsValid() ||
         TypeHelpers::IsAssignableFrom(declared, written, Table().Context(), &ClassGraph(), IsStrict()))
@@ -670,8 +691,8 @@ void CheckAnalysisVisitor::CheckNewExWithoutCtor(ClassRefNode& node, const TypeR
                                                  const CallSignature& signature) {
     if (!type || SemanticUtils::GetParamsCount(signature.Parameters()) == 0)
         return;
-    AddError(errors::CommonError(errors::Err::NewArgsWithNoConstructor(), type->Span(),
-                                 node.QualifiedName().ToString()));
+    AddError(
+        errors::CommonError(errors::Err::NewArgsWithNoConstructor(), type->Span(), node.QualifiedName().ToString()));
 }
 
 // Type references.
@@ -732,8 +753,8 @@ void CheckAnalysisVisitor::CheckMultipleType(const MultipleTypeRef& type) {
             continue;
         const auto name = member->QualifiedName();
         if (name && ClassGraph()[*name].IsTrait())
-            AddError(errors::CommonError(errors::Err::CannotBeUsedAsIntersectionType(), member->Span(),
-                                         member->ToString()));
+            AddError(
+                errors::CommonError(errors::Err::CannotBeUsedAsIntersectionType(), member->Span(), member->ToString()));
     }
 }
 

@@ -181,14 +181,13 @@ void CheckAnalysisVisitor::CheckReturns(ControlFlowGraph&, const UnreachableBloc
                     expected = expected | TypeRefMask(value->TypeRefMask());
             valueRequired = false;
         }
-        const std::u16string routineName = RoutineDisplayName(*routine);
         for (const syntax::ast::Statement* statement : result.ExitJumps) {
             syntax::ast::Expression* value = returnValue(statement);
             if (!value) {
                 if (valueRequired)
                     AddError(errors::CommonError(
                         errors::Err::ReturnTypeMismatch(), statement->Span(),
-                        {routineName, TypeText(expected), std::u16string(TypeRefMask::VoidTypeName)}));
+                        {RoutineDisplayName(*routine), TypeText(expected), std::u16string(TypeRefMask::VoidTypeName)}));
                 continue;
             }
             const TypeRefMask type(value->TypeRefMask());
@@ -196,7 +195,7 @@ void CheckAnalysisVisitor::CheckReturns(ControlFlowGraph&, const UnreachableBloc
                 if (!typeref::helpers::TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(),
                                                                       IsStrict()))
                     AddError(errors::CommonError(errors::Err::ReturnTypeMismatch(), value->Span(),
-                                                 {routineName, TypeText(expected), TypeText(type)}));
+                                                 {RoutineDisplayName(*routine), TypeText(expected), TypeText(type)}));
                 continue;
             }
             syntax::Span calledSpan;
