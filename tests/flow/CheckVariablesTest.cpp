@@ -242,6 +242,7 @@ TEST(CheckVariablesTest, EchoConcatenationAndOperators) {
              u"function f() { echo 5, [], null, new S; }",
              {"PHP0406 1 2:24-2:26 Argument '2' passed to echo() is expected to be of type string, array given"}},
             {"inline HTML is no echo", u"<html><?php function f() { echo 'a'; } ?></html>", {}},
+            {"a bool prints", u"<?php function f(bool $b) { echo $b, true; }", {}},
             {"concatenating an array, also with .= and inside a string",
              u"<?php function f() { $a = []; $s = 'x' . $a; $s .= $a; return \"$a $s\"; }",
              {"PHP0410 1 1:42-1:44 Cannot implicitly convert 'array' to 'string'",
