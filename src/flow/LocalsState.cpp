@@ -226,6 +226,11 @@ void LocalsState::SetVarGuarded(int32_t index) noexcept {
     guarded_.Set(index);
 }
 
+void LocalsState::SetVarBound(int32_t index) noexcept {
+    initialized_.Set(index);
+    guarded_.Set(index, false);
+}
+
 bool LocalsState::JoinInitialized(const LocalsState& other) noexcept {
     const uint64_t assigned =
         (initialized_.Bits & ~guarded_.Bits) | (other.initialized_.Bits & ~other.guarded_.Bits);

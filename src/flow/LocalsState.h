@@ -124,6 +124,9 @@ public:
     /// A`): the local counts as set on this path, yet a join with a path
     /// where it is unassigned leaves it unassigned, since no path set it.
     void SetVarGuarded(int32_t index) noexcept;
+    /// Bound on entry (a parameter): set on every path until unset, yet no
+    /// assignment of the body.
+    void SetVarBound(int32_t index) noexcept;
     void SetVarRef(std::u16string_view name);
     void SetVarUsed(std::u16string_view name);
     LocalBitSet Initialized() const noexcept { return initialized_; }

@@ -102,6 +102,9 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
              {"PHP1412 2 3:16-3:18 Use of unassigned variable '$z'"}},
             {"parameters, globals, statics and superglobals are bound",
              u"<?php function f($p) { global $g; static $s; return [$p, $g, $s, $_GET, $GLOBALS]; }", {}},
+            {"an unset parameter, and one unset on a single path",
+             u"<?php function f($p, $q, $c) { unset($p); if ($c) { unset($q); } return [$p, $q]; }",
+             {"PHP1412 2 1:74-1:76 Use of unassigned variable '$p'"}},
             {"a closure's import is read where the closure is made",
              u"<?php function f() { $a = 1; $c = function () use ($a, $u, &$r) { return $a . $u . $r; };\n"
              u"return $c; }",
