@@ -18,6 +18,7 @@
 #include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
+#include "types/ClassRefGraphExtensions.h"
 #include "types/ClassRefNode.h"
 #include "types/ExpressionValue.h"
 #include "types/FunctionCallContext.h"
@@ -40,12 +41,12 @@ namespace quorvale::php::controlflow::analysis {
 using namespace syntax::ast;
 using helpers::ICommonErrorSink;
 using helpers::PhpMemberResolution;
+using helpers::SemanticUtils;
 using helpers::StaticCall;
 using nodes::tables::ITableField;
 using nodes::tables::ITableFunction;
 using nodes::tables::ITableType;
 using typeref::FunctionCallContext;
-using helpers::SemanticUtils;
 using typeref::helpers::TypeHelpers;
 
 namespace helpers {
@@ -58,29 +59,16 @@ struct WellKnown {
     static inline const text::Version Php81{8, 1};
     static inline const text::Version Php82{8, 2};
 
-    static const syntax::Name& Define() {
-        static const syntax::Name name(std::u16string_view(u"define"));
-        return name;
-    }
-    static const syntax::Name& Explode() {
-        static const syntax::Name name(std::u16string_view(u"explode"));
-        return name;
-    }
-    static const syntax::Name& FileGetContents() {
-        static const syntax::Name name(std::u16string_view(u"file_get_contents"));
-        return name;
-    }
-    static const syntax::Name& Fopen() {
-        static const syntax::Name name(std::u16string_view(u"fopen"));
-        return name;
-    }
-    static const syntax::Name& Assert() {
-        static const syntax::Name name(std::u16string_view(u"assert"));
-        return name;
-    }
-    static const syntax::Name& IsCallable() {
-        static const syntax::Name name(std::u16string_view(u"is_callable"));
-        return name;
+    /// Compared ignoring case.
+    enum Function : std::size_t { Define, Explode, FileGetContents, Fopen, Assert, IsCallable };
+    static const syntax::Name& Name(Function function) {
+        static const std::array<syntax::Name, 6> names{syntax::Name(std::u16string_view(u"define")),
+                                                       syntax::Name(std::u16string_view(u"explode")),
+                                                       syntax::Name(std::u16string_view(u"file_get_contents")),
+                                                       syntax::Name(std::u16string_view(u"fopen")),
+                                                       syntax::Name(std::u16string_view(u"assert")),
+                                                       syntax::Name(std::u16string_view(u"is_callable"))};
+        return names[function];
     }
 };
 
@@ -127,15 +115,7 @@ bool IsReserved(const TypeRef* type, int32_t kind) {
 
 constexpr int32_t ReservedStatic = 2;
 
-const syntax::Name& MagicName(std::u16string_view text) {
-    static const std::array<syntax::Name, 4> names{
-        syntax::Name(std::u16string_view(u"__call")), syntax::Name(std::u16string_view(u"__callStatic")),
-        syntax::Name(std::u16string_view(u"__get")), syntax::Name(std::u16string_view(u"__set"))};
-    for (const syntax::Name& name : names)
-        if (name.View() == text)
-            return name;
-    return names[0];
-}
+using Magic = syntax::Name::SpecialMethodNames;
 
 bool IsRestricted(syntax::PhpMemberAttributes attributes) {
     return (static_cast<int32_t>(attributes) & 3) != 0;
@@ -185,7 +165,7 @@ void CheckAnalysisVisitor::CheckCallSignature(ICommonErrorSink* sink, const Func
 
 void CheckAnalysisVisitor::CheckCallSignature_WellKnown(ICommonErrorSink* sink, const FunctionCallContext& call,
                                                         const CallInfo& info, Expression& callExpression) {
-    if (!sink || !info.Name.Namespaces().empty() || !SameName(info.Name.Name(), WellKnown::Define()))
+    if (!sink || !info.Name.Namespaces().empty() || !SameName(info.Name.Name(), WellKnown::Name(WellKnown::Define)))
         return;
     const nodes::environments::PhpEnvironmentId& environment = EnvironmentId();
     if (!environment.IsPhp() || !environment.PhpVersion)
@@ -202,9 +182,9 @@ void CheckAnalysisVisitor::CheckCallSignature_WellKnown(ICommonErrorSink* sink, 
         const bool knownFalse = ExpressionValue::TryGetValue(arguments[2].Expression(), value) &&
                                 std::holds_alternative<bool>(value) && !std::get<bool>(value);
         if (!knownFalse)
-            sink->Add(errors::CommonError(errors::Err::DeprecatedConstruct(), arguments[2].Span(),
-                                          {u"Defining", u"case-insensitive constants", u"PHP",
-                                           VersionText(WellKnown::Php73)}));
+            sink->Add(errors::CommonError(
+                errors::Err::DeprecatedConstruct(), arguments[2].Span(),
+                {u"Defining", u"case-insensitive constants", u"PHP", VersionText(WellKnown::Php73)}));
     }
     if (arguments.size() >= 2 && arguments[1].Expression()) {
         const TypeRefMask type(arguments[1].Expression()->TypeRefMask());
@@ -339,8 +319,8 @@ void CheckAnalysisVisitor::CheckNamedParamOverride(ICommonErrorSink* sink, const
     const auto name = argument.Name();
     if (!sink || !name)
         return;
-    sink->Add(errors::CommonError(errors::Err::NamedParamOverwrites(), argument.Span(),
-                                  name->Name().Value().ToU16String()));
+    sink->Add(
+        errors::CommonError(errors::Err::NamedParamOverwrites(), argument.Span(), name->Name().Value().ToU16String()));
 }
 
 void CheckAnalysisVisitor::CheckCannotPassByRef(ICommonErrorSink* sink, Expression& expression, Access access) {
@@ -368,8 +348,8 @@ void CheckAnalysisVisitor::CheckUnknownFunctionCall(const CallInfo& info, std::o
         // `method_exists` records "Class::method" for each class it tested.
         const TypeRefMask objects = context.GetObjectsFromMask(*receiver);
         for (const nodes::typeref::ITypeRef& type : context.GetTypes(objects))
-            if (!type.IsPrimitive() &&
-                State().FunctionExists(type.QualifiedName().ToString() + u"::" + info.Name.Name().Value().ToU16String()) > 0)
+            if (!type.IsPrimitive() && State().FunctionExists(type.QualifiedName().ToString() + u"::" +
+                                                              info.Name.Name().Value().ToU16String()) > 0)
                 return;
         AddError(errors::CommonError(errors::Err::UnknownMethod(), info.NameSpan,
                                      {TypeText(objects), info.Name.Name().Value().ToU16String()}));
@@ -378,8 +358,8 @@ void CheckAnalysisVisitor::CheckUnknownFunctionCall(const CallInfo& info, std::o
     const std::u16string name = info.Name.ToString();
     if (State().FunctionExists(name) > 0)
         return;
-    errors::CommonError* kept = AddError(errors::UnknownFunctionError(errors::Err::UnknownFunction(), info.NameSpan,
-                                                                      {name}));
+    errors::CommonError* kept =
+        AddError(errors::UnknownFunctionError(errors::Err::UnknownFunction(), info.NameSpan, {name}));
     const auto routine = Table().Routine();
     if (!kept || !routine || !info.Name.Namespaces().empty() || info.Name.IsFullyQualifiedName())
         return;
@@ -410,24 +390,43 @@ bool CheckAnalysisVisitor::IsThisReceiver(TypeRefMask receiver) {
     return type && context.GetTypes(receiver, context.ObjectsMask()).Any(type->QualifiedName());
 }
 
+bool CheckAnalysisVisitor::InRebindableScope() {
+    // `Closure::bind`, `bindTo` and `call` give a closure the scope of
+    // another class, which is what closures that reach into private or
+    // read-only members are written for.
+    const auto routine = Table().Routine();
+    return routine && routine->Kind() == RoutineKind::Lambda;
+}
+
+bool CheckAnalysisVisitor::ForwardsThis(const TypeRef* type, const nodes::tables::ITableTypeMember* method) {
+    // `$this::m()` and `$o::m()` name the class by a value: from an instance
+    // method whose object is one of the method's class, PHP passes `$this`.
+    const auto routine = Table().Routine();
+    if (!NodeCast<IndirectTypeRef>(type) || !routine || !RoutineHelpers::HasThisVariable(*routine))
+        return false;
+    const ITableType* enclosing = EnclosingType();
+    return enclosing && ClassGraph().IsAssignableFrom(DeclaringName(method, nullptr), enclosing->QualifiedName());
+}
+
 bool CheckAnalysisVisitor::IsUnknownMemberWorthReporting(TypeRefMask receiver) {
     auto& context = Table().Context();
     const TypeRefMask objects = context.GetObjectsFromMask(receiver);
     if (!objects.HasTypeBits() || receiver.IsMixed() || context.IsMixed(objects))
         return false;
-    const auto routine = Table().Routine();
-    if (!routine || !IsThisReceiver(objects))
+    // A member may come from a base type the project does not know.
+    ClassRefGraph& graph = ClassGraph();
+    for (const nodes::typeref::ITypeRef& type : context.GetTypes(objects)) {
+        if (type.IsPrimitive() || !type.IsClassKind())
+            continue;
+        ClassRefNode& node = graph[type.QualifiedName()];
+        ClassRefNode* missing = nullptr;
+        if (node.Declaration() && !ClassRefGraphExtensions::AllExists(graph, node, missing))
+            return false;
+    }
+    if (!IsThisReceiver(objects))
         return true;
     const ITableType* type = EnclosingType();
-    if (!type)
-        return true;
-    if (type->IsTrait())
-        return false;
-    // Members inherited from a class the project does not know are unknown too.
-    const auto& base = type->BaseClassName();
-    if (base.HasValue() && !ClassGraph()[base.QualifiedName()].Declaration())
-        return false;
-    return true;
+    return !type || !type->IsTrait();
 }
 
 void CheckAnalysisVisitor::CheckMethodCalledViaMagic(const CallInfo& info, TypeRefMask receiver,
@@ -469,18 +468,18 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
     ClassRefGraph& graph = ClassGraph();
     const syntax::PhpMemberAttributes attributes = member->MemberAttributes();
     if (!IsStaticMember(attributes) && reached && type && type->Span().IsValid() &&
-        PhpMemberResolution::IsStaticCall(*routine, graph, type) == StaticCall::Yes &&
-        !reached->HasMethod(MagicName(u"__callStatic"), false, graph) && type->Span().Start() <= nameSpan.End())
-        sink.Add(errors::CommonError(errors::Err::NonStaticMethodCalledStatically(),
-                                     syntax::Span::FromBounds(type->Span().Start(), nameSpan.End()),
-                                     {DeclaringName(member, declaring).ToString(),
-                                      member->MemberName().Value().ToU16String()}));
-    if (!IsRestricted(attributes))
+        PhpMemberResolution::IsStaticCall(*routine, graph, type) == StaticCall::Yes && !ForwardsThis(type, member) &&
+        !reached->HasMethod(Magic::CallStatic(), false, graph) && type->Span().Start() <= nameSpan.End())
+        sink.Add(errors::CommonError(
+            errors::Err::NonStaticMethodCalledStatically(),
+            syntax::Span::FromBounds(type->Span().Start(), nameSpan.End()),
+            {DeclaringName(member, declaring).ToString(), member->MemberName().Value().ToU16String()}));
+    if (!IsRestricted(attributes) || InRebindableScope())
         return;
     const syntax::QualifiedName declaringName = DeclaringName(member, declaring);
     if (TypeHelpers::IsVisible(*member, declaringName, EnclosingType(), nullptr, graph))
         return;
-    if (reached && reached->HasMethod(MagicName(type ? u"__callStatic" : u"__call"), false, graph))
+    if (reached && reached->HasMethod(type ? Magic::CallStatic() : Magic::Call(), false, graph))
         return;
     sink.Add(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                  std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
@@ -540,8 +539,8 @@ void CheckAnalysisVisitor::CheckClassConstantUse(const TypeRef* classRef, const 
     const syntax::QualifiedName& declaring = declaringClass.QualifiedName();
     if (!className || *className == declaring)
         return;
-    errors::CommonError* kept = AddError(
-        errors::CommonError(errors::Err::ClassConstViaChild(), classRef->Span(), declaring.ToString()));
+    errors::CommonError* kept =
+        AddError(errors::CommonError(errors::Err::ClassConstViaChild(), classRef->Span(), declaring.ToString()));
     if (kept) {
         const auto routine = Table().Routine();
         kept->SetText(
@@ -576,26 +575,26 @@ void CheckAnalysisVisitor::CheckPropertyUse(const ITableField& property,
     ClassRefGraph& graph = ClassGraph();
     const syntax::PhpMemberAttributes attributes = property.MemberAttributes();
     const bool write = (access.Value & Access::Write) != 0;
-    if (IsRestricted(attributes) && routine &&
+    if (IsRestricted(attributes) && routine && !InRebindableScope() &&
         !TypeHelpers::IsVisible(property, declaringClassName, EnclosingType(), nullptr, graph) &&
-        !declaringClass.HasMethod(MagicName(write ? u"__set" : u"__get"), false, graph))
+        !declaringClass.HasMethod(write ? Magic::Set() : Magic::Get(), false, graph))
         AddError(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                      std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
-    if (!write || !IsReadOnlyMember(attributes))
+    if (!write || !IsReadOnlyMember(attributes) || InRebindableScope())
         return;
     // Its own class, or a subclass, initialises a read-only property.
     if (routine && NodeCast<MethodDecl>(routine->Element()) && EnclosingType() &&
         graph.IsAssignableFrom(declaringClassName, EnclosingType()->QualifiedName()))
         return;
-    AddError(errors::CommonError(errors::Err::ReadOnlyPropertyWritten(), nameSpan,
-                                 {DeclaringName(&property, &declaringClass).ToString(),
-                                  property.MemberName().Value().ToU16String()}));
+    AddError(errors::CommonError(
+        errors::Err::ReadOnlyPropertyWritten(), nameSpan,
+        {DeclaringName(&property, &declaringClass).ToString(), property.MemberName().Value().ToU16String()}));
 }
 
 bool CheckAnalysisVisitor::HasDocCommentProperty(const nodes::tables::ITableType& type) {
     if (const auto* source = dynamic_cast<const nodes::TypeNode*>(&type)) {
-        const auto* doc = nodes::TypeNodeExtension::TryGetExtension<nodes::TypeNode::PhpDocExtension>(
-            source->Extensions());
+        const auto* doc =
+            nodes::TypeNodeExtension::TryGetExtension<nodes::TypeNode::PhpDocExtension>(source->Extensions());
         return doc && !doc->FieldNodes().empty();
     }
     if (const auto* library = dynamic_cast<const library::LibraryTypeNode*>(&type)) {
@@ -666,8 +665,8 @@ void CheckAnalysisVisitor::ReportUnknownPropertyUse(const syntax::VariableName& 
     AddError(errors::UnknownPropertyError(span, std::move(candidates), property));
 }
 
-void CheckAnalysisVisitor::CheckPropertyAssignment(const syntax::VariableName&, syntax::Span, TypeRefMask,
-                                                   syntax::Span, TypeRefMask declared, TypeRefMask written,
+void CheckAnalysisVisitor::CheckPropertyAssignment(const syntax::VariableName&, syntax::Span, TypeRefMask, syntax::Span,
+                                                   TypeRefMask declared, TypeRefMask written,
                                                    syntax::Span writtenSpan) {
     if (!writtenSpan.IsValid() ||
         TypeHelpers::IsAssignableFrom(declared, written, Table().Context(), &ClassGraph(), IsStrict()))
@@ -702,8 +701,8 @@ void CheckAnalysisVisitor::CheckNewExWithoutCtor(ClassRefNode& node, const TypeR
                                                  const CallSignature& signature) {
     if (!type || SemanticUtils::GetParamsCount(signature.Parameters()) == 0)
         return;
-    AddError(errors::CommonError(errors::Err::NewArgsWithNoConstructor(), type->Span(),
-                                 node.QualifiedName().ToString()));
+    AddError(
+        errors::CommonError(errors::Err::NewArgsWithNoConstructor(), type->Span(), node.QualifiedName().ToString()));
 }
 
 // Type references.
@@ -764,8 +763,8 @@ void CheckAnalysisVisitor::CheckMultipleType(const MultipleTypeRef& type) {
             continue;
         const auto name = member->QualifiedName();
         if (name && ClassGraph()[*name].IsTrait())
-            AddError(errors::CommonError(errors::Err::CannotBeUsedAsIntersectionType(), member->Span(),
-                                         member->ToString()));
+            AddError(
+                errors::CommonError(errors::Err::CannotBeUsedAsIntersectionType(), member->Span(), member->ToString()));
     }
 }
 

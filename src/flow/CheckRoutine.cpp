@@ -97,15 +97,6 @@ std::u16string RoutineDisplayName(const IRoutine& routine) {
     return base ? base->Name().ToString() : std::u16string();
 }
 
-bool ContainsIgnoreCase(std::u16string_view text, std::u16string_view part) {
-    if (part.size() > text.size())
-        return false;
-    for (size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (text::EqualsIgnoreCase(text.substr(i, part.size()), part))
-            return true;
-    return false;
-}
-
 bool IsVersionIdConstant(const syntax::ast::Expression* expression) {
     const auto* constant = syntax::ast::NodeCast<syntax::ast::GlobalConstUse>(expression);
     if (!constant)
@@ -181,14 +172,13 @@ void CheckAnalysisVisitor::CheckReturns(ControlFlowGraph&, const UnreachableBloc
                     expected = expected | TypeRefMask(value->TypeRefMask());
             valueRequired = false;
         }
-        const std::u16string routineName = RoutineDisplayName(*routine);
         for (const syntax::ast::Statement* statement : result.ExitJumps) {
             syntax::ast::Expression* value = returnValue(statement);
             if (!value) {
                 if (valueRequired)
                     AddError(errors::CommonError(
                         errors::Err::ReturnTypeMismatch(), statement->Span(),
-                        {routineName, TypeText(expected), std::u16string(TypeRefMask::VoidTypeName)}));
+                        {RoutineDisplayName(*routine), TypeText(expected), std::u16string(TypeRefMask::VoidTypeName)}));
                 continue;
             }
             const TypeRefMask type(value->TypeRefMask());
@@ -196,7 +186,7 @@ void CheckAnalysisVisitor::CheckReturns(ControlFlowGraph&, const UnreachableBloc
                 if (!typeref::helpers::TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(),
                                                                       IsStrict()))
                     AddError(errors::CommonError(errors::Err::ReturnTypeMismatch(), value->Span(),
-                                                 {routineName, TypeText(expected), TypeText(type)}));
+                                                 {RoutineDisplayName(*routine), TypeText(expected), TypeText(type)}));
                 continue;
             }
             syntax::Span calledSpan;
@@ -340,7 +330,7 @@ void CheckAnalysisVisitor::CheckVarsUse() {
         if (kind == LocalKind::UseVariable && lambda && byReference(lambda->UseVariables(), name))
             continue;
         // Names that say the assignment is deliberate.
-        if (name == u"scope" || ContainsIgnoreCase(name, u"workaround"))
+        if (name == u"scope" || text::ContainsIgnoreAsciiCase(name, u"workaround"))
             continue;
         // Holding an object until the routine ends can be the point of it.
         if (typeref::helpers::TypeHelpers::HasDestructor(Table().GetVarType(name), Table().Context(), &ClassGraph()))

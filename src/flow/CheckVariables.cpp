@@ -63,13 +63,13 @@ bool CheckAnalysisVisitor::IsInitialized(std::u16string_view name) {
     const int32_t index = State().Common().IndexOf(name);
     if (index < 0)
         return false;
+    if (LocalBitSet::Tracked(index))
+        return State().IsVarInitialized(index);
     // Parameters, globals, statics and captures are bound on entry.
     const auto vars = Table().Vars();
     const auto at = static_cast<std::size_t>(index);
     if (at >= vars.size() || vars[at].Kind() != LocalKind::Local)
         return true;
-    if (LocalBitSet::Tracked(index))
-        return State().IsVarInitialized(index);
     // Past the bit set the state keeps no assigned bit: a plain local counts
     // once anything was assigned to it.
     return State().GetVarTypeAt(index).Value != 0 || Table().Types()[at].Value != 0;

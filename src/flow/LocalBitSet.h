@@ -29,13 +29,6 @@ struct LocalBitSet {
         Bits = merged;
         return changed;
     }
-    /// Keeps only the bits `other` has too; whether a bit was removed.
-    constexpr bool IntersectWith(LocalBitSet other) noexcept {
-        const uint64_t kept = Bits & other.Bits;
-        const bool changed = kept != Bits;
-        Bits = kept;
-        return changed;
-    }
     constexpr int32_t Count() const noexcept { return std::popcount(Bits); }
     friend constexpr bool operator==(LocalBitSet, LocalBitSet) = default;
 };

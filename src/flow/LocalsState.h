@@ -123,7 +123,15 @@ public:
     bool IsVarInitialized(int32_t index) const noexcept {
         return !LocalBitSet::Tracked(index) || initialized_.Test(index);
     }
+    /// An assignment (or its undoing): the local is set on this path.
     void SetVarInitialized(int32_t index, bool yes) noexcept;
+    /// A test that holds only for a set local (`isset($x)`, `$x instanceof
+    /// A`): the local counts as set on this path, yet a join with a path
+    /// where it is unassigned leaves it unassigned, since no path set it.
+    void SetVarGuarded(int32_t index) noexcept;
+    /// Bound on entry (a parameter): set on every path until unset, yet no
+    /// assignment of the body.
+    void SetVarBound(int32_t index) noexcept;
     void SetVarRef(std::u16string_view name);
     void SetVarUsed(std::u16string_view name);
     LocalBitSet Initialized() const noexcept { return initialized_; }
@@ -156,10 +164,16 @@ private:
     using Facts = std::pmr::map<ConstrainKey, FactValue>;
     int32_t Exists(std::u16string_view name, int32_t kind) const;
     Facts& EnsureFacts();
+    /// Joins the initialized and vouched-for sets of `other` into this
+    /// state's; whether either changed.
+    bool JoinInitialized(const LocalsState& other) noexcept;
 
     CommonState* common_;
     std::pmr::vector<TypeRefMask> masks_;
     LocalBitSet initialized_;
+    // The initialized locals only a test vouches for; always within
+    // `initialized_`.
+    LocalBitSet guarded_;
     bool hasFacts_ = false;
     Facts facts_;
 };

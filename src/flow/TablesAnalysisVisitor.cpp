@@ -367,7 +367,7 @@ void TablesAnalysisVisitor::VisitDirectVarUse(DirectVarUse& x) {
         // fills elsewhere, when its name says so.
         mask = name.ends_with(u"Text") || name.starts_with(u"str") ? context.GetStringTypeMask() : TypeRefMask::Mixed();
     State().SetVarInternal(index, mask);
-    State().SetVarInitialized(index, true);
+    State().SetVarGuarded(index);
 }
 
 // instanceof.

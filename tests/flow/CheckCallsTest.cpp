@@ -76,11 +76,7 @@ TEST(CheckCallsTest, DefineIsJudgedByTheTargetVersion) {
           "PHP6408 0 6:13-6:18 While it is possible to define resource constants, it is not recommended and may cause "
           "unpredictable behavior."},
          u"7.4"},
-        {"values on 8.0",
-         values,
-         {"PHP0406", "PHP6409"},
-         {},
-         u"8.0"},
+        {"values on 8.0", values, {"PHP0406", "PHP6409"}, {}, u"8.0"},
         {"a namespaced define is another function",
          u"<?php\nnamespace N;\nfunction define($a, $b, $c) {}\n\\N\\define('B', 1, true);\n",
          {"PHP6403"},
@@ -113,7 +109,8 @@ TEST(CheckCallsTest, ArgumentCounts) {
         {"named arguments",
          u"<?php\nfunction f($a, $b = 2) {}\nf(1, c: 3);\nf(1, a: 2);\n",
          {"PHP2422", "PHP2424"},
-         {"PHP2422 3 3:6-3:8 Unknown named parameter $c", "PHP2424 3 4:6-4:10 Named parameter $a overwrites previous argument"}},
+         {"PHP2422 3 3:6-3:8 Unknown named parameter $c",
+          "PHP2424 3 4:6-4:10 Named parameter $a overwrites previous argument"}},
     });
 }
 
@@ -125,7 +122,7 @@ TEST(CheckCallsTest, TooManyArgumentsKeepTheSpanToRemove) {
     for (const errors::CommonError& error : testing::CheckUnit(project->Units().back(), project->Tables()))
         if (const auto* data = error.DataAs<errors::TooManyArgsError>())
             removals.push_back(text::Utf16ToUtf8(code.substr(static_cast<std::size_t>(data->SurplusSpan.Start()),
-                                                              static_cast<std::size_t>(data->SurplusSpan.Length()))));
+                                                             static_cast<std::size_t>(data->SurplusSpan.Length()))));
     // Without parameters both spans start at the first argument; otherwise
     // the removal starts after the last accepted one.
     EXPECT_EQ(removals, (std::vector<std::string>{"1, 2", ",  2, 3"}));
@@ -160,7 +157,8 @@ TEST(CheckCallsTest, UnknownFunctionsAndMethods) {
          {"PHP0417"},
          {"PHP0417 1 3:1-3:5 Call to unknown function: 'nope'"}},
         {"a method of the class is suggested",
-         u"<?php\nclass A {\n  function nope() {}\n  static function s() {}\n  function m() { nope(); s(); \\nope(); }\n}\n",
+         u"<?php\nclass A {\n  function nope() {}\n  static function s() {}\n  function m() { nope(); s(); \\nope(); "
+         u"}\n}\n",
          {"PHP0417"},
          {"PHP0417 1 5:18-5:22 Call to unknown function: 'nope' => $this->nope",
           "PHP0417 1 5:26-5:27 Call to unknown function: 's' => self::s",
@@ -169,8 +167,9 @@ TEST(CheckCallsTest, UnknownFunctionsAndMethods) {
          u"<?php\ntrait T { function m() { $this->unknown(); } }\nclass B { function m() { $this->unknown(); } }\n",
          {"PHP0418"},
          {"PHP0418 1 3:33-3:40 Call to unknown method: B::unknown()"}},
-        {"nor of a class whose parent is unknown",
-         u"<?php\nclass C extends Gone { function m() { $this->unknown(); } }\n",
+        {"nor on a class or interface with an unknown base",
+         u"<?php\nclass C extends Gone { function m() { $this->unknown(); } }\ninterface I extends Lost {}\n"
+         u"function f(I $i, C $c) { $i->save(); $c->load(); }\n",
          {"PHP0418"},
          {}},
         {"method_exists guards the call",
@@ -181,6 +180,11 @@ TEST(CheckCallsTest, UnknownFunctionsAndMethods) {
          u"<?php\nfunction f() { $i = 1; $i->m(); }\n",
          {"PHP0404"},
          {"PHP0404 1 2:28-2:29 Call to a member function m() on a non-object of type int"}},
+        {"names of indirect calls",
+         u"<?php\nfunction f() { $f = 1; $f(); $o = new stdClass; $m = 1; $o->$m(); $n = 'x'; $o->$n(); }\n",
+         {"PHP0402"},
+         {"PHP0402 1 2:24-2:26 Illegal function name of type 'int', name must be of type string, array or callable",
+          "PHP0402 1 2:61-2:63 Illegal function name of type 'int', name must be of type string"}},
         {"a call through the magic __call",
          u"<?php\nclass M { function __call($n, $a) {} }\n(new M)->x();\n",
          {"PHP6615"},
@@ -196,6 +200,12 @@ TEST(CheckCallsTest, VisibilityAndStaticCalls) {
          u"class Q { private function m() {} function __call($n, $a) {} }\n(new P)->m();\n(new Q)->m();\n",
          {"PHP1416"},
          {"PHP1416 2 4:10-4:11 Member has private visibility and is not accessible from the current context."}},
+        {"a closure may be bound to the member's class",
+         u"<?php\nclass P { private $p = 1; private function m() {} }\n"
+         u"$read = \\Closure::bind(static function (P $o) { $o->m(); return $o->p; }, null, P::class);\n"
+         u"$f = function (P $o) { return $o->p; };\n$g = $f->bindTo(null, P::class);\n",
+         {"PHP1416"},
+         {}},
         {"a protected property from outside",
          u"<?php\nclass P { protected $p = 1; }\necho (new P)->p;\n",
          {"PHP1416"},
@@ -204,6 +214,12 @@ TEST(CheckCallsTest, VisibilityAndStaticCalls) {
          u"<?php\nclass S { function m() {} static function s() {} }\nS::m();\nS::s();\n",
          {"PHP1413"},
          {"PHP1413 2 3:1-3:5 Instance method 'S::m' should not be called statically"}},
+        {"a static call through $this, its class or a parent from an instance method passes $this",
+         u"<?php\nclass S { function m() {} }\nclass T extends S {\n  function n() { $this::m(); static::m(); S::m(); "
+         u"}\n"
+         u"  static function s() { static::m(); }\n}\n",
+         {"PHP1413"},
+         {"PHP1413 2 5:25-5:34 Instance method 'S::m' should not be called statically"}},
     });
 }
 
@@ -218,6 +234,11 @@ TEST(CheckCallsTest, Properties) {
          u"<?php\nclass U { public $a; }\nfunction f(U $u) { return $u->b; }\n",
          {"PHP0416"},
          {"PHP0416 1 3:31-3:32 Undefined property: U::$b"}},
+        {"properties served by __get",
+         u"<?php\n/** @property int $a */\nclass G { function __get($n) { return 1; } }\n$g = new G;\n"
+         u"echo $g->a, $g->b;\n",
+         {"PHP6602", "PHP0416"},
+         {"PHP6602 -1 5:17-5:18 Property $b accessed via magic method G::__get(): int."}},
         {"a value of the wrong type written into a typed property",
          u"<?php\nclass T { public int $i = 0; }\n$t = new T;\n$t->i = 'x';\n",
          {"PHP0410"},
@@ -227,9 +248,9 @@ TEST(CheckCallsTest, Properties) {
          {"PHP0407"},
          {"PHP0407 1 2:35-2:36 Trying to get property of non-object of type int"}},
     });
-    EXPECT_TRUE(testing::WithCodes(Check(u"<?php\nclass U { public $a; }\nfunction f(U $u) { return $u->b; }\n",
-                                         std::nullopt, 11),
-                                   {"PHP0416"})
+    EXPECT_TRUE(testing::WithCodes(
+                    Check(u"<?php\nclass U { public $a; }\nfunction f(U $u) { return $u->b; }\n", std::nullopt, 11),
+                    {"PHP0416"})
                     .empty());
 }
 
@@ -241,7 +262,8 @@ TEST(CheckCallsTest, Constants) {
          {"PHP0415 1 2:35-2:40 Use of undefined constant 'limit' => $limit",
           "PHP0415 1 2:43-2:47 Use of undefined constant 'NOPE'"}},
         {"an unknown class constant, one reached through a child",
-         u"<?php\nclass A { const X = 1; }\nclass B extends A { function m() { return self::X; } }\necho B::X;\necho A::Y;\n",
+         u"<?php\nclass A { const X = 1; }\nclass B extends A { function m() { return self::X; } }\necho B::X;\necho "
+         u"A::Y;\n",
          {"PHP0414", "PHP6606"},
          {"PHP6606 0 4:6-4:7 Constant from class 'A' referenced through child. => A",
           "PHP0414 1 5:9-5:10 Undefined class constant 'A::Y'"}},
@@ -273,7 +295,8 @@ TEST(CheckCallsTest, TypeReferences) {
         {"an unknown class inside class_exists(X::class) is a hint",
          u"<?php\nif (class_exists(Missing::class)) {}\nnew Missing2;\n",
          {"PHP0413"},
-         {"PHP0413 -1 2:18-2:25 Use of unknown class: 'Missing'", "PHP0413 1 3:5-3:13 Use of unknown class: 'Missing2'"}},
+         {"PHP0413 -1 2:18-2:25 Use of unknown class: 'Missing'",
+          "PHP0413 1 3:5-3:13 Use of unknown class: 'Missing2'"}},
         {"a trait in an intersection type",
          u"<?php\ntrait T {}\ninterface I {}\nfunction f(I&T $x) { return $x; }\n",
          {"PHP2430"},
@@ -295,10 +318,7 @@ TEST(CheckCallsTest, ArgumentsOfCallsOfNothingKnownMayBeOutputs) {
          u"<?php\nfunction f() { $o = make(); $o->parse('x', $errors); return $errors; }\n",
          {"PHP1412"},
          {}},
-        {"an unknown function",
-         u"<?php\nfunction f() { unknown_fn($out); echo $out; }\n",
-         {"PHP1412"},
-         {}},
+        {"an unknown function", u"<?php\nfunction f() { unknown_fn($out); echo $out; }\n", {"PHP1412"}, {}},
         {"a known callee keeps its rules",
          u"<?php\nfunction g($a) {}\nfunction f() { g($in); }\n",
          {"PHP1412"},

@@ -102,6 +102,9 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
              {"PHP1412 2 3:16-3:18 Use of unassigned variable '$z'"}},
             {"parameters, globals, statics and superglobals are bound",
              u"<?php function f($p) { global $g; static $s; return [$p, $g, $s, $_GET, $GLOBALS]; }", {}},
+            {"an unset parameter, and one unset on a single path",
+             u"<?php function f($p, $q, $c) { unset($p); if ($c) { unset($q); } return [$p, $q]; }",
+             {"PHP1412 2 1:74-1:76 Use of unassigned variable '$p'"}},
             {"a closure's import is read where the closure is made",
              u"<?php function f() { $a = 1; $c = function () use ($a, $u, &$r) { return $a . $u . $r; };\n"
              u"return $c; }",
@@ -109,6 +112,40 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
             {"interpolated variables", u"<?php function f() { $a = 1; return \"$a $d {$e}\"; }",
              {"PHP1412 2 1:41-1:43 Use of unassigned variable '$d'",
               "PHP1412 2 1:45-1:47 Use of unassigned variable '$e'"}},
+        },
+        {"PHP1412"});
+}
+
+TEST(CheckVariablesTest, ATestVouchesForAVariableOnlyWhereItHolds) {
+    // Where a test can only hold for a set variable, reads are not judged;
+    // once that path joins one where nothing set it, they are again.
+    ExpectRows(
+        {
+            {"isset, on the variable and on an item of it",
+             u"<?php function f() { $r = isset($x) ? $x : 0; if (isset($y['k'])) { $r = $y['k']; }\n"
+             u"if (isset($z)) {} return [$r, $z]; }",
+             {"PHP1412 2 2:31-2:33 Use of unassigned variable '$z'"}},
+            {"identical to a value, or to null",
+             u"<?php function f() { if ($u === 5) { echo $u; } echo $u;\nif ($n === null) { echo $n; } }",
+             {"PHP1412 2 1:26-1:28 Use of unassigned variable '$u'",
+              "PHP1412 2 1:54-1:56 Use of unassigned variable '$u'",
+              "PHP1412 2 2:5-2:7 Use of unassigned variable '$n'",
+              "PHP1412 2 2:25-2:27 Use of unassigned variable '$n'"}},
+            {"instanceof and a type test",
+             u"<?php function f() { if ($i instanceof A) { echo $i; } echo $i;\n"
+             u"if (is_string($s)) { echo $s; } echo $s; }",
+             {"PHP1412 2 1:26-1:28 Use of unassigned variable '$i'",
+              "PHP1412 2 1:61-1:63 Use of unassigned variable '$i'",
+              "PHP1412 2 2:15-2:17 Use of unassigned variable '$s'",
+              "PHP1412 2 2:38-2:40 Use of unassigned variable '$s'"}},
+            {"not empty, and truthy",
+             u"<?php function f() { if (!empty($e)) { echo $e; } echo $e;\nif ($t) { echo $t; } echo $t; }",
+             {"PHP1412 2 1:56-1:58 Use of unassigned variable '$e'",
+              "PHP1412 2 2:5-2:7 Use of unassigned variable '$t'",
+              "PHP1412 2 2:27-2:29 Use of unassigned variable '$t'"}},
+            {"an assignment on one of the paths",
+             u"<?php function f() { if (!isset($z)) { $z = 1; } echo $z; if (isset($q)) { $q = 1; } echo $q; }",
+             {}},
         },
         {"PHP1412"});
 }
@@ -208,6 +245,7 @@ TEST(CheckVariablesTest, EchoConcatenationAndOperators) {
              u"function f() { echo 5, [], null, new S; }",
              {"PHP0406 1 2:24-2:26 Argument '2' passed to echo() is expected to be of type string, array given"}},
             {"inline HTML is no echo", u"<html><?php function f() { echo 'a'; } ?></html>", {}},
+            {"a bool prints", u"<?php function f(bool $b) { echo $b, true; }", {}},
             {"concatenating an array, also with .= and inside a string",
              u"<?php function f() { $a = []; $s = 'x' . $a; $s .= $a; return \"$a $s\"; }",
              {"PHP0410 1 1:42-1:44 Cannot implicitly convert 'array' to 'string'",
