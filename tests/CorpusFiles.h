@@ -1,15 +1,35 @@
 // The corpus of real PHP that oracle tests and benchmarks read: every .php
 // file under the folders where Debian installs PHP libraries, WordPress and
-// MediaWiki. Missing folders are skipped; the list is sorted.
+// MediaWiki. Missing folders are skipped; the list is sorted. The sources of
+// phpmd and pdepend, installed as a reference tool for unused variables, are
+// not corpus: the baselines were counted without them.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace quorvale::testing {
+
+/// The folders below the corpus roots that hold tools the tests run rather
+/// than read.
+inline constexpr const char* CorpusExcludedFolders[] = {
+    "/usr/share/php/PHPMD",
+    "/usr/share/php/PDepend",
+    "/usr/share/php/data/PHPMD",
+    "/usr/share/php/data/PDepend",
+};
+
+inline bool IsCorpusExcluded(const std::string& path) {
+    for (std::string_view folder : CorpusExcludedFolders)
+        if (path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+            (path.size() == folder.size() || path[folder.size()] == '/'))
+            return true;
+    return false;
+}
 
 enum class CorpusPaths {
     AsFound,   // each file under the path it was found at
@@ -27,6 +47,10 @@ inline std::vector<std::string> CorpusFiles(CorpusPaths paths = CorpusPaths::AsF
              it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (ec)
                 break;
+            if (it->is_directory(ec) && IsCorpusExcluded(it->path().string())) {
+                it.disable_recursion_pending();
+                continue;
+            }
             if (it->path().extension() != ".php" || !it->is_regular_file(ec))
                 continue;
             files.push_back(paths == CorpusPaths::Canonical ? fs::weakly_canonical(it->path(), ec).string()

@@ -179,8 +179,13 @@ void BinaryExEvaluator::UpdateState(typeref::TypeRefContext& context, LocalsStat
                 continue;
             const TypeRefMask merged =
                 typeref::TypeRefContextExtensions::MergeMixedAware(context, state.GetVarTypeAt(indexes[i]), other);
-            if (merged.HasTypeBits() && !merged.IsMixed())
-                state.SetVarAt(indexes[i], merged);
+            // A narrowing, not an assignment: whether the local exists is
+            // decided below.
+            if (merged.HasTypeBits() && !merged.IsMixed()) {
+                state.Common().Table().AddVarType(indexes[i], merged);
+                state.SetVarInternal(indexes[i], merged);
+                state.SetVarValue(state.Common().Table().VarName(indexes[i]), nullptr);
+            }
         }
     // One side a known constant, the other a local.
     const MaybeValue leftValue = ExpressionValue::GetValue(sides[0]);
@@ -208,7 +213,10 @@ void BinaryExEvaluator::UpdateState(typeref::TypeRefContext& context, LocalsStat
     } else if (!holds && isNull && !current.IsMixed() && context.IsNull(current)) {
         state.SetVarInternal(index, context.WithoutNull(current));
     }
-    state.SetVarInitialized(index, true);
+    // Identical to a value other than null, or not identical to null: the
+    // local exists here. Elsewhere it may still be missing.
+    if (strict && holds != isNull)
+        state.SetVarGuarded(index);
 }
 
 } // namespace quorvale::php::controlflow::analysis

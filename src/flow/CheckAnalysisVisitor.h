@@ -142,6 +142,8 @@ public:
                                       bool namesClass, const Access& access,
                                       const helpers::ResolvedMember<nodes::tables::ITableFunction>& magic,
                                       TypeRefMask type) override;
+    /// Whether the type lists a property in its doc comment.
+    static bool HasDocCommentProperty(const nodes::tables::ITableType& type);
     void ReportUnknownPropertyUse(const syntax::VariableName& name, int32_t nameStart, TypeRefMask receiver,
                                   bool namesClass, const helpers::ResolvedMember<nodes::tables::ITableFunction>& magic,
                                   TypeRefMask type) override;
@@ -174,6 +176,14 @@ public:
     void CheckThrowExpression(syntax::ast::Expression* thrown) override;
     void CheckMissusedCatchVariableTypeRef(const syntax::ast::TypeRef& type, ClassRefNode* node) override;
     void CheckPlusOperation(TypeRefMask left, syntax::Span leftSpan, TypeRefMask right, int32_t rightStart) override;
+    void CheckUseVar(const syntax::ast::FormalParam& variable) override;
+    void CheckEchoStmt(syntax::ast::EchoStmt& x) override;
+    void CheckConcatExpression(syntax::ast::Expression& concatenation, syntax::ast::Expression& operand) override;
+    void CheckPipeOperation(syntax::ast::Expression& callable) override;
+    void HandleEncapsedExpression(syntax::ast::EncapsedExpression& x) override;
+    void CheckUnnecessaryParentheses(syntax::ast::EncapsedExpression& x);
+    /// `$a[]` read.
+    void VisitItemUse(syntax::ast::ItemUse& x) override;
 
 protected:
     // (routine: protected)
@@ -198,7 +208,22 @@ private:
 
     // (calls: private)
 
+    /// The declaration of the class the routine's code lies in, or null.
+    const nodes::tables::ITableType* EnclosingType();
+    /// Some object type of `receiver` is the routine's own class.
+    bool IsThisReceiver(TypeRefMask receiver);
+    /// The routine is a closure, whose class scope may be rebound.
+    bool InRebindableScope();
+    /// A static-looking call through a value that PHP makes on `$this`.
+    bool ForwardsThis(const syntax::ast::TypeRef* type, const nodes::tables::ITableTypeMember* method);
+
     // (variables: private)
+    /// `$this` read where the routine's kind says it has no object.
+    void CheckThisRead(syntax::ast::DirectVarUse& use);
+    /// Whether the local `name` is assigned on some path to here.
+    bool IsInitialized(std::u16string_view name);
+    /// A mask with the constraints of its template type arguments.
+    TypeRefMask WithConstraints(TypeRefMask mask) const;
 
     errors::IErrorsHandler* handler_;
     int32_t flags_;

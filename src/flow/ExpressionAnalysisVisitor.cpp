@@ -41,6 +41,24 @@ std::optional<std::u16string_view> LocalName(const Expression* expression) {
     return variable->Variable().View();
 }
 
+/// The local at the root of an item or property chain (`$a` of `$a['k']->p`);
+/// none for a plain local or any other expression.
+std::optional<std::u16string_view> ChainRootLocal(const Expression* expression) {
+    bool nested = false;
+    for (;;) {
+        if (const auto* item = NodeCast<ItemUse>(expression)) {
+            expression = item->Array();
+        } else if (const auto* variable = NodeCast<DirectVarUse>(expression)) {
+            if (!variable->IsMemberOf())
+                return nested ? std::optional(variable->Variable().View()) : std::nullopt;
+            expression = variable->IsMemberOf();
+        } else {
+            return std::nullopt;
+        }
+        nested = true;
+    }
+}
+
 /// The expression inside any parentheses.
 Expression* Unwrap(Expression* expression) {
     while (auto* parenthesis = NodeCast<ParenthesisExpression>(expression))
@@ -685,6 +703,7 @@ void ExpressionAnalysisVisitor::ResolveBinary(BinaryEx& x, int32_t branch) {
         ExpressionValue::SetValue(&x, *value);
     else
         ExpressionValue::RemoveValue(&x);
+    HandleBinaryResolved(x);
 }
 
 void ExpressionAnalysisVisitor::VisitShortCircuit(BinaryEx& x, int32_t branch) {
@@ -912,7 +931,9 @@ void ExpressionAnalysisVisitor::NarrowInstanceOf(InstanceOfEx& x, TypeRefMask cl
         const int32_t index = State().Common().IndexOf(*name);
         if (index >= 0) {
             State().SetVarInternal(index, narrowed);
-            State().SetVarInitialized(index, true);
+            // Only where the test holds does the local exist.
+            if (branch > 0)
+                State().SetVarGuarded(index);
         }
         return;
     }
@@ -946,7 +967,9 @@ void ExpressionAnalysisVisitor::VisitIssetEx(IssetEx& x) {
                 mask = context.GetNullTypeMask();
             }
             State().SetVarInternal(index, mask);
-            State().SetVarInitialized(index, true);
+            // A failing isset leaves a missing local missing.
+            if (branch > 0)
+                State().SetVarGuarded(index);
             continue;
         }
         if (branch < 0)
@@ -957,7 +980,21 @@ void ExpressionAnalysisVisitor::VisitIssetEx(IssetEx& x) {
             if (!key.empty())
                 State().SetExpressionType(key, TypeRefMask::Mixed());
         }
+        MarkChainRootSet(argument);
     }
+}
+
+void ExpressionAnalysisVisitor::MarkChainRootSet(const Expression* place) {
+    // Where `isset($a['k'])` holds, `$a` exists.
+    const auto name = ChainRootLocal(place);
+    if (!name || *name == u"this")
+        return;
+    const int32_t index = State().Common().IndexOf(*name);
+    if (index < 0 || State().IsVarInitialized(index))
+        return;
+    if (State().GetVarTypeAt(index).Value == 0)
+        State().SetVarInternal(index, TypeRefMask::Mixed());
+    State().SetVarGuarded(index);
 }
 
 void ExpressionAnalysisVisitor::VisitEmptyEx(EmptyEx& x) {
@@ -967,10 +1004,14 @@ void ExpressionAnalysisVisitor::VisitEmptyEx(EmptyEx& x) {
         VisitWithAccess(argument, Access{Access::Check, {}});
     else
         VisitRead(argument);
-    if (branch < 0)
-        if (const auto name = LocalName(argument))
+    if (branch < 0) {
+        if (const auto name = LocalName(argument)) {
             if (const int32_t index = State().Common().IndexOf(*name); index >= 0)
-                State().SetVarInitialized(index, true);
+                State().SetVarGuarded(index);
+        } else {
+            MarkChainRootSet(argument);
+        }
+    }
     SetMask(x, Table().Context().GetBooleanTypeMask());
 }
 
@@ -1315,8 +1356,10 @@ void ExpressionAnalysisVisitor::HandleAssignment(Expression* target, TypeRefMask
 void ExpressionAnalysisVisitor::VisitAssignment(AssignEx& x, Operations operation) {
     const bool compound = operation != Operations::AssignValue && operation != Operations::AssignRef;
     TypeRefMask current;
+    // `??=` reads its target as `??` does: a missing one is no fault.
     if (compound)
-        current = VisitRead(x.Target());
+        current = operation == Operations::AssignCoalesce ? VisitWithAccess(x.Target(), Access{Access::Check, {}})
+                                                          : VisitRead(x.Target());
     TypeRefMask assigned =
         VisitWithAccess(x.RValue(), Access{operation == Operations::AssignRef ? Access::ReadByRef : Access::Read, {}});
     if (TypeRefMask documented; x.Target() && TryGetTypeFromDocBlock(*x.Target(), documented))
@@ -1603,6 +1646,7 @@ void ExpressionAnalysisVisitor::ApplyVarTags(const doccomments::DocBlock* block,
         syntax::VariableName name;
         if (!NameUtils::TryResolveVarName(var, name) || name.View().empty())
             continue;
+        State().Common().AddVarTagName(name.View());
         // The variable the statement assigns takes its type from the assignment.
         if (assigned && *assigned == name.View())
             continue;

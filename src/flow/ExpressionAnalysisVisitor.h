@@ -88,6 +88,10 @@ public:
     virtual TypeRefMask HandlePlusOperator(TypeRefMask left, TypeRefMask right,
                                            const syntax::ast::Expression* x = nullptr);
 
+    /// After a binary operation other than `&&`, `||` and `??` got its
+    /// mask; nothing by default.
+    virtual void HandleBinaryResolved(syntax::ast::BinaryEx& /*x*/) {}
+
     TypeRefMask GetBitOperationType(TypeRefMask left, TypeRefMask right);
     TypeRefMask GetNumberOperationType(TypeRefMask left, TypeRefMask right);
     /// The new type of a target of `operation` (an assignment operation) from
@@ -178,6 +182,8 @@ private:
     void GiveBack(LocalsState* state);
     TypeRefMask VisitConditionMask(syntax::ast::Expression* expression, int32_t branch);
     TypeRefMask HandleLocalVarUse(std::u16string_view name, Access access);
+    /// Marks the local at the root of a tested item or property chain set.
+    void MarkChainRootSet(const syntax::ast::Expression* place);
     void HandleAssignment(syntax::ast::Expression* target, TypeRefMask mask, const ExpressionValue::Value* value);
     void VisitAssignment(syntax::ast::AssignEx& x, syntax::ast::Operations operation);
     void ResolveBinary(syntax::ast::BinaryEx& x, int32_t branch);

@@ -43,6 +43,15 @@ std::vector<std::pair<int32_t, const VarInfo*>> LocalsState::CommonState::GetUnu
     return unused;
 }
 
+void LocalsState::CommonState::AddVarTagName(std::u16string_view name) {
+    if (!IsVarTagName(name))
+        varTagNames_.emplace_back(name);
+}
+
+bool LocalsState::CommonState::IsVarTagName(std::u16string_view name) const noexcept {
+    return std::find(varTagNames_.begin(), varTagNames_.end(), name) != varTagNames_.end();
+}
+
 // States.
 
 LocalsState::LocalsState(CommonState& common)
@@ -53,7 +62,7 @@ LocalsState::LocalsState(const LocalsState& other) : LocalsState(other, other.co
 
 LocalsState::LocalsState(const LocalsState& other, std::pmr::memory_resource* memory)
     : common_(other.common_), masks_(other.masks_, memory ? memory : other.common_->Memory()),
-      initialized_(other.initialized_), hasFacts_(other.hasFacts_),
+      initialized_(other.initialized_), guarded_(other.guarded_), hasFacts_(other.hasFacts_),
       facts_(other.facts_, memory ? memory : other.common_->Memory()) {}
 
 LocalsState::LocalsState(const LocalsState& a, const LocalsState& b)
@@ -61,7 +70,7 @@ LocalsState::LocalsState(const LocalsState& a, const LocalsState& b)
       facts_(a.common_->Memory()) {
     for (size_t i = 0; i < masks_.size() && i < b.masks_.size(); ++i)
         masks_[i] |= b.masks_[i];
-    initialized_.UnionWith(b.initialized_);
+    JoinInitialized(b);
     if (a.hasFacts_ && b.hasFacts_) {
         hasFacts_ = true;
         for (const auto& [key, value] : a.facts_)
@@ -86,6 +95,7 @@ void LocalsState::CopyFrom(const LocalsState& other) {
     else
         masks_.assign(other.masks_.begin(), other.masks_.end());
     initialized_ = other.initialized_;
+    guarded_ = other.guarded_;
     if (hasFacts_ || other.hasFacts_)
         CopyConstraintsFrom(other);
 }
@@ -93,9 +103,10 @@ void LocalsState::CopyFrom(const LocalsState& other) {
 bool LocalsState::MergeFrom(const LocalsState& other) {
     if (this == &other)
         return false;
-    // Assigned on some path: the bits only grow, so the walk settles, and a
-    // read no path prepares is still found.
-    bool changed = initialized_.UnionWith(other.initialized_);
+    // Assigned on some path; only vouched for by a test when every path
+    // says so. Each local only rises from vouched-for to unassigned to
+    // assigned, so the walk settles, and a read no path prepares is found.
+    bool changed = JoinInitialized(other);
     // Without a branch per local, over words that cannot alias, so the loop
     // vectorises.
     const size_t count = std::min(masks_.size(), other.masks_.size());
@@ -203,8 +214,41 @@ LocalsState::TypeRefMask LocalsState::GetVarType(std::u16string_view name, bool 
 
 void LocalsState::SetVarInitialized(int32_t index, bool yes) noexcept {
     initialized_.Set(index, yes);
+    guarded_.Set(index, false);
     if (yes)
         common_->SetInitialized(index);
+}
+
+void LocalsState::SetVarGuarded(int32_t index) noexcept {
+    if (initialized_.Test(index) && !guarded_.Test(index))
+        return;
+    initialized_.Set(index);
+    guarded_.Set(index);
+}
+
+void LocalsState::SetVarBound(int32_t index) noexcept {
+    initialized_.Set(index);
+    guarded_.Set(index, false);
+}
+
+bool LocalsState::JoinInitialized(const LocalsState& other) noexcept {
+    if (AssignedOnEveryPath) {
+        // Assigned only where both are; the sets only shrink, so the walk
+        // still settles.
+        const uint64_t kept = initialized_.Bits & other.initialized_.Bits;
+        const uint64_t guarded = (guarded_.Bits | other.guarded_.Bits) & kept;
+        const bool changed = kept != initialized_.Bits || guarded != guarded_.Bits;
+        initialized_.Bits = kept;
+        guarded_.Bits = guarded;
+        return changed;
+    }
+    const uint64_t assigned =
+        (initialized_.Bits & ~guarded_.Bits) | (other.initialized_.Bits & ~other.guarded_.Bits);
+    const uint64_t guarded = guarded_.Bits & other.guarded_.Bits & ~assigned;
+    const bool changed = (assigned | guarded) != initialized_.Bits || guarded != guarded_.Bits;
+    initialized_.Bits = assigned | guarded;
+    guarded_.Bits = guarded;
+    return changed;
 }
 
 void LocalsState::SetVarRef(std::u16string_view name) {
@@ -269,12 +313,14 @@ void LocalsState::Widen() {
         masks_[static_cast<size_t>(i)] = TypeRefMask::Mixed();
         initialized_.Set(i);
     }
+    guarded_ = {};
     facts_.clear();
     hasFacts_ = false;
 }
 
 bool LocalsState::Equals(const LocalsState& other) const {
-    return common_ == other.common_ && initialized_ == other.initialized_ && masks_ == other.masks_ &&
+    return common_ == other.common_ && initialized_ == other.initialized_ && guarded_ == other.guarded_ &&
+           masks_ == other.masks_ &&
            hasFacts_ == other.hasFacts_ && facts_ == other.facts_;
 }
 

@@ -64,12 +64,17 @@ public:
         const std::u16string* GetVarSummary(int32_t index) const;
         /// The locals assigned somewhere and never read, in index order.
         std::vector<std::pair<int32_t, const VarInfo*>> GetUnusedVars() const;
+        /// Names (without "$") an inline `@var` tag of the routine mentions:
+        /// such a variable is documented, so not unused by oversight.
+        void AddVarTagName(std::u16string_view name);
+        bool IsVarTagName(std::u16string_view name) const noexcept;
 
     private:
         LocalsTable& table_;
         std::pmr::memory_resource* memory_;
         std::unordered_map<std::u16string_view, int32_t> indexes_;
         std::map<int32_t, std::u16string> summaries_;
+        std::vector<std::u16string> varTagNames_;
         int32_t varCount_ = 0;
         LocalBitSet used_;
         LocalBitSet assigned_;
@@ -93,6 +98,11 @@ public:
     /// Joins `other` into this state: unions of masks and of the assigned
     /// set, the facts both agree on; whether anything changed.
     bool MergeFrom(const LocalsState& other);
+    /// While set on a thread, joins keep a local assigned only where both
+    /// states assign it, so a read that some path leaves unassigned counts as
+    /// unassigned. Only the corpus figures of the checks set it; the walk
+    /// still settles, the bits now only shrinking.
+    static inline thread_local bool AssignedOnEveryPath = false;
     void CopyConstraintsFrom(const LocalsState& other);
     void MergeConstraintsFrom(const LocalsState& other);
 
@@ -113,7 +123,15 @@ public:
     bool IsVarInitialized(int32_t index) const noexcept {
         return !LocalBitSet::Tracked(index) || initialized_.Test(index);
     }
+    /// An assignment (or its undoing): the local is set on this path.
     void SetVarInitialized(int32_t index, bool yes) noexcept;
+    /// A test that holds only for a set local (`isset($x)`, `$x instanceof
+    /// A`): the local counts as set on this path, yet a join with a path
+    /// where it is unassigned leaves it unassigned, since no path set it.
+    void SetVarGuarded(int32_t index) noexcept;
+    /// Bound on entry (a parameter): set on every path until unset, yet no
+    /// assignment of the body.
+    void SetVarBound(int32_t index) noexcept;
     void SetVarRef(std::u16string_view name);
     void SetVarUsed(std::u16string_view name);
     LocalBitSet Initialized() const noexcept { return initialized_; }
@@ -146,10 +164,16 @@ private:
     using Facts = std::pmr::map<ConstrainKey, FactValue>;
     int32_t Exists(std::u16string_view name, int32_t kind) const;
     Facts& EnsureFacts();
+    /// Joins the initialized and vouched-for sets of `other` into this
+    /// state's; whether either changed.
+    bool JoinInitialized(const LocalsState& other) noexcept;
 
     CommonState* common_;
     std::pmr::vector<TypeRefMask> masks_;
     LocalBitSet initialized_;
+    // The initialized locals only a test vouches for; always within
+    // `initialized_`.
+    LocalBitSet guarded_;
     bool hasFacts_ = false;
     Facts facts_;
 };

@@ -370,6 +370,7 @@ std::shared_ptr<LocalsTable> LocalsTable::Create(std::shared_ptr<const IRoutine>
             break;
         case LocalKind::Parameter:
             state->SetVarInternal(i, GetParamType(*base, table->Context(), docTypes, ordinal++, info.Name.View()));
+            state->SetVarBound(i);
             if (info.HasFlag(LocalFlags::PromotedParameter))
                 state->Common().SetUsed(i);
             break;

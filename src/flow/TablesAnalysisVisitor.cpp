@@ -274,8 +274,11 @@ void TablesAnalysisVisitor::VisitValueAssignEx(ValueAssignEx& x) {
     const Access access = CurrentAccess();
     const int32_t branch = CurrentBranch();
     ExpressionAnalysisVisitor::VisitValueAssignEx(x);
-    if (IsCheckVisitor())
+    if (IsCheckVisitor()) {
         CheckAssignment(x, access, branch);
+        if (x.Operation() == Operations::AssignAppend && x.RValue())
+            CheckConcatExpression(x, *x.RValue());
+    }
 }
 
 void TablesAnalysisVisitor::VisitRefAssignEx(RefAssignEx& x) {
@@ -297,6 +300,48 @@ void TablesAnalysisVisitor::VisitCFGForeachMoveNextEdge(ForeachMoveNextEdge& edg
         CheckForeach(edge.EnumereeEdge() ? edge.EnumereeEdge()->Enumeree() : nullptr, edge.KeyVariable(),
                      edge.ValueVariable());
     ExpressionAnalysisVisitor::VisitCFGForeachMoveNextEdge(edge);
+}
+
+// Closures, echo, concatenation, pipes and parentheses, for the checks.
+
+void TablesAnalysisVisitor::VisitLambdaFunctionExpr(LambdaFunctionExpr& x) {
+    // The imports are judged where the closure is made, before they are taken.
+    if (IsCheckVisitor())
+        for (const FormalParam* variable : x.UseVariables())
+            if (variable)
+                CheckUseVar(*variable);
+    ExpressionAnalysisVisitor::VisitLambdaFunctionExpr(x);
+}
+
+void TablesAnalysisVisitor::VisitEchoStmt(EchoStmt& x) {
+    ExpressionAnalysisVisitor::VisitEchoStmt(x);
+    if (IsCheckVisitor())
+        CheckEchoStmt(x);
+}
+
+void TablesAnalysisVisitor::VisitConcatEx(ConcatEx& x) {
+    ExpressionAnalysisVisitor::VisitConcatEx(x);
+    if (IsCheckVisitor())
+        for (Expression* part : x.Expressions())
+            if (part)
+                CheckConcatExpression(x, *part);
+}
+
+void TablesAnalysisVisitor::VisitEncapsedExpression(EncapsedExpression& x) {
+    ExpressionAnalysisVisitor::VisitEncapsedExpression(x);
+    if (IsCheckVisitor())
+        HandleEncapsedExpression(x);
+}
+
+void TablesAnalysisVisitor::HandleBinaryResolved(BinaryEx& x) {
+    if (!IsCheckVisitor() || !x.Left() || !x.Right())
+        return;
+    if (x.Operation() == Operations::Concat) {
+        CheckConcatExpression(x, *x.Left());
+        CheckConcatExpression(x, *x.Right());
+    } else if (x.Operation() == Operations::Pipe) {
+        CheckPipeOperation(*x.Right());
+    }
 }
 
 // A bare variable as a condition.
@@ -322,7 +367,7 @@ void TablesAnalysisVisitor::VisitDirectVarUse(DirectVarUse& x) {
         // fills elsewhere, when its name says so.
         mask = name.ends_with(u"Text") || name.starts_with(u"str") ? context.GetStringTypeMask() : TypeRefMask::Mixed();
     State().SetVarInternal(index, mask);
-    State().SetVarInitialized(index, true);
+    State().SetVarGuarded(index);
 }
 
 // instanceof.

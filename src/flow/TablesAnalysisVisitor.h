@@ -293,6 +293,12 @@ public:
     void VisitInstanceOfEx(syntax::ast::InstanceOfEx& x) override;
     void VisitYieldEx(syntax::ast::YieldEx& x) override;
     void VisitCFGForeachMoveNextEdge(ForeachMoveNextEdge& edge) override;
+    void VisitLambdaFunctionExpr(syntax::ast::LambdaFunctionExpr& x) override;
+    void VisitEchoStmt(syntax::ast::EchoStmt& x) override;
+    void VisitConcatEx(syntax::ast::ConcatEx& x) override;
+    void VisitEncapsedExpression(syntax::ast::EncapsedExpression& x) override;
+    /// Hands the operands of `.` and `|>` to their checks.
+    void HandleBinaryResolved(syntax::ast::BinaryEx& x) override;
 
     /// Where `$x instanceof X` holds: X, joined by the object types of the
     /// subject that may be one (interfaces, X itself and its subclasses);
@@ -407,6 +413,19 @@ public:
     /// A magic constant that means nothing where it stands.
     virtual void CheckPseudoConstWrongContext(syntax::ast::PseudoConstUse& /*x*/) {}
 
+    // (hooks of variables)
+
+    /// A variable a closure imports, in the state where the closure is made.
+    virtual void CheckUseVar(const syntax::ast::FormalParam& /*variable*/) {}
+    /// An `echo` whose items are typed.
+    virtual void CheckEchoStmt(syntax::ast::EchoStmt& /*x*/) {}
+    /// One typed operand of a concatenation (`.`, `.=`, an interpolated string).
+    virtual void CheckConcatExpression(syntax::ast::Expression& /*concatenation*/, syntax::ast::Expression& /*operand*/) {}
+    /// The typed callable operand of `|>`.
+    virtual void CheckPipeOperation(syntax::ast::Expression& /*callable*/) {}
+    /// A bracketed or quoted expression whose inner expression is typed.
+    virtual void HandleEncapsedExpression(syntax::ast::EncapsedExpression& /*x*/) {}
+
 protected:
     // (members: protected)
 
@@ -446,6 +465,9 @@ private:
     void SetAssertedType(syntax::ast::Expression* place, TypeRefMask mask);
     /// A call of nothing known.
     TypeRefMask HandleUnresolvedCall(syntax::ast::FunctionCall& x, int32_t branch, Access access);
+    /// An argument of a call of nothing known: a plain variable is read as
+    /// passed by reference.
+    void VisitUnresolvedArgument(const syntax::ast::ActualParam& argument);
     /// The method call of an object or class receiver.
     TypeRefMask HandleMethodCallEntry(syntax::ast::FunctionCall& x, const syntax::Name& name, int32_t branch,
                                       Access access);

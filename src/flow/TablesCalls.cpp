@@ -129,13 +129,29 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFunctionCall(FunctionCa
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleUnresolvedCall(FunctionCall& x, int32_t branch,
                                                                         Access access) {
-    if (IsCheckVisitor())
-        for (const ActualParam& argument : x.CallSignature().Parameters())
-            if (argument.IsSpread() && argument.Expression())
-                CheckArgumentUnpack(*argument.Expression());
-    // The arguments are visited as the expression layer does: a local
-    // without a value may be an output parameter.
-    return ExpressionAnalysisVisitor::HandleFunctionCall(x, branch, access);
+    const CallSignature& signature = x.CallSignature();
+    if (signature.IsCallableConvert())
+        return ExpressionAnalysisVisitor::HandleFunctionCall(x, branch, access);
+    for (const ActualParam& argument : signature.Parameters())
+        VisitUnresolvedArgument(argument);
+    return TypeRefMask::Mixed();
+}
+
+void TablesAnalysisVisitor::VisitUnresolvedArgument(const ActualParam& argument) {
+    Expression* expression = argument.Expression();
+    const auto name = argument.IsSpread() ? std::nullopt : LocalName(expression);
+    if (!name || *name == std::u16string_view(u"this")) {
+        VisitActualParam(argument);
+        return;
+    }
+    // Without the callee's signature any plain variable may be an output
+    // parameter, which PHP creates when it is missing: read it as taken by
+    // reference, and a local that had no value has an unknown one after.
+    const int32_t before = State().Common().IndexOf(*name);
+    const bool typed = before >= 0 && State().GetVarTypeAt(before).HasTypeBits();
+    VisitWithAccess(expression, Access{Access::ReadByRef, {}});
+    if (!typed && before >= 0)
+        State().SetVar(*name, TypeRefMask::Mixed());
 }
 
 std::shared_ptr<const ITableFunction>
@@ -670,7 +686,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(Fu
     const bool convert = signature.IsCallableConvert();
     const auto unresolved = [&] {
         for (const ActualParam& argument : signature.Parameters())
-            VisitActualParam(argument);
+            VisitUnresolvedArgument(argument);
         return convert ? DefaultClosureType(context) : TypeRefMask::Mixed();
     };
     auto* indirect = NodeCast<IndirectFcnCall>(&x);
@@ -858,7 +874,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleNewEx(NewEx& x) {
     };
     const auto unbound = [&] {
         for (const ActualParam& argument : signature.Parameters())
-            VisitActualParam(argument);
+            VisitUnresolvedArgument(argument);
     };
     const TypeRefMask constructed = HandleMemberUseInternal(named, span, x.ClassNameRef(), construct, unbound);
     const TypeRefMask made = constructed.IsReal() ? constructed : named;

@@ -103,7 +103,9 @@ public:
         // As the other narrowings: the branch's own view of the local, not an
         // assignment the local's declared union would gain.
         state_.SetVarInternal(local, mask);
-        state_.SetVarInitialized(local, true);
+        // A narrowing to types without null says the local exists.
+        if (mask.IsReal() && !state_.Common().Table().Context().IsNull(mask))
+            state_.SetVarGuarded(local);
         return true;
     }
 

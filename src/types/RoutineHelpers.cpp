@@ -11,6 +11,10 @@
 #include "types/NameUtils.h"
 #include "types/PHPDoc.h"
 #include "types/RoutineAnalysisStatus.h"
+#include "types/SemanticUtils.h"
+#include "syntax/ast/AstExtensions.h"
+#include "syntax/ast/Statements.h"
+#include "text/Unicode.h"
 #include "types/TypeRefMaskParser.h"
 #include "types/nodes/NodeInterfaces.h"
 
@@ -29,6 +33,60 @@ const php::ast::docblock::IDocBlock* RoutineHelpers::GetContainingRoutinePHPDoc(
             NodeCast<PropertyHookDecl>(element))
             return syntax::PHPDocBlockHelper::GetPHPDoc(element);
     return nullptr;
+}
+
+bool RoutineHelpers::IsConstructor(const IRoutine& routine) {
+    const auto* method = NodeCast<MethodDecl>(routine.Element());
+    if (!method)
+        return false;
+    if (method->Name().IsConstructName())
+        return true;
+    const auto* type = NodeCast<NamedTypeDecl>(method->ContainingElement());
+    if (!type || type->ContainingNamespace() || routine.IsStatic() ||
+        !text::EqualsIgnoreCase(method->Name().View(), type->Name().Name().View()))
+        return false;
+    for (const TypeMemberDecl* member : type->Members())
+        if (const auto* other = NodeCast<MethodDecl>(member); other && other->Name().IsConstructName())
+            return false;
+    return true;
+}
+
+bool RoutineHelpers::IsDestructor(const IRoutine& routine) {
+    const auto* method = NodeCast<MethodDecl>(routine.Element());
+    return method && method->Name().IsDestructName();
+}
+
+const TypeRef* RoutineHelpers::DeclaredReturnType(const IRoutine& routine) {
+    const LangElement* element = routine.Element();
+    if (const auto* function = NodeCast<FunctionDecl>(element))
+        return function->ReturnType();
+    if (const auto* method = NodeCast<MethodDecl>(element))
+        return method->ReturnType();
+    if (const auto* lambda = NodeCast<LambdaFunctionExpr>(element))
+        return lambda->ReturnType();
+    return nullptr;
+}
+
+bool RoutineHelpers::NeverReturns(const IRoutine& routine) {
+    if (const TypeRef* declared = DeclaredReturnType(routine))
+        return helpers::SemanticUtils::NeverReturns(declared);
+    const LangElement* element = routine.Element();
+    if (!element || NodeCast<GlobalCode>(element))
+        return false;
+    return helpers::SemanticUtils::NeverReturns(AstExtensions::GetAttributes(*element)) ||
+           helpers::SemanticUtils::NeverReturns(syntax::PHPDocBlockHelper::GetPHPDoc(element));
+}
+
+helpers::ExpectedRoutineDocType
+RoutineHelpers::GetRoutineDocType(const IRoutine& routine, const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                  int32_t kind) {
+    const LangElement* element = routine.Element();
+    if (const auto* method = NodeCast<MethodDecl>(element))
+        return helpers::ExpectedRoutineDocType::Resolve(nullptr, tables, method, kind);
+    if (const auto* function = NodeCast<FunctionDecl>(element))
+        return helpers::ExpectedRoutineDocType::Resolve(nullptr, function);
+    return helpers::ExpectedRoutineDocType::Resolve(nullptr, element ? syntax::PHPDocBlockHelper::GetPHPDoc(element)
+                                                                     : nullptr);
 }
 
 namespace {

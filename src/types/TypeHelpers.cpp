@@ -179,6 +179,10 @@ bool TypeHelpers::HasDestructor(TypeRefMask mask, TypeRefContext& table, ClassRe
     });
 }
 
+bool TypeHelpers::IsStringOrMixed(TypeRefMask mask, const TypeRefContext& table) noexcept {
+    return mask.IsMixed() || table.IsString(mask);
+}
+
 bool TypeHelpers::IsForeachable(TypeRefMask mask, const TypeRefContext& table) noexcept {
     if (!mask.HasTypeBits() || table.IsArray(mask) || table.IsObject(mask))
         return true;

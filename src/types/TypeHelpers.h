@@ -77,6 +77,8 @@ public:
     /// Array entries alone (flags count), at least one, each with an element
     /// type without type bits.
     static bool IsEmptyArray(TypeRefMask mask, const TypeRefContext& table);
+    /// Includes a string type, or is all bits.
+    static bool IsStringOrMixed(TypeRefMask mask, const TypeRefContext& table) noexcept;
     static bool IsStringOnly(TypeRefMask mask, const TypeRefContext& table) noexcept;
     /// Undeclared, or assignable to `Throwable` or `Exception`.
     static bool IsThrowableTypeOrUnknown(const syntax::QualifiedName& className, ClassRefGraph& graph);

@@ -1,9 +1,13 @@
 'use strict';
 // The corpus of real PHP, found as tests/CorpusFiles.h finds it: every .php
 // file under the folders where Debian installs PHP libraries, WordPress and
-// MediaWiki (links to folders are not followed), sorted by path.
+// MediaWiki (links to folders are not followed), sorted by path; the
+// sources of the reference tools phpmd and pdepend left out.
 const fs = require('node:fs');
 const path = require('node:path');
+
+const excluded = new Set(['/usr/share/php/PHPMD', '/usr/share/php/PDepend', '/usr/share/php/data/PHPMD',
+    '/usr/share/php/data/PDepend']);
 
 function corpusFiles() {
     const files = new Map();
@@ -20,7 +24,7 @@ function corpusFiles() {
             for (const entry of entries) {
                 const full = path.join(dir, entry.name);
                 if (entry.isDirectory()) {
-                    stack.push(full);
+                    if (!excluded.has(full)) stack.push(full);
                 } else if (entry.name.endsWith('.php')) {
                     try {
                         const stat = fs.statSync(full);

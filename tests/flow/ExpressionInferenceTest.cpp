@@ -188,7 +188,7 @@ TEST(ExpressionInferenceTest, IssetEmptyAndInstanceOfNarrow) {
         {u"<?php function f(?int $x) { if (isset($x)) { $^t = 1; } }", u"x", "int"},
         {u"<?php function f(?int $x) { if (isset($x)) { } else { $^t = 1; } }", u"x", "null"},
         {u"<?php function f() { if (isset($u)) { $^t = 1; } }", u"u", "void"},
-        {u"<?php function f() { if (!isset($u)) { $^t = 1; } }", u"u", "null"},
+        {u"<?php function f() { if (!isset($u)) { $^t = 1; } }", u"u", "null (unassigned)"},
         {u"<?php function f(array $a) { if (!isset($a['k'])) { } else { $r = $a['k']; ^ } }", u"r", "mixed"},
         {u"<?php function f() { if (!empty($u)) { $^t = 1; } }", u"u", "void"},
         {u"<?php class A {} function f($x) { $y = $x instanceof A ? $x : null; ^ }", u"y", "A|null"},

@@ -1,0 +1,4 @@
+<?php
+function f(array $a) {
+    return $a[];
+}

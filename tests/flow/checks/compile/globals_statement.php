@@ -1,0 +1,5 @@
+<?php
+function f() {
+    global $GLOBALS;
+    return $GLOBALS;
+}

@@ -1,0 +1,6 @@
+<?php
+class C {
+    public function f() {
+        $this = new C();
+    }
+}
