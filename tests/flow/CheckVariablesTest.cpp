@@ -1,5 +1,6 @@
 // The diagnostics on variables, `$this`, `$GLOBALS`, assignments, arrays,
 // iteration, echo, operators, exceptions and parentheses, as golden lines.
+#include "CheckCorpusSupport.h"
 #include "CheckTestSupport.h"
 #include "DeclarationOracleSupport.h"
 #include "IntrinsicFlowSupport.h"
@@ -109,6 +110,8 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
              u"<?php function f() { $a = 1; $c = function () use ($a, $u, &$r) { return $a . $u . $r; };\n"
              u"return $c; }",
              {"PHP1412 2 1:56-1:58 Use of unassigned variable '$u'"}},
+            {"an arrow function reads the enclosing scope's variables",
+             u"<?php function f() { $a = 1; return fn($p) => $a + $p + ($b = 2) + $b; }", {}},
             {"interpolated variables", u"<?php function f() { $a = 1; return \"$a $d {$e}\"; }",
              {"PHP1412 2 1:41-1:43 Use of unassigned variable '$d'",
               "PHP1412 2 1:45-1:47 Use of unassigned variable '$e'"}},
@@ -301,6 +304,27 @@ TEST(CheckVariablesTest, UnnecessaryParenthesesOnlyInTheOpenFile) {
                      "PHP7102 -1 1:36-1:37 The parentheses are not necessary and can be safely removed."}));
     // Parentheses that group are kept.
     EXPECT_EQ(WithCodes(CheckCode(u"<?php function f($a) { return ($a + 1) * 2; }", 43 | 64), {"PHP7102"}), Lines{});
+}
+
+
+TEST(CheckVariablesTest, AMaskOfAnotherTableIsJudgedAsUnknown) {
+    // The property's type comes from the constructor's walk; read in another
+    // method it must not name types that method's table does not hold.
+    const std::u16string code =
+        u"<?php class ArrayInput extends Input { private $parameters;\n"
+        u"public function __construct(array $parameters, ?InputDefinition $definition = null) {\n"
+        u"$this->parameters = $parameters; parent::__construct($definition); }\n"
+        u"protected function parse() { foreach ($this->parameters as $key => $value) {\n"
+        u"if ('--' === $key) { return; }\n"
+        u"if (str_starts_with($key, '--')) { $this->addLongOption(substr($key, 2), $value); }\n"
+        u"elseif (str_starts_with($key, '-')) { $this->addShortOption(substr($key, 1), $value); }\n"
+        u"else { $this->addArgument($key, $value); } } }\n"
+        u"private function addArgument($name, $value) {\n"
+        u"if (!$this->definition->hasArgument($name)) { throw new InvalidArgumentException('x'); }\n"
+        u"$this->arguments[$name] = $value; } }";
+    auto project = testing::LibraryFlowProject::Create();
+    ASSERT_TRUE(project->Add(u"/test/input.php", code));
+    EXPECT_NO_THROW(testing::CheckEveryRoutine(project->Units().back(), project->Tables(), 43));
 }
 
 } // namespace
