@@ -371,9 +371,12 @@ void CheckAnalysisVisitor::CheckThrowExpression(Expression* thrown) {
     bool passes;
     const auto* created = NodeCast<NewEx>(thrown);
     const auto name = created && created->ClassNameRef() ? created->ClassNameRef()->QualifiedName() : std::nullopt;
-    if (name)
-        passes = TypeHelpers::IsThrowableTypeOrUnknown(*name, ClassGraph());
-    else
+    if (name) {
+        // Known not to be throwable only when every class above it is known.
+        ClassRefNode* missing = nullptr;
+        passes = TypeHelpers::IsThrowableTypeOrUnknown(*name, ClassGraph()) ||
+                 !ClassRefGraphExtensions::AllExists(ClassGraph(), ClassGraph()[*name], missing);
+    } else
         passes = Table().Context().IsObject(type);
     if (!passes)
         AddError(errors::CommonError(errors::Err::NonExceptionThrown(), thrown->Span(), TypeText(type)));

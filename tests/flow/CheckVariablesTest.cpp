@@ -280,12 +280,13 @@ TEST(CheckVariablesTest, TheStringPlusSuggestsTheConcatenationOperator) {
 TEST(CheckVariablesTest, ThrowAndCatch) {
     ExpectRows(
         {
-            {"a class known not to be throwable, an unknown one, and a scalar",
-             u"<?php class NotAnException {} function f($c) { if ($c) throw new NotAnException();\n"
-             u"if ($c > 1) throw new Unknown(); throw 5; }",
-             {"PHP1402 2 1:62-1:82 Can only throw objects of type `Exception` or implementing 'Throwable', "
+            {"a class known not to be throwable; one below an unknown class, an unknown one; a scalar",
+             u"<?php class NotAnException {} class Derived extends UnknownBase {}\n"
+             u"function f($c) { if ($c) throw new NotAnException(); if ($c > 1) throw new Derived();\n"
+             u"if ($c > 2) throw new Unknown(); throw 5; }",
+             {"PHP1402 2 2:32-2:52 Can only throw objects of type `Exception` or implementing 'Throwable', "
               "'NotAnException' given.",
-              "PHP1402 2 2:40-2:41 Can only throw objects of type `Exception` or implementing 'Throwable', 'int' "
+              "PHP1402 2 3:40-3:41 Can only throw objects of type `Exception` or implementing 'Throwable', 'int' "
               "given."}},
             {"catching a known non-exception class; an unknown class, an interface, an exception",
              u"<?php class NotE {} interface I {} function f() { try {} catch (NotE $e) {} catch (Unknown $u) {}\n"
