@@ -212,6 +212,8 @@ private:
     const nodes::tables::ITableType* EnclosingType();
     /// Some object type of `receiver` is the routine's own class.
     bool IsThisReceiver(TypeRefMask receiver);
+    /// The routine is a closure, whose class scope may be rebound.
+    bool InRebindableScope();
     /// A static-looking call through a value that PHP makes on `$this`.
     bool ForwardsThis(const syntax::ast::TypeRef* type, const nodes::tables::ITableTypeMember* method);
 

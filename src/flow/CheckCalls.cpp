@@ -18,6 +18,7 @@
 #include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
+#include "types/ClassRefGraphExtensions.h"
 #include "types/ClassRefNode.h"
 #include "types/ExpressionValue.h"
 #include "types/FunctionCallContext.h"
@@ -389,6 +390,14 @@ bool CheckAnalysisVisitor::IsThisReceiver(TypeRefMask receiver) {
     return type && context.GetTypes(receiver, context.ObjectsMask()).Any(type->QualifiedName());
 }
 
+bool CheckAnalysisVisitor::InRebindableScope() {
+    // `Closure::bind`, `bindTo` and `call` give a closure the scope of
+    // another class, which is what closures that reach into private or
+    // read-only members are written for.
+    const auto routine = Table().Routine();
+    return routine && routine->Kind() == RoutineKind::Lambda;
+}
+
 bool CheckAnalysisVisitor::ForwardsThis(const TypeRef* type, const nodes::tables::ITableTypeMember* method) {
     // `$this::m()` and `$o::m()` name the class by a value: from an instance
     // method whose object is one of the method's class, PHP passes `$this`.
@@ -404,19 +413,20 @@ bool CheckAnalysisVisitor::IsUnknownMemberWorthReporting(TypeRefMask receiver) {
     const TypeRefMask objects = context.GetObjectsFromMask(receiver);
     if (!objects.HasTypeBits() || receiver.IsMixed() || context.IsMixed(objects))
         return false;
-    const auto routine = Table().Routine();
-    if (!routine || !IsThisReceiver(objects))
+    // A member may come from a base type the project does not know.
+    ClassRefGraph& graph = ClassGraph();
+    for (const nodes::typeref::ITypeRef& type : context.GetTypes(objects)) {
+        if (type.IsPrimitive() || !type.IsClassKind())
+            continue;
+        ClassRefNode& node = graph[type.QualifiedName()];
+        ClassRefNode* missing = nullptr;
+        if (node.Declaration() && !ClassRefGraphExtensions::AllExists(graph, node, missing))
+            return false;
+    }
+    if (!IsThisReceiver(objects))
         return true;
     const ITableType* type = EnclosingType();
-    if (!type)
-        return true;
-    if (type->IsTrait())
-        return false;
-    // Members inherited from a class the project does not know are unknown too.
-    const auto& base = type->BaseClassName();
-    if (base.HasValue() && !ClassGraph()[base.QualifiedName()].Declaration())
-        return false;
-    return true;
+    return !type || !type->IsTrait();
 }
 
 void CheckAnalysisVisitor::CheckMethodCalledViaMagic(const CallInfo& info, TypeRefMask receiver,
@@ -464,7 +474,7 @@ void CheckAnalysisVisitor::CheckMethodCall(ICommonErrorSink& sink, const ITableF
             errors::Err::NonStaticMethodCalledStatically(),
             syntax::Span::FromBounds(type->Span().Start(), nameSpan.End()),
             {DeclaringName(member, declaring).ToString(), member->MemberName().Value().ToU16String()}));
-    if (!IsRestricted(attributes))
+    if (!IsRestricted(attributes) || InRebindableScope())
         return;
     const syntax::QualifiedName declaringName = DeclaringName(member, declaring);
     if (TypeHelpers::IsVisible(*member, declaringName, EnclosingType(), nullptr, graph))
@@ -565,12 +575,12 @@ void CheckAnalysisVisitor::CheckPropertyUse(const ITableField& property,
     ClassRefGraph& graph = ClassGraph();
     const syntax::PhpMemberAttributes attributes = property.MemberAttributes();
     const bool write = (access.Value & Access::Write) != 0;
-    if (IsRestricted(attributes) && routine &&
+    if (IsRestricted(attributes) && routine && !InRebindableScope() &&
         !TypeHelpers::IsVisible(property, declaringClassName, EnclosingType(), nullptr, graph) &&
         !declaringClass.HasMethod(write ? Magic::Set() : Magic::Get(), false, graph))
         AddError(errors::CommonError(errors::Err::MemberAccess(), nameSpan,
                                      std::u16string(syntax::SyntaxFacts::VisibilityString(attributes))));
-    if (!write || !IsReadOnlyMember(attributes))
+    if (!write || !IsReadOnlyMember(attributes) || InRebindableScope())
         return;
     // Its own class, or a subclass, initialises a read-only property.
     if (routine && NodeCast<MethodDecl>(routine->Element()) && EnclosingType() &&

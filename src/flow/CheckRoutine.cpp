@@ -97,15 +97,6 @@ std::u16string RoutineDisplayName(const IRoutine& routine) {
     return base ? base->Name().ToString() : std::u16string();
 }
 
-bool ContainsIgnoreCase(std::u16string_view text, std::u16string_view part) {
-    if (part.size() > text.size())
-        return false;
-    for (size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (text::EqualsIgnoreCase(text.substr(i, part.size()), part))
-            return true;
-    return false;
-}
-
 bool IsVersionIdConstant(const syntax::ast::Expression* expression) {
     const auto* constant = syntax::ast::NodeCast<syntax::ast::GlobalConstUse>(expression);
     if (!constant)
@@ -339,7 +330,7 @@ void CheckAnalysisVisitor::CheckVarsUse() {
         if (kind == LocalKind::UseVariable && lambda && byReference(lambda->UseVariables(), name))
             continue;
         // Names that say the assignment is deliberate.
-        if (name == u"scope" || ContainsIgnoreCase(name, u"workaround"))
+        if (name == u"scope" || text::ContainsIgnoreAsciiCase(name, u"workaround"))
             continue;
         // Holding an object until the routine ends can be the point of it.
         if (typeref::helpers::TypeHelpers::HasDestructor(Table().GetVarType(name), Table().Context(), &ClassGraph()))

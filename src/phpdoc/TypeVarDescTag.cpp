@@ -13,15 +13,6 @@ using text::SharedString;
 
 namespace {
 
-bool ContainsIgnoreAsciiCase(std::u16string_view text, std::u16string_view word) {
-    if (word.size() > text.size())
-        return false;
-    for (size_t i = 0; i + word.size() <= text.size(); ++i)
-        if (text::EqualsIgnoreAsciiCase(text.substr(i, word.size()), word))
-            return true;
-    return false;
-}
-
 // The shape of a structured description may nest; deeper than this is not
 // taken as structure, so hostile comments cannot exhaust the stack.
 constexpr int MaxStructuredDepth = 16;
@@ -60,7 +51,7 @@ bool TypeVarDescTag::CanBeWordPressStructuredType(const SharedString& typeName, 
         prefix = u"array";
         return true;
     }
-    if (text.find(u"object") != std::u16string_view::npos || ContainsIgnoreAsciiCase(text, u"stdclass")) {
+    if (text.find(u"object") != std::u16string_view::npos || text::ContainsIgnoreAsciiCase(text, u"stdclass")) {
         prefix = u"object";
         return true;
     }

@@ -41,6 +41,16 @@ constexpr bool EndsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_
     return text.size() >= suffix.size() && EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+/// Whether `part` occurs in `text`, comparing as `EqualsIgnoreAsciiCase`.
+constexpr bool ContainsIgnoreAsciiCase(std::u16string_view text, std::u16string_view part) noexcept {
+    if (part.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (EqualsIgnoreAsciiCase(text.substr(i, part.size()), part))
+            return true;
+    return false;
+}
+
 /// `text` without white space at either end.
 std::u16string_view TrimWhiteSpace(std::u16string_view text) noexcept;
 

@@ -167,8 +167,9 @@ TEST(CheckCallsTest, UnknownFunctionsAndMethods) {
          u"<?php\ntrait T { function m() { $this->unknown(); } }\nclass B { function m() { $this->unknown(); } }\n",
          {"PHP0418"},
          {"PHP0418 1 3:33-3:40 Call to unknown method: B::unknown()"}},
-        {"nor of a class whose parent is unknown",
-         u"<?php\nclass C extends Gone { function m() { $this->unknown(); } }\n",
+        {"nor on a class or interface with an unknown base",
+         u"<?php\nclass C extends Gone { function m() { $this->unknown(); } }\ninterface I extends Lost {}\n"
+         u"function f(I $i, C $c) { $i->save(); $c->load(); }\n",
          {"PHP0418"},
          {}},
         {"method_exists guards the call",
@@ -199,6 +200,12 @@ TEST(CheckCallsTest, VisibilityAndStaticCalls) {
          u"class Q { private function m() {} function __call($n, $a) {} }\n(new P)->m();\n(new Q)->m();\n",
          {"PHP1416"},
          {"PHP1416 2 4:10-4:11 Member has private visibility and is not accessible from the current context."}},
+        {"a closure may be bound to the member's class",
+         u"<?php\nclass P { private $p = 1; private function m() {} }\n"
+         u"$read = \\Closure::bind(static function (P $o) { $o->m(); return $o->p; }, null, P::class);\n"
+         u"$f = function (P $o) { return $o->p; };\n$g = $f->bindTo(null, P::class);\n",
+         {"PHP1416"},
+         {}},
         {"a protected property from outside",
          u"<?php\nclass P { protected $p = 1; }\necho (new P)->p;\n",
          {"PHP1416"},

@@ -168,6 +168,16 @@ TEST(CheckRoutineTest, Labels) {
     });
 }
 
+TEST(CheckRoutineTest, TheSignaturesHintsAreCheckedOnce) {
+    // Each parameter's hint, then the return type; primitive hints are known.
+    ExpectRows({
+        {"unknown classes in the signature", u"<?php function f(int $a, Missing $b, ?Gone $c): Absent { return new Absent(); }",
+         {"PHP0413"},
+         {"PHP0413 1 1:69-1:75 Use of unknown class: 'Absent'", "PHP0413 1 1:26-1:33 Use of unknown class: 'Missing'",
+          "PHP0413 1 1:39-1:43 Use of unknown class: 'Gone'", "PHP0413 1 1:49-1:55 Use of unknown class: 'Absent'"}},
+    });
+}
+
 TEST(CheckRoutineTest, AFullTypeTableIsReportedOnceAtTheNameOrTheFirstCharacters) {
     ExpectRows({
         {"global code", u"<?php new C0; new C1; new C2; new C3; new C4; new C5; new C6; new C7; new C8; new C9; new C10; new C11; new C12; new C13; new C14; new C15; new C16; new C17; new C18; new C19; new C20; new C21; new C22; new C23; new C24; new C25; new C26; new C27; new C28; new C29; new C30; new C31; new C32; new C33; new C34; new C35; new C36; new C37; new C38; new C39; new C40; new C41; new C42; new C43; new C44; new C45; new C46; new C47; new C48; new C49; new C50; new C51; new C52; new C53; new C54; new C55; new C56; new C57; new C58; new C59; new C60; new C61;", {"PHP6613"},
