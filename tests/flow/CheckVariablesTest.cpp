@@ -110,6 +110,10 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
              u"<?php function f() { $a = 1; $c = function () use ($a, $u, &$r) { return $a . $u . $r; };\n"
              u"return $c; }",
              {"PHP1412 2 1:56-1:58 Use of unassigned variable '$u'"}},
+            {"a loop over an array whose elements nobody knows may assign; over [] it never does",
+             u"<?php /** @param array $a */ function f($a) { foreach ($a as $x) {} foreach (array_reverse($a) as $y) {}\n"
+             u"foreach ([] as $z) {} return [$x, $y, $z]; }",
+             {"PHP1412 2 2:39-2:41 Use of unassigned variable '$z'"}},
             {"an arrow function reads the enclosing scope's variables",
              u"<?php function f() { $a = 1; return fn($p) => $a + $p + ($b = 2) + $b; }", {}},
             {"interpolated variables", u"<?php function f() { $a = 1; return \"$a $d {$e}\"; }",
@@ -327,6 +331,7 @@ TEST(CheckVariablesTest, AMaskOfAnotherTableIsJudgedAsUnknown) {
     ASSERT_TRUE(project->Add(u"/test/input.php", code));
     EXPECT_NO_THROW(testing::CheckEveryRoutine(project->Units().back(), project->Tables(), 43));
 }
+
 
 } // namespace
 } // namespace quorvale::php::controlflow::analysis
