@@ -404,8 +404,12 @@ void CheckAnalysisVisitor::CheckUnnecessaryParentheses(EncapsedExpression& x) {
     const syntax::Span span = x.Span();
     if (!span.IsValid() || span.Length() < 2 || !SemanticUtils::IsUnnecessary(x, EnvironmentId()))
         return;
-    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(), syntax::Span(span.Start(), 1)));
-    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(), syntax::Span(span.End() - 1, 1)));
+    // One fix removes both: each keeps the whole expression's span.
+    auto pair = errors::UnnecessaryParenthesesError::Pair(span);
+    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(), syntax::Span(span.Start(), 1),
+                                                 pair));
+    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(),
+                                                 syntax::Span(span.End() - 1, 1), std::move(pair)));
 }
 
 } // namespace quorvale::php::controlflow::analysis

@@ -6,6 +6,7 @@
 #include "IntrinsicFlowSupport.h"
 
 #include "text/Utf.h"
+#include "types/errors/CommonErrorKinds.h"
 #include "types/errors/ErrorInfo.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,17 @@ TEST(CheckVariablesTest, UnnecessaryParenthesesOnlyInTheOpenFile) {
     EXPECT_EQ(WithCodes(CheckCode(code, 43 | 64), {"PHP7102"}),
               (Lines{"PHP7102 -1 1:30-1:31 The parentheses are not necessary and can be safely removed.",
                      "PHP7102 -1 1:36-1:37 The parentheses are not necessary and can be safely removed."}));
+    // Both hints of the pair keep the whole expression for the fix.
+    auto project = testing::LibraryFlowProject::Create();
+    ASSERT_TRUE(project->Add(u"/test/check.php", code));
+    const auto errors = testing::CheckUnit(project->Units().back(), project->Tables(), 43 | 64);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& error : errors) {
+        const auto* data = error.DataAs<errors::UnnecessaryParenthesesError>();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->ExpressionSpan.Start(), 29);
+        EXPECT_EQ(data->ExpressionSpan.End(), 36);
+    }
     // Parentheses that group are kept.
     EXPECT_EQ(WithCodes(CheckCode(u"<?php function f($a) { return ($a + 1) * 2; }", 43 | 64), {"PHP7102"}), Lines{});
 }
