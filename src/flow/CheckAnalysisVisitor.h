@@ -222,6 +222,11 @@ private:
     void CheckThisRead(syntax::ast::DirectVarUse& use);
     /// Whether the local `name` is assigned on some path to here.
     bool IsInitialized(std::u16string_view name);
+    /// Whether `name` read in an arrow function comes from the enclosing scope.
+    bool IsArrowFunctionCapture(std::u16string_view name);
+    /// The expression's mask; mixed when it names types this routine's
+    /// table does not hold.
+    TypeRefMask MaskOf(const syntax::ast::Expression& expression) const;
     /// A mask with the constraints of its template type arguments.
     TypeRefMask WithConstraints(TypeRefMask mask) const;
 

@@ -44,7 +44,6 @@ const syntax::QualifiedName& ClassName(std::u16string_view text) {
     return text == u"SplObjectStorage" ? storage : text == u"ArrayAccess" ? arrayAccess : cdata;
 }
 
-TypeRefMask MaskOf(const Expression& expression) noexcept { return TypeRefMask(expression.TypeRefMask()); }
 
 std::u16string Decimal(int32_t value) {
     const std::string digits = std::to_string(value);
@@ -52,6 +51,17 @@ std::u16string Decimal(int32_t value) {
 }
 
 } // namespace
+
+CheckAnalysisVisitor::TypeRefMask CheckAnalysisVisitor::MaskOf(const Expression& expression) const {
+    // A mask another analysis of the node left behind, of a larger table,
+    // names nothing here: it is judged as unknown.
+    const TypeRefMask mask(expression.TypeRefMask());
+    const int32_t count = Table().Context().Count();
+    const uint64_t known = count >= TypeRefMask::MaxTypes ? TypeRefMask::TypeBitsMask : (uint64_t{1} << count) - 1;
+    if (!mask.IsMixed() && (mask.Value & TypeRefMask::TypeBitsMask & ~known) != 0)
+        return TypeRefMask::Mixed();
+    return mask;
+}
 
 CheckAnalysisVisitor::TypeRefMask CheckAnalysisVisitor::WithConstraints(TypeRefMask mask) const {
     if (mask.IsMixed())
@@ -75,6 +85,16 @@ bool CheckAnalysisVisitor::IsInitialized(std::u16string_view name) {
     return State().GetVarTypeAt(index).Value != 0 || Table().Types()[at].Value != 0;
 }
 
+bool CheckAnalysisVisitor::IsArrowFunctionCapture(std::u16string_view name) {
+    // An arrow function takes every variable of the enclosing scope it reads;
+    // what that scope holds is the enclosing routine's to judge.
+    const auto routine = Table().Routine();
+    if (!routine || !NodeCast<ArrowFunctionExpr>(const_cast<LangElement*>(routine->Element())))
+        return false;
+    const int32_t index = State().Common().IndexOf(name);
+    return index < 0 || !State().Common().Assigned().Test(index);
+}
+
 // Variables.
 
 void CheckAnalysisVisitor::CheckLocalVarAccess(DirectVarUse& use, const Access& access) {
@@ -88,7 +108,7 @@ void CheckAnalysisVisitor::CheckLocalVarAccess(DirectVarUse& use, const Access& 
         else if (!(access.Value & Access::Check))
             CheckThisRead(use);
     } else if (!(access.Value & (Access::Write | Access::Check | Access::EnsureArray | Access::ReadByRef)) &&
-               !IsInitialized(name)) {
+               !IsInitialized(name) && !IsArrowFunctionCapture(name)) {
         AddError(errors::CommonError(errors::Err::UninitializedVarUse(), use.NameSpan(), std::u16string(name)));
     }
     if (name == u"GLOBALS")
@@ -351,9 +371,12 @@ void CheckAnalysisVisitor::CheckThrowExpression(Expression* thrown) {
     bool passes;
     const auto* created = NodeCast<NewEx>(thrown);
     const auto name = created && created->ClassNameRef() ? created->ClassNameRef()->QualifiedName() : std::nullopt;
-    if (name)
-        passes = TypeHelpers::IsThrowableTypeOrUnknown(*name, ClassGraph());
-    else
+    if (name) {
+        // Known not to be throwable only when every class above it is known.
+        ClassRefNode* missing = nullptr;
+        passes = TypeHelpers::IsThrowableTypeOrUnknown(*name, ClassGraph()) ||
+                 !ClassRefGraphExtensions::AllExists(ClassGraph(), ClassGraph()[*name], missing);
+    } else
         passes = Table().Context().IsObject(type);
     if (!passes)
         AddError(errors::CommonError(errors::Err::NonExceptionThrown(), thrown->Span(), TypeText(type)));
@@ -381,8 +404,12 @@ void CheckAnalysisVisitor::CheckUnnecessaryParentheses(EncapsedExpression& x) {
     const syntax::Span span = x.Span();
     if (!span.IsValid() || span.Length() < 2 || !SemanticUtils::IsUnnecessary(x, EnvironmentId()))
         return;
-    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(), syntax::Span(span.Start(), 1)));
-    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(), syntax::Span(span.End() - 1, 1)));
+    // One fix removes both: each keeps the whole expression's span.
+    auto pair = errors::UnnecessaryParenthesesError::Pair(span);
+    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(), syntax::Span(span.Start(), 1),
+                                                 pair));
+    AddError(errors::UnnecessaryParenthesesError(errors::Err::UnnecessaryParentheses(),
+                                                 syntax::Span(span.End() - 1, 1), std::move(pair)));
 }
 
 } // namespace quorvale::php::controlflow::analysis

@@ -1699,6 +1699,14 @@ TypeRefMask ExpressionAnalysisVisitor::HandleForeachEnumeree(ForeachMoveNextEdge
             if (const auto name = LocalName(value->Target()))
                 State().SetVarRef(*name);
     }
+    // Only an empty array written as such surely never iterates; one whose
+    // elements nobody knows (a documented `array`, a library's result) may
+    // hold some, so its body is walked as any other.
+    if (!element.HasTypeBits() && element.Value != 0) {
+        const auto* literal = NodeCast<ArrayEx>(Unwrap(const_cast<Expression*>(enumeree)));
+        if (!literal || !literal->Items().empty())
+            return TypeRefMask::Mixed();
+    }
     return element;
 }
 

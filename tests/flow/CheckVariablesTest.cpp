@@ -1,10 +1,12 @@
 // The diagnostics on variables, `$this`, `$GLOBALS`, assignments, arrays,
 // iteration, echo, operators, exceptions and parentheses, as golden lines.
+#include "CheckCorpusSupport.h"
 #include "CheckTestSupport.h"
 #include "DeclarationOracleSupport.h"
 #include "IntrinsicFlowSupport.h"
 
 #include "text/Utf.h"
+#include "types/errors/CommonErrorKinds.h"
 #include "types/errors/ErrorInfo.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,12 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
              u"<?php function f() { $a = 1; $c = function () use ($a, $u, &$r) { return $a . $u . $r; };\n"
              u"return $c; }",
              {"PHP1412 2 1:56-1:58 Use of unassigned variable '$u'"}},
+            {"a loop over an array whose elements nobody knows may assign; over [] it never does",
+             u"<?php /** @param array $a */ function f($a) { foreach ($a as $x) {} foreach (array_reverse($a) as $y) {}\n"
+             u"foreach ([] as $z) {} return [$x, $y, $z]; }",
+             {"PHP1412 2 2:39-2:41 Use of unassigned variable '$z'"}},
+            {"an arrow function reads the enclosing scope's variables",
+             u"<?php function f() { $a = 1; return fn($p) => $a + $p + ($b = 2) + $b; }", {}},
             {"interpolated variables", u"<?php function f() { $a = 1; return \"$a $d {$e}\"; }",
              {"PHP1412 2 1:41-1:43 Use of unassigned variable '$d'",
               "PHP1412 2 1:45-1:47 Use of unassigned variable '$e'"}},
@@ -277,12 +285,13 @@ TEST(CheckVariablesTest, TheStringPlusSuggestsTheConcatenationOperator) {
 TEST(CheckVariablesTest, ThrowAndCatch) {
     ExpectRows(
         {
-            {"a class known not to be throwable, an unknown one, and a scalar",
-             u"<?php class NotAnException {} function f($c) { if ($c) throw new NotAnException();\n"
-             u"if ($c > 1) throw new Unknown(); throw 5; }",
-             {"PHP1402 2 1:62-1:82 Can only throw objects of type `Exception` or implementing 'Throwable', "
+            {"a class known not to be throwable; one below an unknown class, an unknown one; a scalar",
+             u"<?php class NotAnException {} class Derived extends UnknownBase {}\n"
+             u"function f($c) { if ($c) throw new NotAnException(); if ($c > 1) throw new Derived();\n"
+             u"if ($c > 2) throw new Unknown(); throw 5; }",
+             {"PHP1402 2 2:32-2:52 Can only throw objects of type `Exception` or implementing 'Throwable', "
               "'NotAnException' given.",
-              "PHP1402 2 2:40-2:41 Can only throw objects of type `Exception` or implementing 'Throwable', 'int' "
+              "PHP1402 2 3:40-3:41 Can only throw objects of type `Exception` or implementing 'Throwable', 'int' "
               "given."}},
             {"catching a known non-exception class; an unknown class, an interface, an exception",
              u"<?php class NotE {} interface I {} function f() { try {} catch (NotE $e) {} catch (Unknown $u) {}\n"
@@ -299,9 +308,42 @@ TEST(CheckVariablesTest, UnnecessaryParenthesesOnlyInTheOpenFile) {
     EXPECT_EQ(WithCodes(CheckCode(code, 43 | 64), {"PHP7102"}),
               (Lines{"PHP7102 -1 1:30-1:31 The parentheses are not necessary and can be safely removed.",
                      "PHP7102 -1 1:36-1:37 The parentheses are not necessary and can be safely removed."}));
+    // Both hints of the pair keep the whole expression for the fix.
+    auto project = testing::LibraryFlowProject::Create();
+    ASSERT_TRUE(project->Add(u"/test/check.php", code));
+    const auto errors = testing::CheckUnit(project->Units().back(), project->Tables(), 43 | 64);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& error : errors) {
+        const auto* data = error.DataAs<errors::UnnecessaryParenthesesError>();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->ExpressionSpan.Start(), 29);
+        EXPECT_EQ(data->ExpressionSpan.End(), 36);
+    }
     // Parentheses that group are kept.
     EXPECT_EQ(WithCodes(CheckCode(u"<?php function f($a) { return ($a + 1) * 2; }", 43 | 64), {"PHP7102"}), Lines{});
 }
+
+
+TEST(CheckVariablesTest, AMaskOfAnotherTableIsJudgedAsUnknown) {
+    // The property's type comes from the constructor's walk; read in another
+    // method it must not name types that method's table does not hold.
+    const std::u16string code =
+        u"<?php class ArrayInput extends Input { private $parameters;\n"
+        u"public function __construct(array $parameters, ?InputDefinition $definition = null) {\n"
+        u"$this->parameters = $parameters; parent::__construct($definition); }\n"
+        u"protected function parse() { foreach ($this->parameters as $key => $value) {\n"
+        u"if ('--' === $key) { return; }\n"
+        u"if (str_starts_with($key, '--')) { $this->addLongOption(substr($key, 2), $value); }\n"
+        u"elseif (str_starts_with($key, '-')) { $this->addShortOption(substr($key, 1), $value); }\n"
+        u"else { $this->addArgument($key, $value); } } }\n"
+        u"private function addArgument($name, $value) {\n"
+        u"if (!$this->definition->hasArgument($name)) { throw new InvalidArgumentException('x'); }\n"
+        u"$this->arguments[$name] = $value; } }";
+    auto project = testing::LibraryFlowProject::Create();
+    ASSERT_TRUE(project->Add(u"/test/input.php", code));
+    EXPECT_NO_THROW(testing::CheckEveryRoutine(project->Units().back(), project->Tables(), 43));
+}
+
 
 } // namespace
 } // namespace quorvale::php::controlflow::analysis

@@ -153,6 +153,18 @@ ImplicitlyNullableParameterError::ImplicitlyNullableParameterError(syntax::Span 
     SetData(std::move(data));
 }
 
+std::shared_ptr<const UnnecessaryParenthesesError::Data> UnnecessaryParenthesesError::Pair(syntax::Span expressionSpan) {
+    auto data = std::make_shared<Data>();
+    data->ExpressionSpan = expressionSpan;
+    return data;
+}
+
+UnnecessaryParenthesesError::UnnecessaryParenthesesError(std::shared_ptr<const ErrorInfo> info, syntax::Span span,
+                                                         std::shared_ptr<const Data> pair)
+    : CommonError(std::move(info), span) {
+    SetData(std::move(pair));
+}
+
 #define QV_TAGGED_ERROR(Kind)                                                                                          \
     Kind::Kind(std::shared_ptr<const ErrorInfo> info, syntax::Span span, std::vector<std::u16string> args)             \
         : CommonError(std::move(info), span, std::move(args)) {                                                        \
@@ -161,7 +173,6 @@ ImplicitlyNullableParameterError::ImplicitlyNullableParameterError(syntax::Span 
     }
 QV_TAGGED_ERROR(UnknownFunctionError)
 QV_TAGGED_ERROR(UnusedParameterError)
-QV_TAGGED_ERROR(UnnecessaryParenthesesError)
 QV_TAGGED_ERROR(UnoptimizedNativeFunctionInvocationError)
 QV_TAGGED_ERROR(OverrideAttributeError)
 QV_TAGGED_ERROR(UnnecessarySymbolError)

@@ -141,6 +141,19 @@ public:
                                      syntax::Span defaultValueSpan);
 };
 
+/// One parenthesis of a pair that can go; both of a pair share the span of
+/// the whole parenthesised expression, which the fix removing them needs.
+class UnnecessaryParenthesesError : public CommonError {
+public:
+    struct Data : ErrorData {
+        syntax::Span ExpressionSpan;
+    };
+    /// What both diagnostics of the pair around `expressionSpan` keep.
+    static std::shared_ptr<const Data> Pair(syntax::Span expressionSpan);
+    UnnecessaryParenthesesError(std::shared_ptr<const ErrorInfo> info, syntax::Span span,
+                                std::shared_ptr<const Data> pair);
+};
+
 /// Kinds whose reporters choose the definition and arguments; the type alone
 /// tells the quick fixes what they may offer.
 #define QV_TAGGED_ERROR(Kind)                                                                                          \
@@ -151,7 +164,6 @@ public:
     };
 QV_TAGGED_ERROR(UnknownFunctionError)
 QV_TAGGED_ERROR(UnusedParameterError)
-QV_TAGGED_ERROR(UnnecessaryParenthesesError)
 QV_TAGGED_ERROR(UnoptimizedNativeFunctionInvocationError)
 QV_TAGGED_ERROR(OverrideAttributeError)
 QV_TAGGED_ERROR(UnnecessarySymbolError)
