@@ -3,6 +3,7 @@
 #include "refactoring/codeactions/KnownCodeActions.h"
 #include "refactoring/codeactions/implementation/Providers.h"
 
+#include "syntax/comparison/SemanticEqualityExtensions.h"
 #include "syntax/printer/StringGenerator.h"
 #include "text/Exceptions.h"
 
@@ -36,6 +37,15 @@ bool IsIntegerItemOfPlainVariable(const Expression* expression) {
            !item->IsBraces();
 }
 
+/// `true`, `false` and `null` are written as constants; they convert like
+/// the literals.
+bool IsConstantLiteral(const Expression* expression) {
+    return NodeCast<GlobalConstUse>(expression) &&
+           (syntax::comparison::SemanticEqualityExtensions::IsTrueConstant(expression) ||
+            syntax::comparison::SemanticEqualityExtensions::IsFalseConstant(expression) ||
+            syntax::comparison::SemanticEqualityExtensions::IsNullConstant(expression));
+}
+
 bool AllInterpolable(const ConcatEx& concat) {
     for (const Expression* part : concat.Expressions())
         if (!IsInterpolableExpr(part))
@@ -59,7 +69,7 @@ bool IsInterpolableExpr(const Expression* expression) {
             expression = binary->Right();
             continue;
         }
-        if (IsPlainVariable(expression) || IsPropertyOfPlainVariable(expression) ||
+        if (IsConstantLiteral(expression) || IsPlainVariable(expression) || IsPropertyOfPlainVariable(expression) ||
             IsIntegerItemOfPlainVariable(expression))
             return true;
         if (const auto* concat = NodeCast<ConcatEx>(expression))
@@ -182,6 +192,8 @@ std::u16string AsStringInterpolation(const BinaryEx& concat, std::u16string_view
             continue;
         if (const auto* literal = NodeCast<Literal>(item))
             pieces[i] = LiteralText(*literal);
+        else if (IsConstantLiteral(item))
+            pieces[i] = syntax::comparison::SemanticEqualityExtensions::IsTrueConstant(item) ? u"1" : u"";
         else if (NodeCast<DirectVarUse>(item) || NodeCast<ItemUse>(item))
             isVariable[i] = true;
         else
