@@ -1,0 +1,238 @@
+// Every action the registry offers on a line of real code, applied alone,
+// leaves a file PHP 8.2 still compiles.
+#include "refactoring/codeactions/CodeActionsTestSupport.h"
+
+#include "../../CorpusFiles.h"
+#include "../../OracleAvailability.h"
+#include "../../ScriptOutput.h"
+#include "../RefactoringTestSupport.h"
+
+#include "refactoring/codeactions/CodeActionsResolver.h"
+#include "text/Utf.h"
+#include "types/nodes/EnvironmentInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace quorvale::php::refactoring::codeactions::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Every file of the framework, then 500 evenly spread files of each application.
+std::vector<std::string> Corpus() {
+    std::vector<std::string> all = ::quorvale::testing::CorpusFiles(::quorvale::testing::CorpusPaths::Canonical);
+    std::vector<std::string> chosen, mediawiki, wordpress;
+    for (const std::string& path : all) {
+        if (path.starts_with("/usr/share/php/Illuminate/"))
+            chosen.push_back(path);
+        else if (path.starts_with("/usr/share/mediawiki/"))
+            mediawiki.push_back(path);
+        else if (path.starts_with("/usr/share/wordpress/"))
+            wordpress.push_back(path);
+    }
+    for (const auto* folder : {&mediawiki, &wordpress}) {
+        const std::size_t step = std::max<std::size_t>(1, folder->size() / 500);
+        for (std::size_t i = 0, taken = 0; i < folder->size() && taken < 500; i += step, ++taken)
+            chosen.push_back((*folder)[i]);
+    }
+    return chosen;
+}
+
+struct Result {
+    std::string Original;
+    std::string Path;
+    std::string Id;
+    std::string Line;
+};
+
+/// Actions of one kind applied per file, so that a file full of one pattern
+/// does not fill the run.
+constexpr int PerKindAndFile = 3;
+
+class VersionEnvironment final : public nodes::environments::IPhpEnvironment {
+public:
+    explicit VersionEnvironment(std::optional<text::Version> version) : id_{u"PHP", {}, version} {}
+    const nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
+
+private:
+    nodes::environments::PhpEnvironmentId id_;
+};
+
+void ApplyOffered(const std::string& path, std::size_t index, const fs::path& work, const char16_t* version,
+                  std::vector<Result>& results) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text::IsValidUtf8(bytes))
+        return;
+    const std::u16string code = text::Utf8ToUtf16(bytes);
+    std::shared_ptr<refactoring::testing::TestProject> project;
+    std::shared_ptr<const nodes::GlobalCodeNode> file;
+    try {
+        project = refactoring::testing::TestProject::Create();
+        if (version)
+            project->SetEnvironment(std::make_shared<VersionEnvironment>(text::Version::TryParse(version)));
+        file = project->Add(u"/corpus/file.php", code);
+    } catch (const std::exception&) {
+        return;
+    }
+    auto* root = const_cast<syntax::ast::GlobalCode*>(&file->Root());
+    std::set<std::tuple<std::u16string, int32_t, int32_t>> seen;
+    std::map<std::u16string, int> perKind;
+    int32_t lineStart = 0;
+    int32_t lineNumber = 1;
+    int written = 0;
+    while (lineStart <= static_cast<int32_t>(code.size())) {
+        std::size_t end = code.find(u'\n', static_cast<std::size_t>(lineStart));
+        const int32_t lineEnd = end == std::u16string::npos ? static_cast<int32_t>(code.size()) : static_cast<int32_t>(end);
+        CodeActionList actions;
+        CodeActionsResolver::GetCodeActions(&actions, project.get(), root, syntax::Span::FromBounds(lineStart, lineEnd));
+        for (const auto& action : actions) {
+            const std::u16string id = action->Info().Id.value_or(u"");
+            const auto key = std::make_tuple(id, action->AppliableSpan().Start(), action->AppliableSpan().Length());
+            if (!seen.insert(key).second || ++perKind[id] > PerKindAndFile)
+                continue;
+            std::u16string applied;
+            try {
+                applied = ApplyAction(*action, code);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << path << ":" << lineNumber << ": " << text::Utf16ToUtf8(id) << " failed: " << e.what();
+                continue;
+            }
+            const fs::path out = work / ("r" + std::to_string(index) + "_" + std::to_string(written++) + ".php");
+            std::ofstream(out, std::ios::binary) << text::Utf16ToUtf8(applied);
+            results.push_back({path, out.string(), text::Utf16ToUtf8(id), std::to_string(lineNumber)});
+        }
+        if (end == std::u16string::npos)
+            break;
+        lineStart = lineEnd + 1;
+        ++lineNumber;
+    }
+}
+
+/// The verdicts of a lint over the list: path to whether it compiles.
+using Verdicts = std::map<std::string, bool>;
+
+Verdicts LintNative(const fs::path& listPath, unsigned threads) {
+    Verdicts compiles;
+    std::istringstream lint(quorvale::testing::ReadCommandOutput(
+        "php -d opcache.enable_cli=1 '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/formatter_lint.php' '" +
+        listPath.string() + "' " + std::to_string(threads) + " 2>/dev/null"));
+    for (std::string line; std::getline(lint, line);) {
+        const auto space = line.find(' ');
+        if (space != std::string::npos)
+            compiles[line.substr(space + 1)] = line.compare(0, space, "OK") == 0;
+    }
+    return compiles;
+}
+
+/// PHP of another version parses each file (through @php-wasm/cli).
+Verdicts ParseUnder(const char* version, const fs::path& listPath, const std::vector<std::string>& listed) {
+    const std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
+    Verdicts verdicts;
+    std::istringstream out(quorvale::testing::ReadCommandOutput(
+        std::string("PHP=") + version + " node '" + cli + "' '" + std::string(QV_SOURCE_DIR) +
+        "/tools/grammar/parse_verdicts.php' '" + listPath.string() + "' </dev/null 2>/dev/null"));
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream fields(line);
+        std::size_t index = 0;
+        std::string verdict;
+        if (fields >> index >> verdict && index < listed.size())
+            verdicts[listed[index]] = verdict == "OK";
+    }
+    return verdicts;
+}
+
+/// Applies every offered action alone at `version` (none: no known level)
+/// and expects the interpreter of that level to accept each result whose
+/// original it accepts.
+void CheckCorpusAt(const char16_t* version, const char* wasmVersion) {
+    const std::vector<std::string> files = Corpus();
+    if (files.empty())
+        QV_ORACLE_UNAVAILABLE("no PHP corpus under /usr/share");
+    const std::string tag = wasmVersion ? wasmVersion : "native";
+    const fs::path work = fs::path(QV_BINARY_DIR) / "refactoring-oracle" / ("codeactions-" + tag);
+    fs::remove_all(work);
+    fs::create_directories(work);
+
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
+    std::vector<std::vector<Result>> perFile(files.size());
+    {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::jthread> workers;
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
+                    ApplyOffered(files[i], i, work, version, perFile[i]);
+            });
+    }
+    std::vector<Result> results;
+    std::set<std::string> originals;
+    for (auto& list : perFile)
+        for (auto& result : list) {
+            originals.insert(result.Original);
+            results.push_back(std::move(result));
+        }
+    const fs::path listPath = work / "lint.list";
+    std::vector<std::string> listed(originals.begin(), originals.end());
+    for (const Result& result : results)
+        listed.push_back(result.Path);
+    {
+        std::ofstream list(listPath);
+        for (const std::string& path : listed)
+            list << path << '\n';
+    }
+    Verdicts compiles = wasmVersion ? ParseUnder(wasmVersion, listPath, listed) : LintNative(listPath, threads);
+    ASSERT_EQ(compiles.size(), listed.size()) << "the lint script stopped";
+    std::map<std::string, std::pair<int, int>> byKind;
+    int refused = 0;
+    for (const Result& result : results) {
+        if (!compiles[result.Original])
+            continue;
+        auto& [checked, failed] = byKind[result.Id];
+        ++checked;
+        if (!compiles[result.Path]) {
+            ++failed;
+            if (++refused <= 20)
+                ADD_FAILURE() << tag << " refuses " << result.Id << " at " << result.Original << ":" << result.Line
+                              << " (" << result.Path << ")";
+        }
+    }
+    for (const auto& [id, counts] : byKind)
+        std::cout << "[ actions " << tag << " ] " << id << ": " << counts.first << " applied, " << counts.second
+                  << " refused\n";
+    std::cout << "[ actions " << tag << " ] " << files.size() << " files, " << results.size() << " results\n";
+    EXPECT_GT(results.size(), 1000u);
+    EXPECT_EQ(refused, 0);
+    if (!::testing::Test::HasFailure())
+        fs::remove_all(work);
+}
+
+bool HasWasm() {
+    return fs::exists(std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js");
+}
+
+TEST(CodeActionsCorpusOracleTest, PhpCompilesEveryActionAppliedAlone) {
+    if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION;' 2>/dev/null").empty())
+        QV_ORACLE_UNAVAILABLE("php is not installed");
+    CheckCorpusAt(nullptr, nullptr);
+}
+
+TEST(CodeActionsCorpusOracleTest, OlderAndNewerLevelsParseTheirActions) {
+    if (!HasWasm())
+        QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
+    CheckCorpusAt(u"7.4", "7.4");
+    CheckCorpusAt(u"8.3", "8.3");
+}
+
+} // namespace
+} // namespace quorvale::php::refactoring::codeactions::testing
