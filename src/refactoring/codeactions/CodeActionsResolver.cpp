@@ -2,10 +2,14 @@
 
 #include "refactoring/codeactions/KnownCodeActions.h"
 #include "refactoring/codeactions/implementation/Providers.h"
+#include "syntax/SyntaxFacts.h"
+#include "syntax/TraverseChildrenVisitor.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace quorvale::php::refactoring::codeactions {
@@ -71,10 +75,66 @@ int32_t CodeActionsResolver::GetCodeActions(CodeActionList* result, const nodes:
     const std::size_t before = result->size();
     if (!root || !span.IsValid())
         return 0;
-    for (LangElement* element : syntax::query::QueryExtensions::ElementsIntersectingSpan(root, span))
+    ForEachIntersecting(root, span, [&](LangElement* element) {
         if (const ICodeActionProvider* provider = FindProvider(element))
             provider->Resolve(*result, project, element, span);
+    });
     return static_cast<int32_t>(result->size() - before);
+}
+
+namespace {
+
+bool Intersects(const LangElement* element, syntax::Span span) {
+    if (element->Span().Length() < 0)
+        return true;
+    const syntax::Span entire = syntax::SyntaxFacts::EntireSpan(element);
+    return entire.End() >= span.Start() && span.End() >= entire.Start();
+}
+
+} // namespace
+
+void CodeActionsResolver::ForEachIntersecting(LangElement* root, syntax::Span span,
+                                              const std::function<void(LangElement*)>& visit) {
+    // Depth first in document order, as `ElementsIntersectingSpan` yields
+    // them; a long child list (a data array of thousands of items) is cut to
+    // the children near the span by binary search, since children follow
+    // each other in the text, so a request for one line does not test them all.
+    constexpr std::size_t Linear = 32;
+    auto collector = syntax::helpers::TraverseChildrenVisitor::Pool().Allocate();
+    std::vector<LangElement*> pending{root};
+    std::vector<LangElement*> children;
+    while (!pending.empty()) {
+        LangElement* element = pending.back();
+        pending.pop_back();
+        if (!element || !Intersects(element, span))
+            continue;
+        visit(element);
+        children.clear();
+        collector->CollectChildren(element, &children);
+        std::size_t first = 0;
+        std::size_t last = children.size();
+        if (children.size() > Linear) {
+            auto endOf = [](const LangElement* child) {
+                const syntax::Span own = child->Span();
+                return own.Length() < 0 ? INT32_MAX : syntax::SyntaxFacts::EntireSpan(child).End();
+            };
+            auto startOf = [](const LangElement* child) {
+                const syntax::Span own = child->Span();
+                return own.Length() < 0 ? -1 : syntax::SyntaxFacts::EntireSpan(child).Start();
+            };
+            first = static_cast<std::size_t>(
+                std::partition_point(children.begin(), children.end(),
+                                     [&](const LangElement* child) { return endOf(child) < span.Start(); }) -
+                children.begin());
+            last = static_cast<std::size_t>(
+                std::partition_point(children.begin() + static_cast<std::ptrdiff_t>(first), children.end(),
+                                     [&](const LangElement* child) { return startOf(child) <= span.End(); }) -
+                children.begin());
+        }
+        for (std::size_t i = last; i-- > first;)
+            pending.push_back(children[i]);
+    }
+    syntax::helpers::TraverseChildrenVisitor::Pool().Free(std::move(collector));
 }
 
 } // namespace quorvale::php::refactoring::codeactions

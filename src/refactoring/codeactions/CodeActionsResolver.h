@@ -5,6 +5,7 @@
 #include "refactoring/codeactions/CodeActionProvider.h"
 #include "syntax/ast/Operations.h"
 
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -29,6 +30,11 @@ public:
     /// The provider an element reaches: by operation first, then by exact
     /// class; null when none.
     static const ICodeActionProvider* FindProvider(const syntax::ast::LangElement* element);
+
+    /// Every element of `root` whose entire span intersects or touches `span`
+    /// (and every element without a span), depth first in document order.
+    static void ForEachIntersecting(syntax::ast::LangElement* root, syntax::Span span,
+                                    const std::function<void(syntax::ast::LangElement*)>& visit);
 
 private:
     struct Registry;

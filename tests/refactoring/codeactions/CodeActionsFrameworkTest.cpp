@@ -171,6 +171,33 @@ TEST(CodeActionsResolverTest, CountsOnlyTheActionsOfThisCallAndRefusesNoResult) 
     }
 }
 
+// The registry's walk cuts long child lists by binary search; it must meet
+// the same elements, in the same order, as the plain query.
+TEST(CodeActionsResolverTest, WalkMeetsTheElementsOfTheQuery) {
+    std::u16string code = u"<?php\n$big = [\n";
+    for (int i = 0; i < 200; ++i)
+        code += u"    'k" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"' => array(" +
+                std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u", $x ? $x : 1),\n";
+    code += u"];\nf($a && $a->b, 'x' . $y);\n";
+    Parsed parsed = Parse(code);
+    int32_t lineStart = 0;
+    int compared = 0;
+    while (lineStart < static_cast<int32_t>(code.size())) {
+        const auto end = static_cast<int32_t>(code.find(u'\n', static_cast<std::size_t>(lineStart)));
+        for (const Span span : {Span::FromBounds(lineStart, end), Span(lineStart + 3, 0), Span(0, end)}) {
+            std::vector<LangElement*> expected =
+                syntax::query::QueryExtensions::ElementsIntersectingSpan(parsed.Root(), span).ToVector();
+            std::vector<LangElement*> walked;
+            CodeActionsResolver::ForEachIntersecting(parsed.Root(), span,
+                                                     [&](LangElement* element) { walked.push_back(element); });
+            EXPECT_EQ(walked, expected) << Utf8(span.ToString());
+            ++compared;
+        }
+        lineStart = end + 1;
+    }
+    EXPECT_GT(compared, 600);
+}
+
 /// The first expression statement's expression of a snippet.
 const Expression* FirstExpression(const Parsed& parsed) {
     for (Statement* statement : parsed.Root()->Statements())
