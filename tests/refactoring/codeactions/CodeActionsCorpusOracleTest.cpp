@@ -9,7 +9,6 @@
 
 #include "refactoring/codeactions/CodeActionsResolver.h"
 #include "text/Utf.h"
-#include "types/nodes/EnvironmentInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -29,24 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 /// Every file of the framework, then 500 evenly spread files of each application.
-std::vector<std::string> Corpus() {
-    std::vector<std::string> all = ::quorvale::testing::CorpusFiles(::quorvale::testing::CorpusPaths::Canonical);
-    std::vector<std::string> chosen, mediawiki, wordpress;
-    for (const std::string& path : all) {
-        if (path.starts_with("/usr/share/php/Illuminate/"))
-            chosen.push_back(path);
-        else if (path.starts_with("/usr/share/mediawiki/"))
-            mediawiki.push_back(path);
-        else if (path.starts_with("/usr/share/wordpress/"))
-            wordpress.push_back(path);
-    }
-    for (const auto* folder : {&mediawiki, &wordpress}) {
-        const std::size_t step = std::max<std::size_t>(1, folder->size() / 500);
-        for (std::size_t i = 0, taken = 0; i < folder->size() && taken < 500; i += step, ++taken)
-            chosen.push_back((*folder)[i]);
-    }
-    return chosen;
-}
+std::vector<std::string> Corpus() { return ::quorvale::testing::IlluminateAndSamples(); }
 
 struct Result {
     std::string Original;
@@ -59,14 +41,6 @@ struct Result {
 /// does not fill the run.
 constexpr int PerKindAndFile = 3;
 
-class VersionEnvironment final : public nodes::environments::IPhpEnvironment {
-public:
-    explicit VersionEnvironment(std::optional<text::Version> version) : id_{u"PHP", {}, version} {}
-    const nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
-
-private:
-    nodes::environments::PhpEnvironmentId id_;
-};
 
 void ApplyOffered(const std::string& path, std::size_t index, const fs::path& work, const char16_t* version,
                   std::vector<Result>& results) {
@@ -79,8 +53,7 @@ void ApplyOffered(const std::string& path, std::size_t index, const fs::path& wo
     std::shared_ptr<const nodes::GlobalCodeNode> file;
     try {
         project = refactoring::testing::TestProject::Create();
-        if (version)
-            project->SetEnvironment(std::make_shared<VersionEnvironment>(text::Version::TryParse(version)));
+        SetPhpVersion(*project, version);
         file = project->Add(u"/corpus/file.php", code);
     } catch (const std::exception&) {
         return;

@@ -35,6 +35,11 @@ constexpr std::u16string_view Prefix = u"<?php\n";
 
 } // namespace
 
+void SetPhpVersion(nodes::project::containers::ProjectContainer& project, const char16_t* version) {
+    if (version)
+        project.SetEnvironment(std::make_shared<VersionEnvironment>(text::Version::TryParse(version)));
+}
+
 MarkedCode RemoveMarks(std::u16string_view code) {
     MarkedCode marked;
     marked.Code = std::u16string(code);
@@ -77,8 +82,7 @@ std::string DescribeActions(std::u16string_view snippet, const char16_t* version
     MarkedCode marked = RemoveMarks(snippet);
     const std::u16string code = std::u16string(Prefix) + marked.Code;
     auto project = refactoring::testing::TestProject::Create();
-    if (version)
-        project->SetEnvironment(std::make_shared<VersionEnvironment>(text::Version::TryParse(version)));
+    SetPhpVersion(*project, version);
     auto file = project->Add(u"/test/actions.php", code);
     auto* root = const_cast<syntax::ast::GlobalCode*>(&file->Root());
     const int32_t shift = static_cast<int32_t>(Prefix.size());

@@ -2,6 +2,7 @@
 // or a selection, and the text each action leaves when applied.
 #pragma once
 
+#include "project/container/ProjectContainer.h"
 #include "refactoring/codeactions/ICodeAction.h"
 
 #include <optional>
@@ -32,6 +33,9 @@ struct MarkedCode {
     int32_t End = 0;
 };
 MarkedCode RemoveMarks(std::u16string_view code);
+
+/// Gives the project PHP of `version` ("7.4"); null leaves it without one.
+void SetPhpVersion(nodes::project::containers::ProjectContainer& project, const char16_t* version);
 
 /// Applies one action to `code`: its replacement, or all of a compound one.
 std::u16string ApplyAction(ICodeAction& action, std::u16string_view code);

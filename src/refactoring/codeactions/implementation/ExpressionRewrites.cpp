@@ -75,7 +75,8 @@ std::u16string ShortArrayText(TokensBuffer* buffer, const ArrayEx& array) {
         buffer = local.get();
     }
     const Span span = array.Span();
-    auto tokens = buffer->GetTokens(Span::FromBounds(span.Start(), static_cast<int32_t>(document.Text().size())));
+    // Only the element's own tokens are needed: the buffer lexes no further.
+    auto tokens = buffer->GetTokens(span);
     std::size_t at = 0;
     while (at < tokens.size() && tokens[at].Span.End() <= span.Start())
         ++at;
