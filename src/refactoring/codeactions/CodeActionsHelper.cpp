@@ -224,23 +224,6 @@ Tokens TopToken(const Expression* expression) noexcept {
     return Tokens::T_ERROR;
 }
 
-bool IsPrefix(Tokens token) noexcept {
-    switch (token) {
-    case Tokens::T_EXCLAM:
-    case Tokens::T_PRINT:
-    case Tokens::T_CLONE:
-    case Tokens::T_AT:
-    case Tokens::T_TILDE:
-    case Tokens::T_YIELD:
-    case Tokens::T_YIELD_FROM:
-    case Tokens::T_THROW:
-    case Tokens::T_INCLUDE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 /// Equality and ordering chains are errors in PHP, though the grammar nests
 /// them to parse on: two of one level always need parentheses.
 bool IsComparison(Tokens token) noexcept {
@@ -322,7 +305,6 @@ bool CodeActionsHelper::NeedsParentheses(int32_t level, const LangElement* eleme
         return true;
     if (const auto* call = NodeCast<IndirectFcnCall>(parent); call && call->NameExpr() == element)
         return true;
-    (void)IsPrefix;
     return false;
 }
 

@@ -103,7 +103,7 @@ TEST(CodeActionsExpressionTest, CompoundAssignmentsAndIncrements) {
         {"concatenation", u"‸$s = $s . 'x';",
          "Simplify with .= | SimplifyWithCompoundAssign | refactor.inline | $s = $s . 'x' => $s .= 'x';"},
         {"coalesce", u"‸$s = $s ?? 'x';",
-         "Simplify with ??= | SimplifyWithCompoundAssign | refactor.inline | $s = $s ?? 'x' => $s ??= 'x';"},
+         "Simplify with ?\?= | SimplifyWithCompoundAssign | refactor.inline | $s = $s ?? 'x' => $s ?\?= 'x';"},
         {"power and shift", u"‸$p = $p ** 2 << 1;", ""},
         {"shift", u"‸$p = $p << 2;",
          "Simplify with <<= | SimplifyWithCompoundAssign | refactor.inline | $p = $p << 2 => $p <<= 2;"},

@@ -33,8 +33,6 @@ bool Touches(Span element, Span requested) noexcept {
     return element.IsValid() && element.End() >= requested.Start() && requested.End() >= element.Start();
 }
 
-std::u16string ToU16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 /// Every `list(...)` of the destructuring `array` belongs to, itself included.
 void CollectLists(const ArrayEx* array, std::vector<const ArrayEx*>& lists) {
     std::vector<const ArrayEx*> pending{array};
