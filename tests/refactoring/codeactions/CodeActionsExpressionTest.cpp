@@ -52,6 +52,11 @@ TEST(CodeActionsExpressionTest, CallableSyntax) {
         // Mend: the receiver would be evaluated once, when the callable is made.
         {"receiver is a call", u"$f = ‸fn($x) => $this->repo()->find($x);", ""},
         {"receiver is a property", u"$f = ‸fn($x) => $this->repo->find($x);", ""},
+        {"receiver is a parameter", u"$f = ‸fn($o) => $o->m($o);", ""},
+        {"called parameter", u"$f = ‸fn($g) => $g($g);", ""},
+        {"outer variable receiver", u"$f = ‸fn($x) => $repo->find($x);",
+         "Convert to callable syntax | ReplaceWithCallableSyntax | refactor.inline | fn($x) => $repo->find($x) => $f "
+         "= $repo->find(...);"},
     };
     RunActionTable(rows);
 }
@@ -112,6 +117,7 @@ TEST(CodeActionsExpressionTest, CompoundAssignmentsAndIncrements) {
         // Mend: the target is read twice before, once after.
         {"target with a call", u"‸$a[f()] = $a[f()] + 1;", ""},
         {"target with an increment", u"‸$a[$i++] = $a[$i++] . 'x';", ""},
+        {"destructuring target", u"‸[$a] = [$a] + [1];", ""},
         // Mend: `++` is no `+ 1` on null, bools and strings.
         {"unknown type keeps only +=", u"function f($x) { ‸$x = $x + 1; }",
          "Simplify with += | SimplifyWithCompoundAssign | refactor.inline | $x = $x + 1 => function f($x) { $x += 1; "

@@ -254,6 +254,27 @@ TEST(CodeActionsHelperTest, ForwardCallsAndArrayMerge) {
         EXPECT_EQ(CodeActionsHelper::IsForwardCall(arrow->Signature().Parameters, call->CallSignature()), expected)
             << Utf8(code);
     }
+    struct MergeRow {
+        const char16_t* Code;
+        bool At74;
+        bool Unknown;
+    };
+    const MergeRow merges[] = {
+        {u"array_merge([1, 2], ...$rest);", true, true},
+        {u"array_merge($a, $b);", false, true},
+        {u"array_merge(['k' => 1], [2]);", false, true},
+        {u"array_merge(...);", false, false},
+    };
+    for (const MergeRow& row : merges)
+        for (const char16_t* version : {u"7.4", static_cast<const char16_t*>(nullptr)}) {
+            Parsed parsed = Parse(u"<?php " + std::u16string(row.Code));
+            testing::SetPhpVersion(*parsed.Project, version);
+            const auto* call = NodeCast<FunctionCall>(FirstExpression(parsed));
+            ASSERT_NE(call, nullptr);
+            EXPECT_EQ(CodeActionsHelper::CanConvertArrayMergeToSpreadOperator(parsed.Project.get(), call->CallSignature()),
+                      version ? row.At74 : row.Unknown)
+                << Utf8(row.Code) << (version ? " at 7.4" : "");
+        }
 }
 
 } // namespace

@@ -126,19 +126,25 @@ namespace {
 
 /// Creating `f(...)` evaluates its receiver at once, where the arrow function
 /// evaluated it at each call: only receivers whose evaluation cannot differ
-/// or fail qualify.
-bool HasStableReceiver(const FunctionCall& call) {
+/// or fail qualify. A receiver that is one of the arrow function's own
+/// parameters does not exist yet when the callable is made.
+bool IsOuterVariable(const Expression* expression, const ArrowFunctionExpr& arrow) {
+    const auto* variable = NodeCast<DirectVarUse>(expression);
+    if (!variable || variable->IsMemberOf())
+        return false;
+    for (const FormalParam* parameter : arrow.Signature().Parameters)
+        if (parameter && parameter->Name() == variable->Variable())
+            return false;
+    return true;
+}
+
+bool HasStableReceiver(const FunctionCall& call, const ArrowFunctionExpr& arrow) {
     if (NodeCast<DirectFcnCall>(&call)) {
         const Expression* receiver = call.IsMemberOf();
-        if (!receiver)
-            return true;
-        const auto* variable = NodeCast<DirectVarUse>(receiver);
-        return variable && !variable->IsMemberOf();
+        return !receiver || IsOuterVariable(receiver, arrow);
     }
-    if (const auto* indirect = NodeCast<IndirectFcnCall>(&call)) {
-        const auto* variable = NodeCast<DirectVarUse>(indirect->NameExpr());
-        return !indirect->IsMemberOf() && variable && !variable->IsMemberOf();
-    }
+    if (const auto* indirect = NodeCast<IndirectFcnCall>(&call))
+        return !indirect->IsMemberOf() && IsOuterVariable(indirect->NameExpr(), arrow);
     if (const auto* staticCall = NodeCast<DirectStMtdCall>(&call))
         return !NodeCast<IndirectTypeRef>(staticCall->TargetType());
     return false;
@@ -153,7 +159,7 @@ void ArrowFunctionCodeAction::ResolveTyped(CodeActionList& result, const nodes::
         return;
     if (!CodeActionsHelper::IsForwardCall(arrow.Signature().Parameters, call->CallSignature()))
         return;
-    if (!HasStableReceiver(*call) || !call->CallSignature().Span().IsValid())
+    if (!HasStableReceiver(*call, arrow) || !call->CallSignature().Span().IsValid())
         return;
     const Span callee = Span::FromBounds(CodeActionsHelper::FullSpan(call).Start(), call->CallSignature().Span().Start());
     const ArrowFunctionExpr* source = &arrow;
@@ -309,8 +315,9 @@ void ValueAssignExCodeAction::ResolveTyped(CodeActionList& result, const nodes::
     const auto& comparer = syntax::comparison::SemanticComparer::Default();
     if (!comparer.Equals(binary->Left(), assign.Target()))
         return;
-    // The compound form evaluates its target once where the original did twice.
-    if (!CodeActionsHelper::IsSideEffectFree(assign.Target()))
+    // The compound form evaluates its target once where the original did
+    // twice; a destructuring target has no compound form.
+    if (!CodeActionsHelper::IsSideEffectFree(assign.Target()) || NodeCast<ArrayEx>(assign.Target()))
         return;
     const std::u16string op = OperatorText(*binary);
     const ValueAssignEx* source = &assign;
