@@ -8,10 +8,13 @@
 #include "../RefactoringTestSupport.h"
 
 #include "refactoring/codeactions/CodeActionsResolver.h"
+#include "syntax/ast/Statements.h"
+#include "syntax/query/QueryExtensions.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +44,52 @@ struct Result {
 /// does not fill the run.
 constexpr int PerKindAndFile = 3;
 
+
+/// The outermost expression whose span is exactly `span`; null when none.
+const syntax::ast::LangElement* ExpressionAt(syntax::ast::GlobalCode* root, syntax::Span span) {
+    const syntax::ast::LangElement* found = nullptr;
+    CodeActionsResolver::ForEachIntersecting(root, span, [&](syntax::ast::LangElement* element) {
+        if (!found && element->AsExpression() && element->Span() == span)
+            found = element;
+    });
+    return found;
+}
+
+/// Where an element stands: its parent's class and which of the parent's
+/// children it is.
+std::string Place(const syntax::ast::LangElement* element) {
+    const syntax::ast::LangElement* parent = element->ContainingElement();
+    if (!parent)
+        return "root";
+    std::vector<syntax::ast::LangElement*> children;
+    syntax::query::QueryExtensions::Children(const_cast<syntax::ast::LangElement*>(parent), &children);
+    const auto at = std::find(children.begin(), children.end(), element) - children.begin();
+    return std::string(typeid(*parent).name()) + "#" + std::to_string(at);
+}
+
+/// The new text parses into one expression that stands where the old one
+/// stood: same parent class, same child position. Empty when it does.
+std::string CheckPlace(const std::u16string& applied, const syntax::ast::LangElement* old, syntax::Span newSpan) {
+    std::shared_ptr<refactoring::testing::TestProject> project;
+    std::shared_ptr<const nodes::GlobalCodeNode> file;
+    try {
+        project = refactoring::testing::TestProject::Create();
+        file = project->Add(u"/corpus/applied.php", applied);
+    } catch (const std::exception&) {
+        return "the result does not parse";
+    }
+    // `array (1)` keeps its blank, now before the bracket.
+    while (newSpan.Length() > 0 && (applied[static_cast<std::size_t>(newSpan.Start())] == u' ' ||
+                                    applied[static_cast<std::size_t>(newSpan.Start())] == u'\t'))
+        newSpan = syntax::Span(newSpan.Start() + 1, newSpan.Length() - 1);
+    const syntax::ast::LangElement* now =
+        ExpressionAt(const_cast<syntax::ast::GlobalCode*>(&file->Root()), newSpan);
+    if (!now)
+        return "the new text is no single expression";
+    if (Place(now) != Place(old))
+        return "it stands at " + Place(now) + " instead of " + Place(old);
+    return {};
+}
 
 void ApplyOffered(const std::string& path, std::size_t index, const fs::path& work, const char16_t* version,
                   std::vector<Result>& results) {
@@ -80,6 +129,17 @@ void ApplyOffered(const std::string& path, std::size_t index, const fs::path& wo
             } catch (const std::exception& e) {
                 ADD_FAILURE() << path << ":" << lineNumber << ": " << text::Utf16ToUtf8(id) << " failed: " << e.what();
                 continue;
+            }
+            // An expression replaced by an expression (`const` and `if` are
+            // statements): the new one must take the old one's place in the tree.
+            const bool statement = id == u"ReplaceWithConst" || id == u"ReplaceWithJsonValidate";
+            if (const syntax::ast::LangElement* old = statement ? nullptr : ExpressionAt(root, action->AppliableSpan())) {
+                const auto delta = static_cast<int32_t>(applied.size()) - static_cast<int32_t>(code.size());
+                const syntax::Span span = action->AppliableSpan();
+                const std::string misplaced =
+                    CheckPlace(applied, old, syntax::Span(span.Start(), span.Length() + delta));
+                if (!misplaced.empty())
+                    ADD_FAILURE() << path << ":" << lineNumber << ": " << text::Utf16ToUtf8(id) << ": " << misplaced;
             }
             const fs::path out = work / ("r" + std::to_string(index) + "_" + std::to_string(written++) + ".php");
             std::ofstream(out, std::ios::binary) << text::Utf16ToUtf8(applied);
