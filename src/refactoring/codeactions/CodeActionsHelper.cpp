@@ -12,6 +12,7 @@
 #include "types/SemanticUtils.h"
 #include "types/nodes/ProjectInterfaces.h"
 #include "types/NameUtils.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -108,6 +109,24 @@ const ArrayItem* CodeActionsHelper::LastItem(const ArrayEx* array) noexcept {
         if (!it->IsEmpty())
             return &*it;
     return nullptr;
+}
+
+bool CodeActionsHelper::IsReservedWord(std::u16string_view name) {
+    static constexpr std::array<std::u16string_view, 84> Reserved = {
+        u"abstract", u"and", u"array", u"as", u"break", u"callable", u"case", u"catch", u"class", u"clone",
+        u"const", u"continue", u"declare", u"default", u"die", u"do", u"echo", u"else", u"elseif", u"empty",
+        u"enddeclare", u"endfor", u"endforeach", u"endif", u"endswitch", u"endwhile", u"enum", u"eval", u"exit",
+        u"extends", u"final", u"finally", u"fn", u"for", u"foreach", u"function", u"global", u"goto", u"if",
+        u"implements", u"include", u"include_once", u"instanceof", u"insteadof", u"interface", u"isset", u"list",
+        u"match", u"namespace", u"new", u"or", u"print", u"private", u"protected", u"public", u"readonly",
+        u"require", u"require_once", u"return", u"static", u"switch", u"throw", u"trait", u"try", u"unset", u"use",
+        u"var", u"while", u"xor", u"yield", u"__halt_compiler", u"__class__", u"__dir__", u"__file__",
+        u"__function__", u"__line__", u"__method__", u"__namespace__", u"__trait__", u"__property__", u"self",
+        u"parent", u"from", u"mixed"};
+    for (std::u16string_view word : Reserved)
+        if (text::EqualsIgnoreAsciiCase(word, name))
+            return true;
+    return false;
 }
 
 namespace {

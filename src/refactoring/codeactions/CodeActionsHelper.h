@@ -58,6 +58,10 @@ public:
     /// command, so evaluating it once or twice is the same.
     static bool IsSideEffectFree(const syntax::ast::LangElement* expression);
 
+    /// A keyword, a magic constant, or `self`/`parent`/`from`/`mixed`, in any
+    /// ASCII letter case: no constant or class can be written under such a name.
+    static bool IsReservedWord(std::u16string_view name);
+
     /// The element's span extended to the left over the objects, arrays and
     /// classes it is accessed through.
     static syntax::Span FullSpan(const syntax::ast::LangElement* element);

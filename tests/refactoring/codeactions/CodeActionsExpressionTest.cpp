@@ -86,6 +86,12 @@ TEST(CodeActionsExpressionTest, StringCastCasingAndClassStrings) {
          "App\\Models\\User::class;"},
         {"namespace shortens", u"namespace Foo; $c = \"Foo\\\\B‸ar\";",
          "Bar::class | ReplaceWithClassPseudoConst | refactor | \"Foo\\\\Bar\" => namespace Foo; $c = Bar::class;"},
+        {"short name is a keyword", u"namespace App; $c = 'App\\\\Li‸st';",
+         "\\App\\List::class | ReplaceWithClassPseudoConst | refactor | 'App\\\\List' => namespace App; $c = "
+         "\\App\\List::class;"},
+        {"short name is static", u"namespace App; $c = 'App\\\\Sta‸tic';",
+         "\\App\\Static::class | ReplaceWithClassPseudoConst | refactor | 'App\\\\Static' => namespace App; $c = "
+         "\\App\\Static::class;"},
         // Mend: a literal part of an interpolated string is no string of its own.
         {"part of an interpolation", u"$c = \"App\\\\Models\\\\Us‸er$suffix\";", ""},
     };

@@ -263,7 +263,12 @@ void StringLiteralCodeAction::ResolveTyped(CodeActionList& result, const nodes::
         return;
     const syntax::QualifiedName name = syntax::QualifiedName::Parse(value, true);
     const syntax::NamingContext& naming = controlflow::NameUtils::GetNamingContext(&literal);
-    std::u16string text = controlflow::NameUtils::ToShortString(name, syntax::AliasKind::Type, &naming) + u"::class";
+    std::u16string shortName = controlflow::NameUtils::ToShortString(name, syntax::AliasKind::Type, &naming);
+    // A short name that is a keyword (`List::class`) does not parse, and
+    // `Static::class` is late static binding: such names stay fully qualified.
+    if (shortName.find(u'\\') == std::u16string::npos && CodeActionsHelper::IsReservedWord(shortName))
+        shortName = u"\\" + value;
+    std::u16string text = shortName + u"::class";
     result.push_back(std::make_shared<SimpleCodeAction>(
         text, KnownCodeActions::Get(KnownAction::ReplaceWithClassPseudoConst), span,
         [text](TokensBuffer*) { return text; }));

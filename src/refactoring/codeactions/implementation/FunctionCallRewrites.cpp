@@ -3,6 +3,7 @@
 #include "refactoring/codeactions/KnownCodeActions.h"
 #include "refactoring/codeactions/implementation/Providers.h"
 
+#include "nodes/AstExtension.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
@@ -135,26 +136,6 @@ void ArrayMergeToSpread(const DirectFcnCall& call, const ICodeActionSink& sink) 
 
 // --- define --------------------------------------------------------------------
 
-/// Names `const` cannot declare: the keywords, the magic constants, and the
-/// three constants PHP already has.
-bool IsReservedConstantName(std::u16string_view name) {
-    static constexpr std::array<std::u16string_view, 87> Reserved = {
-        u"abstract", u"and", u"array", u"as", u"break", u"callable", u"case", u"catch", u"class", u"clone",
-        u"const", u"continue", u"declare", u"default", u"die", u"do", u"echo", u"else", u"elseif", u"empty",
-        u"enddeclare", u"endfor", u"endforeach", u"endif", u"endswitch", u"endwhile", u"enum", u"eval", u"exit",
-        u"extends", u"final", u"finally", u"fn", u"for", u"foreach", u"function", u"global", u"goto", u"if",
-        u"implements", u"include", u"include_once", u"instanceof", u"insteadof", u"interface", u"isset", u"list",
-        u"match", u"namespace", u"new", u"or", u"print", u"private", u"protected", u"public", u"readonly",
-        u"require", u"require_once", u"return", u"static", u"switch", u"throw", u"trait", u"try", u"unset", u"use",
-        u"var", u"while", u"xor", u"yield", u"__halt_compiler", u"__class__", u"__dir__", u"__file__",
-        u"__function__", u"__line__", u"__method__", u"__namespace__", u"__trait__", u"__property__", u"true",
-        u"false", u"null", u"self", u"parent", u"from", u"mixed"};
-    for (std::u16string_view word : Reserved)
-        if (text::EqualsIgnoreAsciiCase(word, name))
-            return true;
-    return false;
-}
-
 bool IsTopLevel(const ExpressionStmt& statement) {
     for (const LangElement* ancestor = statement.ContainingElement(); ancestor; ancestor = ancestor->ContainingElement()) {
         if (NodeCast<GlobalCode>(ancestor))
@@ -186,7 +167,7 @@ std::shared_ptr<ICodeAction> DefineToConst(DirectFcnCall& call) {
     if (arguments[0].Named() && arguments[0].Name()->Name().View().find(u"name") == std::u16string_view::npos)
         return nullptr;
     const std::u16string name = literal->ToString();
-    if (!syntax::SyntaxFacts::IsValidIdentifier(name, false) || IsReservedConstantName(name))
+    if (!syntax::SyntaxFacts::IsValidIdentifier(name, false) || CodeActionsHelper::IsReservedWord(name) || nodes::AstExtension::IsReservedConstantName(name))
         return nullptr;
     const Expression* value = arguments[1].Expression();
     if (!NodeCast<Literal>(value) && !NodeCast<GlobalConstUse>(value))
