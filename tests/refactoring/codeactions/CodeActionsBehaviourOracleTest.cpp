@@ -33,6 +33,12 @@ constexpr Fixture Fixtures[] = {
     {"short list", u"‸list($a, , $b) = [1, 2, 3]; var_dump($a, $b);", u"ShortArraySyntax"},
     {"callable", u"function qv_dbl($x) { return $x * 2; } $f = ‸fn($x) => qv_dbl($x); var_dump(array_map($f, [1, 2]));",
      u"ReplaceWithCallableSyntax"},
+    {"callable over an outer receiver",
+     u"class QvRepo { function find($x) { return \"found $x\"; } } $repo = new QvRepo; $f = ‸fn($x) => $repo->find($x); "
+     u"$repo = null; var_dump($f(3));",
+     u"ReplaceWithCallableSyntax"},
+    {"class string of a keyword name", u"namespace App; var_dump(‸'App\\List' === 'App\\List');",
+     u"ReplaceWithClassPseudoConst"},
     {"string cast of a float", u"$n = 0.1 + 0.2; var_dump(\"$n‸\");", u"ToStringCast"},
     {"string cast of null", u"$n = null; var_dump(\"$n‸\");", u"ToStringCast"},
     {"string cast indexed", u"$n = 'abc'; var_dump(\"$n‸\"[1]);", u"ToStringCast"},
