@@ -82,16 +82,6 @@ int32_t CodeActionsResolver::GetCodeActions(CodeActionList* result, const nodes:
     return static_cast<int32_t>(result->size() - before);
 }
 
-namespace {
-
-bool Intersects(const LangElement* element, syntax::Span span) {
-    if (element->Span().Length() < 0)
-        return true;
-    const syntax::Span entire = syntax::SyntaxFacts::EntireSpan(element);
-    return entire.End() >= span.Start() && span.End() >= entire.Start();
-}
-
-} // namespace
 
 void CodeActionsResolver::ForEachIntersecting(LangElement* root, syntax::Span span,
                                               const std::function<void(LangElement*)>& visit) {
@@ -99,21 +89,32 @@ void CodeActionsResolver::ForEachIntersecting(LangElement* root, syntax::Span sp
     // them; a long child list (a data array of thousands of items) is cut to
     // the children near the span by binary search, since children follow
     // each other in the text, so a request for one line does not test them all.
+    // Below an element that lies wholly inside the span every element
+    // intersects it: spans are not computed again there (a chain of binary
+    // operators computes each of its spans through all the links below it).
     constexpr std::size_t Linear = 32;
     auto collector = syntax::helpers::TraverseChildrenVisitor::Pool().Allocate();
-    std::vector<LangElement*> pending{root};
+    std::vector<std::pair<LangElement*, bool>> pending{{root, false}};
     std::vector<LangElement*> children;
     while (!pending.empty()) {
-        LangElement* element = pending.back();
+        auto [element, inside] = pending.back();
         pending.pop_back();
-        if (!element || !Intersects(element, span))
+        if (!element)
             continue;
+        if (!inside) {
+            if (element->Span().Length() >= 0) {
+                const syntax::Span entire = syntax::SyntaxFacts::EntireSpan(element);
+                if (entire.End() < span.Start() || span.End() < entire.Start())
+                    continue;
+                inside = entire.Start() >= span.Start() && entire.End() <= span.End();
+            }
+        }
         visit(element);
         children.clear();
         collector->CollectChildren(element, &children);
         std::size_t first = 0;
         std::size_t last = children.size();
-        if (children.size() > Linear) {
+        if (!inside && children.size() > Linear) {
             auto endOf = [](const LangElement* child) {
                 const syntax::Span own = child->Span();
                 return own.Length() < 0 ? INT32_MAX : syntax::SyntaxFacts::EntireSpan(child).End();
@@ -132,7 +133,7 @@ void CodeActionsResolver::ForEachIntersecting(LangElement* root, syntax::Span sp
                 children.begin());
         }
         for (std::size_t i = last; i-- > first;)
-            pending.push_back(children[i]);
+            pending.emplace_back(children[i], inside);
     }
     syntax::helpers::TraverseChildrenVisitor::Pool().Free(std::move(collector));
 }

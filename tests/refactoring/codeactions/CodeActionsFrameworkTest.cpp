@@ -198,6 +198,23 @@ TEST(CodeActionsResolverTest, WalkMeetsTheElementsOfTheQuery) {
     EXPECT_GT(compared, 600);
 }
 
+// Concatenations nest as deep as they are long: a long one is decided and
+// written without recursion, and only its outermost link offers the action.
+TEST(CodeActionsResolverTest, LongConcatenationOffersOneInterpolation) {
+    std::u16string code = u"<?php $s = $a";
+    for (int i = 0; i < 20000; ++i)
+        code += u" . 'x'";
+    code += u";";
+    Parsed parsed = Parse(code);
+    CodeActionList actions;
+    EXPECT_EQ(CodeActionsResolver::GetCodeActions(&actions, nullptr, parsed.Root(),
+                                                  Span(0, static_cast<int32_t>(code.size()))),
+              1);
+    ASSERT_EQ(actions.size(), 1u);
+    const std::u16string applied = testing::ApplyAction(*actions[0], code);
+    EXPECT_EQ(applied, u"<?php $s = \"{$a}" + std::u16string(20000, u'x') + u"\";");
+}
+
 /// The first expression statement's expression of a snippet.
 const Expression* FirstExpression(const Parsed& parsed) {
     for (Statement* statement : parsed.Root()->Statements())

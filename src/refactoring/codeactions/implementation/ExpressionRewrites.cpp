@@ -252,14 +252,15 @@ void StringLiteralCodeAction::ResolveTyped(CodeActionList& result, const nodes::
     // string: `::class` cannot be written inside the quotes.
     if (NodeCast<ConcatEx>(literal.ContainingElement()) || literal.Contains8bitText())
         return;
+    const std::u16string value = literal.ToString();
+    if (!IsQNF(value))
+        return;
+    // Only now the text: finding it climbs to the root.
     const Span span = literal.Span();
     const std::optional<std::u16string_view> source = literal.SourceText();
     DocumentText document(nullptr, &literal);
     const std::u16string_view written = document.Text().empty() ? source.value_or(u"") : document.Of(span);
     if (written.size() < 2 || (written.front() != u'\'' && written.front() != u'"') || written.back() != written.front())
-        return;
-    const std::u16string value = literal.ToString();
-    if (!IsQNF(value))
         return;
     const syntax::QualifiedName name = syntax::QualifiedName::Parse(value, true);
     const syntax::NamingContext& naming = controlflow::NameUtils::GetNamingContext(&literal);

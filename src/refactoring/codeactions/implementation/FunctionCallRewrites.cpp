@@ -291,6 +291,10 @@ void DirectFcnCallAction::ResolveTyped(CodeActionList& result, const nodes::proj
                                        DirectFcnCall& call, Span) const {
     if (call.IsMemberOf() || call.CallSignature().IsCallableConvert() || NodeCast<DirectFcnCall::CloneFcnCall>(&call))
         return;
+    if (!NameIs(call, u"json_decode") && !NameIs(call, u"define") && !NameIs(call, u"is_null") &&
+        !NameIs(call, u"array_merge"))
+        return;
+    // Only now the text: finding it climbs to the root.
     DocumentText document(nullptr, &call);
     if (IsWrittenWithNamespace(call, document))
         return;

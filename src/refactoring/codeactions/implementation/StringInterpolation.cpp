@@ -46,46 +46,85 @@ bool IsConstantLiteral(const Expression* expression) {
             syntax::comparison::SemanticEqualityExtensions::IsNullConstant(expression));
 }
 
-bool AllInterpolable(const ConcatEx& concat) {
-    for (const Expression* part : concat.Expressions())
-        if (!IsInterpolableExpr(part))
-            return false;
-    return true;
-}
-
 } // namespace
 
-bool IsInterpolableExpr(const Expression* expression) {
-    // Concatenations nest to the left; the right operands are walked in a loop.
-    while (expression) {
+bool IsInterpolableExpr(const Expression* root) {
+    // A stack instead of recursion: concatenations nest as deep as they are long.
+    std::vector<const Expression*> pending{root};
+    while (!pending.empty()) {
+        const Expression* expression = pending.back();
+        pending.pop_back();
+        if (!expression)
+            return false;
         if (const auto* literal = NodeCast<Literal>(expression)) {
             // Raw bytes have no text to write back.
             const auto* string = NodeCast<StringLiteral>(literal);
-            return !string || !string->Contains8bitText();
+            if (string && string->Contains8bitText())
+                return false;
+            continue;
         }
         if (const auto* binary = NodeCast<BinaryEx>(expression)) {
-            if (binary->Operation() != Operations::Concat || !IsInterpolableExpr(binary->Left()))
+            if (binary->Operation() != Operations::Concat)
                 return false;
-            expression = binary->Right();
+            pending.push_back(binary->Right());
+            pending.push_back(binary->Left());
             continue;
         }
         if (IsConstantLiteral(expression) || IsPlainVariable(expression) || IsPropertyOfPlainVariable(expression) ||
             IsIntegerItemOfPlainVariable(expression))
-            return true;
-        if (const auto* concat = NodeCast<ConcatEx>(expression))
-            return AllInterpolable(*concat);
+            continue;
+        const ConcatEx* parts = NodeCast<ConcatEx>(expression);
         if (const auto* quoted = NodeCast<DoubleQuotedExpression>(expression)) {
-            const auto* inner = NodeCast<ConcatEx>(quoted->Expression());
-            return inner && AllInterpolable(*inner);
+            parts = NodeCast<ConcatEx>(quoted->Expression());
+            if (!parts)
+                return false;
+        }
+        if (parts) {
+            for (const Expression* part : parts->Expressions())
+                pending.push_back(part);
+            continue;
         }
         if (const auto* parenthesis = NodeCast<ParenthesisExpression>(expression)) {
-            expression = parenthesis->Expression();
+            pending.push_back(parenthesis->Expression());
             continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+/// Whether an expression ancestor of `concat` is interpolable, provided
+/// `concat` itself is. Once one is not, none above it can be: every form needs
+/// all of its parts interpolable. So only the parts beside the path up are
+/// tested, and a chain of n concatenations costs n steps, not n squared.
+bool HasInterpolableAncestor(const BinaryEx& concat) {
+    const LangElement* child = &concat;
+    for (const LangElement* parent = concat.ContainingElement(); parent && parent->AsExpression();
+         child = parent, parent = parent->ContainingElement()) {
+        if (const auto* binary = NodeCast<BinaryEx>(parent)) {
+            if (binary->Operation() != Operations::Concat)
+                return false;
+            const Expression* other = binary->Left() == child ? binary->Right() : binary->Left();
+            if (!IsInterpolableExpr(other))
+                return false;
+            return true;
+        }
+        if (NodeCast<ParenthesisExpression>(parent))
+            return true;
+        if (const auto* parts = NodeCast<ConcatEx>(parent)) {
+            for (const Expression* part : parts->Expressions())
+                if (part != child && !IsInterpolableExpr(part))
+                    return false;
+            return true;
         }
         return false;
     }
     return false;
 }
+
+} // namespace
 
 std::u16string PhpFloatToString(double value) {
     if (std::isnan(value))
@@ -244,12 +283,11 @@ std::u16string AsStringInterpolation(const BinaryEx& concat, std::u16string_view
 
 void BinaryExConcatCodeAction::ResolveTyped(CodeActionList& result, const nodes::project::IProject*, BinaryEx& concat,
                                             Span) const {
-    if (concat.Operation() != Operations::Concat || !IsInterpolableExpr(&concat))
+    // The ancestor test first: when it holds, either the concatenation is
+    // interpolable and its ancestor gets the action, or it is not and gets
+    // none; so the full test runs only for the outermost link of a chain.
+    if (concat.Operation() != Operations::Concat || HasInterpolableAncestor(concat) || !IsInterpolableExpr(&concat))
         return;
-    for (const LangElement* parent = concat.ContainingElement(); parent && parent->AsExpression();
-         parent = parent->ContainingElement())
-        if (IsInterpolableExpr(parent->AsExpression()))
-            return;
     const BinaryEx* source = &concat;
     result.push_back(std::make_shared<SimpleCodeAction>(
         u"Convert to string interpolation", KnownCodeActions::Get(KnownAction::ToStringInterpolation), concat.Span(),
