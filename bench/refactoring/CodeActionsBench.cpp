@@ -6,6 +6,7 @@
 //
 // usage: codeactions_bench [FILES]   (default: the 20 largest corpus files)
 
+#include "BenchFigures.h"
 #include "CorpusFiles.h"
 #include "RefactoringTestSupport.h"
 #include "refactoring/codeactions/CodeActionsResolver.h"
@@ -31,17 +32,8 @@ using codeactions::CodeActionsResolver;
 
 namespace {
 
-struct Figures {
-    double P50, P95, Max;
-};
-
-Figures Percentiles(std::vector<double> values) {
-    if (values.empty())
-        return {0, 0, 0};
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))]; };
-    return {at(0.5), at(0.95), values.back()};
-}
+using bench::Figures;
+using bench::Percentiles;
 
 double Micros(Clock::time_point from) {
     return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
@@ -63,19 +55,7 @@ std::vector<syntax::Span> Lines(const std::u16string& code) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> paths;
-    if (argc > 1) {
-        for (int i = 1; i < argc; ++i)
-            paths.emplace_back(argv[i]);
-    } else {
-        paths = quorvale::testing::CorpusFiles();
-        std::error_code error;
-        std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
-            return fs::file_size(a, error) > fs::file_size(b, error);
-        });
-        if (paths.size() > 20)
-            paths.resize(20);
-    }
+    const std::vector<std::string> paths = bench::BenchFiles(argc, argv);
     auto project = testing::TestProject::Create();
     std::vector<double> perLine, perApply;
     std::size_t offered = 0;
