@@ -9,6 +9,7 @@
 
 #include "refactoring/codeactions/CodeActionsResolver.h"
 #include "syntax/ast/Statements.h"
+#include "syntax/ast/Expressions.h"
 #include "syntax/query/QueryExtensions.h"
 #include "text/Utf.h"
 
@@ -67,9 +68,35 @@ std::string Place(const syntax::ast::LangElement* element) {
     return std::string(typeid(*parent).name()) + "#" + std::to_string(at);
 }
 
+/// The variables and properties an element reads, each once, in the order
+/// they first appear: a rewrite may merge two reads of one name, but keeps
+/// every name and their order.
+std::vector<std::u16string> NamesInOrder(const syntax::ast::LangElement* element) {
+    std::vector<std::pair<int32_t, std::u16string>> found;
+    CodeActionsResolver::ForEachIntersecting(
+        const_cast<syntax::ast::LangElement*>(element), element->Span(), [&](syntax::ast::LangElement* inner) {
+            if (const auto* use = syntax::ast::NodeCast<syntax::ast::DirectVarUse>(inner))
+                found.emplace_back(use->NameSpan().Start(), std::u16string(use->Variable().View()));
+        });
+    std::sort(found.begin(), found.end());
+    std::vector<std::u16string> names;
+    for (auto& [at, name] : found)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    return names;
+}
+
+std::string Joined(const std::vector<std::u16string>& names) {
+    std::string text;
+    for (const auto& name : names)
+        text += "$" + text::Utf16ToUtf8(name) + " ";
+    return text;
+}
+
 /// The new text parses into one expression that stands where the old one
 /// stood: same parent class, same child position. Empty when it does.
-std::string CheckPlace(const std::u16string& applied, const syntax::ast::LangElement* old, syntax::Span newSpan) {
+std::string CheckPlace(const std::u16string& applied, const syntax::ast::LangElement* old, syntax::Span newSpan,
+                       bool sameNames) {
     std::shared_ptr<refactoring::testing::TestProject> project;
     std::shared_ptr<const nodes::GlobalCodeNode> file;
     try {
@@ -88,6 +115,8 @@ std::string CheckPlace(const std::u16string& applied, const syntax::ast::LangEle
         return "the new text is no single expression";
     if (Place(now) != Place(old))
         return "it stands at " + Place(now) + " instead of " + Place(old);
+    if (sameNames && NamesInOrder(now) != NamesInOrder(old))
+        return "it reads " + Joined(NamesInOrder(now)) + "instead of " + Joined(NamesInOrder(old));
     return {};
 }
 
@@ -137,7 +166,9 @@ void ApplyOffered(const std::string& path, std::size_t index, const fs::path& wo
                 const auto delta = static_cast<int32_t>(applied.size()) - static_cast<int32_t>(code.size());
                 const syntax::Span span = action->AppliableSpan();
                 const std::string misplaced =
-                    CheckPlace(applied, old, syntax::Span(span.Start(), span.Length() + delta));
+                    CheckPlace(applied, old, syntax::Span(span.Start(), span.Length() + delta),
+                               // The callable form drops the parameters it forwarded.
+                               id != u"ReplaceWithCallableSyntax");
                 if (!misplaced.empty())
                     ADD_FAILURE() << path << ":" << lineNumber << ": " << text::Utf16ToUtf8(id) << ": " << misplaced;
             }
