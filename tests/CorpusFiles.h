@@ -62,4 +62,25 @@ inline std::vector<std::string> CorpusFiles(CorpusPaths paths = CorpusPaths::AsF
     return files;
 }
 
+/// Every file of the Illuminate framework, then 500 evenly spread files of
+/// MediaWiki and of WordPress: the sample the refactoring oracles read.
+inline std::vector<std::string> IlluminateAndSamples() {
+    std::vector<std::string> all = CorpusFiles(CorpusPaths::Canonical);
+    std::vector<std::string> chosen, mediawiki, wordpress;
+    for (const std::string& path : all) {
+        if (path.starts_with("/usr/share/php/Illuminate/"))
+            chosen.push_back(path);
+        else if (path.starts_with("/usr/share/mediawiki/"))
+            mediawiki.push_back(path);
+        else if (path.starts_with("/usr/share/wordpress/"))
+            wordpress.push_back(path);
+    }
+    for (const auto* folder : {&mediawiki, &wordpress}) {
+        const std::size_t step = std::max<std::size_t>(1, folder->size() / 500);
+        for (std::size_t i = 0, taken = 0; i < folder->size() && taken < 500; i += step, ++taken)
+            chosen.push_back((*folder)[i]);
+    }
+    return chosen;
+}
+
 } // namespace quorvale::testing

@@ -8,6 +8,7 @@
 // QV_BENCH_NO_TYPES=1 searches without a type provider (no analysis).
 
 #include "AllocationCounter.h"
+#include "BenchFigures.h"
 #include "CorpusFiles.h"
 #include "RefactoringTestSupport.h"
 #include "refactoring/RefactoringTypeProvider.h"
@@ -39,17 +40,8 @@ using codesense::parser::TokensBuffer;
 
 namespace {
 
-struct Figures {
-    double P50, P95, Max;
-};
-
-Figures Percentiles(std::vector<double> nanos) {
-    if (nanos.empty())
-        return {0, 0, 0};
-    std::sort(nanos.begin(), nanos.end());
-    auto at = [&](double q) { return nanos[static_cast<std::size_t>(q * static_cast<double>(nanos.size() - 1))]; };
-    return {at(0.5), at(0.95), nanos.back()};
-}
+using bench::Figures;
+using bench::Percentiles;
 
 /// Exposes the member match of the context visitor.
 class Matcher final : public visitors::ContextVisitor {
@@ -73,19 +65,7 @@ std::vector<int32_t> Identifiers(const std::u16string& code) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> paths;
-    if (argc > 1) {
-        for (int i = 1; i < argc; ++i)
-            paths.emplace_back(argv[i]);
-    } else {
-        paths = quorvale::testing::CorpusFiles();
-        std::error_code error;
-        std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
-            return fs::file_size(a, error) > fs::file_size(b, error);
-        });
-        if (paths.size() > 20)
-            paths.resize(20);
-    }
+    const std::vector<std::string> paths = bench::BenchFiles(argc, argv);
     auto project = testing::TestProject::Create();
     struct File {
         std::string Path;

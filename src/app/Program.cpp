@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include "app/KnownCodeActionsInstaller.h"
+
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
 #include "jsonrpc/EndOfStreamException.h"
@@ -64,6 +66,8 @@ void Program::Main(int argc, const char* const* argv) {
     options.ServerProcessId = text::AsciiToUtf16(std::to_string(::getpid()));
     // A closed output is an error of the write, not a signal that kills us.
     std::signal(SIGPIPE, SIG_IGN);
+    // The conventions' code-action keys are the refactorings' catalogue.
+    ::quorvale::php::app::InstallKnownCodeActions();
 
     jsonrpc::FileDescriptorStream output(STDOUT_FILENO);
     jsonrpc::FileDescriptorStream input(STDIN_FILENO);

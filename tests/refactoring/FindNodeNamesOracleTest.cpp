@@ -156,25 +156,7 @@ Outcome Compare(const std::string& path, const PhpFile& php) {
 }
 
 /// Every file of the framework, then every n-th file of each sampled folder.
-std::vector<std::string> Corpus() {
-    std::vector<std::string> all = ::quorvale::testing::CorpusFiles(::quorvale::testing::CorpusPaths::Canonical);
-    std::vector<std::string> chosen;
-    std::vector<std::string> mediawiki, wordpress;
-    for (const std::string& path : all) {
-        if (path.starts_with("/usr/share/php/Illuminate/"))
-            chosen.push_back(path);
-        else if (path.starts_with("/usr/share/mediawiki/"))
-            mediawiki.push_back(path);
-        else if (path.starts_with("/usr/share/wordpress/"))
-            wordpress.push_back(path);
-    }
-    for (const auto* folder : {&mediawiki, &wordpress}) {
-        const std::size_t step = std::max<std::size_t>(1, folder->size() / 500);
-        for (std::size_t i = 0, taken = 0; i < folder->size() && taken < 500; i += step, ++taken)
-            chosen.push_back((*folder)[i]);
-    }
-    return chosen;
-}
+std::vector<std::string> Corpus() { return ::quorvale::testing::IlluminateAndSamples(); }
 
 TEST(FindNodeNamesOracleTest, NamesAndBlanksAgreeWithPhpParser) {
     if (!fs::exists("/usr/share/php/PhpParser/NodeVisitor/NameResolver.php"))
