@@ -14,6 +14,8 @@ class LangElement;
 
 namespace quorvale::php::controlflow::analysis {
 
+class IErrorSettingsSource;
+
 /// Belongs to the thread that runs the chain. Return-type queries see it
 /// through a const `AnalysisContext`, so what the analyses record on it is
 /// mutable.
@@ -58,6 +60,11 @@ public:
             stop_ = stop;
     }
 
+    /// Where the analyses on the chain take their diagnostic settings from;
+    /// null (the default) for analyses that only type.
+    const IErrorSettingsSource* ErrorSettings() const noexcept { return errorSettings_; }
+    void SetErrorSettings(const IErrorSettingsSource* source) noexcept { errorSettings_ = source; }
+
     uint8_t GetFlags() const noexcept { return flags_; }
     bool HasFlag(Flags flag) const noexcept { return (flags_ & flag) != 0; }
     void SetFlag(Flags flag) const noexcept { flags_ |= flag; }
@@ -67,6 +74,7 @@ private:
     mutable std::unordered_set<const syntax::ast::LangElement*> running_;
     mutable uint8_t flags_;
     mutable std::stop_token stop_;
+    const IErrorSettingsSource* errorSettings_ = nullptr;
 };
 
 } // namespace quorvale::php::controlflow::analysis

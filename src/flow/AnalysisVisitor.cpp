@@ -79,6 +79,7 @@ bool AnalysisVisitor::AnalyseGraph(ControlFlowGraph& graph, const LocalsState& i
     worklist_.clear();
     blockVisits_ = 0;
     guardHits_ = 0;
+    redirects_.clear();
     stopped_ = false;
     requires2ndPass_ = false;
     Info(graph.Start()).State = NewState(initial);
@@ -141,9 +142,12 @@ void AnalysisVisitor::VisitCFGBlockInternal(Block& block) {
     VisitCFGBlockStatements(block);
     if (redirected_) {
         redirected_ = false;
+        redirects_[&block] = redirectTarget_;
         TraverseToBlock(*state_, redirectTarget_);
         return;
     }
+    if (!redirects_.empty())
+        redirects_.erase(&block);
     if (Edge* edge = block.NextEdge())
         edge->Visit(*this);
 }

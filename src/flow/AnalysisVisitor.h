@@ -7,6 +7,7 @@
 #include "flow/LocalsState.h"
 #include "flow/LocalsTable.h"
 #include "types/cfg/GraphVisitor.h"
+#include "types/cfg/UnreachableBlockVisitor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,9 @@ public:
     int64_t BlockVisits() const noexcept { return blockVisits_; }
     int32_t VisitsOf(const Block& block) const;
     int32_t GuardHits() const noexcept { return guardHits_; }
+    /// The blocks the last walk left through another target than their own
+    /// edge, as the last visit of each decided.
+    const UnreachableBlockVisitor::Redirects& Redirects() const noexcept { return redirects_; }
 
     void VisitCFG(ControlFlowGraph& graph) override;
     void VisitCFGBlockInternal(Block& block) override;
@@ -148,6 +152,7 @@ private:
     Block* exceptionExit_ = nullptr;
     // Set by `TryChangeEdgeFromCurrentStatement` for the block being visited.
     Block* redirectTarget_ = nullptr;
+    UnreachableBlockVisitor::Redirects redirects_;
     bool redirected_ = false;
     int64_t blockVisits_ = 0;
     int32_t guardHits_ = 0;

@@ -184,7 +184,7 @@ void CheckAnalysisVisitor::CheckReturns(ControlFlowGraph&, const UnreachableBloc
             const TypeRefMask type(value->TypeRefMask());
             if (type.HasTypeBits()) {
                 if (!typeref::helpers::TypeHelpers::IsAssignableFrom(expected, type, context, &ClassGraph(),
-                                                                      IsStrict()))
+                                                                     IsStrict()))
                     AddError(errors::CommonError(errors::Err::ReturnTypeMismatch(), value->Span(),
                                                  {RoutineDisplayName(*routine), TypeText(expected), TypeText(type)}));
                 continue;
@@ -197,10 +197,15 @@ void CheckAnalysisVisitor::CheckReturns(ControlFlowGraph&, const UnreachableBloc
     }
     if (!generator && result.FallsOffTheEnd) {
         // A never-returning routine that reaches its end fails at run time
-        // with its own error, not with a missing value.
-        if (neverReturns)
-            AddError(errors::CommonError(errors::Err::NeverReturningReturnsImplicitly(), RoutineNameSpan(*routine)));
-        else if (valueRequired && !RoutineHelpers::IsConstructor(*routine) && !RoutineHelpers::IsDestructor(*routine))
+        // with its own error, not with a missing value. PHP checks only a
+        // declared `never`: one from a doc comment or an attribute is a
+        // promise callers rely on, which ends often in a callee of unknown
+        // behaviour (an exit handler), and breaks nothing when it is not kept.
+        if (neverReturns) {
+            if (helpers::SemanticUtils::NeverReturns(RoutineHelpers::DeclaredReturnType(*routine)))
+                AddError(
+                    errors::CommonError(errors::Err::NeverReturningReturnsImplicitly(), RoutineNameSpan(*routine)));
+        } else if (valueRequired && !RoutineHelpers::IsConstructor(*routine) && !RoutineHelpers::IsDestructor(*routine))
             AddError(errors::CommonError(errors::Err::NotAllPathsReturn(), RoutineNameSpan(*routine),
                                          RoutineDisplayName(*routine)));
     }
@@ -221,7 +226,8 @@ nodes::typeref::TypeRefMask CheckAnalysisVisitor::ExpectedReturnType() {
         declared = context.GetTypeMask(hint, routine.get(), nullptr).WithHint(true);
     if (declared.Value != 0 && !declared.IsMixed())
         return declared;
-    const helpers::ExpectedRoutineDocType docType = RoutineHelpers::GetRoutineDocType(*routine, DeclarationTables(), helpers::ExpectedRoutineDocType::ReturnKind);
+    const helpers::ExpectedRoutineDocType docType =
+        RoutineHelpers::GetRoutineDocType(*routine, DeclarationTables(), helpers::ExpectedRoutineDocType::ReturnKind);
     const doccomments::ReturnTag* tag = doccomments::DocCommentExtensions::GetReturn(docType.DocBlock());
     if (!tag)
         return declared;
@@ -381,37 +387,34 @@ void CheckAnalysisVisitor::CheckTargetEnvironment(const nodes::INodePlatform* de
         versionText.empty() ? std::nullopt : text::Version::TryParse(versionText);
     switch (status) {
     case nodes::INodePlatform::NotYetAvailable: {
-        errors::CommonError* kept =
-            AddError(errors::CommonError(errors::Err::NotYetAvailableConstruct(), span,
-                                         {KindName(kind), name.ToString(), PlatformName(EnvironmentId()),
-                                          SinceVersionString(version)}));
+        errors::CommonError* kept = AddError(errors::CommonError(
+            errors::Err::NotYetAvailableConstruct(), span,
+            {KindName(kind), name.ToString(), PlatformName(EnvironmentId()), SinceVersionString(version)}));
         std::optional<text::Version> lowest;
         std::optional<text::Version> highest;
         // A use guarded by a function_exists test, or by a version test that
         // already asks for the needed version, is only a hint.
         const bool guarded = (kind == nodes::NodeKind::Function && State().FunctionExists(name.ToString()) > 0) ||
-                             (version && LookupPhpVersionCheck(use, lowest, highest) &&
-                              !IsGreater(*version, lowest));
+                             (version && LookupPhpVersionCheck(use, lowest, highest) && !IsGreater(*version, lowest));
         if (kept && guarded)
             kept->SetSeverity(-1);
         break;
     }
     case nodes::INodePlatform::Removed: {
-        errors::CommonError* kept =
-            AddError(errors::CommonError(errors::Err::RemovedConstruct(), span,
-                                         {KindName(kind), name.ToString(), PlatformName(EnvironmentId()),
-                                          RemovedVersionString(version)}));
+        errors::CommonError* kept = AddError(errors::CommonError(
+            errors::Err::RemovedConstruct(), span,
+            {KindName(kind), name.ToString(), PlatformName(EnvironmentId()), RemovedVersionString(version)}));
         std::optional<text::Version> lowest;
         std::optional<text::Version> highest;
-        if (kept && version && LookupPhpVersionCheck(use, lowest, highest) && (!highest || !IsGreater(*highest, *version)))
+        if (kept && version && LookupPhpVersionCheck(use, lowest, highest) &&
+            (!highest || !IsGreater(*highest, *version)))
             kept->SetSeverity(-1);
         break;
     }
     case nodes::INodePlatform::DeprecatedInVersion: {
         const auto* node = dynamic_cast<const nodes::INode*>(declaration);
         if (syntax::ast::NodeCast<syntax::ast::NewEx>(use) &&
-            text::EqualsIgnoreAsciiCase(name.Name().Value().View(), u"__construct") && node &&
-            node->AsFunction()) {
+            text::EqualsIgnoreAsciiCase(name.Name().Value().View(), u"__construct") && node && node->AsFunction()) {
             AddError(errors::DeprecatedConstructError(span, u"Constructor",
                                                       errors::DeprecatedConstructError::FunctionShortHeader(*node),
                                                       SinceVersionString(version), nullptr));

@@ -15,6 +15,8 @@ class IErrorsHandler;
 
 namespace quorvale::php::controlflow::analysis {
 
+class IRoutine;
+
 /// The bits of the analysis flags the checks read; the others pass through.
 struct AnalysisFlags {
     AnalysisFlags() = delete;
@@ -37,6 +39,21 @@ struct ErrorAnalysisSettings {
 
     /// Whether an analysis with these settings runs the diagnostic pass.
     bool RunsChecks() const noexcept { return Handler && (Flags & AnalysisFlags::Checks) != 0; }
+};
+
+/// Gives the settings of a routine's file. A chain of analyses that has one
+/// (the file analysis of the project) makes every analysis on it, the nested
+/// on-demand ones included, report the diagnostics its file asks for, so a
+/// routine first reached through another never misses its own.
+class IErrorSettingsSource {
+public:
+    virtual ~IErrorSettingsSource() = default;
+    virtual ErrorAnalysisSettings SettingsFor(const IRoutine& routine) const = 0;
+
+protected:
+    IErrorSettingsSource() = default;
+    IErrorSettingsSource(const IErrorSettingsSource&) = default;
+    IErrorSettingsSource& operator=(const IErrorSettingsSource&) = default;
 };
 
 /// The settings of a routine of `unit`: the workspace's `warningFlags` for the

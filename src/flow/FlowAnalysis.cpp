@@ -39,7 +39,12 @@ std::shared_ptr<const ILocalsTable> Analyse(const std::shared_ptr<const IRoutine
 std::unique_ptr<RoutineAnalysis> CreateOnDemand(std::shared_ptr<const IRoutine> routine,
                                                 const std::shared_ptr<const nodes::tables::ITables>& tables,
                                                 const AnalysisChain& chain, std::stop_token stop) {
-    auto analysis = State::CreateAnalysis(std::move(routine), tables, chain, std::move(stop));
+    std::unique_ptr<RoutineAnalysis> analysis;
+    if (const IErrorSettingsSource* source = chain.ErrorSettings()) {
+        const ErrorAnalysisSettings settings = source->SettingsFor(*routine);
+        analysis = State::CreateAnalysis(std::move(routine), tables, settings, chain, std::move(stop));
+    } else
+        analysis = State::CreateAnalysis(std::move(routine), tables, chain, std::move(stop));
     analysis->Visitor->SetLambdaHandler(&FlowAnalysis::AnalyseLambdaFunction);
     return analysis;
 }

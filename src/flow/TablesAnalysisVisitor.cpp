@@ -183,7 +183,8 @@ void TablesAnalysisVisitor::VisitCFG(ControlFlowGraph& graph) {
     // is not final.
     if (SecondPassDue())
         return;
-    const UnreachableBlockVisitor::Result result = UnreachableBlockVisitor::CollectUnreachableBlocks(graph);
+    const UnreachableBlockVisitor::Result result =
+        UnreachableBlockVisitor::CollectUnreachableBlocks(graph, &Redirects());
     HandleUnreachableBlocks(result);
     if (IsCheckVisitor())
         CheckExitPaths(graph, result);
@@ -249,6 +250,14 @@ TypeRefMask TablesAnalysisVisitor::IncludedFileResult(std::u16string_view path) 
 
 void TablesAnalysisVisitor::VisitIncludingEx(IncludingEx& x) {
     ExpressionAnalysisVisitor::VisitIncludingEx(x);
+    // The included file runs in this scope and may assign any variable: one
+    // not assigned yet may hold anything afterwards.
+    const auto vars = Table().Vars();
+    for (int32_t i = 0; i < State().VarCount() && i < static_cast<int32_t>(vars.size()); ++i)
+        if (vars[static_cast<std::size_t>(i)].Kind() == LocalKind::Local && !State().IsVarInitialized(i)) {
+            State().SetVarInitialized(i, true);
+            State().SetVarInternal(i, TypeRefMask::Mixed());
+        }
     if (NodeCast<ExpressionStmt>(x.ContainingElement()))
         return;
     ExpressionValue::Value value;

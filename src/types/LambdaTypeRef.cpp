@@ -66,7 +66,8 @@ LambdaTypeRef::CreateCallableConvert(TypeRefContext& table, TypeRefMask returnTy
     list->reserve(static_cast<size_t>(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i) {
         const auto flags = static_cast<uint8_t>((function.IsParamVariadic(i) ? ParameterInfo::Variadic : 0) |
-                                                (function.IsParamByRef(i) ? ParameterInfo::ByRef : 0));
+                                                (function.IsParamByRef(i) ? ParameterInfo::ByRef : 0) |
+                                                (i >= function.RequiredParamsCount() ? ParameterInfo::Optional : 0));
         list->push_back({flags, node ? node->GetParameterName(i) : text::SharedString(),
                          function.GetExpectedParamType(table, i, callSite)});
     }
@@ -91,7 +92,8 @@ LambdaTypeRef::FromLambdaExpression(TypeRefContext& table, const controlflow::an
         else if (parameter->TypeHint())
             type = table.GetTypeMask(parameter->TypeHint(), &routine, nullptr);
         list->push_back(
-            {static_cast<uint8_t>(parameter->ParamFlags() & (ParameterInfo::ByRef | ParameterInfo::Variadic)),
+            {static_cast<uint8_t>((parameter->ParamFlags() & (ParameterInfo::ByRef | ParameterInfo::Variadic)) |
+                                  (parameter->DefaultValue() ? ParameterInfo::Optional : 0)),
              text::SharedString::Make(parameter->Name().View()), type});
         ++index;
     }
@@ -105,11 +107,16 @@ const syntax::QualifiedName& LambdaTypeRef::ClosureName() {
 }
 
 int32_t LambdaTypeRef::RequiredParamsCount() const {
+    // Up to the last parameter without a default; a variadic one ends the list.
     const auto& list = *parameters_;
-    for (size_t i = 0; i < list.size(); ++i)
+    int32_t count = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].Flags & ParameterInfo::Variadic)
-            return static_cast<int32_t>(i);
-    return static_cast<int32_t>(list.size());
+            break;
+        if (!(list[i].Flags & ParameterInfo::Optional))
+            count = static_cast<int32_t>(i) + 1;
+    }
+    return count;
 }
 
 bool LambdaTypeRef::TryGetParamByName(std::u16string_view name, int32_t& index) const noexcept {

@@ -25,7 +25,8 @@ namespace quorvale::php::controlflow::typeref {
 class LambdaTypeRef final : public ITypeRef, public nodes::IFunctionNode {
 public:
     struct ParameterInfo {
-        enum : uint8_t { ByRef = 1, Variadic = 4 };
+        /// `Optional`: the parameter has a default value.
+        enum : uint8_t { ByRef = 1, Optional = 2, Variadic = 4 };
         uint8_t Flags = 0;
         text::SharedString Name; // "" when none
         TypeRefMask Type;

@@ -271,8 +271,8 @@ TEST_F(InlayHintsResolverTest, AssignedValues) {
         {u"<?php [$a, $b] = f();", 0x20, "<?php [$a, $b] = f();"},
         {u"<?php if ($x = f()) {}", 0x20, "<?php if ($x = f()) {}"},
         {u"<?php $s = 'a'; $s .= 5;", 0x20, "<?php $s«: string|32» = 'a'; $s«: string|32» .= 5;"},
-        {u"<?php function g(Foo|array $x) { $x ??= []; }", 0x20,
-         "<?php function g(Foo|array $x) { $x«: array|Foo|32» ??= []; }"},
+        {u"<?php function g(Foo|array $x) { $x ?\?= []; }", 0x20,
+         "<?php function g(Foo|array $x) { $x«: array|Foo|32» ?\?= []; }"},
         {u"<?php $y = $c ? new AVeryLongClassNameNumberOne : new AVeryLongClassNameNumberTwo;", 0x20,
          "<?php $y«: AVeryLongClassNameNumberOne|...|32» = $c ? new AVeryLongClassNameNumberOne : new "
          "AVeryLongClassNameNumberTwo;"},

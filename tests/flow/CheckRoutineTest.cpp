@@ -96,6 +96,21 @@ TEST(CheckRoutineTest, ANeverRoutineThatReachesItsEndFailsImplicitly) {
          {"PHP1404", "PHP0405", "PHP0420"}, {}},
         {"a never body that returns", u"<?php function f(): never { return; }", {"PHP1404", "PHP0405", "PHP2426"},
          {"PHP2426 3 1:29-1:36 A never-returning function must not return"}},
+        // A call of a routine that never returns ends the path as a throw
+        // does, whether the callee is declared before or after.
+        {"a never body ending in a call of another never routine",
+         u"<?php function f(bool $b): never { if ($b) { throw new Exception(); } g(); }\n"
+         u"function g(): never { throw new Exception(); }",
+         {"PHP1404", "PHP0405"}, {}},
+        {"an int body whose other path ends in a never call",
+         u"<?php function h(): never { exit(1); }\nfunction f(bool $b): int { if ($b) { return 1; } h(); }",
+         {"PHP1404", "PHP0405"}, {}},
+        {"a documented never body that reaches its end: PHP checks only a declared never",
+         u"<?php /** @return never */ function f(callable $exit) { $exit(); }",
+         {"PHP1404", "PHP0405"}, {}},
+        {"a documented never body ending in a never call",
+         u"<?php function h(): never { exit(1); }\n/** @return never */ function f(bool $b) { if ($b) exit(); h(); }",
+         {"PHP1404", "PHP0405"}, {}},
     });
 }
 

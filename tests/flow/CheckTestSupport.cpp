@@ -2,6 +2,7 @@
 
 #include "DeclarationOracleSupport.h"
 
+#include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
 #include "flow/RoutineErrors.h"
 #include "nodes/RoutineFactory.h"
@@ -18,9 +19,18 @@ using namespace syntax::ast;
 
 namespace {
 
-struct FileRun {
+struct FileRun final : IErrorSettingsSource {
     FileRun(const std::shared_ptr<const nodes::tables::ITables>& tables, ErrorAnalysisSettings settings)
-        : Tables(tables), Settings(settings) {}
+        : Tables(tables), Settings(settings) {
+        // Routines the file's analyses reach on demand report too, each
+        // under the settings of its own file.
+        Chain.SetErrorSettings(this);
+    }
+    ErrorAnalysisSettings SettingsFor(const IRoutine& routine) const override {
+        const auto* unit = routine.Element() ? routine.Element()->ContainingSourceUnit() : nullptr;
+        return GetErrorAnalysisSettings(unit, Flags, Settings.Handler);
+    }
+    int32_t Flags = 0;
     const std::shared_ptr<const nodes::tables::ITables>& Tables;
     ErrorAnalysisSettings Settings;
     AnalysisChain Chain;
@@ -40,6 +50,7 @@ struct FileRun {
             return;
         }
         auto analysis = State::CreateAnalysis(routine, Tables, Settings, Chain);
+        analysis->Visitor->SetLambdaHandler(&FlowAnalysis::AnalyseLambdaFunction);
         bool needsSecondPass = false;
         if (RoutineAnalysis::AnalyseRoutine(*analysis, Chain, isClosure, needsSecondPass) && needsSecondPass)
             Pending.push_back(std::move(analysis));
@@ -65,6 +76,7 @@ std::pair<int32_t, int32_t> LineColumn(std::u16string_view code, int32_t offset)
 std::vector<errors::CommonError> CheckUnit(const std::shared_ptr<nodes::AstSourceUnit>& unit,
                                            const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t flags) {
     FileRun run(tables, GetErrorAnalysisSettings(unit.get(), flags, &StoredErrorsHandler::Instance()));
+    run.Flags = flags;
     const auto elements = Elements(*unit->Ast());
     for (LangElement* element : elements)
         if (auto* function = dynamic_cast<FunctionDecl*>(element))
@@ -97,9 +109,10 @@ std::vector<errors::CommonError> CheckUnit(const std::shared_ptr<nodes::AstSourc
         RoutineAnalysis::Analyse2ndPass(*pending, run.Chain);
         run.Collect(*pending->Routine);
     }
+    // Closures were analysed where their enclosing routines met them.
     for (LangElement* element : elements)
         if (auto* lambda = dynamic_cast<LambdaFunctionExpr*>(element))
-            run.FirstPass(RoutineFactory::CreateRoutine(*lambda), true);
+            run.Collect(*RoutineFactory::CreateRoutine(*lambda));
     return std::move(run.Errors);
 }
 

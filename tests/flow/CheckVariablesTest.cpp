@@ -91,8 +91,11 @@ TEST(CheckVariablesTest, ReadsOfVariablesNoPathAssigns) {
              u"<?php function f() { echo $undefined; if (isset($u2) || empty($u3)) {} unset($u4);\n"
              u"preg_match('/a/', 'a', $m); return $m; }",
              {"PHP1412 2 1:27-1:37 Use of unassigned variable '$undefined'"}},
-            {"compound assignments read their target, ??= does not",
-             u"<?php function f() { $s .= 'a'; $i++; $n += 1; $q ??= 1; $a[] = 1; $b['k'] ??= 2;\n"
+            {"an included file may assign what is read after it, never what was read before",
+             u"<?php function f() { echo $before; include 'vars.php'; echo $after; }",
+             {"PHP1412 2 1:27-1:34 Use of unassigned variable '$before'"}},
+            {"compound assignments read their target, ?\?= does not",
+             u"<?php function f() { $s .= 'a'; $i++; $n += 1; $q ?\?= 1; $a[] = 1; $b['k'] ?\?= 2;\n"
              u"return [$s, $i, $n, $q, $a, $b]; }",
              {"PHP1412 2 1:22-1:24 Use of unassigned variable '$s'",
               "PHP1412 2 1:33-1:35 Use of unassigned variable '$i'",

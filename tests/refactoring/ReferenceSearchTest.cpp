@@ -39,11 +39,12 @@ void RunRows(std::span<const Row> rows) {
         Fixture fixture = MakeFixture(row.Files, row.Element);
         EXPECT_EQ(Search(fixture), row.Expected) << row.Name;
         // The search spread over chunks of files gives the same list.
-        if (fixture.Files.size() > 1)
+        if (fixture.Files.size() > 1) {
             EXPECT_EQ(DescribeReferences(fixture, RefactoringFactory::FindReferencesInChunks(
                                                       fixture.Files, fixture.Provider.get(), fixture.Element.get(), 3)),
                       row.Expected)
                 << row.Name << " in chunks";
+        }
     }
 }
 

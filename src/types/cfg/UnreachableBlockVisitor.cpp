@@ -50,7 +50,8 @@ bool UnreachableBlockVisitor::Result::IsUnreachable(const Block* block) const {
     return std::find(UnreachableBlocks.begin(), UnreachableBlocks.end(), block) != UnreachableBlocks.end();
 }
 
-UnreachableBlockVisitor::Result UnreachableBlockVisitor::CollectUnreachableBlocks(ControlFlowGraph& graph) {
+UnreachableBlockVisitor::Result UnreachableBlockVisitor::CollectUnreachableBlocks(ControlFlowGraph& graph,
+                                                                                  const Redirects* redirects) {
     Result result;
     const auto tags = FlagsTag<uint8_t>::Allocate(graph, 3);
     std::vector<ContextEntry> contexts;
@@ -99,10 +100,18 @@ UnreachableBlockVisitor::Result UnreachableBlockVisitor::CollectUnreachableBlock
         if (seen & kind)
             continue;
         tags.SetFlags(block, static_cast<uint8_t>(seen | kind));
+        const int32_t next = item.Depth + 1;
+        if (redirects)
+            if (const auto redirected = redirects->find(&block); redirected != redirects->end()) {
+                if (redirected->second == graph.Exit())
+                    enterExit(block, item.Context, next);
+                else
+                    walk(redirected->second, item.Context, next);
+                continue;
+            }
         Edge* edge = block.NextEdge();
         if (!edge)
             continue;
-        const int32_t next = item.Depth + 1;
         // Targets are pushed in reverse, so the walk takes them in order.
         if (auto* conditional = dynamic_cast<ConditionalEdge*>(edge)) {
             const int32_t truth = ConstantTruth(conditional->Condition());

@@ -5,6 +5,7 @@
 #include "types/cfg/ControlFlowGraph.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvale::php::controlflow {
@@ -33,7 +34,12 @@ public:
     /// Walks with its own stacks, so deep or odd graphs never overflow the
     /// thread's stack. Marks blocks through a tag range of its own; walks of
     /// one graph on two threads at once are not supported.
-    static Result CollectUnreachableBlocks(ControlFlowGraph& graph);
+    ///
+    /// `redirects` names blocks the analysis left elsewhere than through
+    /// their own edge (after a call that never returns): the walk follows
+    /// the analysis, not the graph, there.
+    using Redirects = std::unordered_map<const Block*, Block*>;
+    static Result CollectUnreachableBlocks(ControlFlowGraph& graph, const Redirects* redirects = nullptr);
 };
 
 } // namespace quorvale::php::controlflow
