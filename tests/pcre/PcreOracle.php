@@ -5,6 +5,7 @@
 // Output, one line per pattern: base64(pattern) TAB verdict TAB offset TAB message
 //   verdict: ok | offset (rejected with a byte offset into the body) | plain
 //   (rejected without an offset).
+require_once __DIR__ . '/../../tools/oracles/corpus_iterator.php';
 $roots = array_slice($argv, 1);
 $mutationsPerPattern = 3;
 $alphabet = str_split("()[]{}\\|?*+-^$.:<>=!#&'PpkgxcQEuRK0123456789aZ,/ _");
@@ -43,7 +44,7 @@ function collect_file(string $path, array &$patterns): void {
 $patterns = [];
 foreach ($roots as $root) {
     if (!is_dir($root)) continue;
-    $it = new RecursiveIteratorIterator(new RecursiveDirectoryIterator($root, FilesystemIterator::SKIP_DOTS));
+    $it = corpus_iterator($root);
     foreach ($it as $file) {
         if ($file->isFile() && substr($file->getFilename(), -4) === '.php') {
             collect_file($file->getPathname(), $patterns);

@@ -15,6 +15,7 @@
 // "\\\\", "\\t", "\\r" and "\\n".
 
 declare(strict_types=1);
+require_once __DIR__ . '/../../../tools/oracles/corpus_iterator.php';
 error_reporting(E_ALL & ~E_DEPRECATED);
 
 foreach (['/usr/share/php/PHPStan/PhpDocParser/autoload.php',
@@ -90,7 +91,7 @@ $sample = max(1, (int)$argv[3]);
 $comments = [];
 foreach (array_slice($argv, 4) as $dir) {
     if (!is_dir($dir)) continue;
-    $it = new RecursiveIteratorIterator(new RecursiveDirectoryIterator($dir, FilesystemIterator::SKIP_DOTS));
+    $it = corpus_iterator($dir);
     $files = [];
     foreach ($it as $file) {
         if ($file->isFile() && substr($file->getFilename(), -4) === '.php') $files[] = $file->getPathname();

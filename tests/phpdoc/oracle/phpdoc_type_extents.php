@@ -12,6 +12,7 @@
 // it skips), or -1 when it rejects the text.
 
 declare(strict_types=1);
+require_once __DIR__ . '/../../../tools/oracles/corpus_iterator.php';
 
 $autoload = '/usr/share/php/PHPStan/PhpDocParser/autoload.php';
 if (!is_file($autoload)) {
@@ -70,7 +71,7 @@ foreach ($dirs as $dir) {
     if (!is_dir($dir)) {
         continue;
     }
-    $files = new RecursiveIteratorIterator(new RecursiveDirectoryIterator($dir, FilesystemIterator::SKIP_DOTS));
+    $files = corpus_iterator($dir);
     foreach ($files as $file) {
         if (!$file->isFile() || $file->getExtension() !== 'php') {
             continue;
