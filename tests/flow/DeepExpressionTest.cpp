@@ -80,6 +80,18 @@ struct Typed {
     double Seconds = 0;
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UnderSanitiser = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool UnderSanitiser = true;
+#else
+constexpr bool UnderSanitiser = false;
+#endif
+#else
+constexpr bool UnderSanitiser = false;
+#endif
+
 double ProcessCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -120,8 +132,12 @@ TEST(DeepExpressionTest, LongExpressionsAreTypedInLinearWork) {
         EXPECT_GE(full.Visits, shape.Parts);
         EXPECT_LE(full.Visits, 2 * half.Visits + 64) << "half: " << half.Visits << ", full: " << full.Visits;
         // 5 ms more for the timer's grain on the shapes typed in microseconds.
-        EXPECT_LE(full.Seconds, 8 * quarter.Seconds + 0.005)
-            << "a quarter: " << quarter.Seconds << " s, full: " << full.Seconds << " s";
+        // Under a sanitiser the time is mostly the sanitiser's own (shadow
+        // memory, a quarantining allocator): there the visits alone are judged.
+        if (!UnderSanitiser) {
+            EXPECT_LE(full.Seconds, 8 * quarter.Seconds + 0.005)
+                << "a quarter: " << quarter.Seconds << " s, full: " << full.Seconds << " s";
+        }
     }
 }
 
