@@ -29,17 +29,6 @@
 namespace quorvale::php::controlflow::analysis {
 namespace {
 
-/// The file's environment as the declarations' platform check reads it,
-/// without a copy of its identity.
-class EnvironmentView final : public nodes::environments::IPhpEnvironment {
-public:
-    explicit EnvironmentView(const nodes::environments::PhpEnvironmentId& id) : id_(id) {}
-    const nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
-
-private:
-    const nodes::environments::PhpEnvironmentId& id_;
-};
-
 std::u16string PlatformName(const nodes::environments::PhpEnvironmentId& id) {
     return id.LanguageName.empty() ? std::u16string(u"PHP") : id.LanguageName;
 }
@@ -377,10 +366,9 @@ void CheckAnalysisVisitor::CheckTargetEnvironment(const nodes::INodePlatform* de
                                                   const syntax::ast::LangElement* use) {
     if (!declaration)
         return;
-    const EnvironmentView environment(EnvironmentId());
     std::u16string versionText;
     std::u16string reason;
-    const int32_t status = declaration->CheckTargetPlatform(environment, versionText, reason);
+    const int32_t status = declaration->CheckTargetPlatform(*CallEnvironment(), versionText, reason);
     if (status == nodes::INodePlatform::NoRestriction)
         return;
     const std::optional<text::Version> version =

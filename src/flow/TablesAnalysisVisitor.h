@@ -205,6 +205,10 @@ public:
         ~ArgumentsBack();
     };
 
+    /// The environment of the visitor's identity that every call context is
+    /// stamped with and version checks read, made once.
+    const std::shared_ptr<const nodes::environments::IPhpEnvironment>& CallEnvironment();
+
     /// Where the calls' own diagnostics go; null (the default) drops them.
     void SetErrorSink(helpers::ICommonErrorSink* sink) noexcept { errorSink_ = sink; }
     helpers::ICommonErrorSink* ErrorSink() const noexcept { return errorSink_; }
@@ -420,7 +424,8 @@ public:
     /// An `echo` whose items are typed.
     virtual void CheckEchoStmt(syntax::ast::EchoStmt& /*x*/) {}
     /// One typed operand of a concatenation (`.`, `.=`, an interpolated string).
-    virtual void CheckConcatExpression(syntax::ast::Expression& /*concatenation*/, syntax::ast::Expression& /*operand*/) {}
+    virtual void CheckConcatExpression(syntax::ast::Expression& /*concatenation*/,
+                                       syntax::ast::Expression& /*operand*/) {}
     /// The typed callable operand of `|>`.
     virtual void CheckPipeOperation(syntax::ast::Expression& /*callable*/) {}
     /// A bracketed or quoted expression whose inner expression is typed.
@@ -447,8 +452,6 @@ private:
     std::optional<RoutineDynamicProperties> dynamicProperties_;
 
     // (calls: private)
-    /// The environment every call context is stamped with, made once.
-    const std::shared_ptr<const nodes::environments::IPhpEnvironment>& CallEnvironment();
     /// The well-known tables, or the process's when none were given.
     const nodes::tables::ITables* WellKnownOrDefault() const noexcept;
     /// The chain nested analyses of callees run on, if any.

@@ -67,23 +67,13 @@ nodes::typeref::TypeRefMask DefaultClosureType(typeref::TypeRefContext& context)
     return context.GetTypeMask(context.CreateClassTypeRef(typeref::LambdaTypeRef::ClosureName()));
 }
 
-/// What a non-existing environment stands for: the tables' identity only.
-class EnvironmentOfId final : public nodes::environments::IPhpEnvironment {
-public:
-    explicit EnvironmentOfId(nodes::environments::PhpEnvironmentId id) : id_(std::move(id)) {}
-    const nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
-
-private:
-    nodes::environments::PhpEnvironmentId id_;
-};
-
 } // namespace
 
 // Helpers of the visitor.
 
 const std::shared_ptr<const nodes::environments::IPhpEnvironment>& TablesAnalysisVisitor::CallEnvironment() {
     if (!callEnvironment_)
-        callEnvironment_ = std::make_shared<EnvironmentOfId>(EnvironmentId());
+        callEnvironment_ = std::make_shared<nodes::environments::PhpEnvironmentOfId>(EnvironmentId());
     return callEnvironment_;
 }
 

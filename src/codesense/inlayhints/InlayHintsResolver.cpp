@@ -35,6 +35,7 @@
 #include "types/NoReturnsFlagsProperty.h"
 #include "types/PhpEnvironmentProjectExtensions.h"
 #include "types/ReturnsStaticTag.h"
+#include "types/RoutineHelpers.h"
 #include "types/TypeRefContext.h"
 #include "types/TypeRefContextExtensions.h"
 #include "types/nodes/EnvironmentInterfaces.h"
@@ -78,21 +79,6 @@ bool Intersects(Span span, Span range) {
     return span.IsValid() && span.End() >= range.Start() && span.Start() <= range.End();
 }
 
-bool IsNamed(const MethodDecl& method, std::u16string_view name) {
-    return text::EqualsIgnoreCase(method.Name().View(), name);
-}
-
-/// The element's declared return type; null for a hook and global code.
-const TypeRef* DeclaredReturnType(const LangElement* element) {
-    if (const auto* function = NodeCast<FunctionDecl>(element))
-        return function->ReturnType();
-    if (const auto* method = NodeCast<MethodDecl>(element))
-        return method->ReturnType();
-    if (const auto* lambda = NodeCast<LambdaFunctionExpr>(element))
-        return lambda->ReturnType();
-    return nullptr;
-}
-
 const Signature* SignatureOf(const LangElement* element) {
     if (const auto* function = NodeCast<FunctionDecl>(element))
         return &function->Signature();
@@ -104,16 +90,6 @@ const Signature* SignatureOf(const LangElement* element) {
         return &hook->Signature();
     return nullptr;
 }
-
-/// An environment that is its id alone, for the choice among overloads.
-class EnvironmentOfId final : public nodes::environments::IPhpEnvironment {
-public:
-    explicit EnvironmentOfId(nodes::environments::PhpEnvironmentId id) : id_(std::move(id)) {}
-    const nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
-
-private:
-    nodes::environments::PhpEnvironmentId id_;
-};
 
 /// How a hint prints its type: the simple class name (1) or the name the
 /// file's namespace and aliases allow (0); arrays as plain "array", or
@@ -344,10 +320,10 @@ void InlayHintsResolver::Walk::HandleRoutine(const std::shared_ptr<const IRoutin
         return;
     const bool isLambda = NodeCast<LambdaFunctionExpr>(element) != nullptr;
     if (heading.IsValid() && Intersects(heading, range_)) {
-        if (!DeclaredReturnType(element)) {
+        if (!controlflow::analysis::RoutineHelpers::DeclaredReturnType(*routine)) {
             const int32_t kind = isLambda ? HintKinds::ClosureReturn : HintKinds::RoutineReturn;
             const auto* method = NodeCast<MethodDecl>(element);
-            const bool special = method && (IsNamed(*method, u"__construct") || IsNamed(*method, u"__destruct"));
+            const bool special = method && (method->Name().IsConstructName() || method->Name().IsDestructName());
             if (Has(kind) && !special && element->ContainingElement())
                 Add(u": " + ReturnTypeText(*routine, *table), std::nullopt, heading.End(), kind);
         }
@@ -506,7 +482,7 @@ void InlayHintsResolver::Walk::HandleParameters(const std::shared_ptr<const ITab
         std::span<const std::shared_ptr<const ITableFunction>> parts;
         if (controlflow::analysis::tables::MergedFunction::IsMerged(function.get(), parts) && !parts.empty()) {
             if (Tables()) {
-                const EnvironmentOfId environment(
+                const nodes::environments::PhpEnvironmentOfId environment(
                     controlflow::analysis::tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*Tables()));
                 controlflow::MergedFunctionHelper::TrySelectBestOverload(function, environment, signature, nullptr,
                                                                          chosen);

@@ -4,6 +4,7 @@
 #include "types/nodes/PhpEnvironmentId.h"
 
 #include <memory>
+#include <utility>
 
 namespace quorvale::php::nodes::environments {
 
@@ -20,6 +21,17 @@ public:
     virtual const PhpEnvironmentId& EnvironmentId() const = 0;
     /// The configuration, or null when the environment has none.
     virtual std::shared_ptr<const IPhpConfiguration> Configuration() const { return nullptr; }
+};
+
+/// An environment that is its identity alone: what overload choice and
+/// version checks need when no project environment is at hand.
+class PhpEnvironmentOfId final : public IPhpEnvironment {
+public:
+    explicit PhpEnvironmentOfId(PhpEnvironmentId id) : id_(std::move(id)) {}
+    const PhpEnvironmentId& EnvironmentId() const override { return id_; }
+
+private:
+    PhpEnvironmentId id_;
 };
 
 /// Raised by a project whose environment was replaced.
