@@ -271,14 +271,16 @@ protected:
         if (!run_)
             QV_ORACLE_UNAVAILABLE("no PHP corpus is installed");
     }
+
+public:
     static const CorpusRun& Run() { return *run_; }
 
 private:
     static inline CorpusRun* run_ = nullptr;
 };
 
-TEST_F(CheckCorpusOracleTest, EveryRoutineIsCheckedWithoutFailure) {
-    const auto& run = Run();
+void EveryRoutineIsCheckedWithoutFailure() {
+    const auto& run = CheckCorpusOracleTest::Run();
     for (const auto& failure : run.Failures)
         ADD_FAILURE() << failure;
     EXPECT_GT(run.Files, 10000u);
@@ -303,8 +305,8 @@ TEST_F(CheckCorpusOracleTest, EveryRoutineIsCheckedWithoutFailure) {
                 run.Seconds);
 }
 
-TEST_F(CheckCorpusOracleTest, NoCodeRisesAboveItsBaseline) {
-    const auto& run = Run();
+void NoCodeRisesAboveItsBaseline() {
+    const auto& run = CheckCorpusOracleTest::Run();
     if (const char* reason = std::getenv("QV_RENEW_CHECK_BASELINE"); reason && *reason) {
         WriteBaseline(run, reason);
         std::printf("baseline renewed: %s\n", BaselinePath.c_str());
@@ -338,17 +340,17 @@ TEST_F(CheckCorpusOracleTest, NoCodeRisesAboveItsBaseline) {
     }
 }
 
-TEST_F(CheckCorpusOracleTest, NoFileGetsAStormOfOneCode) {
+void NoFileGetsAStormOfOneCode() {
     std::set<std::pair<std::string, std::string>> listed;
     for (const auto& row : ReadRows(StormsPath))
         if (row.size() >= 2)
             listed.insert({row[0], row[1]});
-    for (const auto& [place, count] : Storms(Run()))
+    for (const auto& [place, count] : Storms(CheckCorpusOracleTest::Run()))
         EXPECT_TRUE(listed.contains(place)) << place.first << ": " << count << " diagnostics " << place.second;
 }
 
-TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
-    const auto& run = Run();
+void EveryErrorIsTriaged() {
+    const auto& run = CheckCorpusOracleTest::Run();
     // "true <tab> code <tab> file:line <tab> why" or "false <tab> code <tab>
     // file:line <tab> class" (the place "*": every other one of the code);
     // "class <tab> name <tab> budget <tab> what".
@@ -372,8 +374,7 @@ TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
         if (verdict == verdicts.end())
             verdict = verdicts.find({finding.Code, "*"});
         if (verdict == verdicts.end()) {
-            untriaged << finding.Code << "\t" << finding.File << ":" << finding.Line << "\t" << finding.Message
-                      << "\n";
+            untriaged << finding.Code << "\t" << finding.File << ":" << finding.Line << "\t" << finding.Message << "\n";
             ++missing;
             continue;
         }
@@ -396,8 +397,8 @@ TEST_F(CheckCorpusOracleTest, EveryErrorIsTriaged) {
         << falsePositives << " false-positive errors in " << run.Lines << " lines";
 }
 
-TEST_F(CheckCorpusOracleTest, WarningsAreSampledForClassification) {
-    const auto& run = Run();
+void WarningsAreSampledForClassification() {
+    const auto& run = CheckCorpusOracleTest::Run();
     std::ofstream out(std::string(QV_BINARY_DIR) + "/checks-corpus-sample.tsv");
     out << "#code\tfile:line\tmessage\n";
     std::size_t sampled = 0;
@@ -411,6 +412,31 @@ TEST_F(CheckCorpusOracleTest, WarningsAreSampledForClassification) {
         sampled += chosen.size();
     }
     std::printf("%zu warnings sampled\n", sampled);
+}
+
+// The corpus is analysed once for all the measures: CTest runs each test in
+// a process of its own, and the analysis is what takes the time.
+TEST_F(CheckCorpusOracleTest, TheCorpusIsJudgedByEveryMeasure) {
+    {
+        SCOPED_TRACE("every routine is checked without failure");
+        EveryRoutineIsCheckedWithoutFailure();
+    }
+    {
+        SCOPED_TRACE("no code rises above its baseline");
+        NoCodeRisesAboveItsBaseline();
+    }
+    {
+        SCOPED_TRACE("no file gets a storm of one code");
+        NoFileGetsAStormOfOneCode();
+    }
+    {
+        SCOPED_TRACE("every error is triaged");
+        EveryErrorIsTriaged();
+    }
+    {
+        SCOPED_TRACE("warnings are sampled for classification");
+        WarningsAreSampledForClassification();
+    }
 }
 
 } // namespace
