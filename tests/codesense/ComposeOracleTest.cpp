@@ -74,7 +74,7 @@ const char* const kOddNames[] = {
     "é",
     "Ünïcode",
     "日本",
-    "a\xc2\xa0b",
+    "a\xc2\xa0" "b",
     "a'b",
     "a\"b",
     "a$b",

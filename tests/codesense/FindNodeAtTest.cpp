@@ -95,10 +95,12 @@ void Check(const Row& row) {
         const auto& name = info->ElementName();
         EXPECT_EQ(name ? *name : u"<null>", std::u16string(row.Name));
     }
-    if (checks(row.Span))
+    if (checks(row.Span)) {
         EXPECT_EQ(Utf8(found.Describe(info->ElementSpan())), Utf8(row.Span));
-    if (checks(row.NameSpan))
+    }
+    if (checks(row.NameSpan)) {
         EXPECT_EQ(Utf8(found.Describe(info->NameSpan())), Utf8(row.NameSpan));
+    }
     if (checks(row.TypeName)) {
         auto* node = dynamic_cast<const implementation::NodeInfo*>(info.get());
         ASSERT_NE(node, nullptr);
@@ -108,10 +110,12 @@ void Check(const Row& row) {
         auto owner = info->IsMemberOf() ? AstNodeText::GetText(info->IsMemberOf()) : std::nullopt;
         EXPECT_EQ(Utf8(owner.value_or(u"")), Utf8(row.MemberOf));
     }
-    if (row.Expected != std::vector<std::u16string>{u"*"})
+    if (row.Expected != std::vector<std::u16string>{u"*"}) {
         EXPECT_EQ(Join(info->Expected()), Join(row.Expected));
-    if (row.Except != std::vector<std::u16string>{u"*"})
+    }
+    if (row.Except != std::vector<std::u16string>{u"*"}) {
         EXPECT_EQ(Join(info->Except()), Join(row.Except));
+    }
 }
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -388,9 +392,9 @@ TEST(FindNodeAtTest, ResolveSymbolByNameTellsClassesMembersAndCalls) {
         const char16_t* Word;
         int32_t Caret;
         int32_t Kind; // -1: nothing
-        const char16_t* Name;
-        int32_t Start;
-        const char16_t* Owner;
+        const char16_t* Name = nullptr;
+        int32_t Start = 0;
+        const char16_t* Owner = nullptr;
     };
     const Case cases[] = {
         {u"Foo::bar", 7, 554, u"bar", 105, u"Foo"},
@@ -492,8 +496,9 @@ TEST(FindNodeAtTest, DeepInputCostsBoundedWork) {
         auto info = ParserFactory::FindNodeAt(found.File(), found.Position(), found.Buffer(), found.Offset(),
                                               Completion, &work);
         ASSERT_NE(info, nullptr);
-        if (typed == line || typed == nested)
+        if (typed == line || typed == nested) {
             EXPECT_EQ(static_cast<int32_t>(info->NodeKind()), 522);
+        }
         EXPECT_GT(work.Evaluations, 0);
         if (typed == closed) {
             // Closed groups are read back at most 512 tokens each, at most

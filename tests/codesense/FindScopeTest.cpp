@@ -86,8 +86,9 @@ TEST(FindScopeTest, RowsOfEverySort) {
         EXPECT_EQ(context.HasEnclosingType(), row.HasType);
         EXPECT_EQ(context.IsInTypeDeclaration(), row.InTypeBody);
         EXPECT_EQ(NamespaceOf(scope.Naming), row.Namespace);
-        if (std::string(row.Type) != "*")
+        if (std::string(row.Type) != "*") {
             EXPECT_EQ(scope.TypeDecl ? text::Utf16ToUtf8(scope.TypeDecl->QualifiedName().ToString()) : "", row.Type);
+        }
     }
 }
 

@@ -512,8 +512,9 @@ class C extends \N\B {
             controlflow::analysis::RoutineHelpers::TryGetGlobalVarType(*routine, row.Variable, tables, table, mask),
             row.Found)
             << text::Utf16ToUtf8(row.Method);
-        if (row.Found)
+        if (row.Found) {
             EXPECT_EQ(table.ToString(mask), row.Type) << text::Utf16ToUtf8(row.Method);
+        }
     }
     TypeRefContext table;
     TypeRefMask mask;
