@@ -2,6 +2,8 @@
 // temporary tree.
 #include "services/testdiscovery/TestCaseDiscoverer.h"
 
+#include "TestDiscoverySupport.h"
+
 #include "../project/TempFolder.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Statements.h"
@@ -30,35 +32,6 @@ std::string TestClass(const std::string& name, const std::string& body = "public
 std::string Config(const std::string& suites, const std::string& attributes = "") {
     return "<?xml version=\"1.0\"?>\n<phpunit" + attributes + ">\n<testsuites>\n" + suites + "</testsuites>\n</phpunit>\n";
 }
-
-/// A discoverer that also resolves classes of the other files it parsed, as
-/// the workspace's does through its tables, and may look for Pest tests.
-class ResolvingDiscoverer final : public TestCaseDiscoverer {
-public:
-    ResolvingDiscoverer(std::u16string path, std::vector<std::u16string> library, bool pest = false)
-        : TestCaseDiscoverer(std::move(path)), library_(std::move(library)), pest_(pest) {}
-
-protected:
-    const syntax::ast::TypeDecl* ResolveClass(const syntax::QualifiedName& name) override {
-        for (const std::u16string& path : library_) {
-            std::optional<ParsedFile> file = ParseSourceFile(path);
-            if (!file)
-                continue;
-            kept_.push_back(file->Owner);
-            for (const syntax::ast::Statement* statement : file->Root->Statements())
-                if (const auto* type = dynamic_cast<const syntax::ast::TypeDecl*>(statement))
-                    if (type->QualifiedName() == name.WithFullyQualified(false) || type->QualifiedName() == name)
-                        return type;
-        }
-        return nullptr;
-    }
-    bool FindsPestTests() const override { return pest_; }
-
-private:
-    std::vector<std::u16string> library_;
-    std::vector<std::shared_ptr<const void>> kept_;
-    bool pest_;
-};
 
 /// "Class::method@line[groups]{suites}" per test, in order.
 std::vector<std::string> Describe(const std::vector<PhpUnitTestCase>& tests) {
