@@ -1,6 +1,7 @@
 #include "services/testdiscovery/PhpUnitParser.h"
 
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 
 #include <algorithm>
@@ -11,21 +12,6 @@
 namespace quorvale::php::testadapter::phpunit {
 
 namespace {
-
-char16_t Lower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) noexcept {
-    if (prefix.size() > text.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i]))
-            return false;
-    return true;
-}
-
-bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) noexcept {
-    return suffix.size() <= text.size() && StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
-}
 
 std::u16string Trim(std::u16string_view text, std::u16string_view characters = u" \t\r\n") {
     const std::size_t start = text.find_first_not_of(characters);
@@ -187,9 +173,9 @@ std::vector<const PhpUnitTestSuite*> PhpUnitParser::FindTestSuites(std::u16strin
             const TestSuiteDirectory& directory = suite.Directories[i];
             // Either separator follows the folder: configurations are written
             // on both kinds of systems.
-            holds = path.size() > directory.Path.size() && StartsWithIgnoringCase(path, directory.Path) &&
+            holds = path.size() > directory.Path.size() && text::StartsWithIgnoreAsciiCase(path, directory.Path) &&
                     (path[directory.Path.size()] == u'/' || path[directory.Path.size()] == u'\\') &&
-                    EndsWithIgnoringCase(path, directory.Suffix);
+                    text::EndsWithIgnoreAsciiCase(path, directory.Suffix);
         }
         if (holds)
             found.push_back(&suite);

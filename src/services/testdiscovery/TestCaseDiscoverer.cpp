@@ -16,6 +16,7 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 #include "types/errors/ErrorSink.h"
 
@@ -38,21 +39,10 @@ std::u16string Lowered(std::u16string_view text) {
     return lowered;
 }
 
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) noexcept {
-    return a.size() == b.size() && Lowered(a) == Lowered(b);
-}
-
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) noexcept {
-    return prefix.size() <= text.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) noexcept {
-    return suffix.size() <= text.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-bool ContainsIgnoringCase(std::u16string_view text, std::u16string_view part) {
-    return Lowered(text).find(Lowered(part)) != std::u16string::npos;
-}
+using text::ContainsIgnoreAsciiCase;
+using text::EndsWithIgnoreAsciiCase;
+using text::EqualsIgnoreAsciiCase;
+using text::StartsWithIgnoreAsciiCase;
 
 std::u16string Text(const syntax::Name& name) { return name.Value().ToU16String(); }
 
@@ -109,7 +99,7 @@ bool IsTestMethod(const ast::MethodDecl& method) {
     if (!IsPublicConcrete(method.Modifiers()))
         return false;
     const std::u16string name = Text(method.Name());
-    if (name.size() > 3 && StartsWithIgnoringCase(name, u"test"))
+    if (name.size() > 3 && StartsWithIgnoreAsciiCase(name, u"test"))
         return true;
     bool tagged = false;
     ForEachTag(method, [&](const doccomments::CommonTag& tag) {
@@ -236,9 +226,9 @@ std::vector<PhpUnitTestCase> TestCaseDiscoverer::EnumerateTests() {
                     std::u16string path = folder + u"/" + entry.Name;
                     if (entry.IsFolder)
                         folders.push_back(std::move(path));
-                    else if (entry.IsFile && EndsWithIgnoringCase(entry.Name, u".php") &&
-                             (directory.Prefix.empty() || StartsWithIgnoringCase(entry.Name, directory.Prefix)) &&
-                             EndsWithIgnoringCase(path, directory.Suffix))
+                    else if (entry.IsFile && EndsWithIgnoreAsciiCase(entry.Name, u".php") &&
+                             (directory.Prefix.empty() || StartsWithIgnoreAsciiCase(entry.Name, directory.Prefix)) &&
+                             EndsWithIgnoreAsciiCase(path, directory.Suffix))
                         collect(std::move(path));
                 }
                 stack.insert(stack.end(), folders.rbegin(), folders.rend());
@@ -246,7 +236,7 @@ std::vector<PhpUnitTestCase> TestCaseDiscoverer::EnumerateTests() {
         }
     }
     for (const std::u16string& path : paths)
-        if (path.size() > 3 && EndsWithIgnoringCase(path, u".php")) {
+        if (path.size() > 3 && EndsWithIgnoreAsciiCase(path, u".php")) {
             std::vector<PhpUnitTestCase> found = CreatePhpUnitTestCases(path);
             tests.insert(tests.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
         }
@@ -306,14 +296,14 @@ bool TestCaseDiscoverer::IsTestClass(const ast::TypeDecl& type) {
         return false;
     const QualifiedName own = type.QualifiedName();
     const std::u16string simple = Text(own.Name());
-    if (simple.size() <= 3 || !EndsWithIgnoringCase(simple, u"test"))
+    if (simple.size() <= 3 || !EndsWithIgnoreAsciiCase(simple, u"test"))
         return false;
     const std::vector<QualifiedName>& bases = TestBaseTypes();
     auto isBase = [&](const QualifiedName& name) {
         return std::find(bases.begin(), bases.end(), name.WithFullyQualified(true)) != bases.end();
     };
     if (const std::optional<QualifiedName> base = NameOf(type.BaseClass()))
-        if (ContainsIgnoringCase(Text(base->Name()), u"test") || isBase(*base))
+        if (ContainsIgnoreAsciiCase(Text(base->Name()), u"test") || isBase(*base))
             return true;
 
     // The whole ancestry: each name once, through the declarations at hand.
@@ -373,7 +363,7 @@ int32_t TestCaseDiscoverer::LineOf(const ast::LangElement& element) {
 
 std::optional<QualifiedName> TestCaseDiscoverer::PestClassName(const std::u16string& path) const {
     const std::u16string folder = PhpUnitParser::Combine(PhpUnitParser::FolderOf(path_), u".");
-    if (path.size() <= folder.size() + 1 || !StartsWithIgnoringCase(path, folder) ||
+    if (path.size() <= folder.size() + 1 || !StartsWithIgnoreAsciiCase(path, folder) ||
         (path[folder.size()] != u'/' && path[folder.size()] != u'\\'))
         return std::nullopt;
     std::u16string relative = path.substr(folder.size() + 1);
@@ -398,7 +388,7 @@ void TestCaseDiscoverer::SelectPestTests(const ast::LangElement& scope, const st
             (arguments.size() == 1 && arguments[0].IsPlaceholder()))
             continue;
         const std::u16string name = Text(written.Name());
-        if (EqualsIgnoringCase(name, u"it") || EqualsIgnoringCase(name, u"test")) {
+        if (EqualsIgnoreAsciiCase(name, u"it") || EqualsIgnoreAsciiCase(name, u"test")) {
             const ast::StringLiteral* description = StringArgument(arguments, 0, u"description");
             if (!description)
                 continue;
@@ -411,7 +401,7 @@ void TestCaseDiscoverer::SelectPestTests(const ast::LangElement& scope, const st
             if (!closure && !dynamic_cast<const ast::DirectFcnCall*>(call->ContainingElement()))
                 continue;
             PhpUnitTestCase test;
-            test.MethodName = std::u16string(prefix) + (EqualsIgnoringCase(name, u"it") ? u"it " : u"") +
+            test.MethodName = std::u16string(prefix) + (EqualsIgnoreAsciiCase(name, u"it") ? u"it " : u"") +
                               description->ToString();
             test.FileName = path;
             test.Method = closure;
@@ -420,7 +410,7 @@ void TestCaseDiscoverer::SelectPestTests(const ast::LangElement& scope, const st
             PHPUnitGroups::GetGroups(*call, test.Groups);
             test.Line = LineOf(*call);
             into.push_back(std::move(test));
-        } else if (EqualsIgnoringCase(name, u"describe") && arguments.size() >= 2) {
+        } else if (EqualsIgnoreAsciiCase(name, u"describe") && arguments.size() >= 2) {
             const ast::StringLiteral* description = StringArgument(arguments, 0, u"description");
             const auto* closure = dynamic_cast<const ast::LambdaFunctionExpr*>(
                 syntax::SyntaxFacts::GetParamExpr(arguments, 1, u"tests"));
@@ -438,12 +428,12 @@ void PHPUnitGroups::GetGroups(const ast::LangElement& element, std::vector<std::
         const std::optional<std::u16string> name = PhpUnitAttributeName(attribute);
         if (!name)
             return;
-        if (EqualsIgnoringCase(*name, u"Group")) {
+        if (EqualsIgnoreAsciiCase(*name, u"Group")) {
             if (const ast::StringLiteral* group =
                     StringArgument(attribute.CallSignature().Parameters(), 0, u"name"))
                 AddOnce(groups, group->ToString());
-        } else if (EqualsIgnoringCase(*name, u"Small") || EqualsIgnoringCase(*name, u"Medium") ||
-                   EqualsIgnoringCase(*name, u"Large")) {
+        } else if (EqualsIgnoreAsciiCase(*name, u"Small") || EqualsIgnoreAsciiCase(*name, u"Medium") ||
+                   EqualsIgnoreAsciiCase(*name, u"Large")) {
             AddOnce(groups, Lowered(*name));
         }
     });
