@@ -6,7 +6,16 @@
 #include "parser/CodeSourceUnit.h"
 #include "protocol/RpcContext.h"
 #include "server/PhpLanguageServer.h"
+#include "server/IFileSystem.h"
 #include "server/WorkspaceProject.h"
+#include "server/documents/PhpSourceUnit.h"
+#include "server/documents/PhpTextDocument.h"
+#include "services/EncodingHelper.h"
+#include "services/ProtocolSpanUtils.h"
+#include "services/ToDoProvider.h"
+#include "nodes/projection/TextProjectionExtensions.h"
+#include "nodes/projection/TextSnapExtensions.h"
+#include "text/LineBreaks.h"
 #include "services/testdiscovery/WorkspaceTestCaseDiscoverer.h"
 #include "support/ClientUri.h"
 #include "support/OperationCanceledException.h"
@@ -26,6 +35,8 @@ namespace lsp = quorvale::languageserver;
 using lsp::jsonrpc::MethodDescriptor;
 using lsp::protocol::TextDocumentIdentifier;
 using lsp::protocol::custom::DiscoverTestsParams;
+using lsp::protocol::custom::DiscoverTodosParams;
+using lsp::protocol::custom::TodoLocation;
 using lsp::protocol::custom::TestCaseResult;
 using lsp::protocol::custom::ValidateExpressionParams;
 using lsp::textdocument::ClientUri;
@@ -55,6 +66,43 @@ void WaitForIndexing(WorkspaceProject& project, const std::stop_token& cancel) {
             throw lsp::jsonrpc::OperationCanceledException();
 }
 
+/// The markers of one text as protocol locations of `uri`; `projection`
+/// maps the PHP text into its source document when there is one.
+void AddToDos(std::u16string_view uri, std::u16string_view text, syntax::LanguageFeatures features,
+              const syntax::ILineBreaks& lines, const lsp::projection::ITextProjection* projection,
+              std::vector<TodoLocation>& into) {
+    std::vector<lsp::services::ToDoEntry> entries;
+    lsp::services::ToDoProvider::CollectToDoLocations(text, features, entries);
+    auto range = [&](syntax::Span span) {
+        if (projection)
+            return lsp::utils::ProtocolSpanUtils::ToProtocol(
+                lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(*projection, span, false));
+        return lsp::utils::ProtocolSpanUtils::ToRange(span, lines);
+    };
+    for (const lsp::services::ToDoEntry& entry : entries) {
+        TodoLocation location;
+        location.location.Uri = std::u16string(uri);
+        location.location.Range = range(entry.Location);
+        location.tag = entry.Tag;
+        location.tagRange = range(entry.TagSpan);
+        location.content = entry.Content;
+        into.push_back(std::move(location));
+    }
+}
+
+/// The open document's markers; false when it is not open and parsed.
+bool AddOpenDocumentToDos(const std::shared_ptr<PhpTextDocument>& document, std::vector<TodoLocation>& into) {
+    const std::shared_ptr<PhpSourceUnit> unit = document ? document->CurrentUnit() : nullptr;
+    const std::shared_ptr<text::snapshot::ITextSnap> snapshot = unit ? unit->TextSnapshot() : nullptr;
+    const std::shared_ptr<const syntax::ILineBreaks> lines = unit ? unit->LineMap() : nullptr;
+    if (!snapshot || !lines)
+        return false;
+    const std::u16string text = lsp::utils::TextSnapExtensions::GetText(*snapshot);
+    const auto projection = unit->Projection();
+    AddToDos(document->Uri().ToUriString(), text, document->LanguageFeatures(), *lines, projection.get(), into);
+    return true;
+}
+
 } // namespace
 
 void ServerRequestsHandlers::Register(PhpLanguageServer& server) {
@@ -64,6 +112,9 @@ void ServerRequestsHandlers::Register(PhpLanguageServer& server) {
         server, u"quorvale/discoverTests", [self](const DiscoverTestsParams& params, std::stop_token cancel) {
             return DiscoverTests(*self, params, std::move(cancel), testadapter::phpunit::LocalTestFiles::Instance());
         }));
+    server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, DiscoverTodosParams, std::vector<TodoLocation>>(
+        server, u"quorvale/discoverTodos",
+        [self](const DiscoverTodosParams& params, std::stop_token) { return DiscoverTodos(*self, params); }));
     server.AddMethod(
         MethodDescriptor::CreateRequestHandler<Read, Write, lsp::jsonrpc::RawJson, std::vector<TextDocumentIdentifier>>(
             server, u"quorvale/project/listDocuments",
@@ -119,6 +170,34 @@ std::vector<TestCaseResult> ServerRequestsHandlers::DiscoverTests(PhpLanguageSer
         }
     }
     return results;
+}
+
+std::vector<TodoLocation> ServerRequestsHandlers::DiscoverTodos(PhpLanguageServer& server,
+                                                                const DiscoverTodosParams& params) {
+    std::vector<TodoLocation> found;
+    if (params.textDocument.Uri) {
+        AddOpenDocumentToDos(server.GetOpenedDocument(*params.textDocument.Uri), found);
+        return found;
+    }
+    WorkspaceProject& workspace = server.RootProject();
+    std::vector<char> buffer;
+    for (const auto& file : workspace.Files()) {
+        const std::u16string name = file->FilePath().ToU16String();
+        const ClientUri uri(name);
+        if (AddOpenDocumentToDos(server.GetOpenedDocument(uri.ToString()), found))
+            continue;
+        // A closed file keeps only its line table: its text is read again,
+        // as the workspace read it.
+        std::u16string local;
+        if (!uri.TryGetLocalPath(local) || workspace.FileSystem().ReadFile(local, buffer) <= 0)
+            continue;
+        std::u16string text;
+        lsp::utils::EncodingHelper::DetectEncoding(
+            local, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer.data()), buffer.size()), text);
+        const auto lines = syntax::LineBreaks::Create(text);
+        AddToDos(uri.ToUriString(), text, workspace.LanguageFeatures(), *lines, nullptr, found);
+    }
+    return found;
 }
 
 std::vector<TextDocumentIdentifier> ServerRequestsHandlers::ListDocuments(PhpLanguageServer& server) {

@@ -1,10 +1,12 @@
 // The server's own small requests: "quorvale/discoverTests" (on the pool,
-// after indexing), "quorvale/project/listDocuments" and
-// "quorvale/validateExpression" (inline).
+// after indexing), "quorvale/discoverTodos", "quorvale/project/listDocuments"
+// and "quorvale/validateExpression" (inline).
 #pragma once
 
 #include "protocol/TextDocumentIdentifier.h"
 #include "protocol/custom/DiscoverTestsParams.h"
+#include "protocol/custom/DiscoverTodosParams.h"
+#include "protocol/custom/TodoLocation.h"
 #include "protocol/custom/TestCaseResult.h"
 #include "protocol/custom/ValidateExpressionParams.h"
 
@@ -33,6 +35,10 @@ public:
     static std::vector<::quorvale::languageserver::protocol::custom::TestCaseResult>
     DiscoverTests(PhpLanguageServer& server, const ::quorvale::languageserver::protocol::custom::DiscoverTestsParams& params,
                   std::stop_token cancel, const testadapter::phpunit::ITestFiles& files);
+    /// The TODO markers of the open document, or without one of every file
+    /// of the workspace project (open ones as edited, the others as on disk).
+    static std::vector<::quorvale::languageserver::protocol::custom::TodoLocation>
+    DiscoverTodos(PhpLanguageServer& server, const ::quorvale::languageserver::protocol::custom::DiscoverTodosParams& params);
     /// A file URI per file of the workspace project.
     static std::vector<::quorvale::languageserver::protocol::TextDocumentIdentifier>
     ListDocuments(PhpLanguageServer& server);

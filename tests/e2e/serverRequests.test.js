@@ -22,6 +22,8 @@ const FILES = {
         '    /** @group fast */\n    public function testFoo() {}\n}\n',
     'tests/other/BarTest.php': '<?php\nclass BarTest extends \\PHPUnit\\Framework\\TestCase {\n' +
         '    public function testBar() {}\n}\n',
+    'src/closed.php': '<?php\n// TODO: never opened\nfunction f() {}\n',
+    'src/open.php': '<?php\n/** @todo on disk */\nfunction g() {}\n',
 };
 
 async function withWorkspace(body) {
@@ -36,7 +38,7 @@ async function withWorkspace(body) {
     }
 }
 
-test('discoverTests, listDocuments and validateExpression answer over a workspace', { timeout: 60000 }, async () => {
+test('discoverTests, discoverTodos, listDocuments and validateExpression answer over a workspace', { timeout: 60000 }, async () => {
     await withWorkspace(async (session, folder) => {
         const records = await request(session, 'quorvale/discoverTests', { phpunitxml: folder.path('phpunit.xml') });
         const shown = records.map((r) => `${r.suitename} ${r.classname}::${r.fnname}@${r.line}`).sort();
@@ -61,6 +63,18 @@ test('discoverTests, listDocuments and validateExpression answer over a workspac
         const documents = (await request(session, 'quorvale/project/listDocuments', null)).map((d) => d.uri).sort();
         assert.deepStrictEqual(documents, Object.keys(FILES).filter((f) => f.endsWith('.php'))
             .map((f) => folder.uriOf(f).replace(/ /g, '%20')).sort());
+
+        // TODOs: an open document as edited, a closed file as on disk.
+        const openUri = folder.uriOf('src/open.php');
+        session.open(openUri, '<?php\n\n# @todo edited\nfunction g() {}\n');
+        const marker = (t) => `${t.location.uri.split('/').pop()}:${t.tagRange.start.line}:` +
+            `${t.tagRange.start.character}-${t.tagRange.end.character} ${t.tag} ${t.content}`;
+        const inDocument = await request(session, 'quorvale/discoverTodos', { textDocument: { uri: openUri } });
+        assert.deepStrictEqual(inDocument.map(marker), ['open.php:2:2-7 @todo edited']);
+        const everywhere = (await request(session, 'quorvale/discoverTodos', {})).map(marker).sort();
+        assert.deepStrictEqual(everywhere, ['closed.php:1:3-8 TODO never opened', 'open.php:2:2-7 @todo edited']);
+        assert.deepStrictEqual(await request(session, 'quorvale/discoverTodos',
+            { textDocument: { uri: folder.uriOf('src/closed.php') } }), [], 'a document that is not open has none');
 
         assert.strictEqual(await request(session, 'quorvale/validateExpression', { expression: '$a + 1' }), '$a + 1');
         await assert.rejects(request(session, 'quorvale/validateExpression', { expression: '$a +' }),
