@@ -3,7 +3,9 @@
 // fixture workspace with 2,000 PHPUnit tests (100 files of 20 tests below a
 // shared abstract base): "quorvale/discoverTests" (median and worst of five
 // runs; goal at most 1 s after indexing) and "quorvale/validateExpression"
-// over 200 expressions (p50/p95; goal at most 1 ms).
+// over 200 expressions (p50/p95; goal at most 1 ms); then, on /usr/share/php,
+// "quorvale/discoverTodos" without a document (closed files read again from
+// disk; median of three; goal at most 3 s).
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/smallRequestsBench.js
 const { makeFolder, startWorkspace, waitForLoad, request } = require('../../tests/e2e/workspace');
 
@@ -61,6 +63,22 @@ async function main() {
     } finally {
         session.dispose();
         folder.dispose();
+    }
+    const corpus = await startWorkspace(['/usr/share/php']);
+    try {
+        await waitForLoad(corpus, 180000);
+        const todos = [];
+        let markers = 0;
+        for (let run = 0; run < 3; ++run) {
+            const start = process.hrtime.bigint();
+            markers = (await request(corpus, 'quorvale/discoverTodos', {}, 120000)).length;
+            todos.push(ms(start));
+        }
+        console.log(`discoverTodos  /usr/share/php, ${markers} markers: median ${percentile(todos, 50).toFixed(0)} ms ` +
+            '(goal <= 3000 ms)');
+        await corpus.shutdown();
+    } finally {
+        corpus.dispose();
     }
 }
 
