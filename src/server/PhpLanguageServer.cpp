@@ -12,6 +12,7 @@
 #include "server/FormattingHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
+#include "server/ServerRequestsHandlers.h"
 #include "server/ServiceProviderExtensions.h"
 #include "server/documents/DirtyDocumentsSet.h"
 #include "server/documents/PhpTextDocument.h"
@@ -159,6 +160,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     FormattingHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
     ManualHandlers::Register(*this);
+    ServerRequestsHandlers::Register(*this);
     RegisterWorkspaceMethods();
 }
 

@@ -249,6 +249,8 @@ public:
     /// Then the analyses queued meanwhile are done.
     std::shared_future<void> AnalysisCompletedTask();
     Counter& FolderCounter() override { return folderCounter_; }
+    /// Where the project reads its files.
+    IFileSystem& FileSystem() noexcept { return fileSystem_; }
     ReadFileQueue& ReadQueue() noexcept { return *readQueue_; }
     ParseQueue& ParseFileQueue() noexcept { return *parseQueue_; }
     AnalysisQueue& AnalyseQueue() noexcept { return *analysisQueue_; }

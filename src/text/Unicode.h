@@ -36,6 +36,11 @@ constexpr bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view 
     return true;
 }
 
+/// Whether `text` starts with `prefix`, comparing as `EqualsIgnoreAsciiCase`.
+constexpr bool StartsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view prefix) noexcept {
+    return text.size() >= prefix.size() && EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
 /// Whether `text` ends with `suffix`, comparing as `EqualsIgnoreAsciiCase`.
 constexpr bool EndsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view suffix) noexcept {
     return text.size() >= suffix.size() && EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
