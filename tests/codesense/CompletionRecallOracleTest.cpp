@@ -10,6 +10,9 @@
 #include "CompletionSites.h"
 
 #include "codesense/parser/ParserFactory.h"
+#include "library/SemanticModelHooks.h"
+#include "library/nodes/LibraryNode.h"
+#include "library/nodes/ManualNodes.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/NodeComparer.h"
 #include "syntax/lexer/TokensBuffer.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,7 +36,6 @@ namespace quorvale::php::codesense::completion {
 namespace {
 
 namespace fs = std::filesystem;
-using controlflow::analysis::testing::FlowProject;
 using parser::NodeUsage;
 using completion::testing::CompletionList;
 using completion::testing::FindSites;
@@ -42,6 +45,52 @@ using completion::testing::SiteKinds;
 using completion::testing::SiteName;
 
 constexpr std::size_t PerKind = 500;
+
+/// The books a project references when its configuration names none: the
+/// built-in classes and functions code like the framework's uses.
+class DefaultBooks final : public nodes::project::IProjectReferences {
+public:
+    nodes::project::ReferenceList References() const override {
+        library::InstallSemanticModelHooks();
+        nodes::project::ReferenceList references;
+        for (const auto& book : library::ManualNodes::GetBookNodes(library::ManualNodes::DefaultBooks()))
+            if (book)
+                references.push_back(book->AsReference());
+        return references;
+    }
+    utils::EventSource<const nodes::project::ReferencesChangedEventArgs&>& ReferencesChanged() const override {
+        return changed_;
+    }
+
+private:
+    mutable utils::EventSource<const nodes::project::ReferencesChangedEventArgs&> changed_;
+};
+
+/// Parsed files and the default books, as a workspace of the framework has them.
+class CorpusProject final : public nodes::project::containers::ProjectContainer {
+public:
+    ~CorpusProject() override {
+        if (!IsDisposed())
+            Dispose();
+    }
+    text::SharedString ProjectName() const override { return text::SharedString::Make(u"corpus"); }
+    text::SharedString ProjectDir() const override { return {}; }
+    bool EnableComposerNodes() const override { return false; }
+    bool EnableFileWatcher() const override { return false; }
+
+    std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, const std::u16string& code) {
+        std::shared_ptr<const syntax::CodeSourceUnit> unit =
+            controlflow::analysis::testing::ParseInProject(*this, std::move(path), code);
+        auto node = nodes::GlobalCodeNode::GetNode(unit);
+        UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);
+        return node;
+    }
+
+protected:
+    std::vector<std::shared_ptr<nodes::project::IProjectReferences>> ResolveReferences() const override {
+        return {std::make_shared<DefaultBooks>()};
+    }
+};
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
     while (!a.empty() && a.front() == u'\\')
@@ -83,6 +132,12 @@ bool HasUsage(SiteKind kind, NodeUsage usage) {
     }
 }
 
+std::string Percent(double ratio) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f %%", ratio * 100);
+    return text;
+}
+
 struct Sample {
     std::size_t File;
     Site Place;
@@ -109,7 +164,7 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
     if (siteFiles.empty())
         GTEST_SKIP() << "no Illuminate sources installed";
 
-    auto project = FlowProject::CreateWithLibrary();
+    auto project = std::make_shared<CorpusProject>();
     struct File {
         std::string Path;
         std::u16string Code;
@@ -137,7 +192,7 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
     std::ostringstream report;
     report << "# Completion recall at real places: the misses by cause\n\n"
            << files.size() << " Illuminate files in a project of " << projectFiles.size()
-           << " files (Illuminate, Psr, Symfony, Carbon, Doctrine, League, Monolog) and the built-in library; "
+           << " files (Illuminate, Psr, Symfony, Carbon, Doctrine, League, Monolog) and the default books of the built-in library; "
            << PerKind << " places of each kind, evenly spread.\n\n"
            << "| place | sampled | offered | recall | cause | misses | examples |\n|---|---|---|---|---|---|---|\n";
     NodeItemList2 list;
@@ -177,7 +232,10 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
                 ++offered;
                 continue;
             }
-            if (items.empty())
+            if (kind == SiteKind::Use && !tables->GetClass(syntax::QualifiedName::Parse(site.Name, true)) &&
+                !tables->GetFunction(syntax::QualifiedName::Parse(site.Name, true)))
+                miss("declared outside the project", file, site);
+            else if (items.empty())
                 miss("empty list", file, site);
             else
                 miss("not in the list", file, site);
@@ -190,8 +248,7 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
                 examples += (examples.empty() ? "" : "; ") + example;
             report << "| " << (firstRow ? SiteName(kind) : "") << " | " << (firstRow ? std::to_string(sampled) : "")
                    << " | " << (firstRow ? std::to_string(offered) : "") << " | "
-                   << (firstRow ? std::to_string(static_cast<int>(recall * 1000 + 0.5) / 10.0).substr(0, 4) + " %"
-                                : "")
+                   << (firstRow ? Percent(recall) : "")
                    << " | " << cause << " | " << entry.Count << " | " << examples << " |\n";
             firstRow = false;
         };
