@@ -105,6 +105,23 @@ public:
             return {"<no element>"};
         return Describe(NodeCompletion::GetArrayIndexes(Tables(), info));
     }
+    Names Adaptations(std::u16string_view snippet) {
+        auto info = Caret(snippet, u"a as protected;");
+        if (!info)
+            return {"<no element>"};
+        const parser::CodeSenseContext& context = info->Context();
+        const auto* use = dynamic_cast<const syntax::ast::TraitsUse*>(
+            syntax::query::QueryExtensions::TypeMemberAtPosition(context.TypeDecl, context.Position));
+        if (!use)
+            return {"<no trait use>"};
+        return Describe(NodeCompletion::TraitAdaptationNames(*use, Tables(), info));
+    }
+    Names DocMethods(std::u16string_view snippet) {
+        auto info = Caret(snippet, u"");
+        if (!info)
+            return {"<no element>"};
+        return Describe(NodeCompletion::GetMethods(Tables(), info));
+    }
     Names Overrides(std::u16string_view snippet) {
         auto info = Caret(snippet, u"x() {}");
         if (!info)
@@ -322,6 +339,25 @@ abstract class Base implements Shape {
         EXPECT_LE(count(magic), 1) << magic;
     EXPECT_EQ(count("override __toString"), 1);
     EXPECT_EQ(names.size(), std::set<std::string>(names.begin(), names.end()).size());
+}
+
+TEST(NodeCompletionMembersTest, TraitAdaptationsAndDocReferencesNameMethods) {
+    Workspace workspace;
+    workspace.Add(u"/proj/lib.php", uR"(<?php
+trait Greets { function hello() {} function bye() {} }
+trait Counts { function count() {} }
+class Base { function fromBase() {} }
+class Doc extends Base { function own() {} }
+)");
+    const std::initializer_list<Row> adaptations = {
+        {u"<?php class C { use Greets { $0 } }", {"Greets::bye()", "Greets::hello()", "Greets"}},
+        {u"<?php class C { use Greets, Counts { $0 } }", {"Greets", "Counts"}},
+        {u"<?php class C { use Greets, Counts { Counts::$0 } }", {"Counts::count()"}},
+    };
+    for (const Row& row : adaptations)
+        EXPECT_EQ(workspace.Adaptations(row.Snippet), row.Expected) << Utf16ToUtf8(row.Snippet);
+    EXPECT_EQ(workspace.DocMethods(u"<?php /** @see Doc::$0 */ function f() {}"),
+              (Names{"Doc::own()", "Base::fromBase()"}));
 }
 
 TEST(NodeCompletionMembersTest, TheProjectsMagicMethodsAreMethods) {
