@@ -8,7 +8,8 @@
 // protected method, and `parent::` there the public and protected methods,
 // static properties and constants and `class`. The only differences allowed
 // are members a doc comment declares (`@property`, `@method`), members of
-// `@mixin` classes, and the entries of `KnownDifferences` below. The
+// `@mixin` classes and of the framework's well-known mixins, and the entries
+// of `KnownDifferences` below. The
 // figures and differences go to codesense-member-completion.md in the
 // build folder.
 #include "../OracleAvailability.h"
@@ -50,7 +51,12 @@ constexpr int32_t CompletionFlags = 10;
 
 /// Differences between the listing and PHP that have a cause of their own,
 /// by class and cell.
-const std::set<std::pair<std::string, std::string>> KnownDifferences = {};
+const std::set<std::pair<std::string, std::string>> KnownDifferences = {
+    // DateTime::getMicrosecond arrived in PHP 8.4; the library knows it.
+    {"Illuminate\\Support\\Carbon", "O:M:getmicrosecond"},
+    {"Illuminate\\Support\\Carbon", "T:M:getmicrosecond"},
+    {"Illuminate\\Support\\Carbon", "S:M:getmicrosecond"},
+};
 
 /// Members of built-in classes that neither PHP 8.2 nor PHP 7.4 or 8.5 as
 /// run here declare: the class, the start of the cell, and why.
@@ -168,16 +174,31 @@ private:
     AddUnit add_;
 };
 
-/// The built-in library of every extension, for probes that declare nothing.
-class LibraryTables final : public nodes::tables::EmptyTables {
+/// The manual's core book and every extension's, merged once.
+std::shared_ptr<const library::LibraryNode> AllBooks() {
+    static const std::shared_ptr<const library::LibraryNode> all = [] {
+        library::InstallSemanticModelHooks();
+        std::vector<std::u16string> books = library::LibraryNodesProvider::AllReferencedExtensionsNames();
+        books.insert(books.begin(), u"");
+        return library::LibraryNodesProvider::Instance().GetNodeForBooks(books, u"en");
+    }();
+    return all;
+}
+
+/// Some tables' classes (none for null), then those of the built-in library
+/// of every extension.
+class WithLibrary final : public nodes::tables::EmptyTables {
 public:
-    explicit LibraryTables(std::shared_ptr<const library::LibraryNode> library) : library_(std::move(library)) {}
+    explicit WithLibrary(std::shared_ptr<const nodes::tables::ITables> first) : first_(std::move(first)) {}
     std::shared_ptr<const nodes::tables::ITableType> GetClass(const syntax::QualifiedName& name) const override {
-        return library_->GetClass(name);
+        if (first_)
+            if (auto found = first_->GetClass(name))
+                return found;
+        return AllBooks()->GetClass(name);
     }
 
 private:
-    std::shared_ptr<const library::LibraryNode> library_;
+    std::shared_ptr<const nodes::tables::ITables> first_;
 };
 
 /// The script's cells of each class; "-" alone for a class PHP does not know.
@@ -221,7 +242,8 @@ TEST(MemberCompletionOracleTest, IlluminateClassesListWhatPhpLetsEachPlaceName) 
     ASSERT_GT(php.size(), classes.size() / 2);
 
     std::shared_ptr<CorpusTables> tables = loaded.Tables();
-    Prober prober(tables, [tables](std::shared_ptr<nodes::AstSourceUnit> unit, const std::set<std::u16string>& wanted) {
+    // The corpus knows the core book only; its classes extend others too.
+    Prober prober(std::make_shared<WithLibrary>(tables), [tables](std::shared_ptr<nodes::AstSourceUnit> unit, const std::set<std::u16string>& wanted) {
         tables->Add(std::move(unit), wanted);
     });
     std::size_t checked = 0, unknown = 0, skippedKinds = 0, documented = 0, agreeing = 0;
@@ -297,11 +319,7 @@ TEST(MemberCompletionOracleTest, IlluminateClassesListWhatPhpLetsEachPlaceName) 
 TEST(MemberCompletionOracleTest, EveryMemberOfferedOnABuiltInClassExists) {
     if (!HasPhp())
         QV_ORACLE_UNAVAILABLE("php is missing");
-    library::InstallSemanticModelHooks();
-    std::vector<std::u16string> books = library::LibraryNodesProvider::AllReferencedExtensionsNames();
-    books.insert(books.begin(), u"");
-    const std::shared_ptr<const library::LibraryNode> all =
-        library::LibraryNodesProvider::Instance().GetNodeForBooks(books, u"en");
+    const std::shared_ptr<const library::LibraryNode> all = AllBooks();
     ASSERT_TRUE(all);
     std::vector<std::string> classes;
     for (const nodes::ITypeNode* type : all->Types())
@@ -316,7 +334,7 @@ TEST(MemberCompletionOracleTest, EveryMemberOfferedOnABuiltInClassExists) {
     ASSERT_GT(php.size(), classes.size() / 2);
 
     std::vector<std::shared_ptr<nodes::AstSourceUnit>> units;
-    Prober prober(std::make_shared<LibraryTables>(all),
+    Prober prober(std::make_shared<WithLibrary>(nullptr),
                   [&units](std::shared_ptr<nodes::AstSourceUnit> unit, const std::set<std::u16string>&) {
                       units.push_back(std::move(unit));
                   });
