@@ -93,40 +93,27 @@ public:
 
     std::shared_ptr<const nodes::tables::ITables> Tables() const { return project_->Tables(); }
 
-    Names Members(std::u16string_view snippet) {
-        auto info = Caret(snippet);
+    /// What `producer` offers at the caret of `snippet` (tree parsed with `fill`).
+    template <class Producer>
+    Names Offered(std::u16string_view snippet, std::u16string_view fill, Producer&& producer) {
+        auto info = Caret(snippet, fill);
         if (!info)
             return {"<no element>"};
-        return Describe(NodeCompletion::GetTypeMembers(Tables(), info));
+        return Describe(producer(Tables(), info));
     }
-    Names Keys(std::u16string_view snippet) {
-        auto info = Caret(snippet, u"'x'");
-        if (!info)
-            return {"<no element>"};
-        return Describe(NodeCompletion::GetArrayIndexes(Tables(), info));
+    Names Members(std::u16string_view snippet) { return Offered(snippet, u"x;", NodeCompletion::GetTypeMembers); }
+    Names Keys(std::u16string_view snippet) { return Offered(snippet, u"'x'", NodeCompletion::GetArrayIndexes); }
+    Names DocMethods(std::u16string_view snippet) { return Offered(snippet, u"", NodeCompletion::GetMethods); }
+    Names Overrides(std::u16string_view snippet) {
+        return Offered(snippet, u"x() {}", NodeCompletion::GetPossibleOverrides);
     }
     Names Adaptations(std::u16string_view snippet) {
-        auto info = Caret(snippet, u"a as protected;");
-        if (!info)
-            return {"<no element>"};
-        const parser::CodeSenseContext& context = info->Context();
-        const auto* use = dynamic_cast<const syntax::ast::TraitsUse*>(
-            syntax::query::QueryExtensions::TypeMemberAtPosition(context.TypeDecl, context.Position));
-        if (!use)
-            return {"<no trait use>"};
-        return Describe(NodeCompletion::TraitAdaptationNames(*use, Tables(), info));
-    }
-    Names DocMethods(std::u16string_view snippet) {
-        auto info = Caret(snippet, u"");
-        if (!info)
-            return {"<no element>"};
-        return Describe(NodeCompletion::GetMethods(Tables(), info));
-    }
-    Names Overrides(std::u16string_view snippet) {
-        auto info = Caret(snippet, u"x() {}");
-        if (!info)
-            return {"<no element>"};
-        return Describe(NodeCompletion::GetPossibleOverrides(Tables(), info));
+        return Offered(snippet, u"a as protected;", [](const auto& tables, const auto& info) {
+            const parser::CodeSenseContext& context = info->Context();
+            const auto* use = dynamic_cast<const syntax::ast::TraitsUse*>(
+                syntax::query::QueryExtensions::TypeMemberAtPosition(context.TypeDecl, context.Position));
+            return use ? NodeCompletion::TraitAdaptationNames(*use, tables, info) : NodeSequence();
+        });
     }
 
 private:
