@@ -49,13 +49,8 @@ bool KindIncludes(NodeKind kind, NodeKind bits) noexcept { return (Bits(kind) & 
 
 bool IsIgnored(const nodes::INode& node) noexcept { return (Bits(node.Kind()) & Bits(NodeKind::IsIgnored)) != 0; }
 
-/// A built-in declaration without source that the library marks internal.
-bool IsInternal(const nodes::INode& node) noexcept {
-    return (Bits(node.Kind()) & Bits(NodeKind::IsInternal)) != 0 && !node.AsNodeWithElement();
-}
-
 /// Methods not internal and not ignored; the member lists offer no others.
-bool IsOfferable(const nodes::INode& node) noexcept { return !IsInternal(node) && !IsIgnored(node); }
+bool IsOfferable(const nodes::INode& node) { return !NodeCompletion::IsInternal(node) && !IsIgnored(node); }
 
 const nodes::tables::ITableTypeMember* MemberOf(const nodes::INode& node) {
     if (const nodes::IMethodNode* method = node.AsMethod())
@@ -80,26 +75,9 @@ bool IsEloquentQueryMethod(const nodes::INode& node) {
 
 std::u16string Lower(std::u16string_view text) { return parser::NameUtils::ToLowerAscii(text); }
 
-/// Nodes in the order added, each name once: property and constant names
-/// exactly as PHP compares them, method names ignoring case.
-class NamedNodes {
-public:
-    explicit NamedNodes(bool ignoreCase) : ignoreCase_(ignoreCase) {}
-    bool Add(Node node) {
-        if (!node || !names_.insert(Key(node->Name().View())).second)
-            return false;
-        nodes_.push_back(std::move(node));
-        return true;
-    }
-    bool AddName(std::u16string_view name) { return names_.insert(Key(name)).second; }
-    std::vector<Node> Take() { return std::move(nodes_); }
-
-private:
-    std::u16string Key(std::u16string_view name) const { return ignoreCase_ ? Lower(name) : std::u16string(name); }
-    bool ignoreCase_;
-    std::unordered_set<std::u16string> names_;
-    std::vector<Node> nodes_;
-};
+/// Property and constant names are keyed exactly, as PHP compares them;
+/// method names ignoring case.
+using NamedNodes = NodeCompletion::NodeNameSet;
 
 /// The declaration, or each part of a merged one, as a type node.
 std::vector<std::shared_ptr<const nodes::ITypeNode>>

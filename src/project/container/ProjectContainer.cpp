@@ -414,14 +414,14 @@ NodeList<IKeywordNode> ProjectContainer::PHPDocKeywords() const {
     const auto& nodes = library::PhpDocNodes::PHPDocKeywords().Nodes();
     return NodeList<IKeywordNode>(nodes.begin(), nodes.end());
 }
-std::shared_ptr<const INode> ProjectContainer::GetSelfNode() const {
-    return std::make_shared<library::SelfNode>(nullptr);
+std::shared_ptr<const INode> ProjectContainer::GetSelfNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return std::make_shared<library::SelfNode>(typeDecl);
 }
-std::shared_ptr<const INode> ProjectContainer::GetParentNode() const {
-    return std::make_shared<library::ParentNode>(nullptr);
+std::shared_ptr<const INode> ProjectContainer::GetParentNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return std::make_shared<library::ParentNode>(typeDecl);
 }
-std::shared_ptr<const INode> ProjectContainer::GetStaticNode() const {
-    return std::make_shared<library::StaticNode>(nullptr);
+std::shared_ptr<const INode> ProjectContainer::GetStaticNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return std::make_shared<library::StaticNode>(typeDecl);
 }
 NodeList<IMethodNode> ProjectContainer::MagicMethods() const {
     // The manual's nodes are process-wide, and so are their method forms.
