@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,11 +28,16 @@ class TokensBuffer;
 }
 namespace quorvale::php::nodes::tables {
 class ITables;
+class ITableTypeMember;
 } // namespace quorvale::php::nodes::tables
 namespace quorvale::php::controlflow {
 class ClassRefGraph;
 class ClassRefNode;
+struct TypeNodeWithFlags;
 } // namespace quorvale::php::controlflow
+namespace quorvale::php::syntax {
+class QualifiedName;
+} // namespace quorvale::php::syntax
 namespace quorvale::php::syntax::ast {
 class TraitsUse;
 } // namespace quorvale::php::syntax::ast
@@ -139,6 +146,26 @@ public:
     /// The names a trait-use clause's adaptation block may name.
     static NodeSequence TraitAdaptationNames(const syntax::ast::TraitsUse& traitsUse, const Tables& tables,
                                              const NodeInfo& info);
+
+    /// Whether the protected members of an owner type are reachable from a
+    /// calling scope, by both names; kept for one listing.
+    using VisibilityCache = std::unordered_map<std::u16string, bool>;
+    /// Public members always; without a scope nothing else; private ones
+    /// from the owner itself; protected ones from the owner and its subtypes.
+    static bool IsVisible(controlflow::ClassRefNode* scope, controlflow::ClassRefGraph& graph,
+                          const nodes::tables::ITableTypeMember& member, const syntax::QualifiedName& owner,
+                          VisibilityCache& cache);
+    /// A static member, and the framework's query methods callable both ways.
+    static bool CompleteAsStaticMember(const nodes::INode& member);
+    /// A non-static member, and a static one only when it is a framework
+    /// query method or declared by a `@method` tag.
+    static bool CompleteAsInstanceMember(const nodes::INode& member);
+    /// Appends the types the nodes stand for with their bases (and mixins)
+    /// and the walk's flags; a name the tables do not know is tried in the
+    /// global namespace, then as any type of that simple name.
+    static void ResolveAssignableToTypes(std::vector<controlflow::TypeNodeWithFlags>& list,
+                                         std::span<controlflow::ClassRefNode* const> nodes,
+                                         controlflow::ClassRefGraph& graph, const Tables& tables, bool withMixins);
 };
 
 } // namespace quorvale::php::codesense::completion
