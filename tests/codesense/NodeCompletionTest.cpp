@@ -3,8 +3,8 @@
 // parse), keywords, reserved class names, magic constants, names after
 // `new`, `extends`, `implements` and `use`, labels, namespaces and the
 // doc-comment candidates.
-#include "../flow/FlowTestSupport.h"
 #include "../flow/IntrinsicFlowSupport.h"
+#include "CaretWorkspace.h"
 
 #include "codesense/completion/NodeCompletion.h"
 #include "codesense/parser/ParserFactory.h"
@@ -27,7 +27,6 @@
 namespace quorvale::php::codesense::completion {
 namespace {
 
-using controlflow::analysis::testing::FlowProject;
 using parser::NodeUsage;
 using text::Utf16ToUtf8;
 
@@ -114,33 +113,12 @@ private:
     std::vector<std::u16string> expected_;
 };
 
-/// A project of parsed files and a caret in one of them ("$0" marks it).
-class Workspace {
+/// The caret workspace at completion's recognition.
+class Workspace : public parser::testing::CaretWorkspace {
 public:
-    Workspace() : project_(FlowProject::Create()) {}
-
-    void Add(std::u16string path, std::u16string code) { project_->Add(std::move(path), std::move(code)); }
-    FlowProject& Project() { return *project_; }
-    std::shared_ptr<const nodes::tables::ITables> Tables() const { return project_->Tables(); }
-
-    /// The record at "$0" of `typed`; the file's tree is parsed from `tree`
-    /// (its own "$0" placing the caret there), from `typed` when none.
     std::shared_ptr<const parser::ICodeSenseNodeInfo> Caret(std::u16string_view typed,
                                                             std::optional<std::u16string_view> tree = std::nullopt) {
-        auto split = [](std::u16string_view text, int32_t& caret) {
-            std::u16string code(text);
-            const auto at = code.find(u"$0");
-            caret = at == std::u16string::npos ? static_cast<int32_t>(code.size()) : static_cast<int32_t>(at);
-            if (at != std::u16string::npos)
-                code.erase(at, 2);
-            return code;
-        };
-        int32_t offset = 0, position = 0;
-        const std::u16string text = split(typed, offset);
-        file_ = project_->Add(u"/proj/main.php", split(tree.value_or(typed), position));
-        buffer_ = std::make_unique<parser::TokensBuffer>(std::make_shared<text::snapshot::TextSnap>(nullptr, text, 0),
-                                                         syntax::LanguageFeatures::PhpLevel84);
-        return parser::ParserFactory::FindNodeAt(file_.get(), position, *buffer_, offset, CompletionFlags);
+        return CaretWorkspace::Caret(typed, CompletionFlags, u"/proj/main.php", tree);
     }
 
     Names Complete(std::u16string_view typed, std::optional<std::u16string_view> tree = std::nullopt) {
@@ -149,11 +127,6 @@ public:
             return {"<no element>"};
         return Describe(NodeCompletion::CompleteNodes(Tables(), info));
     }
-
-private:
-    std::shared_ptr<FlowProject> project_;
-    std::shared_ptr<const nodes::GlobalCodeNode> file_;
-    std::unique_ptr<parser::TokensBuffer> buffer_;
 };
 
 constexpr const char16_t* ClassCaret = u"<?php class C { function f() { $0 } }";
