@@ -398,6 +398,7 @@ TEST(NodeCompletionTest, NamesAfterExtendsImplementsAndUse) {
         {NodeUsage::Implements, {"Lib\\Face"}},
         {NodeUsage::InstanceOf, {"Lib\\Open", "Lib\\Closed", "Lib\\Face", "Lib\\Base", "Lib\\Mine"}},
         {NodeUsage::New | NodeUsage::Attribute, {"Lib\\Open", "Lib\\Closed", "Lib\\Mine"}},
+        {NodeUsage::TypeHint, {"Lib\\Open", "Lib\\Closed", "Lib\\Face", "Lib\\Base", "Lib\\Mine"}},
     };
     for (const Row& row : rows) {
         Names names = Only(Describe(NodeCompletion::CompleteNodes(
@@ -415,6 +416,33 @@ TEST(NodeCompletionTest, NamesAfterExtendsImplementsAndUse) {
                                                           std::make_shared<Posed>(inClass, NodeUsage::Use))),
                    all),
               Names{"Lib\\Shared"});
+}
+
+TEST(NodeCompletionTest, TablesAreReadWhenTheSequenceIsWalkedAndOnlyOnce) {
+    Workspace workspace;
+    workspace.Add(u"/proj/lib.php", u"<?php function helper() {} class Widget {}");
+    auto info = workspace.Caret(ClassCaret);
+    ASSERT_TRUE(info);
+    const NodeSequence locals = NodeCompletion::CompleteNodes(workspace.Tables(), info);
+    EXPECT_EQ(locals.ComputedLazySources(), 0u);
+    std::vector<const nodes::INode*> first, second;
+    locals.ForEach([&](const NodeCompletion::Node& node) { first.push_back(node.get()); });
+    const std::size_t computed = locals.ComputedLazySources();
+    EXPECT_GT(computed, 0u);
+    locals.ForEach([&](const NodeCompletion::Node& node) { second.push_back(node.get()); });
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(locals.ComputedLazySources(), computed);
+}
+
+TEST(NodeCompletionTest, GlobalVariablesOfTheProject) {
+    Workspace workspace;
+    workspace.Add(u"/proj/lib.php", u"<?php $config = []; function f() { $local = 1; }");
+    auto info = workspace.Caret(ClassCaret);
+    ASSERT_TRUE(info);
+    const Names names = Describe(
+        NodeCompletion::CompleteNodes(workspace.Tables(), std::make_shared<Posed>(info, NodeUsage::GlobalVariable)));
+    EXPECT_TRUE(Contains(names, "$config"));
+    EXPECT_FALSE(Contains(names, "$local"));
 }
 
 TEST(NodeCompletionTest, GotoLabelsOfTheRoutine) {
