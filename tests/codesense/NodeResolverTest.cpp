@@ -2,7 +2,7 @@
 // constants, members with their call sites and the not-visible fallback,
 // callables and constructors, paths and folder listings, and the expected
 // arguments of the call around the caret.
-#include "../flow/FlowTestSupport.h"
+#include "CaretWorkspace.h"
 
 #include "codesense/completion/NodeResolver.h"
 #include "codesense/parser/ParserFactory.h"
@@ -99,37 +99,16 @@ std::string CallingType(const BoundNode& node) {
     return name ? Utf16ToUtf8(name->ToString()) : "";
 }
 
-/// A project of parsed files and a caret in one of them ("$0" marks it).
-class Workspace {
+/// The caret workspace, with the resolutions the tests ask of it.
+class Workspace : public parser::testing::CaretWorkspace {
 public:
-    explicit Workspace(bool withLibrary = false)
-        : project_(withLibrary ? FlowProject::CreateWithLibrary() : FlowProject::Create()) {}
+    using CaretWorkspace::CaretWorkspace;
 
-    void Add(std::u16string path, std::u16string code) { project_->Add(std::move(path), std::move(code)); }
-
-    /// Recognises the element at "$0" of the typed snippet; the file's tree
-    /// is parsed as `path` from `tree` (its own "$0" placing the caret),
-    /// the typed text when none is given.
     std::shared_ptr<const parser::ICodeSenseNodeInfo> Caret(std::u16string_view snippet, int32_t flags = Hover,
                                                             std::u16string path = u"/proj/main.php",
                                                             std::optional<std::u16string_view> tree = std::nullopt) {
-        auto split = [](std::u16string_view text, int32_t& caret) {
-            std::u16string code(text);
-            const auto at = code.find(u"$0");
-            caret = at == std::u16string::npos ? static_cast<int32_t>(code.size()) : static_cast<int32_t>(at);
-            if (at != std::u16string::npos)
-                code.erase(at, 2);
-            return code;
-        };
-        int32_t offset = 0, position = 0;
-        const std::u16string typed = split(snippet, offset);
-        file_ = project_->Add(std::move(path), split(tree.value_or(snippet), position));
-        buffer_ = std::make_unique<parser::TokensBuffer>(std::make_shared<text::snapshot::TextSnap>(nullptr, typed, 0),
-                                                         syntax::LanguageFeatures::PhpLevel84);
-        return parser::ParserFactory::FindNodeAt(file_.get(), position, *buffer_, offset, flags);
+        return CaretWorkspace::Caret(snippet, flags, std::move(path), tree);
     }
-
-    std::shared_ptr<const nodes::tables::ITables> Tables() const { return project_->Tables(); }
 
     std::vector<std::string> Resolve(std::u16string_view snippet, const ResolverServices& services = {}) {
         auto info = Caret(snippet);
@@ -144,10 +123,6 @@ public:
         return Describe(NodeResolver::ResolveCallable(Tables(), info));
     }
 
-private:
-    std::shared_ptr<FlowProject> project_;
-    std::shared_ptr<const nodes::GlobalCodeNode> file_;
-    std::unique_ptr<parser::TokensBuffer> buffer_;
 };
 
 using Names = std::vector<std::string>;
