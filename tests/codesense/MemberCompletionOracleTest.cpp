@@ -238,6 +238,12 @@ TEST(MemberCompletionOracleTest, IlluminateClassesListWhatPhpLetsEachPlaceName) 
             classes.insert(classes.end(), names.begin(), names.end());
     std::sort(classes.begin(), classes.end());
     ASSERT_GT(classes.size(), 100u);
+    // Files PHP took no class from: their classes do not load (a missing
+    // package, a refused declaration) or they declare none.
+    std::size_t filesWithoutLoadedClass = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/php/Illuminate"))
+        if (entry.is_regular_file() && entry.path().extension() == ".php" && !loaded.ByFile.count(entry.path().string()))
+            ++filesWithoutLoadedClass;
     const std::map<std::string, Cells> php = RunMemberLists(classes, "member-lists-illuminate.txt", Php82(), "/usr/share/php");
     ASSERT_GT(php.size(), classes.size() / 2);
 
@@ -305,7 +311,8 @@ TEST(MemberCompletionOracleTest, IlluminateClassesListWhatPhpLetsEachPlaceName) 
 
     std::ofstream report(std::string(QV_BINARY_DIR) + "/codesense-member-completion.md");
     report << "# Member completion of the Illuminate classes against PHP 8.2\n\n"
-           << "classes listed: " << classes.size() << ", not loaded by PHP: " << unknown
+           << "classes PHP loads: " << classes.size() << " (files it loads none from: " << filesWithoutLoadedClass
+           << "), unknown to the member listing run: " << unknown
            << ", interfaces, traits and enums: " << skippedKinds << ", checked: " << checked
            << ", agreeing: " << agreeing << ", members from doc comments or mixins: " << documented << "\n\n";
     for (const std::string& line : differences)
