@@ -702,6 +702,13 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(Fu
     bool bound = false;
     const CallInfo info{callee->Span(), syntax::QualifiedName(syntax::Name(std::u16string_view(u"callable")))};
     const uint64_t objects = context.GetObjectsFromMask(called).TypeBits();
+    // A `Closure` known by its class alone may take any arguments, by value
+    // or by reference: the call binds as one of nothing known.
+    for (uint64_t bits = objects; bits; bits &= bits - 1) {
+        const nodes::typeref::ITypeRefPtr& type = context.GetType(std::countr_zero(bits));
+        if (!type->IsLambda() && type->QualifiedName() == typeref::LambdaTypeRef::ClosureName())
+            return unresolved();
+    }
     for (uint64_t bits = objects; bits; bits &= bits - 1) {
         const int32_t index = std::countr_zero(bits);
         const nodes::typeref::ITypeRefPtr& type = context.GetType(index);

@@ -122,6 +122,16 @@ TEST(CheckRoutineTest, ExitsAndUnreachableCode) {
         {"global code may loop forever", u"<?php while (true) { }", {"PHP0420"}, {}},
         {"code after a return", u"<?php function f() { return 1; echo 2; }", {"PHP0419"},
          {"PHP0419 1 1:32-1:39 Unreachable code detected"}},
+        {"the interpreter's own constants decide no branch, even when tested through a local",
+         u"<?php namespace N;\nfunction f() {\n  if (4 === \\PHP_INT_SIZE) { return 1; }\n"
+         u"  if ('\\\\' === DIRECTORY_SEPARATOR) { return 2; }\n  $w = PHP_OS_FAMILY === 'Windows';\n"
+         u"  if ($w) { return 3; }\n  if (PHP_SAPI === 'phpdbg' || PHP_EOL !== \"\\n\") { return 4; }\n"
+         u"  if (PHP_VERSION_ID < 70000) { return 5; }\n  return 0;\n}",
+         {"PHP0419"},
+         {}},
+        {"a constant of the program still does",
+         u"<?php const DEBUG = false;\nfunction f() { if (DEBUG) { return 1; } return 0; }", {"PHP0419"},
+         {"PHP0419 1 2:29-2:38 Unreachable code detected"}},
     });
 }
 
