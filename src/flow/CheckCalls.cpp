@@ -243,6 +243,10 @@ void CheckAnalysisVisitor::CheckTooManyArgs(ICommonErrorSink* sink, const Functi
     if (!signature)
         return;
     const ITableFunction& callee = call.Function();
+    // The built-in `Closure::__invoke` stands for every closure's own list.
+    if (const auto* member = dynamic_cast<const nodes::tables::ITableTypeMember*>(&callee);
+        member && member->MemberOf() && member->MemberOf()->QualifiedName() == NameUtils::SpecialNames::Closure())
+        return;
     const auto arguments = signature->Parameters();
     const int32_t accepted = callee.ParamsCount();
     const int32_t given = SemanticUtils::GetParamsCount(arguments);

@@ -211,12 +211,17 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
         return written;
     }
 
+    // A type gathered from the writes the analysis saw (or from a doc
+    // comment) is a guess: the property may hold other values, null until
+    // the first write among them, so no comparison is decided by it.
+    bool guessed = result.IsHint();
     if (validKey) {
         // What this routine reads of its own object may be written by
         // another method: look again once the class has been analysed.
         if (IsThisReceiver(*routine, graph, receiver, context))
             SetRequires2ndPass();
         if (!result.IsReal() || result.IsHint()) {
+            guessed = true;
             const bool firstOfTwo = !IsSecondPass() && Requires2ndPass();
             RoutineDynamicProperties& own = DynamicProperties();
             TypeRefMask dynamic;
@@ -239,7 +244,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
                 result = TypeRefMask::Mixed();
         }
     }
-    return result.WithHint(false);
+    return result.WithHint(guessed);
 }
 
 // Constants.

@@ -111,7 +111,7 @@ TEST(CheckCallsTest, ArgumentCounts) {
          {"PHP0443"},
          {"PHP0443 1 5:3-5:10 Too many arguments to function w(). 3 provided, but 0 accepted."}},
         {"a Closure or callable of no known signature takes any arguments; a closure's own list still counts",
-         u"<?php\nfunction f(\\Closure $c, callable $d) { $c(1, 2); $d(1); }\n"
+         u"<?php\nfunction f(\\Closure $c, callable $d) { $c(1, 2); $d(1); $c->__invoke(3); }\n"
          u"/** @param callable $e */\nfunction g($e) { $e(1); if ($e instanceof \\Closure) { $e(2); } }\n"
          u"function h() { $x = function () { return 1; }; $x(1); }\n",
          {"PHP0443"},
