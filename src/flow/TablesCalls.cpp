@@ -346,11 +346,8 @@ void TablesAnalysisVisitor::HandleCallSignature(ICommonErrorSink* sink, Function
 }
 
 void TablesAnalysisVisitor::HandleParamByRef(FunctionCallContext& call, int32_t index, Expression* argument) {
-    // Whether the variable held a value before: reading it by reference
-    // creates it.
+    // Reading the variable by reference creates it.
     const auto name = LocalName(argument);
-    const int32_t before = name ? State().Common().IndexOf(*name) : -1;
-    const bool assigned = before >= 0 && State().IsVarInitialized(before);
     VisitWithAccess(argument, Access{Access::ReadByRef, {}});
     if (!name)
         return;
@@ -361,10 +358,10 @@ void TablesAnalysisVisitor::HandleParamByRef(FunctionCallContext& call, int32_t 
     const int32_t slot = State().Common().IndexOf(*name);
     const TypeRefMask current = slot >= 0 ? State().GetVarTypeAt(slot) : TypeRefMask::Mixed();
     if (!expected.IsReal()) {
-        // A variable not yet assigned on this path is the callee's output:
-        // whatever it writes there, not the null an unassigned read gives.
-        if (!current.HasTypeBits() || !assigned)
-            State().SetVar(*name, TypeRefMask::Mixed());
+        // The callee's output (`preg_match`'s `$matches`) may be anything:
+        // neither the null an unassigned read gives nor what the variable
+        // held before (`$m = null;`) survives the call.
+        State().SetVar(*name, TypeRefMask::Mixed());
         return;
     }
     if (!current.IsReal()) {
