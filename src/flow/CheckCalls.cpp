@@ -254,6 +254,14 @@ void CheckAnalysisVisitor::CheckTooManyArgs(ICommonErrorSink* sink, const Functi
         return;
     if (accepted > 0 && callee.IsParamVariadic(accepted - 1))
         return;
+    // An unpacked list (`...func_get_args()`) may be empty: only the
+    // arguments before it are sure to be passed.
+    for (int32_t i = 0; i < given; ++i)
+        if (arguments[static_cast<std::size_t>(i)].IsSpread()) {
+            if (i <= accepted)
+                return;
+            break;
+        }
     // A doc-comment method that takes an array last reads the rest from it.
     if (accepted > 0 && dynamic_cast<const nodes::INodeFromDocComment*>(&callee) &&
         Table().Context().IsArray(callee.GetExpectedParamType(Table().Context(), accepted - 1, &call)))
