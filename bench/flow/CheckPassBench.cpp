@@ -5,8 +5,8 @@
 // where the first asks for one, on both sides). The passes alternate five
 // times; reported are the medians: the overhead of the check pass, its
 // diagnostics per second, and the allocations it makes beyond the plain
-// pass per diagnostic. QV_BENCH_FILES limits the analysed files (the tables
-// keep every file of a package).
+// pass per diagnostic and per routine. QV_BENCH_FILES limits the analysed
+// files (the tables keep every file of a package).
 #include "AllocationCounter.h"
 #include "CheckCorpusSupport.h"
 #include "IntrinsicFlowSupport.h"
@@ -29,6 +29,7 @@ using quorvale::bench::AllocationCounter;
 struct Unit {
     std::shared_ptr<nodes::AstSourceUnit> Source;
     std::shared_ptr<const nodes::tables::ITables> Tables;
+    std::size_t Routines = 0;
 };
 
 struct Loaded {
@@ -56,7 +57,7 @@ Loaded& Corpus() {
             const auto tables = project->Tables();
             for (const auto& unit : project->Units())
                 if (index++ % step == 0)
-                    result.Units.push_back({unit, tables});
+                    result.Units.push_back({unit, tables, testing::EveryRoutine(*unit).size()});
             result.Projects.push_back(std::move(project));
         }
         return result;
@@ -138,8 +139,15 @@ void BM_CheckPassCorpus(benchmark::State& state) {
     state.counters["overhead_%"] = 100 * (checkedSeconds / plainSeconds - 1);
     state.counters["diagnostics"] = diagnostics;
     state.counters["diagnostics_per_s"] = diagnostics / checkedSeconds;
-    state.counters["extra_allocations_per_diagnostic"] =
-        diagnostics > 0 ? (Median(checked, allocations) - Median(plain, allocations)) / diagnostics : 0;
+    const double extra = Median(checked, allocations) - Median(plain, allocations);
+    state.counters["extra_allocations_per_diagnostic"] = diagnostics > 0 ? extra / diagnostics : 0;
+    // Most routines report nothing: what the check pass adds per routine
+    // tells its fixed cost apart from the cost of the diagnostics.
+    std::size_t routines = 0;
+    for (const Unit& unit : corpus.Units)
+        routines += unit.Routines;
+    state.counters["routines"] = static_cast<double>(routines);
+    state.counters["extra_allocations_per_routine"] = routines > 0 ? extra / static_cast<double>(routines) : 0;
 }
 BENCHMARK(BM_CheckPassCorpus)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -8,6 +8,9 @@
 #include "types/TypeRefContext.h"
 #include "types/cfg/ControlFlowGraph.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quorvale::php::controlflow::analysis {
 
 CheckAnalysisVisitor::CheckAnalysisVisitor(LocalsTable& table, std::shared_ptr<const nodes::tables::ITables> tables,
@@ -23,15 +26,19 @@ CheckAnalysisVisitor::CheckAnalysisVisitor(LocalsTable& table, std::shared_ptr<c
 
 CheckAnalysisVisitor::~CheckAnalysisVisitor() = default;
 
+std::optional<std::size_t> CheckAnalysisVisitor::FindList(const Block* holder) const {
+    for (std::size_t i = 0; i < lists_.size(); ++i)
+        if (lists_[i].Holder == holder)
+            return i;
+    return std::nullopt;
+}
+
 void CheckAnalysisVisitor::BeginChecks(const Block* holder, bool clear) {
     holder_ = holder;
-    current_.reset();
-    if (const auto found = listOf_.find(holder); found != listOf_.end()) {
-        current_ = found->second;
-        if (clear) {
-            lists_[found->second].Errors.clear();
-            lists_[found->second].StartedThisWalk = true;
-        }
+    current_ = FindList(holder);
+    if (current_ && clear) {
+        lists_[*current_].Errors.clear();
+        lists_[*current_].StartedThisWalk = true;
     }
 }
 
@@ -61,11 +68,9 @@ void CheckAnalysisVisitor::VisitCFGBlockInit(Block& block) {
 
 errors::CommonError* CheckAnalysisVisitor::AddError(errors::CommonError error) {
     if (!current_) {
-        if (const auto found = listOf_.find(holder_); found != listOf_.end())
-            current_ = found->second;
-        else {
+        current_ = FindList(holder_);
+        if (!current_) {
             current_ = lists_.size();
-            listOf_.emplace(holder_, lists_.size());
             lists_.push_back(ErrorList{holder_, {}, true});
         }
     }
@@ -79,13 +84,24 @@ errors::CommonError* CheckAnalysisVisitor::AddError(errors::CommonError error) {
 }
 
 void CheckAnalysisVisitor::ReportErrors(ControlFlowGraph& graph) {
-    std::vector<errors::CommonError> all(graph.ControlFlowErrors().begin(), graph.ControlFlowErrors().end());
+    const auto routine = Table().Routine();
+    if (!routine)
+        return;
+    std::size_t count = graph.ControlFlowErrors().size();
     for (const ErrorList& list : lists_)
         if (list.StartedThisWalk)
-            all.insert(all.end(), list.Errors.begin(), list.Errors.end());
-    const auto routine = Table().Routine();
-    if (routine)
-        handler_->HandleErrors(*routine, all);
+            count += list.Errors.size();
+    // The lists' diagnostics move into the report: a walk reports only the
+    // lists it started, and starting a list again empties it first.
+    std::vector<errors::CommonError> all;
+    all.reserve(count);
+    all.insert(all.end(), graph.ControlFlowErrors().begin(), graph.ControlFlowErrors().end());
+    for (ErrorList& list : lists_)
+        if (list.StartedThisWalk) {
+            std::move(list.Errors.begin(), list.Errors.end(), std::back_inserter(all));
+            list.Errors.clear();
+        }
+    handler_->HandleErrors(*routine, all);
 }
 
 std::u16string CheckAnalysisVisitor::TypeText(TypeRefMask mask) const {

@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvale::php::syntax::ast {
@@ -203,6 +202,8 @@ private:
     /// The holder's list becomes the current one; `clear` empties it and
     /// marks it as started by this walk.
     void BeginChecks(const Block* holder, bool clear);
+    /// The index of the holder's list, if it has one.
+    std::optional<std::size_t> FindList(const Block* holder) const;
 
     // (routine: private)
 
@@ -234,8 +235,9 @@ private:
     int32_t flags_;
     // Every list ever created for this graph, in order of first creation;
     // they live as long as the visitor, so a second pass finds them again.
+    // A routine has few of them: they are found by a scan, which allocates
+    // nothing, where a map would allocate a node for each.
     std::vector<ErrorList> lists_;
-    std::unordered_map<const Block*, std::size_t> listOf_;
     const Block* holder_ = nullptr;
     std::optional<std::size_t> current_;
 };

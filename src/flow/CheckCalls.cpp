@@ -243,6 +243,10 @@ void CheckAnalysisVisitor::CheckTooManyArgs(ICommonErrorSink* sink, const Functi
     if (!signature)
         return;
     const ITableFunction& callee = call.Function();
+    // The built-in `Closure::__invoke` stands for every closure's own list.
+    if (const auto* member = dynamic_cast<const nodes::tables::ITableTypeMember*>(&callee);
+        member && member->MemberOf() && member->MemberOf()->QualifiedName() == NameUtils::SpecialNames::Closure())
+        return;
     const auto arguments = signature->Parameters();
     const int32_t accepted = callee.ParamsCount();
     const int32_t given = SemanticUtils::GetParamsCount(arguments);
@@ -250,6 +254,14 @@ void CheckAnalysisVisitor::CheckTooManyArgs(ICommonErrorSink* sink, const Functi
         return;
     if (accepted > 0 && callee.IsParamVariadic(accepted - 1))
         return;
+    // An unpacked list (`...func_get_args()`) may be empty: only the
+    // arguments before it are sure to be passed.
+    for (int32_t i = 0; i < given; ++i)
+        if (arguments[static_cast<std::size_t>(i)].IsSpread()) {
+            if (i <= accepted)
+                return;
+            break;
+        }
     // A doc-comment method that takes an array last reads the rest from it.
     if (accepted > 0 && dynamic_cast<const nodes::INodeFromDocComment*>(&callee) &&
         Table().Context().IsArray(callee.GetExpectedParamType(Table().Context(), accepted - 1, &call)))

@@ -346,11 +346,8 @@ void TablesAnalysisVisitor::HandleCallSignature(ICommonErrorSink* sink, Function
 }
 
 void TablesAnalysisVisitor::HandleParamByRef(FunctionCallContext& call, int32_t index, Expression* argument) {
-    // Whether the variable held a value before: reading it by reference
-    // creates it.
+    // Reading the variable by reference creates it.
     const auto name = LocalName(argument);
-    const int32_t before = name ? State().Common().IndexOf(*name) : -1;
-    const bool assigned = before >= 0 && State().IsVarInitialized(before);
     VisitWithAccess(argument, Access{Access::ReadByRef, {}});
     if (!name)
         return;
@@ -361,10 +358,10 @@ void TablesAnalysisVisitor::HandleParamByRef(FunctionCallContext& call, int32_t 
     const int32_t slot = State().Common().IndexOf(*name);
     const TypeRefMask current = slot >= 0 ? State().GetVarTypeAt(slot) : TypeRefMask::Mixed();
     if (!expected.IsReal()) {
-        // A variable not yet assigned on this path is the callee's output:
-        // whatever it writes there, not the null an unassigned read gives.
-        if (!current.HasTypeBits() || !assigned)
-            State().SetVar(*name, TypeRefMask::Mixed());
+        // The callee's output (`preg_match`'s `$matches`) may be anything:
+        // neither the null an unassigned read gives nor what the variable
+        // held before (`$m = null;`) survives the call.
+        State().SetVar(*name, TypeRefMask::Mixed());
         return;
     }
     if (!current.IsReal()) {
@@ -702,6 +699,13 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleIndirectFunctionCall(Fu
     bool bound = false;
     const CallInfo info{callee->Span(), syntax::QualifiedName(syntax::Name(std::u16string_view(u"callable")))};
     const uint64_t objects = context.GetObjectsFromMask(called).TypeBits();
+    // A `Closure` known by its class alone may take any arguments, by value
+    // or by reference: the call binds as one of nothing known.
+    for (uint64_t bits = objects; bits; bits &= bits - 1) {
+        const nodes::typeref::ITypeRefPtr& type = context.GetType(std::countr_zero(bits));
+        if (!type->IsLambda() && type->QualifiedName() == typeref::LambdaTypeRef::ClosureName())
+            return unresolved();
+    }
     for (uint64_t bits = objects; bits; bits &= bits - 1) {
         const int32_t index = std::countr_zero(bits);
         const nodes::typeref::ITypeRefPtr& type = context.GetType(index);

@@ -25,6 +25,10 @@
 #include "types/TypeRefMaskParser.h"
 #include "types/nodes/DynamicTablesInterfaces.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 namespace quorvale::php::controlflow::analysis {
 
 using namespace syntax::ast;
@@ -49,6 +53,28 @@ const syntax::QualifiedName* NamedClass(const TypeRef* type) {
     if (const auto* translated = type ? NodeCast<TranslatedTypeRef>(type) : nullptr)
         return &translated->ClassName();
     return nullptr;
+}
+
+/// Constants holding the running interpreter's own values (word size,
+/// system, build, version, paths): code tests them to run elsewhere, so the
+/// value of the machine the server runs on must not decide its branches.
+bool IsPlatformConstant(const syntax::QualifiedName& name) {
+    if (!name.Namespaces().empty())
+        return false;
+    static constexpr std::u16string_view platform[] = {
+        u"DIRECTORY_SEPARATOR", u"PATH_SEPARATOR",     u"PHP_EOL",          u"PHP_INT_SIZE",
+        u"PHP_INT_MAX",         u"PHP_INT_MIN",        u"PHP_OS",           u"PHP_OS_FAMILY",
+        u"PHP_SAPI",            u"PHP_VERSION",        u"PHP_VERSION_ID",   u"PHP_MAJOR_VERSION",
+        u"PHP_MINOR_VERSION",   u"PHP_RELEASE_VERSION", u"PHP_EXTRA_VERSION", u"PHP_DEBUG",
+        u"PHP_ZTS",             u"PHP_MAXPATHLEN",     u"PHP_FD_SETSIZE",   u"PHP_SHLIB_SUFFIX",
+        u"PHP_BINARY",          u"PHP_BINDIR",         u"PHP_LIBDIR",       u"PHP_DATADIR",
+        u"PHP_PREFIX",          u"PHP_SYSCONFDIR",     u"PHP_EXTENSION_DIR", u"PHP_LOCALSTATEDIR",
+        u"PHP_CONFIG_FILE_PATH", u"PHP_CONFIG_FILE_SCAN_DIR", u"PHP_MANDIR", u"DEFAULT_INCLUDE_PATH",
+        u"PEAR_INSTALL_DIR",    u"PEAR_EXTENSION_DIR",
+    };
+    const std::u16string_view text = name.Name().Value().View();
+    return text.starts_with(u"PHP_WINDOWS_") ||
+           std::find(std::begin(platform), std::end(platform), text) != std::end(platform);
 }
 
 /// A type the language states, not a guess: type bits, not mixed.
@@ -185,12 +211,17 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
         return written;
     }
 
+    // A type gathered from the writes the analysis saw (or from a doc
+    // comment) is a guess: the property may hold other values, null until
+    // the first write among them, so no comparison is decided by it.
+    bool guessed = result.IsHint();
     if (validKey) {
         // What this routine reads of its own object may be written by
         // another method: look again once the class has been analysed.
         if (IsThisReceiver(*routine, graph, receiver, context))
             SetRequires2ndPass();
         if (!result.IsReal() || result.IsHint()) {
+            guessed = true;
             const bool firstOfTwo = !IsSecondPass() && Requires2ndPass();
             RoutineDynamicProperties& own = DynamicProperties();
             TypeRefMask dynamic;
@@ -213,7 +244,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
                 result = TypeRefMask::Mixed();
         }
     }
-    return result.WithHint(false);
+    return result.WithHint(guessed);
 }
 
 // Constants.
@@ -248,16 +279,17 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleClassConstant(DirectCla
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleGlobalConstant(GlobalConstUse& x) {
     const syntax::TranslatedQualifiedName& name = x.FullName();
-    std::shared_ptr<const ITableConstant> constant = tables_->GetConstant(name.Name().QualifiedName());
+    const syntax::QualifiedName* found = &name.Name().QualifiedName();
+    std::shared_ptr<const ITableConstant> constant = tables_->GetConstant(*found);
     // An unqualified name inside a namespace falls back to the global one.
     if (!constant && name.FallbackName())
-        constant = tables_->GetConstant(*name.FallbackName());
+        constant = tables_->GetConstant(*(found = &*name.FallbackName()));
     if (!constant) {
         if (IsCheckVisitor())
             CheckUnknownConstantUse(name.Name().QualifiedName(), x.Span(), nullptr);
         return TypeRefMask::Mixed();
     }
-    if (ExpressionValue::Value value; constant->TryGetValue(value))
+    if (ExpressionValue::Value value; !IsPlatformConstant(*found) && constant->TryGetValue(value))
         ExpressionValue::SetValue(&x, value);
     const TypeRefMask type = constant->GetType(Table().Context(), nullptr);
     return type.HasTypeBits() ? type : TypeRefMask::Mixed();

@@ -122,6 +122,27 @@ TEST(CheckRoutineTest, ExitsAndUnreachableCode) {
         {"global code may loop forever", u"<?php while (true) { }", {"PHP0420"}, {}},
         {"code after a return", u"<?php function f() { return 1; echo 2; }", {"PHP0419"},
          {"PHP0419 1 1:32-1:39 Unreachable code detected"}},
+        {"the interpreter's own constants decide no branch, even when tested through a local",
+         u"<?php namespace N;\nfunction f() {\n  if (4 === \\PHP_INT_SIZE) { return 1; }\n"
+         u"  if ('\\\\' === DIRECTORY_SEPARATOR) { return 2; }\n  $w = PHP_OS_FAMILY === 'Windows';\n"
+         u"  if ($w) { return 3; }\n  if (PHP_SAPI === 'phpdbg' || PHP_EOL !== \"\\n\") { return 4; }\n"
+         u"  if (PHP_VERSION_ID < 70000) { return 5; }\n  return 0;\n}",
+         {"PHP0419"},
+         {}},
+        {"a property typed by the writes seen, its default or its doc comment decides no comparison",
+         u"<?php class U {\n  private $x;\n  private static $t;\n  private $d = false;\n  /** @var int */ private $n;\n"
+         u"  function g() { if (null === $this->x) { $this->x = 5; } return $this->x; }\n"
+         u"  static function s() { self::$t = microtime(true); if (self::$t === null) { return 1; } return 2; }\n"
+         u"  function h() { if ($this->d === true || $this->n === null) { return 1; } return 2; }\n}",
+         {"PHP0419"},
+         {}},
+        {"a declared property type does",
+         u"<?php class V { private int $x = 0;\nfunction g() { if (null === $this->x) { return 1; } return 2; } }",
+         {"PHP0419"},
+         {"PHP0419 1 2:41-2:50 Unreachable code detected"}},
+        {"a constant of the program still does",
+         u"<?php const DEBUG = false;\nfunction f() { if (DEBUG) { return 1; } return 0; }", {"PHP0419"},
+         {"PHP0419 1 2:29-2:38 Unreachable code detected"}},
     });
 }
 

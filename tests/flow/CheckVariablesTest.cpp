@@ -222,6 +222,10 @@ TEST(CheckVariablesTest, ArrayUses) {
              u"<?php function f() { $x = 5; $s = 'ab'; echo $s[0]; foreach ($x as $v) { echo $v; } return $x[0]; }",
              {"PHP0409 1 1:62-1:64 A scalar of type 'int' used as an array",
               "PHP0409 1 1:92-1:94 A scalar of type 'int' used as an array"}},
+            {"an output parameter holds what the callee writes, whatever the variable held before",
+             u"<?php function f($s) { $m = null; preg_match('/x/', $s, $m); $p = false; proc_open('x', [], $p); "
+             u"return [$m[0], $p[0]]; }",
+             {}},
             {"an object without ArrayAccess, and a generic object",
              u"<?php class P {} function f(object $o) { $p = new P; return [$p[0], $o[0]]; }",
              {"PHP0424 1 1:62-1:64 Cannot use object of type 'P' as array"}},
