@@ -10,6 +10,7 @@
 #include "protocol/custom/QuorvaleNotifications.h"
 #include "server/CodeSenseHandlers.h"
 #include "server/FormattingHandlers.h"
+#include "server/NavigationHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
 #include "server/ServiceProviderExtensions.h"
@@ -157,6 +158,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
             ProcessWorkspaceChangeFolders(params.Effective());
         }));
     FormattingHandlers::Register(*this);
+    NavigationHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
     ManualHandlers::Register(*this);
     RegisterWorkspaceMethods();

@@ -7,6 +7,7 @@
 #include "protocol/Location.h"
 #include "protocol/SymbolInformation.h"
 #include "protocol/SymbolKind.h"
+#include "protocol/custom/ResolveTokenResult.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ class IPhpEnvironment;
 
 namespace quorvale::php::syntax::ast {
 class LangElement;
+}
+
+namespace quorvale::php::codesense::parser {
+class TokensBuffer;
 }
 
 namespace quorvale::languageserver::utils {
@@ -67,6 +72,16 @@ public:
     /// The innermost element holding the offset (ties to the later one); an
     /// offset below 0 fails naming "start".
     static php::syntax::ast::LangElement* GetNodeAtPosition(php::syntax::ast::LangElement& root, int32_t offset);
+
+    /// The token of a text that holds the position or ends at it, the text
+    /// read as code (`isEval`) or from its start as a file; none when the
+    /// text ends first.
+    static std::optional<protocol::custom::ResolveTokenResult> ResolveToken(std::u16string_view source, bool isEval,
+                                                                            protocol::Position position);
+    /// The token of an open document's buffer at an offset of its text; none
+    /// when the offset lies outside every token.
+    static std::optional<protocol::custom::ResolveTokenResult> ResolveToken(php::codesense::parser::TokensBuffer& tokens,
+                                                                            int32_t offset);
 };
 
 } // namespace quorvale::languageserver::utils

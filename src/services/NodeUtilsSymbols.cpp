@@ -17,7 +17,11 @@
 #include "syntax/SyntaxFacts.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/query/QueryExtensions.h"
+#include "syntax/TokensExtension.h"
+#include "syntax/lexer/Lexer.h"
+#include "syntax/lexer/TokensBuffer.h"
 #include "text/Exceptions.h"
+#include "text/LineBreaks.h"
 #include "text/Unicode.h"
 #include "types/nodes/EnvironmentInterfaces.h"
 
@@ -337,6 +341,45 @@ ast::LangElement* NodeUtils::GetNodeAtPosition(ast::LangElement& root, int32_t o
             innermost = element;
     }
     return innermost;
+}
+
+std::optional<protocol::custom::ResolveTokenResult> NodeUtils::ResolveToken(std::u16string_view source, bool isEval,
+                                                                          protocol::Position position) {
+    using php::syntax::Tokens;
+    const auto lines = php::syntax::LineBreaks::Create(source);
+    const int32_t offset = ProtocolSpanUtils::GetPos(position, *lines);
+    php::syntax::Lexer lexer(source, {}, nullptr,
+                             php::syntax::LanguageFeatures::PhpLevel85 | php::syntax::LanguageFeatures::AllowShortOpenTag,
+                             {}, 0,
+                             isEval ? php::syntax::LexicalStates::ST_IN_SCRIPTING : php::syntax::LexicalStates::INITIAL);
+    for (Tokens token = lexer.GetNextToken(); token != Tokens::END; token = lexer.GetNextToken()) {
+        const Span span = lexer.TokenPosition();
+        if (span.End() < offset)
+            continue;
+        if (span.Start() > offset)
+            return std::nullopt;
+        int32_t line = 0;
+        lines->TryGetLineAtPosition(span.Start(), line);
+        return protocol::custom::ResolveTokenResult(token, php::syntax::TokensExtension::GetTokenCategory(token, lexer),
+                                                    protocol::RangeSpan{span.Start(), span.Length()}, line);
+    }
+    return std::nullopt;
+}
+
+std::optional<protocol::custom::ResolveTokenResult>
+NodeUtils::ResolveToken(php::codesense::parser::TokensBuffer& tokens, int32_t offset) {
+    if (offset < 0)
+        return std::nullopt;
+    // Lexes as far as the offset, then looks the token up.
+    for (int32_t index = tokens.FindTokenIndex(offset);; ++index) {
+        const php::codesense::parser::TokenInfo token = tokens[index];
+        if (token.Token == php::syntax::Tokens::END || !token.Span.IsValid() || token.Span.Start() > offset)
+            return std::nullopt;
+        if (offset < token.Span.End())
+            return protocol::custom::ResolveTokenResult(token.Token, token.Category,
+                                                        protocol::RangeSpan{token.Span.Start(), token.Span.Length()},
+                                                        token.Line);
+    }
 }
 
 } // namespace quorvale::languageserver::utils
