@@ -80,7 +80,10 @@ bool ProtocolSpanUtils::IsDefineCall(const ast::LangElement* element) {
     if (!call || call->IsMemberOf())
         return false;
     static const php::syntax::QualifiedName define = php::syntax::QualifiedName::Parse(u"define", true);
-    return Equals(call->FullName().Name().QualifiedName(), define, true);
+    // Inside a namespace an unqualified `define` falls back to the global one.
+    const php::syntax::TranslatedQualifiedName called = call->FullName();
+    return Equals(called.Name().QualifiedName(), define, true) ||
+           (called.FallbackName() && Equals(*called.FallbackName(), define, true));
 }
 
 bool ProtocolSpanUtils::Equals(const php::syntax::QualifiedName& a, const php::syntax::QualifiedName& b,

@@ -96,7 +96,8 @@ public:
     static php::syntax::Span ElementNameSpan(const php::syntax::ast::LangElement* element);
     /// "<?" alone.
     static bool IsShortOpenTag(const php::codesense::parser::TokenInfo& token) noexcept;
-    /// A call of the global function `define`, not a member call.
+    /// A call of the global function `define` (also through the fallback of
+    /// an unqualified name in a namespace), not a member call.
     static bool IsDefineCall(const php::syntax::ast::LangElement* element);
     /// Names and namespace parts equal under `ignoreCase`; whether either is
     /// fully qualified does not count.
