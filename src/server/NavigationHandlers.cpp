@@ -34,26 +34,12 @@ using Read = protocol::RpcContext::ReadInstance;
 using Write = protocol::RpcContext::WriteInstance;
 using Kind = lsp::protocol::NodeKind;
 
-constexpr int32_t MaskFunctions = 0x8;
-constexpr int32_t MaskTypes = 0x10;
-constexpr int32_t MaskConstants = 0x20;
-constexpr int32_t MaskMembers = 0x200;
-
 std::u16string_view Trim(std::u16string_view text) {
     while (!text.empty() && text::IsWhiteSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && text::IsWhiteSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool ContainsIgnoreCase(std::u16string_view text, std::u16string_view part) {
-    if (part.empty())
-        return true;
-    auto found = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char16_t a, char16_t b) {
-        return text::ToUpperSimple(a) == text::ToUpperSimple(b);
-    });
-    return found != text.end();
 }
 
 std::u16string Number(std::size_t value) {
@@ -143,12 +129,6 @@ NavigationHandlers::ProcessWorkspaceSymbol(PhpLanguageServer& server,
                       u"' ...");
 
     WorkspaceProject& project = server.RootProject();
-    std::vector<std::shared_ptr<const nodes::INode>> found;
-    auto take = [&](const auto& list) {
-        for (const auto& node : list)
-            if (node && NodeUtils::IsQueryMatch(*node, query))
-                found.push_back(node);
-    };
     // The project, then its references, each table once.
     std::vector<const nodes::project::IReference*> tables{&project};
     std::vector<std::shared_ptr<const nodes::project::IReference>> held;
@@ -159,28 +139,7 @@ NavigationHandlers::ProcessWorkspaceSymbol(PhpLanguageServer& server,
                 tables.push_back(reference.get());
                 held.push_back(std::move(reference));
             }
-    for (const nodes::project::IReference* table : tables) {
-        if (mask & MaskFunctions)
-            take(table->Functions());
-        if (mask & MaskConstants)
-            take(table->Constants());
-        if (!(mask & (MaskTypes | MaskMembers)))
-            continue;
-        for (const auto& type : table->Types()) {
-            if (!type || type->IsAnonymous())
-                continue;
-            if ((mask & MaskTypes) && NodeUtils::IsQueryMatch(*type, query))
-                found.push_back(type);
-            if (!(mask & MaskMembers) || !ContainsIgnoreCase(type->Name().View(), memberOf))
-                continue;
-            if ((mask & 0x208) == 0x208)
-                take(type->Methods());
-            if ((mask & 0x220) == 0x220)
-                take(type->Constants());
-            if ((mask & 0x202) == 0x202)
-                take(type->Fields());
-        }
-    }
+    std::vector<std::shared_ptr<const nodes::INode>> found = server.SymbolIndex().Find(tables, mask, query, memberOf);
     server.Log(3, u"workspace symbols: " + Number(found.size()) + u".");
 
     std::shared_ptr<const nodes::environments::IPhpEnvironment> platform = project.Environment();

@@ -1,6 +1,7 @@
 // The document outline, workspace-symbol matching and symbol records, and
 // the token under a position.
 #include "services/NodeUtils.h"
+#include "services/WorkspaceSymbolIndex.h"
 
 #include "../flow/FlowTestSupport.h"
 #include "nodes/GlobalCodeNode.h"
@@ -175,6 +176,49 @@ TEST(NodeUtilsSymbolsTest, TokensOfADocumentBuffer) {
     EXPECT_EQ(token->Line, 1);
     EXPECT_FALSE(NodeUtils::ResolveToken(tokens, 40).has_value());
     EXPECT_FALSE(NodeUtils::ResolveToken(tokens, -1).has_value());
+}
+
+// The index answers what a walk over the tables would, by kind mask, query
+// and declaring type, and gathers the names again only after a change.
+TEST(NodeUtilsSymbolsTest, TheSymbolIndexFiltersByKindNameAndType) {
+    using quorvale::languageserver::utils::WorkspaceSymbolIndex;
+    auto project = FlowProject::Create();
+    project->Add(u"/w/q.php", u"<?php\nclass QueryBuilder {\n  public $connection;\n  const WHERE = 1;\n"
+                              u"  function where() {}\n  function orWhere() {}\n}\n"
+                              u"class Other { function where() {} }\nfunction whereAll() {}\nconst WHEREVER = 2;\n"
+                              u"$o = new class { function where() {} };\n");
+    const quorvale::php::nodes::project::IReference* tables[] = {project.get()};
+    WorkspaceSymbolIndex index;
+    // The names found, sorted: members come in the order their type lists them.
+    const auto names = [&](int32_t mask, std::u16string_view query, std::u16string_view memberOf) {
+        std::vector<std::string> found;
+        for (const auto& node : index.Find(tables, mask, query, memberOf))
+            found.push_back(
+                quorvale::text::Utf16ToUtf8(NodeUtils::ToSymbolInformation(*node, nullptr).Name.value_or(u"")));
+        std::sort(found.begin(), found.end());
+        std::string text;
+        for (const std::string& name : found)
+            text += (text.empty() ? "" : " ") + name;
+        return text;
+    };
+    struct Case {
+        int32_t mask;
+        const char16_t* query;
+        const char16_t* memberOf;
+        std::string found;
+    } cases[] = {
+        {570, u"where", u"", "Other::where QueryBuilder::WHERE QueryBuilder::orWhere QueryBuilder::where WHEREVER whereAll"},
+        {554, u"where", u"builder", "QueryBuilder::WHERE QueryBuilder::orWhere QueryBuilder::where WHEREVER whereAll"},
+        {56, u"", u"", "Other QueryBuilder WHEREVER whereAll"}, // no members without a query
+        {570 & 0x207, u"conn", u"", "QueryBuilder::$connection"},
+        {570, u"W", u"", "QueryBuilder::WHERE QueryBuilder::orWhere WHEREVER"}, // upper case asks for itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names(c.mask, c.query, c.memberOf), c.found) << quorvale::text::Utf16ToUtf8(c.query);
+    EXPECT_EQ(index.Builds(), 1);
+    project->Add(u"/w/r.php", u"<?php function whereNew() {}");
+    EXPECT_EQ(names(8, u"whereN", u""), "whereNew");
+    EXPECT_EQ(index.Builds(), 2);
 }
 
 } // namespace
