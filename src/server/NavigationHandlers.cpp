@@ -175,14 +175,18 @@ NavigationHandlers::ProcessSelectionRange(PhpLanguageServer& server, const proto
         lsp::utils::PhpArtifactsProvider::GetPhpArtifacts(text, *snapshot, projection.get(),
                                                           document->TokensBuffer().get());
     std::vector<protocol::SelectionRange> answers;
+    bool any = false;
     for (const lsp::protocol::Position& position : *params.Positions) {
         std::shared_ptr<protocol::SelectionRange> chain =
             lsp::utils::SelectionRangeProvider::Resolve(ViewOf(*unit), *snapshot, artifacts, position);
+        any = any || chain;
         // Editors read the range of every answer: where nothing is selectable
         // the answer is the empty range at the position.
         answers.push_back(chain ? std::move(*chain)
                                 : protocol::SelectionRange(lsp::protocol::Range(position, position)));
     }
+    if (!any)
+        answers.clear();
     return answers;
 }
 

@@ -36,7 +36,8 @@ public:
     ProcessWorkspaceSymbol(PhpLanguageServer& server,
                            const quorvale::languageserver::protocol::WorkspaceSymbolParams& params);
     /// "textDocument/selectionRange": one chain per position, an empty range
-    /// at a position where nothing is selectable; empty without a tree.
+    /// at a position where nothing is selectable; empty without a tree or
+    /// when no position selects anything.
     static std::vector<protocol::SelectionRange> ProcessSelectionRange(PhpLanguageServer& server,
                                                                        const protocol::SelectionRangeParams& params);
     /// "quorvale/resolveToken": the token of a given source, else of an open

@@ -262,6 +262,14 @@ std::optional<std::u16string> NodeUtils::TryGetUri(const INode& node) {
     try {
         const nodes::INodeWithSpan* withSpan = node.AsNodeWithSpan();
         std::shared_ptr<const nodes::INodeSpan> span = withSpan ? withSpan->NodeSpan() : nullptr;
+        const auto* source = dynamic_cast<const nodes::BaseAstNode*>(&node);
+        if (!span && source) {
+            // A parsed declaration without a span reference is still in its file.
+            std::u16string file(source->FileName().View());
+            if (file.empty())
+                return std::nullopt;
+            return PathUtils2::ToUri(file);
+        }
         if (!span || span->IsPseudoCode()) {
             // A built-in declaration opens its manual page.
             const nodes::INodeWithHelp* help = node.AsNodeWithHelp();

@@ -75,6 +75,9 @@ test('navigation over the Laravel folder', { skip: !fs.existsSync(BUILDER) }, as
         assert.deepStrictEqual(chain[chain.length - 1], { start: { line: 2, character: 0 }, end: { line: 4, character: 1 } });
         for (let i = 1; i < chain.length; ++i) assert.ok(inside(chain[i - 1], chain[i]));
         assert.deepStrictEqual(ranges[1], { range: { start: { line: 0, character: 3 }, end: { line: 0, character: 3 } } });
+        // Where no position selects anything the answer is empty.
+        assert.deepStrictEqual(await request(session, 'textDocument/selectionRange',
+            { textDocument: { uri: page }, positions: [{ line: 0, character: 1 }] }), []);
 
         // The token under a position: of a source, of the open document,
         // and of HTML text.

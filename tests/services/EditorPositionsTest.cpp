@@ -8,10 +8,13 @@
 #include "../nodes/SemanticParseSupport.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/TypeNode.h"
+#include "nodes/projection/TextMapping.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/lexer/TokenInfo.h"
 #include "text/Exceptions.h"
 #include "text/LineBreaks.h"
+
+#include "PlainTextProjection.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,32 @@ TEST(EditorPositionsTest, TheEmptyRangeStandsForNone) {
     EXPECT_FALSE(ProtocolSpanUtils::DefaultToNull(ProtocolSpanUtils::ToRange(Span::Invalid(), *lines)).has_value());
     EXPECT_EQ(ProtocolSpanUtils::DefaultToNull(Range(Position(0, 0), Position(0, 1))),
               Range(Position(0, 0), Position(0, 1)));
+}
+
+using PlainText = quorvale::languageserver::testing::PlainTextProjection;
+
+TEST(EditorPositionsTest, TheRestOfALineInTheSource) {
+    auto parse = ParseSemantic(u"<?php $a;\n$b;\n");
+    const PlainText identity(parse->Unit->SharedLineBreaks());
+    const quorvale::languageserver::utils::SourceUnitView unit{parse->Unit.get(), &identity};
+    // The line break belongs to the line: the range ends at the next line's start.
+    EXPECT_EQ(ProtocolSpanUtils::GetLineRangeInSource(unit, 6), Range(Position(0, 6), Position(1, 0)));
+    EXPECT_EQ(ProtocolSpanUtils::GetLineRangeInSource(unit, 11), Range(Position(1, 1), Position(2, 0)));
+    EXPECT_THROW(ProtocolSpanUtils::GetLineRangeInSource({parse->Unit.get(), nullptr}, 0),
+                 quorvale::ArgumentNullException);
+}
+
+// Only the root of a file whose unit maps itself to a document is an open
+// document's.
+TEST(EditorPositionsTest, SourceUnitsOfOpenDocumentsOnly) {
+    auto project = quorvale::php::controlflow::analysis::testing::FlowProject::Create();
+    auto file = project->Add(u"/w/closed.php", u"<?php class A {}");
+    quorvale::languageserver::utils::SourceUnitView unit;
+    EXPECT_FALSE(ProtocolSpanUtils::TryGetSourceUnit(file.get(), unit));
+    EXPECT_EQ(unit.Unit, nullptr);
+    EXPECT_FALSE(ProtocolSpanUtils::TryGetSourceUnit(file->Types()[0].get(), unit));
+    EXPECT_FALSE(ProtocolSpanUtils::TryGetSourceUnit(nullptr, unit));
+    EXPECT_FALSE(ProtocolSpanUtils::GetTextMapping(file.get()).has_value());
 }
 
 TEST(EditorPositionsTest, NameSpansOfDeclarations) {

@@ -15,6 +15,8 @@
 #include "text/TextSnap.h"
 #include "text/Utf.h"
 
+#include "PlainTextProjection.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,20 +178,7 @@ TEST(NavigationCorpusOracleTest, OutlinesEqualTheDeclarationsPhpParserFinds) {
 
 bool Before(Position a, Position b) { return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character); }
 
-/// A plain PHP text: offsets are positions of the text itself.
-class PlainText final : public quorvale::languageserver::projection::ITextProjection {
-public:
-    explicit PlainText(std::shared_ptr<const quorvale::php::syntax::ILineBreaks> lines) : lines_(std::move(lines)) {}
-    std::shared_ptr<const quorvale::php::syntax::ILineBreaks> SourceSnapshot() const override { return lines_; }
-    std::shared_ptr<const quorvale::php::syntax::ILineBreaks> ContentSnapshot() const override { return lines_; }
-    std::shared_ptr<const quorvale::languageserver::projection::ProjectionMappingList>
-    ProjectionMapping() const override {
-        return nullptr;
-    }
-
-private:
-    std::shared_ptr<const quorvale::php::syntax::ILineBreaks> lines_;
-};
+using PlainText = quorvale::languageserver::testing::PlainTextProjection;
 
 TEST(NavigationCorpusOracleTest, SelectionChainsHoldThePositionAndNest) {
     const std::vector<std::string> corpus = ::quorvale::testing::CorpusFiles();

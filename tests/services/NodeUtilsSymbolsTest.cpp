@@ -221,4 +221,17 @@ TEST(NodeUtilsSymbolsTest, TheSymbolIndexFiltersByKindNameAndType) {
     EXPECT_EQ(index.Builds(), 2);
 }
 
+// A built-in declaration has no file: its location is its manual page.
+TEST(NodeUtilsSymbolsTest, BuiltInDeclarationsLiveInTheManual) {
+    auto project = FlowProject::CreateWithLibrary();
+    auto found = project->Tables()->GetFunction(quorvale::php::syntax::QualifiedName::Parse(u"strlen", true));
+    const auto* node = dynamic_cast<const quorvale::php::nodes::INode*>(found.get());
+    ASSERT_NE(node, nullptr);
+    const auto uri = NodeUtils::TryGetUri(*node);
+    ASSERT_TRUE(uri.has_value());
+    EXPECT_TRUE(uri->starts_with(u"phpmanual://")) << quorvale::text::Utf16ToUtf8(*uri);
+    EXPECT_TRUE(uri->ends_with(u".php")) << quorvale::text::Utf16ToUtf8(*uri);
+    EXPECT_EQ(uri->find(u"http"), std::u16string::npos);
+}
+
 } // namespace
