@@ -131,6 +131,11 @@ TEST(NodeUtilsSymbolsTest, TheInnermostElementAtAnOffset) {
     EXPECT_EQ(at(u"+ 1"), u"$a + 1");
     EXPECT_EQ(at(u"1;"), u"1");
     EXPECT_THROW(NodeUtils::GetNodeAtPosition(root, -1), quorvale::ArgumentOutOfRangeException);
+    // An element of a file no editor has open has no location of its own.
+    quorvale::languageserver::protocol::Location location;
+    location.Uri = u"file:///stale";
+    EXPECT_FALSE(NodeUtils::TryGetLocation(*NodeUtils::GetNodeAtPosition(root, 20), location));
+    EXPECT_EQ(location, quorvale::languageserver::protocol::Location());
 }
 
 TEST(NodeUtilsSymbolsTest, TokensOfAGivenSource) {
