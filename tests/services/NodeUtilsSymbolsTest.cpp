@@ -14,6 +14,7 @@
 #include "text/Exceptions.h"
 #include "text/TextSnap.h"
 #include "text/Utf.h"
+#include "types/nodes/EnvironmentInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,21 @@ TEST(NodeUtilsSymbolsTest, SymbolRecordsNameMembersByTheirType) {
         EXPECT_EQ(symbol.Location.Range.Start.Line, c.line) << quorvale::text::Utf16ToUtf8(c.name);
         EXPECT_FALSE(symbol.Tags.has_value());
     }
+}
+
+TEST(NodeUtilsSymbolsTest, DeprecatedDeclarationsCarryTheTag) {
+    auto project = FlowProject::Create();
+    auto file = project->Add(u"/w/old.php", u"<?php\n/** @deprecated 2.0 use fresh() */\nfunction stale() {}\n"
+                                            u"function fresh() {}\n");
+    const quorvale::php::nodes::environments::PhpEnvironmentOfId platform({u"PHP 8.2", u"", std::nullopt});
+    const auto stale = NodeUtils::ToSymbolInformation(*file->Functions()[0], &platform);
+    ASSERT_TRUE(stale.Tags.has_value());
+    EXPECT_EQ(*stale.Tags, std::vector<quorvale::languageserver::protocol::SymbolTag>{
+                               quorvale::languageserver::protocol::SymbolTag::Deprecated});
+    std::u16string version, message;
+    EXPECT_TRUE(NodeUtils::IsDeprecated(*file->Functions()[0], platform, version, message));
+    EXPECT_EQ(version, u"2.0");
+    EXPECT_FALSE(NodeUtils::ToSymbolInformation(*file->Functions()[1], &platform).Tags.has_value());
 }
 
 TEST(NodeUtilsSymbolsTest, TheInnermostElementAtAnOffset) {
