@@ -2,6 +2,7 @@
 
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/TextMapping.h"
+#include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceProject.h"
@@ -12,7 +13,6 @@
 #include "services/ProtocolSpanUtils.h"
 #include "services/SelectionRangeProvider.h"
 #include "text/Exceptions.h"
-#include "nodes/projection/TextSnapExtensions.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
@@ -77,20 +77,17 @@ void NavigationHandlers::Register(PhpLanguageServer& server) {
     PhpLanguageServer* self = &server;
     server.AddMethod(
         MethodDescriptor::CreateRequestHandler<Read, Write, DocumentSymbolParams, std::vector<DocumentSymbol>>(
-            server, u"textDocument/documentSymbol",
-            [self](const DocumentSymbolParams& params, std::stop_token) {
+            server, u"textDocument/documentSymbol", [self](const DocumentSymbolParams& params, std::stop_token) {
                 return ProcessDocumentSymbol(*self, params);
             }));
     server.AddMethod(
         MethodDescriptor::CreateRequestHandler<Read, Write, WorkspaceSymbolParams, std::vector<SymbolInformation>>(
-            server, u"workspace/symbol",
-            [self](const WorkspaceSymbolParams& params, std::stop_token) {
+            server, u"workspace/symbol", [self](const WorkspaceSymbolParams& params, std::stop_token) {
                 return ProcessWorkspaceSymbol(*self, params);
             }));
     server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, protocol::SelectionRangeParams,
                                                             std::vector<protocol::SelectionRange>>(
-        server, u"textDocument/selectionRange",
-        [self](const protocol::SelectionRangeParams& params, std::stop_token) {
+        server, u"textDocument/selectionRange", [self](const protocol::SelectionRangeParams& params, std::stop_token) {
             return ProcessSelectionRange(*self, params);
         }));
     server.AddMethod(
@@ -151,8 +148,7 @@ NavigationHandlers::ProcessWorkspaceSymbol(PhpLanguageServer& server,
             continue;
         SymbolInformation symbol = NodeUtils::ToSymbolInformation(*node, platform.get());
         const std::u16string& uri = symbol.Location.Uri ? *symbol.Location.Uri : std::u16string();
-        if (uri.empty() || (span && project.IsIgnoredFileName(span->FileName().View())) ||
-            server.IsSearchExclude(uri))
+        if (uri.empty() || (span && project.IsIgnoredFileName(span->FileName().View())) || server.IsSearchExclude(uri))
             continue;
         symbols.push_back(std::move(symbol));
     }

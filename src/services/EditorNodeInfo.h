@@ -55,8 +55,7 @@ public:
 
     NodeInfo(std::shared_ptr<const nodes::project::IFileInfo> file, const void* fileIdentity,
              const syntax::ast::LangElement* scope, std::optional<std::u16string> elementName,
-             std::optional<std::vector<syntax::QualifiedName>> typeNames, Kind kind,
-             syntax::Span span);
+             std::optional<std::vector<syntax::QualifiedName>> typeNames, Kind kind, syntax::Span span);
 
 private:
     std::shared_ptr<const nodes::project::IFileInfo> file_;

@@ -80,8 +80,8 @@ public:
                                                                             protocol::Position position);
     /// The token of an open document's buffer at an offset of its text; none
     /// when the offset lies outside every token.
-    static std::optional<protocol::custom::ResolveTokenResult> ResolveToken(php::codesense::parser::TokensBuffer& tokens,
-                                                                            int32_t offset);
+    static std::optional<protocol::custom::ResolveTokenResult>
+    ResolveToken(php::codesense::parser::TokensBuffer& tokens, int32_t offset);
 };
 
 } // namespace quorvale::languageserver::utils

@@ -1,25 +1,25 @@
 #include "services/NodeUtils.h"
 
 #include "nodes/BaseAstNode.h"
+#include "nodes/ClassConstantNode.h"
 #include "nodes/ConstantNode.h"
+#include "nodes/FieldNode.h"
 #include "nodes/FunctionNode.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/MethodNode.h"
 #include "nodes/PharNodeSpan.h"
 #include "nodes/SemanticSourceUnit.h"
-#include "nodes/ClassConstantNode.h"
-#include "nodes/FieldNode.h"
-#include "nodes/MethodNode.h"
 #include "nodes/TypeNode.h"
 #include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/SourceUnitMapping.h"
 #include "services/PathUtils2.h"
 #include "services/ProtocolSpanUtils.h"
 #include "syntax/SyntaxFacts.h"
-#include "syntax/ast/NodeCast.h"
-#include "syntax/query/QueryExtensions.h"
 #include "syntax/TokensExtension.h"
+#include "syntax/ast/NodeCast.h"
 #include "syntax/lexer/Lexer.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
 #include "text/LineBreaks.h"
 #include "text/Unicode.h"
@@ -62,7 +62,9 @@ protocol::Range MapSpan(const nodes::SemanticSourceUnit& unit, Span span) {
     return ProtocolSpanUtils::ToRange(span, unit.LineBreaks());
 }
 
-bool IsTypeMemberKind(Kind kind) { return (kind & Kind::IsTypeMember) == Kind::IsTypeMember; }
+bool IsTypeMemberKind(Kind kind) {
+    return (kind & Kind::IsTypeMember) == Kind::IsTypeMember;
+}
 
 std::u16string DocumentSymbolName(const nodes::INode& node) {
     std::u16string name;
@@ -204,7 +206,7 @@ protocol::SymbolKind NodeUtils::GetSymbolKind(const INode& node) {
     if (node.AsKeyword())
         return protocol::SymbolKind::Key;
     return (node.Kind() & Kind::Namespace) == Kind::Namespace ? protocol::SymbolKind::Namespace
-                                                               : protocol::SymbolKind::Null;
+                                                              : protocol::SymbolKind::Null;
 }
 
 bool NodeUtils::IsQueryMatch(const INode& node, std::u16string_view query) {
@@ -352,14 +354,14 @@ ast::LangElement* NodeUtils::GetNodeAtPosition(ast::LangElement& root, int32_t o
 }
 
 std::optional<protocol::custom::ResolveTokenResult> NodeUtils::ResolveToken(std::u16string_view source, bool isEval,
-                                                                          protocol::Position position) {
+                                                                            protocol::Position position) {
     using php::syntax::Tokens;
     const auto lines = php::syntax::LineBreaks::Create(source);
     const int32_t offset = ProtocolSpanUtils::GetPos(position, *lines);
-    php::syntax::Lexer lexer(source, {}, nullptr,
-                             php::syntax::LanguageFeatures::PhpLevel85 | php::syntax::LanguageFeatures::AllowShortOpenTag,
-                             {}, 0,
-                             isEval ? php::syntax::LexicalStates::ST_IN_SCRIPTING : php::syntax::LexicalStates::INITIAL);
+    php::syntax::Lexer lexer(
+        source, {}, nullptr,
+        php::syntax::LanguageFeatures::PhpLevel85 | php::syntax::LanguageFeatures::AllowShortOpenTag, {}, 0,
+        isEval ? php::syntax::LexicalStates::ST_IN_SCRIPTING : php::syntax::LexicalStates::INITIAL);
     for (Tokens token = lexer.GetNextToken(); token != Tokens::END; token = lexer.GetNextToken()) {
         const Span span = lexer.TokenPosition();
         if (span.End() < offset)
@@ -384,9 +386,8 @@ NodeUtils::ResolveToken(php::codesense::parser::TokensBuffer& tokens, int32_t of
         if (token.Token == php::syntax::Tokens::END || !token.Span.IsValid() || token.Span.Start() > offset)
             return std::nullopt;
         if (offset < token.Span.End())
-            return protocol::custom::ResolveTokenResult(token.Token, token.Category,
-                                                        protocol::RangeSpan{token.Span.Start(), token.Span.Length()},
-                                                        token.Line);
+            return protocol::custom::ResolveTokenResult(
+                token.Token, token.Category, protocol::RangeSpan{token.Span.Start(), token.Span.Length()}, token.Line);
     }
 }
 

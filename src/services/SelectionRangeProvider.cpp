@@ -31,7 +31,9 @@ bool HoldsStrictly(const Range& outer, const Range& inner) noexcept {
     return !Before(inner.Start, outer.Start) && !Before(outer.End, inner.End) && !(outer == inner);
 }
 
-bool Holds(Span span, int32_t offset) noexcept { return span.Start() <= offset && offset < span.End(); }
+bool Holds(Span span, int32_t offset) noexcept {
+    return span.Start() <= offset && offset < span.End();
+}
 
 // The doc comment written for the element, as an element of the tree.
 const ast::LangElement* DocCommentOf(const ast::LangElement* element) {
@@ -57,8 +59,8 @@ bool PassesDescent(const ast::LangElement* element, int32_t offset) {
     return IsUnbracketedNamespace(element) && span.Start() <= offset;
 }
 
-std::shared_ptr<SelectionRangeProvider::SelectionRange> Link(const Range& range,
-                                                             std::shared_ptr<SelectionRangeProvider::SelectionRange> parent) {
+std::shared_ptr<SelectionRangeProvider::SelectionRange>
+Link(const Range& range, std::shared_ptr<SelectionRangeProvider::SelectionRange> parent) {
     return std::make_shared<SelectionRangeProvider::SelectionRange>(range, std::move(parent));
 }
 

@@ -31,10 +31,8 @@ public:
     /// selectable; a template's offsets go through its projection and its
     /// ranges come back. A parent that does not hold its child strictly is
     /// left out, so the chain always nests.
-    static std::shared_ptr<SelectionRange> Resolve(const SourceUnitView& unit,
-                                                   const php::syntax::ILineBreaks& source,
-                                                   std::span<const PhpArtifact> artifacts,
-                                                   protocol::Position position);
+    static std::shared_ptr<SelectionRange> Resolve(const SourceUnitView& unit, const php::syntax::ILineBreaks& source,
+                                                   std::span<const PhpArtifact> artifacts, protocol::Position position);
 
     /// The chain of the smallest selectable element holding the offset of the
     /// unit's text, ranges over that text; none without one.

@@ -31,11 +31,11 @@ using quorvale::languageserver::utils::EnumeratorExtension;
 using quorvale::languageserver::utils::ProtocolSpanUtils;
 using quorvale::languageserver::utils::StringUtils;
 using quorvale::php::languageserver::utils::NodeInfo;
+using quorvale::php::nodes::testing::FindAll;
+using quorvale::php::nodes::testing::ParseSemantic;
 using quorvale::php::syntax::LineBreaks;
 using quorvale::php::syntax::QualifiedName;
 using quorvale::php::syntax::Span;
-using quorvale::php::nodes::testing::FindAll;
-using quorvale::php::nodes::testing::ParseSemantic;
 
 std::u16string Text(std::u16string_view code, Span span) {
     if (!span.IsValid())
@@ -50,11 +50,12 @@ TEST(EditorPositionsTest, SingleLineSpans) {
         bool single;
     } cases[] = {
         {Span(0, 2), true},  {Span(1, 0), true},  {Span(40, 0), true}, // empty, even past the end
-        {Span(0, 3), false},                                            // ends right after the break
+        {Span(0, 3), false},                                           // ends right after the break
         {Span(3, 2), true},  {Span(1, 3), false}, {Span::Invalid(), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProtocolSpanUtils::IsSingleLine(c.span, *lines), c.single) << c.span.Start() << "+" << c.span.Length();
+        EXPECT_EQ(ProtocolSpanUtils::IsSingleLine(c.span, *lines), c.single)
+            << c.span.Start() << "+" << c.span.Length();
 }
 
 TEST(EditorPositionsTest, TheEmptyRangeStandsForNone) {
@@ -91,7 +92,8 @@ TEST(EditorPositionsTest, SourceUnitsOfOpenDocumentsOnly) {
 }
 
 TEST(EditorPositionsTest, NameSpansOfDeclarations) {
-    const std::u16string code = u"<?php\nclass Box { function open($a) {} public int $n; }\nfunction make() {}\n$x = 1;";
+    const std::u16string code =
+        u"<?php\nclass Box { function open($a) {} public int $n; }\nfunction make() {}\n$x = 1;";
     auto parse = ParseSemantic(code);
     std::vector<std::pair<const ast::LangElement*, std::u16string>> cases;
     cases.emplace_back(FindAll<ast::NamedTypeDecl>(parse->Root()).at(0), u"Box");
@@ -111,7 +113,7 @@ TEST(EditorPositionsTest, DefineCallsAreCallsOfTheGlobalFunction) {
     } cases[] = {
         {u"<?php define('A', 1);", true},
         {u"<?php \\DEFINE('A', 1);", true},
-        {u"<?php define('A');", true}, // the arguments are not checked here
+        {u"<?php define('A');", true},                 // the arguments are not checked here
         {u"<?php namespace N; define('A', 1);", true}, // falls back to the global function
         {u"<?php namespace N; \\N\\define('A', 1);", false},
         {u"<?php $o->define('A', 1);", false},
@@ -132,17 +134,17 @@ TEST(EditorPositionsTest, QualifiedNamesCompareByParts) {
         bool ignoreCase;
         bool equal;
     } cases[] = {
-        {u"A\\B\\C", u"a\\b\\c", true, true},  {u"A\\B\\C", u"a\\b\\c", false, false},
-        {u"A\\B", u"A\\B\\C", true, false},    {u"B\\C", u"A\\C", true, false},
+        {u"A\\B\\C", u"a\\b\\c", true, true}, {u"A\\B\\C", u"a\\b\\c", false, false},
+        {u"A\\B", u"A\\B\\C", true, false},   {u"B\\C", u"A\\C", true, false},
         {u"A\\B", u"A\\B", false, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProtocolSpanUtils::Equals(QualifiedName::Parse(c.a, true), QualifiedName::Parse(c.b, true),
-                                            c.ignoreCase),
-                  c.equal);
+        EXPECT_EQ(
+            ProtocolSpanUtils::Equals(QualifiedName::Parse(c.a, true), QualifiedName::Parse(c.b, true), c.ignoreCase),
+            c.equal);
     // Whether a name is written fully qualified does not count.
-    EXPECT_TRUE(ProtocolSpanUtils::Equals(QualifiedName::Parse(u"A\\B", true), QualifiedName::Parse(u"A\\B", false),
-                                          false));
+    EXPECT_TRUE(
+        ProtocolSpanUtils::Equals(QualifiedName::Parse(u"A\\B", true), QualifiedName::Parse(u"A\\B", false), false));
 }
 
 TEST(EditorPositionsTest, ShortOpenTagIsTheTwoCharacterTag) {
@@ -181,12 +183,9 @@ TEST(EditorPositionsTest, ElementRecordsAcceptTheNamedKinds) {
         bool made;
         std::size_t typeNames;
     } cases[] = {
-        {NodeKind::Function, u"", true, 0},
-        {NodeKind::Type, u"X\\A", true, 0}, // types take no type names
-        {NodeKind::Method, u"X\\A", true, 1},
-        {NodeKind::Method | NodeKind::IsPrivate, u"X\\A", true, 1},
-        {NodeKind::Field, u"", true, 0},
-        {NodeKind::Namespace, u"", false, 0},
+        {NodeKind::Function, u"", true, 0},       {NodeKind::Type, u"X\\A", true, 0}, // types take no type names
+        {NodeKind::Method, u"X\\A", true, 1},     {NodeKind::Method | NodeKind::IsPrivate, u"X\\A", true, 1},
+        {NodeKind::Field, u"", true, 0},          {NodeKind::Namespace, u"", false, 0},
         {NodeKind::LocalVariable, u"", false, 0},
     };
     for (const Case& c : cases) {

@@ -66,15 +66,24 @@ std::vector<std::string> Sample(const std::vector<std::string>& corpus, std::siz
 
 char KindLetter(const DocumentSymbol& symbol, bool inType) {
     switch (symbol.kind) {
-    case SymbolKind::Class: return 'c';
-    case SymbolKind::Interface: return 'i';
-    case SymbolKind::Struct: return 't';
-    case SymbolKind::Enum: return 'e';
-    case SymbolKind::Function: return 'F';
-    case SymbolKind::Method: return 'M';
-    case SymbolKind::Field: return 'P';
-    case SymbolKind::Constant: return inType ? 'C' : 'K';
-    default: return '?';
+    case SymbolKind::Class:
+        return 'c';
+    case SymbolKind::Interface:
+        return 'i';
+    case SymbolKind::Struct:
+        return 't';
+    case SymbolKind::Enum:
+        return 'e';
+    case SymbolKind::Function:
+        return 'F';
+    case SymbolKind::Method:
+        return 'M';
+    case SymbolKind::Field:
+        return 'P';
+    case SymbolKind::Constant:
+        return inType ? 'C' : 'K';
+    default:
+        return '?';
     }
 }
 
@@ -139,8 +148,8 @@ TEST(NavigationCorpusOracleTest, OutlinesEqualTheDeclarationsPhpParserFinds) {
         if (!parse->Root())
             continue;
         std::vector<std::string> ours;
-        Flatten(NodeUtils::GetDocumentSymbols(quorvale::php::nodes::GlobalCodeNode::GetNode(*parse->Root())), "",
-                false, ours);
+        Flatten(NodeUtils::GetDocumentSymbols(quorvale::php::nodes::GlobalCodeNode::GetNode(*parse->Root())), "", false,
+                ours);
         std::vector<std::string> theirs = lines;
         std::sort(ours.begin(), ours.end());
         std::sort(theirs.begin(), theirs.end());
@@ -176,7 +185,9 @@ TEST(NavigationCorpusOracleTest, OutlinesEqualTheDeclarationsPhpParserFinds) {
     EXPECT_TRUE(differences.empty());
 }
 
-bool Before(Position a, Position b) { return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character); }
+bool Before(Position a, Position b) {
+    return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character);
+}
 
 using PlainText = quorvale::languageserver::testing::PlainTextProjection;
 
@@ -196,7 +207,7 @@ TEST(NavigationCorpusOracleTest, SelectionChainsHoldThePositionAndNest) {
             continue;
         auto snapshot = std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, code, 0);
         quorvale::php::codesense::parser::TokensBuffer tokens(snapshot,
-                                                             quorvale::php::syntax::LanguageFeatures::PhpLevel84);
+                                                              quorvale::php::syntax::LanguageFeatures::PhpLevel84);
         const auto artifacts = PhpArtifactsProvider::GetPhpArtifacts(code, *snapshot, nullptr, &tokens);
         const PlainText identity(parse->Unit->SharedLineBreaks());
         const SourceUnitView unit{parse->Unit.get(), &identity};

@@ -4,9 +4,9 @@
 #include "services/WorkspaceSymbolIndex.h"
 
 #include "../flow/FlowTestSupport.h"
-#include "nodes/GlobalCodeNode.h"
 #include "nodes/FieldNode.h"
 #include "nodes/FunctionNode.h"
+#include "nodes/GlobalCodeNode.h"
 #include "nodes/MethodNode.h"
 #include "nodes/TypeNode.h"
 #include "syntax/ast/Statements.h"
@@ -79,10 +79,10 @@ TEST(NodeUtilsSymbolsTest, QueriesMatchAsSubsequences) {
         const char16_t* query;
         bool match;
     } cases[] = {
-        {u"Builder", u"", true},          {u"Builder", u"bld", true},  {u"Builder", u"Bld", true},
-        {u"Builder", u"BLD", false},      // an upper-case letter asks for itself
-        {u"builder", u"B", false},        {u"whereIn", u"wI", true},   {u"whereIn", u"nw", false}, // order counts
-        {u"Builder", u"uu", false},       // one character serves one query character
+        {u"Builder", u"", true},          {u"Builder", u"bld", true}, {u"Builder", u"Bld", true},
+        {u"Builder", u"BLD", false}, // an upper-case letter asks for itself
+        {u"builder", u"B", false},        {u"whereIn", u"wI", true},  {u"whereIn", u"nw", false}, // order counts
+        {u"Builder", u"uu", false}, // one character serves one query character
         {u"Builder", u"builderx", false},
     };
     for (const Case& c : cases)
@@ -92,8 +92,8 @@ TEST(NodeUtilsSymbolsTest, QueriesMatchAsSubsequences) {
 
 TEST(NodeUtilsSymbolsTest, SymbolRecordsNameMembersByTheirType) {
     auto project = FlowProject::Create();
-    auto file = project->Add(u"/w/sym.php",
-                             u"<?php\nnamespace N;\nclass A {\n  public $prop;\n  function run() {}\n}\nfunction g() {}\n");
+    auto file = project->Add(
+        u"/w/sym.php", u"<?php\nnamespace N;\nclass A {\n  public $prop;\n  function run() {}\n}\nfunction g() {}\n");
     const auto& type = *file->Types()[0];
     struct Case {
         const quorvale::php::nodes::INode* node;
@@ -189,7 +189,7 @@ TEST(NodeUtilsSymbolsTest, TokensOfAGivenSource) {
 TEST(NodeUtilsSymbolsTest, TokensOfADocumentBuffer) {
     auto snapshot = std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, u"<?php\necho $x;\n", 0);
     quorvale::php::codesense::parser::TokensBuffer tokens(snapshot,
-                                                         quorvale::php::syntax::LanguageFeatures::PhpLevel82);
+                                                          quorvale::php::syntax::LanguageFeatures::PhpLevel82);
     auto token = NodeUtils::ResolveToken(tokens, 12);
     ASSERT_TRUE(token.has_value());
     EXPECT_EQ(token->Token, Tokens::T_VARIABLE);
@@ -228,7 +228,8 @@ TEST(NodeUtilsSymbolsTest, TheSymbolIndexFiltersByKindNameAndType) {
         const char16_t* memberOf;
         std::string found;
     } cases[] = {
-        {570, u"where", u"", "Other::where QueryBuilder::WHERE QueryBuilder::orWhere QueryBuilder::where WHEREVER whereAll"},
+        {570, u"where", u"",
+         "Other::where QueryBuilder::WHERE QueryBuilder::orWhere QueryBuilder::where WHEREVER whereAll"},
         {554, u"where", u"builder", "QueryBuilder::WHERE QueryBuilder::orWhere QueryBuilder::where WHEREVER whereAll"},
         {56, u"", u"", "Other QueryBuilder WHEREVER whereAll"}, // no members without a query
         {570 & 0x207, u"conn", u"", "QueryBuilder::$connection"},

@@ -33,7 +33,9 @@ using quorvale::text::snapshot::TextSnap;
 
 using PlainText = quorvale::languageserver::testing::PlainTextProjection;
 
-bool Before(Position a, Position b) { return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character); }
+bool Before(Position a, Position b) {
+    return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character);
+}
 
 // The texts of the chain's ranges, innermost first; each range holds the
 // position and lies strictly inside its parent.
@@ -51,7 +53,8 @@ std::vector<std::u16string> Chain(const std::shared_ptr<SelectionRangeProvider::
         }
         inner = &range;
         const auto span = ProtocolSpanUtils::ToSpan(range, lines);
-        texts.emplace_back(text.substr(static_cast<std::size_t>(span.Start()), static_cast<std::size_t>(span.Length())));
+        texts.emplace_back(
+            text.substr(static_cast<std::size_t>(span.Start()), static_cast<std::size_t>(span.Length())));
     }
     return texts;
 }
@@ -62,12 +65,12 @@ std::vector<std::u16string> ChainAtCaret(std::u16string_view snippet) {
     auto parse = ParseSemantic(code);
     auto snapshot = std::make_shared<TextSnap>(nullptr, code, 0);
     quorvale::php::codesense::parser::TokensBuffer tokens(snapshot,
-                                                         quorvale::php::syntax::LanguageFeatures::PhpLevel84);
+                                                          quorvale::php::syntax::LanguageFeatures::PhpLevel84);
     const auto artifacts = PhpArtifactsProvider::GetPhpArtifacts(code, *snapshot, nullptr, &tokens);
     const PlainText identity(parse->Unit->SharedLineBreaks());
     const Position position = ProtocolSpanUtils::ToPosition(caret.Offset(), *snapshot);
-    auto chain = SelectionRangeProvider::Resolve(SourceUnitView{parse->Unit.get(), &identity}, *snapshot, artifacts,
-                                                 position);
+    auto chain =
+        SelectionRangeProvider::Resolve(SourceUnitView{parse->Unit.get(), &identity}, *snapshot, artifacts, position);
     return Chain(chain, code, *snapshot, position);
 }
 
@@ -88,7 +91,8 @@ TEST(SelectionRangeProviderTest, ChainsGrowFromTheCaret) {
          u"<?php\n/** Do$0c */\nfunction h() {}\n",
          {u"/** Doc */", u"/** Doc */\nfunction h() {}"}},
         {"array items are no selection of their own; the array is",
-         u"<?php\n$x = [1, 2$0];\n", {u"[1, 2]", u"$x = [1, 2];"}},
+         u"<?php\n$x = [1, 2$0];\n",
+         {u"[1, 2]", u"$x = [1, 2];"}},
         {"match arms and the match",
          u"<?php\n$y = match ($k) { 1 => 'o$0ne', default => 'x' };\n",
          {u"1 => 'one'", u"match ($k) { 1 => 'one', default => 'x' }",
@@ -118,7 +122,8 @@ TEST(SelectionRangeProviderTest, TemplatesMapThroughTheirProjection) {
     ASSERT_NE(chain, nullptr);
     const auto texts = Chain(chain, source, *snapshot, position);
     ASSERT_FALSE(texts.empty());
-    EXPECT_NE(texts.front().find(u"$total = $a + $b"), std::u16string::npos) << quorvale::text::Utf16ToUtf8(texts.front());
+    EXPECT_NE(texts.front().find(u"$total = $a + $b"), std::u16string::npos)
+        << quorvale::text::Utf16ToUtf8(texts.front());
     // The HTML between the pieces selects nothing.
     EXPECT_EQ(SelectionRangeProvider::Resolve(unit, *snapshot, artifacts, Position(0, 2)), nullptr);
 }
