@@ -93,5 +93,7 @@ test('navigation over the Laravel folder', { skip: !fs.existsSync(BUILDER) }, as
             { textDocument: { uri: fileUri('/tmp/qv-e2e-navigation/closed.php') }, position: { line: 2, character: 0 } });
         assert.deepStrictEqual(closed,
             { Token: 321, Span: { start: 0, length: -1 }, Line: 2, Category: 14, IsWhitespace: false, IsComment: false });
+        // Neither a source nor a document is a bad request.
+        await assert.rejects(request(session, 'quorvale/resolveToken', { position: { line: 0, character: 0 } }));
     }, ['--composerNodes', 'false']);
 });
