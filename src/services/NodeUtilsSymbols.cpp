@@ -62,10 +62,6 @@ protocol::Range MapSpan(const nodes::SemanticSourceUnit& unit, Span span) {
     return ProtocolSpanUtils::ToRange(span, unit.LineBreaks());
 }
 
-bool IsTypeMemberKind(Kind kind) {
-    return (kind & Kind::IsTypeMember) == Kind::IsTypeMember;
-}
-
 std::u16string DocumentSymbolName(const nodes::INode& node) {
     std::u16string name;
     if (const auto* qualified = node.AsNodeWithQualifiedName())
