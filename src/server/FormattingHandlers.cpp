@@ -13,7 +13,7 @@
 #include "protocol/RpcContext.h"
 #include "server/PhpLanguageServer.h"
 #include "server/ProjectBladeDirectives.h"
-#include "server/Resources.h"
+#include "services/Resources.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/EditSpanUtils.h"
 #include "services/FormatSettingsExtension.h"
@@ -43,6 +43,7 @@ using lsp::utils::EditSpanUtils;
 using lsp::utils::FormatSettingsExtension;
 using lsp::utils::FormattingUnit;
 using lsp::utils::PhpFormatterService;
+using lsp::utils::Resources;
 using lsp::utils::ProtocolSpanUtils;
 using lsp::utils::SpanUtils;
 using lsp::utils::TextSnapExtensions;

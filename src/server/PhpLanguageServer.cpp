@@ -10,6 +10,7 @@
 #include "protocol/custom/QuorvaleNotifications.h"
 #include "server/CodeSenseHandlers.h"
 #include "server/FormattingHandlers.h"
+#include "server/NavigationHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
 #include "server/ServerRequestsHandlers.h"
@@ -158,6 +159,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
             ProcessWorkspaceChangeFolders(params.Effective());
         }));
     FormattingHandlers::Register(*this);
+    NavigationHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);

@@ -23,6 +23,7 @@
 #include "server/WorkspaceProject.h"
 #include "server/workspace/FileChangesWorker.h"
 #include "services/ExcludeCollection.h"
+#include "services/WorkspaceSymbolIndex.h"
 
 #include <atomic>
 #include <future>
@@ -168,6 +169,8 @@ public:
     bool CodeLensEnabled() const noexcept { return codeLensEnabled_.load(std::memory_order_acquire); }
     /// The inlay-hint flag word of the settings, read under their lock.
     int32_t InlayHintFlags() const;
+    /// The names "workspace/symbol" matches, kept between requests; loop thread only.
+    quorvale::languageserver::utils::WorkspaceSymbolIndex& SymbolIndex() noexcept { return symbolIndex_; }
     bool LinkedEditingVariables() const noexcept { return linkedEditingVariables_.load(std::memory_order_acquire); }
     PeriodicWorker& Periodic() noexcept { return *periodic_; }
     DirtyDocumentsSet& DirtyDocuments() noexcept { return *dirtyDocuments_; }
@@ -217,6 +220,7 @@ private:
     mutable std::mutex inlayLock_;
     // "search.exclude", relative to the workspace folders.
     quorvale::php::languageserver::utils::ExcludeCollection searchExclude_;
+    quorvale::languageserver::utils::WorkspaceSymbolIndex symbolIndex_;
 };
 
 } // namespace quorvale::php::languageserver

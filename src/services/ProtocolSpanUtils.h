@@ -5,6 +5,7 @@
 // numbers. The offset conversions clamp as `SpanUtils` does.
 #pragma once
 
+#include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/SpanUtils.h"
 #include "protocol/Position.h"
 #include "protocol/Range.h"
@@ -13,8 +14,38 @@
 #include "text/Span.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorvale::php::nodes {
+class INode;
+class SemanticSourceUnit;
+} // namespace quorvale::php::nodes
+
+namespace quorvale::php::syntax {
+class QualifiedName;
+namespace ast {
+class LangElement;
+}
+} // namespace quorvale::php::syntax
+
+namespace quorvale::php::codesense::parser {
+struct TokenInfo;
+}
+
+namespace quorvale::languageserver::projection {
+class TextMapping;
+}
 
 namespace quorvale::languageserver::utils {
+
+/// The parsed unit of an open document as the editor services see it: the
+/// unit and the projection that maps its text to the document (the unit
+/// itself for a PHP file).
+struct SourceUnitView {
+    const php::nodes::SemanticSourceUnit* Unit = nullptr;
+    const projection::ITextProjection* Projection = nullptr;
+};
 
 class ProtocolSpanUtils {
 public:
@@ -45,6 +76,37 @@ public:
     static php::syntax::Span ToSpan(const protocol::Range& range, const php::syntax::ILineBreaks& lines) {
         return SpanUtils::ToSpan(ToLineRange(range), lines);
     }
+
+    /// The range of a declaration in its file; the empty range when it has
+    /// no span or its start or end line is unknown.
+    static protocol::Range ToRange(const php::nodes::INode& node);
+    /// None for the empty range.
+    static std::optional<protocol::Range> DefaultToNull(const protocol::Range& range) noexcept {
+        if (range.IsDefault())
+            return std::nullopt;
+        return range;
+    }
+    /// An empty span is on one line wherever it is; an invalid one is not.
+    static bool IsSingleLine(php::syntax::Span span, const php::syntax::ILineBreaks& lines);
+    /// From the offset to the end of its line (break included), as a range of
+    /// the source document. A unit without a mapping fails naming "projection".
+    static protocol::Range GetLineRangeInSource(const SourceUnitView& unit, int32_t offset);
+    /// The name of a function, method, property hook or named type; the whole
+    /// span of any other element; the invalid span without one.
+    static php::syntax::Span ElementNameSpan(const php::syntax::ast::LangElement* element);
+    /// "<?" alone.
+    static bool IsShortOpenTag(const php::codesense::parser::TokenInfo& token) noexcept;
+    /// A call of the global function `define` (also through the fallback of
+    /// an unqualified name in a namespace), not a member call.
+    static bool IsDefineCall(const php::syntax::ast::LangElement* element);
+    /// Names and namespace parts equal under `ignoreCase`; whether either is
+    /// fully qualified does not count.
+    static bool Equals(const php::syntax::QualifiedName& a, const php::syntax::QualifiedName& b, bool ignoreCase);
+    /// The open document's unit behind a file's root node: the node must be
+    /// a file root whose unit is a semantic unit with its own projection.
+    static bool TryGetSourceUnit(const php::nodes::INode* fileNode, SourceUnitView& unit);
+    /// The mapping of that unit's text to its document; none without one.
+    static std::optional<projection::TextMapping> GetTextMapping(const php::nodes::INode* fileNode);
 };
 
 } // namespace quorvale::languageserver::utils

@@ -24,7 +24,7 @@ TEST(ProtocolSpanUtilsTest, OffsetsAndSpansTakeTheProtocolForm) {
     EXPECT_EQ(ProtocolSpanUtils::ToPosition(-1, *kLines), Position(-1, 0));
     EXPECT_EQ(ProtocolSpanUtils::ToRange(Span(1, 3), *kLines), Range(Position(0, 1), Position(1, 1)));
     EXPECT_TRUE(ProtocolSpanUtils::ToRange(Span::Invalid(), *kLines).IsDefault());
-    EXPECT_EQ(ProtocolSpanUtils::GetPos(Position(0, 9), *kLines), 3);
+    EXPECT_EQ(ProtocolSpanUtils::GetPos(Position(0, 9), *kLines), 2); // the end of line 0, before its break
     EXPECT_EQ(ProtocolSpanUtils::ToSpan(Range(Position(0, 1), Position(1, 1)), *kLines), Span(1, 3));
     EXPECT_THROW(ProtocolSpanUtils::ToSpan(Range(Position(1, 1), Position(0, 0)), *kLines),
                  quorvale::ArgumentOutOfRangeException);

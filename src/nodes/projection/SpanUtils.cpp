@@ -1,5 +1,7 @@
 #include "nodes/projection/SpanUtils.h"
 
+#include "text/ReadOnlyTextSnap.h"
+#include "text/TextSnap.h"
 #include "text/TextUtils.h"
 
 #include <algorithm>
@@ -10,6 +12,27 @@ using php::syntax::ILineBreaks;
 using php::syntax::Span;
 using php::syntax::TextUtils;
 
+namespace {
+
+// The length of the break that ends `line` (not the last line). A "\r\n" is
+// one break of two units; a table without its text cannot tell, and counts
+// one unit.
+int32_t BreakLength(const ILineBreaks& lines, Span line) {
+    const int32_t end = line.End();
+    if (line.Length() < 2)
+        return 1;
+    if (const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(&lines))
+        return plain->At(end - 1) == u'\n' && plain->At(end - 2) == u'\r' ? 2 : 1;
+    if (const auto* readOnly = dynamic_cast<const text::snapshot::ReadOnlyTextSnap*>(&lines)) {
+        auto chars = readOnly->GetText(Span(end - 2, 2));
+        std::u16string_view view = chars.View();
+        return view.size() == 2 && view[1] == u'\n' && view[0] == u'\r' ? 2 : 1;
+    }
+    return 1;
+}
+
+} // namespace
+
 int32_t SpanUtils::GetPos(int32_t line, int32_t character, const ILineBreaks& lines) {
     if (line > lines.Count())
         return lines.TextLength();
@@ -18,7 +41,10 @@ int32_t SpanUtils::GetPos(int32_t line, int32_t character, const ILineBreaks& li
     Span span = TextUtils::GetLineSpan(lines, line);
     if (character <= 0)
         return span.Start();
-    return span.Start() + std::min(character, span.Length());
+    // A character past the visible end stands for the end of the line, as
+    // editors read it, not for the start of the next one.
+    int32_t visible = line < lines.Count() ? span.Length() - BreakLength(lines, span) : span.Length();
+    return span.Start() + std::min(character, visible);
 }
 
 text::LinePosition SpanUtils::ToLinePosition(int32_t offset, const ILineBreaks& lines) {

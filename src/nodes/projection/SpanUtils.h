@@ -15,9 +15,8 @@ public:
     SpanUtils() = delete;
 
     /// The offset of (line, character): a line past the last gives the text's
-    /// length, a negative line 0; the character is clamped to the line, whose
-    /// span includes its line break (so a character past the visible end lands
-    /// at the start of the next line).
+    /// length, a negative line 0; the character is clamped to the line's
+    /// visible end, before its line break ("\r\n" is one break).
     static int32_t GetPos(int32_t line, int32_t character, const php::syntax::ILineBreaks& lines);
     static int32_t GetPos(text::LinePosition position, const php::syntax::ILineBreaks& lines) {
         return GetPos(position.Line, position.Character, lines);

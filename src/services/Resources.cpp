@@ -1,8 +1,8 @@
-#include "server/Resources.h"
+#include "services/Resources.h"
 
 #include <utility>
 
-namespace quorvale::php::languageserver {
+namespace quorvale::languageserver::utils {
 
 std::u16string_view Resources::GetString(std::u16string_view key) noexcept {
     static constexpr std::pair<std::u16string_view, std::u16string_view> texts[] = {
@@ -29,4 +29,4 @@ std::u16string_view Resources::GetString(std::u16string_view key) noexcept {
     return key;
 }
 
-} // namespace quorvale::php::languageserver
+} // namespace quorvale::languageserver::utils
