@@ -18,20 +18,27 @@ std::unique_ptr<Cache> MakeCache(IProjectContainer& project) {
     return cache;
 }
 
-/// The declaration of each entry, or their merge when there are several.
-template <class T, class Entry, class Make, class Merge>
-std::shared_ptr<const T> Lookup(const std::vector<Entry>& entries, Make make, Merge merge) {
-    if (entries.empty())
-        return nullptr;
-    if (entries.size() == 1)
-        return make(entries.front());
+/// The declaration of each entry of `name`, or their merge when there are
+/// several. The entries are lent by the cache, not copied; only the answer
+/// holds a count.
+template <class T, class Cache, class Key, class Make, class Merge>
+std::shared_ptr<const T> Lookup(const Cache& cache, const Key& name, Make make, Merge merge) {
+    std::shared_ptr<const T> first;
     std::vector<std::shared_ptr<const T>> nodes;
-    nodes.reserve(entries.size());
-    for (const Entry& entry : entries)
-        if (auto node = make(entry))
+    cache.VisitValues(name, [&](const auto& entry) {
+        std::shared_ptr<const T> node = make(entry);
+        if (!node)
+            return;
+        if (!first && nodes.empty())
+            first = std::move(node);
+        else {
+            if (first)
+                nodes.push_back(std::move(first));
             nodes.push_back(std::move(node));
-    if (nodes.size() <= 1)
-        return nodes.empty() ? nullptr : std::move(nodes.front());
+        }
+    });
+    if (nodes.empty())
+        return first;
     return merge(std::span<const std::shared_ptr<const T>>(nodes));
 }
 
@@ -88,26 +95,26 @@ void ProjectTables::Dispose() {
 
 std::shared_ptr<const tables::ITableType> ProjectTables::GetClass(const syntax::QualifiedName& name) const {
     return Lookup<tables::ITableType>(
-        types_->GetValues(name), &FileDeclarations::GetType,
+        *types_, name, &FileDeclarations::GetType,
         [](std::span<const std::shared_ptr<const tables::ITableType>> v) { return merged::MergedClass::Merge(v); });
 }
 
 std::shared_ptr<const tables::ITableFunction> ProjectTables::GetFunction(const syntax::QualifiedName& name) const {
-    return Lookup<tables::ITableFunction>(functions_->GetValues(name), &FileDeclarations::GetFunction,
+    return Lookup<tables::ITableFunction>(*functions_, name, &FileDeclarations::GetFunction,
                                           [](std::span<const std::shared_ptr<const tables::ITableFunction>> v) {
                                               return merged::MergedFunction::Merge(v);
                                           });
 }
 
 std::shared_ptr<const tables::ITableConstant> ProjectTables::GetConstant(const syntax::QualifiedName& name) const {
-    return Lookup<tables::ITableConstant>(constants_->GetValues(name), &FileDeclarations::GetConstant,
+    return Lookup<tables::ITableConstant>(*constants_, name, &FileDeclarations::GetConstant,
                                           [](std::span<const std::shared_ptr<const tables::ITableConstant>> v) {
                                               return merged::MergedConstant::Merge(v);
                                           });
 }
 
 std::shared_ptr<const tables::ITableVar> ProjectTables::GetGlobalVar(const syntax::VariableName& name) const {
-    return Lookup<GlobalVarNode>(globals_->GetValues(name), &FileDeclarations::GetGlobal,
+    return Lookup<GlobalVarNode>(*globals_, name, &FileDeclarations::GetGlobal,
                                  &FileDeclarations::MergeGlobals);
 }
 
