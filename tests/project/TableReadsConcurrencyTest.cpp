@@ -6,7 +6,6 @@
 // are let go and parsed again.
 #include "ProjectTablesSupport.h"
 
-#include "nodes/LazyFileNode.h"
 #include "nodes/TreeCache.h"
 #include "nodes/TypeNode.h"
 #include "project/tables/ProjectAnalysis.h"
@@ -50,33 +49,6 @@ const void* Identity(const TypeNode* type) {
     return static_cast<const tables::ITableType*>(type);
 }
 
-/// A file kept without its tree, parsed again from its text when nobody
-/// holds the tree; the first tree is the one it was indexed with.
-class TextFile final : public LazyFileNode {
-public:
-    TextFile(std::u16string path, std::u16string code)
-        : LazyFileNode(text::SharedString::Make(path), TreeCache::Instance()), path_(std::move(path)),
-          code_(std::move(code)) {}
-
-    /// The file and its first tree, which the caller holds until the file
-    /// was stored.
-    static std::pair<std::shared_ptr<const TextFile>, std::shared_ptr<const GlobalCodeNode>>
-    Make(std::u16string path, std::u16string code) {
-        auto file = std::make_shared<const TextFile>(std::move(path), std::move(code));
-        auto tree = ParseFile(file->code_, file->path_);
-        file->SetFirstTree(tree);
-        return {file, tree};
-    }
-    const std::u16string& Code() const noexcept { return code_; }
-
-protected:
-    std::shared_ptr<const GlobalCodeNode> Rebuild() const override { return ParseFile(code_, path_); }
-
-private:
-    std::u16string path_;
-    std::u16string code_;
-};
-
 class TableReadsConcurrencyTest : public ::testing::Test {
 protected:
     void SetUp() override { budget_ = TreeCache::Instance().Budget(); }
@@ -111,9 +83,9 @@ TEST_F(TableReadsConcurrencyTest, ReadersSeeOnlyPublishedStatesWhileFilesAreRepl
     constexpr int Versions = 4;
     std::vector<std::shared_ptr<const GlobalCodeNode>> versions;
     for (int v = 0; v < Versions; ++v)
-        versions.push_back(ParseFile(Text("<?php class Moving { function m" + std::to_string(v) +
-                                          "() {} } function moving() {}"),
-                                     u"/w/moving.php"));
+        versions.push_back(
+            ParseFile(Text("<?php class Moving { function m" + std::to_string(v) + "() {} } function moving() {}"),
+                      u"/w/moving.php"));
     constexpr int Grown = 300;
     std::vector<std::shared_ptr<const GlobalCodeNode>> growth;
     for (int i = 0; i < Grown; ++i)
@@ -203,18 +175,16 @@ TEST_F(TableReadsConcurrencyTest, FilesWithoutTreesAnswerWhileTheirTreesAreLetGo
     std::vector<std::vector<std::shared_ptr<const TextFile>>> files(Files);
     for (int i = 0; i < Files; ++i)
         for (int v = 0; v < Versions; ++v) {
-            auto [file, tree] =
-                TextFile::Make(Text("/w/lazy" + std::to_string(i) + ".php"),
-                               Text("<?php namespace Lazy; class L" + std::to_string(i) + " { function v" +
-                                    std::to_string(v) + "() {} }"));
+            auto [file, tree] = TextFile::Make(Text("/w/lazy" + std::to_string(i) + ".php"),
+                                               Text("<?php namespace Lazy; class L" + std::to_string(i) +
+                                                    " { function v" + std::to_string(v) + "() {} }"));
             if (v == 0)
                 project->UpdateNode(file, std::u16string_view(file->Code()), ContainerUpdateFlags::None);
             files[i].push_back(file);
             // The tree goes here: lookups parse the file again.
         }
     // Room for two trees: most lookups parse again.
-    TreeCache::Instance().SetBudget(
-        2 * LazyFileNode::TreeBytes(*ParseFile(files[0][0]->Code(), u"/w/lazy0.php")));
+    TreeCache::Instance().SetBudget(2 * LazyFileNode::TreeBytes(*ParseFile(files[0][0]->Code(), u"/w/lazy0.php")));
     TreeCache::Instance().Clear();
 
     std::atomic<bool> done{false};

@@ -237,18 +237,7 @@ public:
     /// Every value of the key, unmerged, in insertion order; empty for none.
     Values GetValues(const TKey& key) const {
         Values values;
-        text::ReadEpochs::ReadScope reading;
-        const Entry* entry = map_.Find(key);
-        if (!entry)
-            return values;
-        if (!entry->IsList) {
-            values.push_back(entry->One.Value);
-            return values;
-        }
-        values.reserve(entry->Size());
-        for (const auto& chunk : entry->Chunks)
-            for (const Counted& c : chunk->Items)
-                values.push_back(c.Value);
+        VisitValues(key, [&](const TNode& value) { values.push_back(value); });
         return values;
     }
 
