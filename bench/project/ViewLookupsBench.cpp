@@ -159,6 +159,22 @@ void BM_OwnClassLookups(benchmark::State& state) {
 BENCHMARK(BM_ViewClassLookups)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_OwnClassLookups)->Threads(1)->Threads(8)->UseRealTime();
 
+// Every thread asks for the same class: the answer's shared count, the one
+// count a lookup writes, is then written by all of them.
+void BM_OwnHotClassLookups(benchmark::State& state) {
+    // Declared by project file 504 (namespace N(504 % 20)).
+    static const auto name = syntax::QualifiedName::Parse(u"N4\\C504", true);
+    const auto& tables = static_cast<const nodes::tables::ITables&>(*Shared().Project);
+    std::size_t found = 0;
+    for (auto _ : state)
+        found += tables.GetClass(name) != nullptr;
+    if (found != state.iterations())
+        state.SkipWithError("the class is not declared");
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OwnHotClassLookups)->Threads(1)->Threads(8)->UseRealTime();
+
 // The calling thread's class graph, asked as every type check asks it.
 void BM_ViewGraph(benchmark::State& state) {
     const auto& view = *Shared().View;

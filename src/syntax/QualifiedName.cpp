@@ -2,10 +2,10 @@
 
 #include "syntax/AliasTable.h"
 #include "text/Exceptions.h"
-#include "text/ListObjectPool.h"
 #include "text/StringInterns.h"
 #include "text/Unicode.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorvale::php::syntax {
@@ -121,15 +121,17 @@ QualifiedName QualifiedName::Parse(std::u16string_view text, bool fullyQualified
     if (last == std::u16string_view::npos)
         return QualifiedName(SegmentName(text), syntax::Name::EmptyNames(), fullyQualified);
 
-    auto parts = ListObjectPool<syntax::Name>::Allocate();
+    // Sized by the separators, not taken from the process's list pool: names
+    // are parsed on every thread at once, and the pool is one shared place.
+    std::vector<syntax::Name> array;
+    array.reserve(static_cast<std::size_t>(std::count(text.begin(), text.begin() + last, u'\\')) + 1);
     std::size_t start = 0;
     while (start <= last) {
         std::size_t separator = text.find(u'\\', start);
         if (separator > start) // two separators in a row give no part
-            parts->push_back(SegmentName(text.substr(start, separator - start)));
+            array.push_back(SegmentName(text.substr(start, separator - start)));
         start = separator + 1;
     }
-    std::vector<syntax::Name> array = ListObjectPool<syntax::Name>::GetArrayAndFree(std::move(parts));
     return QualifiedName(SegmentName(text.substr(last + 1)), ToArray(std::move(array)), fullyQualified);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -122,8 +124,14 @@ public:
 
     /// True with the parts when `node` is this merged kind.
     static bool IsMerged(const T* node, std::span<const Part>& parts) {
+        static_assert(std::is_final_v<TSelf>);
         parts = {};
-        const TSelf* merged = node ? dynamic_cast<const TSelf*>(node) : nullptr;
+        // The kind is final, so its exact type tells; a cast through the
+        // parts' hierarchy is paid only by a node that is merged, while
+        // nearly every lookup merges plain declarations.
+        if (!node || typeid(*node) != typeid(TSelf))
+            return false;
+        const TSelf* merged = dynamic_cast<const TSelf*>(node);
         if (!merged)
             return false;
         parts = merged->Parts();

@@ -5,6 +5,7 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/AstSourceUnit.h"
 #include "nodes/PhpNodesFactory.h"
+#include "nodes/TreeCache.h"
 #include "types/errors/ErrorSink.h"
 
 namespace quorvale::php::nodes::project::testing {
@@ -19,6 +20,24 @@ std::shared_ptr<const GlobalCodeNode> ParseFile(std::u16string code, std::u16str
     AstHelpers::FinalizeSourceUnitProperties(*unit, nullptr, factory.get());
     std::shared_ptr<const syntax::CodeSourceUnit> shared(std::move(unit));
     return GlobalCodeNode::GetNode(shared);
+}
+
+TextFile::TextFile(std::u16string path, std::u16string code, std::function<void()> onRebuild)
+    : LazyFileNode(text::SharedString::Make(path), TreeCache::Instance()), path_(std::move(path)),
+      code_(std::move(code)), onRebuild_(std::move(onRebuild)) {}
+
+std::pair<std::shared_ptr<const TextFile>, std::shared_ptr<const GlobalCodeNode>>
+TextFile::Make(std::u16string path, std::u16string code, std::function<void()> onRebuild) {
+    auto file = std::make_shared<TextFile>(std::move(path), std::move(code), std::move(onRebuild));
+    auto tree = ParseFile(file->code_, file->path_);
+    file->SetFirstTree(tree);
+    return {file, tree};
+}
+
+std::shared_ptr<const GlobalCodeNode> TextFile::Rebuild() const {
+    if (onRebuild_)
+        onRebuild_();
+    return ParseFile(code_, path_);
 }
 
 ReferenceList SettableReferences::References() const {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/LazyFileNode.h"
 #include "project/container/ProjectContainer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,29 @@ namespace quorvale::php::nodes::project::testing {
 /// `code` parsed with the semantic factory as the file `path`; the node
 /// keeps its unit alive.
 std::shared_ptr<const GlobalCodeNode> ParseFile(std::u16string code, std::u16string path);
+
+/// A file kept without its tree, parsed again from its text when nobody
+/// holds the tree (in the process's tree cache); the first tree is the one
+/// it was indexed with.
+class TextFile final : public LazyFileNode {
+public:
+    /// `onRebuild`, when given, runs before each new parse.
+    TextFile(std::u16string path, std::u16string code, std::function<void()> onRebuild);
+
+    /// The file and its first tree, which the caller holds until the file
+    /// was stored.
+    static std::pair<std::shared_ptr<const TextFile>, std::shared_ptr<const GlobalCodeNode>>
+    Make(std::u16string path, std::u16string code, std::function<void()> onRebuild = {});
+    const std::u16string& Code() const noexcept { return code_; }
+
+protected:
+    std::shared_ptr<const GlobalCodeNode> Rebuild() const override;
+
+private:
+    std::u16string path_;
+    std::u16string code_;
+    std::function<void()> onRebuild_;
+};
 
 /// A reference provider whose list the test replaces.
 class SettableReferences final : public IProjectReferences {

@@ -3,8 +3,10 @@
 // that follow file changes.
 #include "ProjectTablesSupport.h"
 
+#include "nodes/TreeCache.h"
 #include "project/tables/GlobalVarNode.h"
 #include "project/tables/ProjectTables.h"
+#include "text/ReadEpochs.h"
 #include "types/MergedClass.h"
 #include "types/TypeRefContext.h"
 
@@ -86,6 +88,49 @@ TEST(ProjectTablesTest, SubTypesAndTraitUsersByName) {
     EXPECT_TRUE(tables.GetTraitUsers(Name(u"T1")).empty());
 }
 
+TEST(ProjectTablesTest, FilesWithoutTreesAnswerEveryKindAndParseOutsideTheTablesRead) {
+    // A parse inside the tables' read would hold back what every writer of
+    // the process frees: a parse retires something and sees whether it can
+    // be freed at once, which it can only outside any read of this thread.
+    int parses = 0, heldBack = 0;
+    auto probe = [&] {
+        ++parses;
+        auto freed = std::make_shared<bool>(false);
+        text::ReadEpochs::Instance().Retire([freed] { *freed = true; });
+        text::ReadEpochs::Instance().Collect();
+        heldBack += !*freed;
+    };
+    auto project = TestContainer::Create();
+    std::vector<std::shared_ptr<const TextFile>> files;
+    for (const auto& [path, code] : std::vector<std::pair<std::u16string, std::u16string>>{
+             {u"/w/a.php", u"<?php class A extends Base { function a() {} } function fa() {} const KA = 1; $ga = 1;"},
+             {u"/w/b.php", u"<?php class A { function b() {} } class B extends Base { use T; }"}}) {
+        auto [file, tree] = TextFile::Make(path, code, probe);
+        project->UpdateNode(file, std::u16string_view(file->Code()), ContainerUpdateFlags::None);
+        files.push_back(file);
+    }
+    TreeCache::Instance().Clear();
+    const ProjectTables& tables = Own(*project);
+
+    auto both = tables.GetClass(Name(u"A"));
+    std::span<const std::shared_ptr<const tables::ITableType>> parts;
+    ASSERT_TRUE(MergedClass::IsMerged(both.get(), parts));
+    EXPECT_EQ(parts.size(), 2u);
+    EXPECT_NE(both->GetMethod(syntax::Name(u"a")), nullptr);
+    EXPECT_NE(both->GetMethod(syntax::Name(u"b")), nullptr);
+    TreeCache::Instance().Clear();
+    both = nullptr;
+    EXPECT_EQ(Names(tables.GetSubTypes(Name(u"Base"))), (std::vector<std::u16string>{u"A", u"B"}));
+    EXPECT_EQ(Names(tables.GetTraitUsers(Name(u"T"))), std::vector<std::u16string>{u"B"});
+    TreeCache::Instance().Clear();
+    EXPECT_NE(tables.GetFunction(Name(u"fa")), nullptr);
+    EXPECT_NE(tables.GetConstant(Name(u"KA")), nullptr);
+    EXPECT_EQ(GlobalType(tables, u"ga"), u"int");
+    EXPECT_GE(parses, 5) << "each clearing of the cache makes the next lookups parse again";
+    EXPECT_EQ(heldBack, 0) << "no file was parsed inside the tables' read";
+    TreeCache::Instance().Clear();
+}
+
 TEST(ProjectTablesTest, GlobalsOfGlobalCodeAndFunctions) {
     auto project = TestContainer::Create();
     project->Add(u"/w/g.php", u"<?php\n"
@@ -165,7 +210,8 @@ TEST(ProjectTablesTest, ADisposedProjectLetsGoOfItsFiles) {
     // A parsed file can hold its project; if the disposed tables kept the
     // file's declarations, project and file would keep each other alive.
     auto project = TestContainer::Create();
-    std::weak_ptr<const GlobalCodeNode> file = project->Add(u"/w/a.php", u"<?php class A {} function f() {} const C = 1;");
+    std::weak_ptr<const GlobalCodeNode> file =
+        project->Add(u"/w/a.php", u"<?php class A {} function f() {} const C = 1;");
     ASSERT_NE(Own(*project).GetClass(Name(u"A")), nullptr);
     ASSERT_FALSE(file.expired());
     project->Dispose();

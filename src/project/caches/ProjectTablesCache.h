@@ -14,7 +14,8 @@
 // no lock and touch no shared count: the key map is a `PublishedHashMap`,
 // whose writer replaces an entry by a new one and frees the old once no
 // lookup can hold it, so a lookup sees each key either before or after an
-// update, never between. `EnumerateNodes` copies the file list's value
+// update, never between; `VisitValues` lends a key's values for the length
+// of a call instead of copying them. `EnumerateNodes` copies the file list's value
 // arrays (shared, immutable) under the shared side of a reader-writer lock
 // and walks them without one. Events of one file that arrive out of order
 // leave the values of the node the project stores last.
@@ -236,19 +237,32 @@ public:
     /// Every value of the key, unmerged, in insertion order; empty for none.
     Values GetValues(const TKey& key) const {
         Values values;
+        VisitValues(key, [&](const TNode& value) { values.push_back(value); });
+        return values;
+    }
+
+    /// Lends every value of the key, unmerged and in insertion order, to
+    /// `visit` (called as `visit(const TNode&)`), and returns how many it lent.
+    /// The values are valid only during the call: nothing is copied, so a
+    /// lookup writes no count that other readers of the key share. A writer
+    /// may replace them meanwhile; what it replaced is freed after the call.
+    template <class Visit>
+    std::size_t VisitValues(const TKey& key, Visit&& visit) const {
         text::ReadEpochs::ReadScope reading;
         const Entry* entry = map_.Find(key);
         if (!entry)
-            return values;
+            return 0;
         if (!entry->IsList) {
-            values.push_back(entry->One.Value);
-            return values;
+            visit(entry->One.Value);
+            return 1;
         }
-        values.reserve(entry->Size());
+        std::size_t lent = 0;
         for (const auto& chunk : entry->Chunks)
-            for (const Counted& c : chunk->Items)
-                values.push_back(c.Value);
-        return values;
+            for (const Counted& c : chunk->Items) {
+                visit(c.Value);
+                ++lent;
+            }
+        return lent;
     }
 
     NodesSnapshot EnumerateNodes() const {

@@ -17,7 +17,6 @@
 #include "types/PublishedArena.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace quorvale::php::nodes::project::containers {
 
@@ -28,16 +27,45 @@ using tables::ITableType;
 
 namespace {
 
-/// The name the tables keep a declaration under, as they read it.
-std::optional<syntax::QualifiedName> KeyOf(const FunctionNode& function) {
+/// The name the tables keep a declaration under, as they read it; lent by
+/// the declaration, so that a lookup copies no name (a copy writes the
+/// shared counts of its texts, which every reader of the name touches).
+const syntax::QualifiedName& KeyOf(const FunctionNode& function) {
     return static_cast<const ITableFunction&>(function).QualifiedName();
 }
-std::optional<syntax::QualifiedName> KeyOf(const TypeNode& type) {
+const syntax::QualifiedName& KeyOf(const TypeNode& type) {
     return static_cast<const ITableType&>(type).QualifiedName();
 }
-std::optional<syntax::QualifiedName> KeyOf(const ConstantNode& constant) {
+const syntax::QualifiedName& KeyOf(const ConstantNode& constant) {
+    static const syntax::QualifiedName none;
     const IConstantNode* node = static_cast<const ITableConstant&>(constant).AsConstantNode();
-    return node ? node->QualifiedName() : syntax::QualifiedName();
+    return node ? node->QualifiedName() : none;
+}
+
+/// The tree of an entry's file. A file node that is its own tree is lent
+/// as it is (`held` stays empty: the entry keeps it); a lazy file's tree is
+/// handed over in `held`.
+template <class TName>
+const GlobalCodeNode* TreeOf(const FileEntry<TName>& entry, std::shared_ptr<const GlobalCodeNode>& held) {
+    switch (entry.Kind) {
+    case FileTreeKind::Code:
+        return static_cast<const GlobalCodeNode*>(entry.File.get());
+    case FileTreeKind::Lazy:
+        held = static_cast<const LazyFileNode*>(entry.File.get())->Tree();
+        return held.get();
+    case FileTreeKind::None:
+        break;
+    }
+    return nullptr;
+}
+
+/// A pointer to `value` of the entry's tree that keeps the tree alive.
+template <class Result, class TName>
+std::shared_ptr<const Result> Keeping(const FileEntry<TName>& entry, std::shared_ptr<const GlobalCodeNode>&& held,
+                                      const Result* value) {
+    if (held)
+        return std::shared_ptr<const Result>(std::move(held), value);
+    return std::shared_ptr<const Result>(entry.File, value);
 }
 
 /// An entry per declaration of the file's array, named as the tables key it.
@@ -47,12 +75,12 @@ std::vector<DeclarationEntry> EntriesOf(const std::shared_ptr<const IFileInfo>& 
     std::shared_ptr<const GlobalCodeNode> file = FileDeclarations::Tree(node);
     if (!file)
         return result;
+    const FileTreeKind kind = FileDeclarations::KindOf(node.get());
     auto declared = members(*file);
     result.reserve(declared.size());
     for (std::size_t i = 0; i < declared.size(); ++i)
         if (const auto* declaration = declared[i].get())
-            if (std::optional<syntax::QualifiedName> name = KeyOf(*declaration))
-                result.push_back(DeclarationEntry{node, static_cast<uint32_t>(i), std::move(*name)});
+            result.push_back(DeclarationEntry{node, static_cast<uint32_t>(i), kind, KeyOf(*declaration)});
     return result;
 }
 
@@ -60,19 +88,17 @@ std::vector<DeclarationEntry> EntriesOf(const std::shared_ptr<const IFileInfo>& 
 /// carries the entry's name, as a pointer that keeps the tree.
 template <class Result, class Members>
 std::shared_ptr<const Result> Materialise(const DeclarationEntry& entry, Members members) {
-    if (!entry.File)
-        return nullptr;
-    std::shared_ptr<const GlobalCodeNode> file = FileDeclarations::Tree(entry.File);
+    std::shared_ptr<const GlobalCodeNode> held;
+    const GlobalCodeNode* file = TreeOf(entry, held);
     if (!file)
         return nullptr;
     auto declared = members(*file);
     if (entry.Ordinal >= declared.size() || !declared[entry.Ordinal])
         return nullptr;
     const auto* declaration = declared[entry.Ordinal].get();
-    std::optional<syntax::QualifiedName> name = KeyOf(*declaration);
-    if (!name || !(*name == entry.Name))
+    if (!(KeyOf(*declaration) == entry.Name))
         return nullptr;
-    return std::shared_ptr<const Result>(file, declaration);
+    return Keeping<Result>(entry, std::move(held), declaration);
 }
 
 /// The globals one scope declares, in order; `list` is shared by every scope
@@ -168,13 +194,25 @@ const std::vector<std::unique_ptr<const GlobalVarNode>>& TreeGlobals(const Globa
 
 } // namespace
 
+FileTreeKind FileDeclarations::KindOf(const IFileInfo* node) {
+    if (dynamic_cast<const LazyFileNode*>(node))
+        return FileTreeKind::Lazy;
+    if (dynamic_cast<const GlobalCodeNode*>(node))
+        return FileTreeKind::Code;
+    return FileTreeKind::None;
+}
+
 std::shared_ptr<const GlobalCodeNode> FileDeclarations::Tree(const std::shared_ptr<const IFileInfo>& node) {
     if (!node)
         return nullptr;
-    if (const auto* lazy = dynamic_cast<const LazyFileNode*>(node.get()))
-        return lazy->Tree();
-    if (const auto* file = dynamic_cast<const GlobalCodeNode*>(node.get()))
-        return std::shared_ptr<const GlobalCodeNode>(node, file);
+    switch (KindOf(node.get())) {
+    case FileTreeKind::Lazy:
+        return static_cast<const LazyFileNode*>(node.get())->Tree();
+    case FileTreeKind::Code:
+        return std::shared_ptr<const GlobalCodeNode>(node, static_cast<const GlobalCodeNode*>(node.get()));
+    case FileTreeKind::None:
+        break;
+    }
     return nullptr;
 }
 
@@ -216,12 +254,13 @@ std::vector<SubType> FileDeclarations::SubTypes(const std::shared_ptr<const IFil
     std::shared_ptr<const GlobalCodeNode> file = Tree(node);
     if (!file)
         return result;
+    const FileTreeKind kind = KindOf(node.get());
     auto types = file->Types();
     for (std::size_t i = 0; i < types.size(); ++i) {
         const TypeNode* type = types[i].get();
         if (!type)
             continue;
-        DeclarationEntry entry{node, static_cast<uint32_t>(i), type->QualifiedName()};
+        DeclarationEntry entry{node, static_cast<uint32_t>(i), kind, type->QualifiedName()};
         if (type->BaseClassName().HasValue())
             result.push_back(SubType{{entry}, type->BaseClassName().QualifiedName()});
         for (const auto& implemented : type->Implements())
@@ -235,6 +274,7 @@ std::vector<SubType> FileDeclarations::TraitUses(const std::shared_ptr<const IFi
     std::shared_ptr<const GlobalCodeNode> file = Tree(node);
     if (!file)
         return result;
+    const FileTreeKind kind = KindOf(node.get());
     auto types = file->Types();
     for (std::size_t i = 0; i < types.size(); ++i) {
         const TypeNode* type = types[i].get();
@@ -250,7 +290,7 @@ std::vector<SubType> FileDeclarations::TraitUses(const std::shared_ptr<const IFi
                 if (!name)
                     continue;
                 result.push_back(
-                    SubType{{DeclarationEntry{node, static_cast<uint32_t>(i), type->QualifiedName()}}, *name});
+                    SubType{{DeclarationEntry{node, static_cast<uint32_t>(i), kind, type->QualifiedName()}}, *name});
             }
         }
     }
@@ -284,21 +324,23 @@ std::vector<GlobalEntry> FileDeclarations::Globals(const std::shared_ptr<const I
     std::shared_ptr<const GlobalCodeNode> file = Tree(node);
     if (!file)
         return result;
+    const FileTreeKind kind = KindOf(node.get());
     const auto& globals = TreeGlobals(*file);
     result.reserve(globals.size());
     for (std::size_t i = 0; i < globals.size(); ++i)
-        result.push_back(GlobalEntry{node, static_cast<uint32_t>(i), globals[i]->VarName()});
+        result.push_back(GlobalEntry{node, static_cast<uint32_t>(i), kind, globals[i]->VarName()});
     return result;
 }
 
 GlobalVarPtr FileDeclarations::GetGlobal(const GlobalEntry& entry) {
-    std::shared_ptr<const GlobalCodeNode> file = Tree(entry.File);
+    std::shared_ptr<const GlobalCodeNode> held;
+    const GlobalCodeNode* file = TreeOf(entry, held);
     if (!file)
         return nullptr;
     const auto& globals = TreeGlobals(*file);
     if (entry.Ordinal >= globals.size() || !(globals[entry.Ordinal]->VarName() == entry.Name))
         return nullptr;
-    return GlobalVarPtr(file, globals[entry.Ordinal].get());
+    return Keeping<GlobalVarNode>(entry, std::move(held), globals[entry.Ordinal].get());
 }
 
 GlobalVarPtr FileDeclarations::MergeGlobals(std::span<const GlobalVarPtr> values) {

@@ -25,6 +25,17 @@ class GlobalCodeNode;
 
 namespace quorvale::php::nodes::project::containers {
 
+/// How a file node holds its tree, found once when the file is indexed so
+/// that a lookup reaches the tree without a cast through the node's type.
+enum class FileTreeKind : uint8_t {
+    /// No parsed file: it contributes nothing.
+    None,
+    /// A `GlobalCodeNode`: the node is its tree.
+    Code,
+    /// A `LazyFileNode`: the tree is made again when nobody holds it.
+    Lazy,
+};
+
 /// One declaration of a file as the tables keep it: the file's node, the
 /// declaration's place among the file's declarations of its kind, and its
 /// name. It holds no tree: the declaration node is made from the file's tree
@@ -33,6 +44,7 @@ template <class TName>
 struct FileEntry {
     std::shared_ptr<const IFileInfo> File;
     uint32_t Ordinal = 0;
+    FileTreeKind Kind = FileTreeKind::None;
     TName Name;
 
     friend bool operator==(const FileEntry& a, const FileEntry& b) noexcept {
@@ -60,6 +72,8 @@ struct FileDeclarations {
     /// for a file kept without one); null for a node that is no parsed file,
     /// which contributes nothing.
     static std::shared_ptr<const GlobalCodeNode> Tree(const std::shared_ptr<const IFileInfo>& node);
+    /// How `node` holds its tree.
+    static FileTreeKind KindOf(const IFileInfo* node);
 
     static std::vector<DeclarationEntry> Functions(const std::shared_ptr<const IFileInfo>& node);
     static std::vector<DeclarationEntry> Types(const std::shared_ptr<const IFileInfo>& node);

@@ -5,6 +5,9 @@
 #include "types/MergedConstant.h"
 #include "types/MergedFunction.h"
 
+#include <optional>
+#include <vector>
+
 namespace quorvale::php::nodes::project::containers {
 
 namespace {
@@ -18,21 +21,81 @@ std::unique_ptr<Cache> MakeCache(IProjectContainer& project) {
     return cache;
 }
 
-/// The declaration of each entry, or their merge when there are several.
-template <class T, class Entry, class Make, class Merge>
-std::shared_ptr<const T> Lookup(const std::vector<Entry>& entries, Make make, Merge merge) {
-    if (entries.empty())
-        return nullptr;
-    if (entries.size() == 1)
-        return make(entries.front());
-    std::vector<std::shared_ptr<const T>> nodes;
-    nodes.reserve(entries.size());
-    for (const Entry& entry : entries)
-        if (auto node = make(entry))
-            nodes.push_back(std::move(node));
-    if (nodes.size() <= 1)
-        return nodes.empty() ? nullptr : std::move(nodes.front());
-    return merge(std::span<const std::shared_ptr<const T>>(nodes));
+/// The declarations of the entries a cache lends, in its order. An entry of
+/// a file that is its own tree is made while the cache lends it, copying
+/// nothing but the answer's count. An entry of a file kept without its tree
+/// is copied and made after the read: making it may parse the file again,
+/// and a read held open that long would hold back what every writer of the
+/// process frees.
+template <class T, class Entry, class Make>
+class Declarations {
+public:
+    explicit Declarations(Make make) : make_(make) {}
+
+    /// Called while the cache lends `entry`.
+    void Lend(const Entry& entry) {
+        if (entry.Kind == FileTreeKind::Lazy)
+            Place(Slot{nullptr, entry});
+        else if (std::shared_ptr<const T> node = make_(entry))
+            Place(Slot{std::move(node), std::nullopt});
+    }
+
+    /// After the read: the declaration when at most one entry was lent
+    /// (null for none), else the merge of all by `merge`.
+    template <class Merge>
+    std::shared_ptr<const T> One(Merge merge) {
+        if (rest_.empty())
+            return hasFirst_ ? Made(first_) : nullptr;
+        std::vector<std::shared_ptr<const T>> nodes = All();
+        if (nodes.size() <= 1)
+            return nodes.empty() ? nullptr : std::move(nodes.front());
+        return merge(std::span<const std::shared_ptr<const T>>(nodes));
+    }
+
+    /// After the read: every declaration, in order.
+    std::vector<std::shared_ptr<const T>> All() {
+        std::vector<std::shared_ptr<const T>> result;
+        if (!hasFirst_)
+            return result;
+        result.reserve(1 + rest_.size());
+        if (auto node = Made(first_))
+            result.push_back(std::move(node));
+        for (Slot& slot : rest_)
+            if (auto node = Made(slot))
+                result.push_back(std::move(node));
+        return result;
+    }
+
+private:
+    struct Slot {
+        std::shared_ptr<const T> Node;
+        std::optional<Entry> Later;
+    };
+    void Place(Slot slot) {
+        if (!hasFirst_) {
+            first_ = std::move(slot);
+            hasFirst_ = true;
+        } else {
+            rest_.push_back(std::move(slot));
+        }
+    }
+    std::shared_ptr<const T> Made(Slot& slot) { return slot.Later ? make_(*slot.Later) : std::move(slot.Node); }
+
+    Make make_;
+    // The usual name has one entry: its slot needs no list.
+    Slot first_;
+    bool hasFirst_ = false;
+    std::vector<Slot> rest_;
+};
+
+/// The declaration of each entry of `name`, or their merge when there are
+/// several.
+template <class T, class Cache, class Key, class Make, class Merge>
+std::shared_ptr<const T> Lookup(const Cache& cache, const Key& name, Make make, Merge merge) {
+    using Entry = typename Cache::Values::value_type;
+    Declarations<T, Entry, Make> declarations(make);
+    cache.VisitValues(name, [&](const Entry& entry) { declarations.Lend(entry); });
+    return declarations.One(merge);
 }
 
 /// The declaration of every entry of a cache as the node interface `T`
@@ -45,6 +108,18 @@ NodeList<T> AllNodes(const Cache& cache, Make make, As as) {
             if (const T* node = as(*value))
                 result.push_back(std::shared_ptr<const T>(value, node));
     return result;
+}
+
+/// The types every record of `name` lists, in order. A popular base holds
+/// thousands: they are read in place, not copied into a merged record first.
+tables::TableTypeList TypesUnder(const ProjectSubTypesCache& cache, const syntax::QualifiedName& name) {
+    Declarations<tables::ITableType, DeclarationEntry, decltype(&FileDeclarations::GetType)> types(
+        &FileDeclarations::GetType);
+    cache.VisitValues(name, [&](const SubType& value) {
+        for (const DeclarationEntry& entry : value.Types)
+            types.Lend(entry);
+    });
+    return types.All();
 }
 
 } // namespace
@@ -88,27 +163,26 @@ void ProjectTables::Dispose() {
 
 std::shared_ptr<const tables::ITableType> ProjectTables::GetClass(const syntax::QualifiedName& name) const {
     return Lookup<tables::ITableType>(
-        types_->GetValues(name), &FileDeclarations::GetType,
+        *types_, name, &FileDeclarations::GetType,
         [](std::span<const std::shared_ptr<const tables::ITableType>> v) { return merged::MergedClass::Merge(v); });
 }
 
 std::shared_ptr<const tables::ITableFunction> ProjectTables::GetFunction(const syntax::QualifiedName& name) const {
-    return Lookup<tables::ITableFunction>(functions_->GetValues(name), &FileDeclarations::GetFunction,
+    return Lookup<tables::ITableFunction>(*functions_, name, &FileDeclarations::GetFunction,
                                           [](std::span<const std::shared_ptr<const tables::ITableFunction>> v) {
                                               return merged::MergedFunction::Merge(v);
                                           });
 }
 
 std::shared_ptr<const tables::ITableConstant> ProjectTables::GetConstant(const syntax::QualifiedName& name) const {
-    return Lookup<tables::ITableConstant>(constants_->GetValues(name), &FileDeclarations::GetConstant,
+    return Lookup<tables::ITableConstant>(*constants_, name, &FileDeclarations::GetConstant,
                                           [](std::span<const std::shared_ptr<const tables::ITableConstant>> v) {
                                               return merged::MergedConstant::Merge(v);
                                           });
 }
 
 std::shared_ptr<const tables::ITableVar> ProjectTables::GetGlobalVar(const syntax::VariableName& name) const {
-    return Lookup<GlobalVarNode>(globals_->GetValues(name), &FileDeclarations::GetGlobal,
-                                 &FileDeclarations::MergeGlobals);
+    return Lookup<GlobalVarNode>(*globals_, name, &FileDeclarations::GetGlobal, &FileDeclarations::MergeGlobals);
 }
 
 std::shared_ptr<const IFileInfo> ProjectTables::GetFile(std::u16string_view path) const {
@@ -147,11 +221,11 @@ NodeList<IVariableNode> ProjectTables::GlobalVars() const {
 }
 
 tables::TableTypeList ProjectTables::GetSubTypes(const syntax::QualifiedName& name) const {
-    return FileDeclarations::GetTypes(subTypes_->GetNode(name).Types);
+    return TypesUnder(*subTypes_, name);
 }
 
 tables::TableTypeList ProjectTables::GetTraitUsers(const syntax::QualifiedName& name) const {
-    return FileDeclarations::GetTypes(traitUsers_->GetNode(name).Types);
+    return TypesUnder(*traitUsers_, name);
 }
 
 void ProjectTables::SetDynamicProperty(const tables::DynamicPropertyKey& key, std::u16string_view sourceFile,
