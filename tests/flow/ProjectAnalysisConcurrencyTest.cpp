@@ -32,7 +32,7 @@ std::u16string LongFile(int functions) {
 TEST(ProjectAnalysisConcurrencyTest, NothingIsPublishedAfterDisposeAtAnyMomentOfAnAnalysis) {
     for (const int delayMs : {0, 5, 50}) {
         auto project = DriverProject::Create();
-        const auto node = project->Add(u"/project/long.php", LongFile(400));
+        const auto node = project->Add(u"/project/long.php", LongFile(1500));
         ASSERT_TRUE(node);
         project->ClearRecord();
         std::atomic<bool> started{false};
@@ -47,6 +47,10 @@ TEST(ProjectAnalysisConcurrencyTest, NothingIsPublishedAfterDisposeAtAnyMomentOf
         const std::size_t atDispose = project->Recorded().PublishCount;
         analysis.join();
         EXPECT_EQ(project->Recorded().PublishCount, atDispose) << delayMs << " ms";
+        // Disposed that early, the analysis of so many routines stopped on
+        // its way (or never began) and published nothing at all.
+        if (delayMs <= 5)
+            EXPECT_EQ(atDispose, 0u) << delayMs << " ms";
         EXPECT_FALSE(project->Analysis().HasTimer()) << delayMs << " ms";
         // And a later request does nothing.
         project->Analysis().AnalyseNode(node);
