@@ -33,7 +33,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
-const { countedFiles, startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
+const { countedFiles, startWorkspace, waitForLoad, waitForPublishQuiet } = require('../../tests/e2e/workspace');
 const { keystrokes } = require('../../tests/e2e/typingEdits');
 
 const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
@@ -240,22 +240,6 @@ async function memoryLoads() {
 
 const ANALYSIS_QUIET_MS = 12000;
 
-// The time of the last publish once none came for ANALYSIS_QUIET_MS.
-async function analysisSettled(session, timeoutMs) {
-    const end = performance.now() + timeoutMs;
-    const last = () => {
-        for (let i = session.notifications.length - 1; i >= 0; --i)
-            if (session.notifications[i].method === 'textDocument/publishDiagnostics')
-                return session.notifications[i].time;
-        return session.initializedAt;
-    };
-    while (performance.now() - last() < ANALYSIS_QUIET_MS) {
-        if (performance.now() > end) throw new Error(`still publishing after ${timeoutMs} ms`);
-        await sleep(250);
-    }
-    return last();
-}
-
 async function workspaceAnalysis() {
     const roots = ['/usr/share/php', '/usr/share/wordpress', '/usr/share/mediawiki'].filter((r) => fs.existsSync(r));
     if (!roots.length) {
@@ -270,7 +254,7 @@ async function workspaceAnalysis() {
         await waitForLoad(session, 600000);
         const loadMs = performance.now() - session.initializedAt;
         const loaded = memory(session.child.pid);
-        const settled = await analysisSettled(session, 3600000);
+        const settled = await waitForPublishQuiet(session, ANALYSIS_QUIET_MS, 3600000);
         const analysed = memory(session.child.pid);
         const published = new Set(session.notifications.filter((n) => n.method === 'textDocument/publishDiagnostics')
             .map((n) => n.params.uri));

@@ -11,8 +11,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { sleep } = require('./lspSession');
-const { startWorkspace, waitForLoad, workspaceDiagnostics } = require('./workspace');
+const { startWorkspace, waitForLoad, waitForPublishQuiet, workspaceDiagnostics } = require('./workspace');
 
 const SETTINGS = { 'php.problems.scope': 'workspace' };
 const CROWDED_LIMIT = 100;
@@ -50,21 +49,6 @@ function peakResidentBytes(pid) {
     return match ? Number(match[1]) * 1024 : NaN;
 }
 
-async function waitForQuiet(session, timeoutMs) {
-    const end = performance.now() + timeoutMs;
-    const lastPublish = () => {
-        for (let i = session.notifications.length - 1; i >= 0; --i)
-            if (session.notifications[i].method === 'textDocument/publishDiagnostics')
-                return session.notifications[i].time;
-        return session.initializedAt;
-    };
-    while (performance.now() - lastPublish() < QUIET_MS) {
-        if (performance.now() > end) throw new Error(`diagnostics still published after ${timeoutMs} ms`);
-        await sleep(500);
-    }
-    return lastPublish();
-}
-
 for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
     test(`the analysis of ${root} settles on the totals of an in-process run`, { timeout: 1500000 }, async (t) => {
         if (!fs.existsSync(root)) {
@@ -81,7 +65,7 @@ for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
         const session = await startWorkspace([root], SETTINGS);
         try {
             await waitForLoad(session, 600000);
-            const settled = await waitForQuiet(session, 1200000);
+            const settled = await waitForPublishQuiet(session, QUIET_MS, 1200000);
             const peak = peakResidentBytes(session.child.pid);
             const published = new Map();
             for (const n of session.notifications)
