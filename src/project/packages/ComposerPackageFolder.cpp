@@ -30,6 +30,12 @@ std::shared_ptr<ComposerNodesCollection> ComposerPackageFolder::OwnComposerNodes
     return composerNodes_;
 }
 
+void ComposerPackageFolder::EnqueueNode(const std::shared_ptr<const IFileInfo>& node) {
+    ProjectContainer::EnqueueNode(node);
+    if (containers::IProjectAnalysis* analysis = Analysis(); analysis && node && !IsDisposed())
+        analysis->AnalyseNode(node);
+}
+
 void ComposerPackageFolder::Dispose() {
     std::shared_ptr<ComposerNodesCollection> nodes;
     {
