@@ -46,6 +46,12 @@ const ROWS = [
         severity: 2, tags: undefined, fixed: '<?php\nclass A { public $p;\n    function m() { return $this->p; } }\n' },
     { code: 'PHP0418', text: '<?php\nclass A { function m() {} }\n(new A)->n();\n', line: 3, severity: 2,
         tags: undefined, fixed: '<?php\nclass A { function m() {} }\n(new A)->m();\n' },
+    { code: 'PHP0404', text: '<?php\nfunction f() {\n    $i = 1; $i->m();\n}\n', line: 3, severity: 2,
+        tags: undefined, fixed: '<?php\nfunction f() {\n    $i = new stdClass; return $i;\n}\n' },
+    { code: 'PHP0406', text: '<?php\nfunction f(int $i) {}\nf(\'abc\');\n', line: 3, severity: 2, tags: undefined,
+        fixed: '<?php\nfunction f(int $i) {}\nf(1);\n' },
+    { code: 'PHP0408', text: '<?php\nfunction f(): int {\n    return \'abc\';\n}\n', line: 3, severity: 2,
+        tags: undefined, fixed: '<?php\nfunction f(): int {\n    return 1;\n}\n' },
     { code: 'PHP7101', text: '<?php\nnamespace N;\nuse Foo\\Bar;\necho 1;\n', line: 3, severity: 4, tags: [1],
         fixed: '<?php\nnamespace N;\necho 1;\n' },
 ];
