@@ -554,10 +554,10 @@ bool ProjectAnalysis::IsVendorFile(std::u16string_view path) const {
         if (root.empty() || !StartsWithFolder(local, root))
             return false;
     }
-    std::u16string_view rest = std::u16string_view(local).substr(root.size());
     while (!root.empty() && IsSeparator(root.back()))
         root.pop_back();
-    rest = std::u16string_view(local).substr(root.size());
+    // What follows the root: one separator, then the first folder's name.
+    std::u16string_view rest = std::u16string_view(local).substr(root.size());
     if (!rest.empty() && IsSeparator(rest.front()))
         rest.remove_prefix(1);
     const std::size_t end = rest.find_first_of(u"/\\");
