@@ -19,12 +19,21 @@
 // keystroke -> publish <= 300 ms; a workspace load under 5 s on 8 cores, at
 // most 8 bytes of resident memory per source byte on each folder alone, at
 // most 6 on the three together, at most 4 per added source byte.
+// QV_BENCH_ONLY=analysis runs the analysis figures alone (run the bench under
+// `taskset -c 0-7` for the 8-core figure): the three folders with the problems
+// of the whole workspace, from "initialized" to the last publish before 12 s
+// without one (the analysis queue is empty then, re-analyses included), with
+// the resident bytes per source byte above those of the loaded index; and an
+// edit of one method body in an open file of 2,000 lines, didChange to its
+// publishDiagnostics, median and 95th percentile, less QV_BENCH_PAUSE_MS (the
+// typing pause, 0 by default). Goals: under 60 s; at most 2 bytes per source
+// byte; under 50 ms.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
-const { countedFiles, startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
+const { countedFiles, startWorkspace, waitForLoad, waitForPublishQuiet } = require('../../tests/e2e/workspace');
 const { keystrokes } = require('../../tests/e2e/typingEdits');
 
 const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
@@ -229,6 +238,91 @@ async function memoryLoads() {
     }
 }
 
+const ANALYSIS_QUIET_MS = 12000;
+
+async function workspaceAnalysis() {
+    const roots = ['/usr/share/php', '/usr/share/wordpress', '/usr/share/mediawiki'].filter((r) => fs.existsSync(r));
+    if (!roots.length) {
+        console.log('workspace analysis skipped: no corpus folders');
+        return;
+    }
+    const files = roots.flatMap((r) => countedFiles(r));
+    const bytes = files.reduce((sum, f) => sum + f.size, 0);
+    const cores = os.availableParallelism();
+    const session = await startWorkspace(roots, { 'php.problems.scope': 'workspace' }, ['--composerNodes', 'false']);
+    try {
+        await waitForLoad(session, 600000);
+        const loadMs = performance.now() - session.initializedAt;
+        const loaded = memory(session.child.pid);
+        const settled = await waitForPublishQuiet(session, ANALYSIS_QUIET_MS, 3600000);
+        const analysed = memory(session.child.pid);
+        const published = new Set(session.notifications.filter((n) => n.method === 'textDocument/publishDiagnostics')
+            .map((n) => n.params.uri));
+        const above = (mib) => (((mib - loaded.rssMiB) * 1048576) / bytes).toFixed(2);
+        console.log(`workspace analysis, whole-workspace problems, composer packages off, ${cores} cores ` +
+            '(goals: under 60 s on 8 cores; at most 2 resident bytes per source byte above the loaded index):');
+        console.log(`  ${files.length} files, ${(bytes / 1048576).toFixed(1)} MiB of source; loaded after ` +
+            `${(loadMs / 1000).toFixed(1)} s (RSS ${loaded.rssMiB.toFixed(1)} MiB); last publish ` +
+            `${((settled - session.initializedAt) / 1000).toFixed(1)} s after "initialized", ${published.size} files ` +
+            `published; RSS then ${analysed.rssMiB.toFixed(1)} MiB, peak ${analysed.peakMiB.toFixed(1)} MiB: ` +
+            `${above(analysed.rssMiB)} B/B above the loaded index (peak ${above(analysed.peakMiB)})`);
+        await session.shutdown();
+    } finally {
+        session.dispose();
+    }
+}
+
+// A class of 2,000 lines: 200 methods of ten lines each.
+function twoThousandLines() {
+    const lines = ['<?php', 'class QvBenchLarge', '{'];
+    for (let m = 0; lines.length < 1990; ++m) {
+        lines.push(`    public function m${m}(int $a): int`, '    {', '        $b = $a + 1;', '        $c = $b * 2;',
+            '        if ($c > 10) {', '            return $c;', '        }', '        return $b;', '    }', '');
+    }
+    while (lines.length < 1999) lines.push('');
+    lines.push('}');
+    return lines.join('\n') + '\n';
+}
+
+async function methodEdit() {
+    const pause = Number(process.env.QV_BENCH_PAUSE_MS) || 0;
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-bench-edit-'));
+    const file = path.join(root, 'Large.php');
+    const text = twoThousandLines();
+    fs.writeFileSync(file, text);
+    const uri = require('node:url').pathToFileURL(file).href;
+    const session = await startWorkspace([root], { 'php.problems.scope': 'workspace' }, ['--composerNodes', 'false']);
+    try {
+        await waitForLoad(session, 60000);
+        session.open(uri, text);
+        await session.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri } });
+        // Line 5 is "$b = $a + 1;" of m0: the edit reads an undefined variable
+        // there, then takes it back, so each edit changes what is published.
+        const line = 5;
+        const original = '        $b = $a + 1;';
+        let version = 2;
+        const times = [];
+        for (let trial = 0; trial < TRIALS; ++trial) {
+            const breaking = trial % 2 === 0;
+            const replacement = breaking ? `        $b = $a + $qvUndefined${trial};` : original;
+            const from = session.notifications.length;
+            const start = process.hrtime.bigint();
+            session.change(uri, version++, [{ range: { start: { line, character: 0 },
+                end: { line, character: 200 } }, text: replacement }]);
+            await session.waitForDiagnostics(uri, (p) => p.diagnostics.some((d) => /qvUndefined/.test(d.message)) ===
+                breaking, 60000, from);
+            times.push(ms(start) - pause);
+        }
+        console.log(`one method body edited in an open file of ${lineCount(text) - 1} lines, ${TRIALS} trials ` +
+            `(goal: under 50 ms less the typing pause; ${pause} ms taken off): didChange -> publish p50 ` +
+            `${percentile(times, 50).toFixed(1)} ms, p95 ${percentile(times, 95).toFixed(1)} ms`);
+        await session.shutdown();
+    } finally {
+        session.dispose();
+        fs.rmSync(root, { recursive: true, force: true });
+    }
+}
+
 async function documentRuns() {
     const all = corpusFiles().sort((a, b) => b.size - a.size || (a.file < b.file ? -1 : 1));
     if (all.length < 100) {
@@ -288,4 +382,8 @@ async function documentRuns() {
     if (!only || only === 'typing') await typingMemory();
     if (!only || only === 'workspace') await workspaceLoads();
     if (!only || only === 'workspace' || only === 'memory') await memoryLoads();
+    if (!only || only === 'analysis') {
+        await workspaceAnalysis();
+        await methodEdit();
+    }
 })();

@@ -1,6 +1,7 @@
 #include "flow/FlowAnalysis.h"
 
 #include "flow/ExpressionAnalysisVisitor.h"
+#include "flow/ProjectAnalysis.h"
 #include "flow/RoutineAnalysis.h"
 #include "nodes/AstExtension.h"
 #include "nodes/AstHelpers.h"
@@ -118,6 +119,7 @@ void FlowAnalysis::Install() {
     RoutineAnalysisHooks::Install(&Analyse);
     RoutineAnalysisHooks::InstallExpressionTyper(&TypeExpression);
     nodes::AstExtension::SetInferredTypeSource(&InferType);
+    ProjectAnalysis::InstallFactory();
 }
 
 bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,

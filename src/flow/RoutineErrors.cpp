@@ -19,12 +19,30 @@ void RoutineErrors::Store(const syntax::ast::LangElement* element, std::span<con
         return;
     if (errors.empty()) {
         // Nothing to forget on an element that never had a report.
-        if (auto* existing = element->GetProperty<RoutineErrors>())
+        if (auto* existing = element->GetProperty<RoutineErrors>()) {
             existing->Errors.Store(nullptr);
+            existing->Flags.store(NoFlags, std::memory_order_release);
+        }
         return;
     }
     auto& stored = PublishedArena::GetOrAddProperty<RoutineErrors>(const_cast<syntax::ast::LangElement&>(*element));
     stored.Errors.Store(std::make_shared<const List>(errors.begin(), errors.end()));
+    stored.Flags.store(NoFlags, std::memory_order_release);
+}
+
+void RoutineErrors::Store(const syntax::ast::LangElement* element, std::span<const errors::CommonError> errors,
+                          int32_t flags) {
+    if (!element)
+        return;
+    auto& stored = PublishedArena::GetOrAddProperty<RoutineErrors>(const_cast<syntax::ast::LangElement&>(*element));
+    stored.Errors.Store(errors.empty() ? nullptr : std::make_shared<const List>(errors.begin(), errors.end()));
+    stored.Flags.store(flags, std::memory_order_release);
+}
+
+int32_t RoutineErrors::FlagsOf(const syntax::ast::LangElement* element) {
+    if (const auto* stored = element ? element->GetProperty<RoutineErrors>() : nullptr)
+        return stored->Flags.load(std::memory_order_acquire);
+    return NoFlags;
 }
 
 std::shared_ptr<const RoutineErrors::List> RoutineErrors::Get(const syntax::ast::LangElement* element) {

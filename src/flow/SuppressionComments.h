@@ -32,7 +32,8 @@ public:
     SuppressionComments() = delete;
 
     /// Appends what the unit's comments and doc blocks switch off; `text` is
-    /// the text the unit was parsed from.
+    /// the text the unit was parsed from, which may be gone (empty): the
+    /// unit's line table places the lines.
     static void AddSuppressedWarnings(const nodes::SemanticSourceUnit& unit, std::u16string_view text,
                                       std::vector<Suppression>& into);
     /// A code as written in a directive or tag ("PHP0416", "416",

@@ -37,7 +37,7 @@ bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind
         entry->second.Path = path;
     }
     ErrorsSnapshot& stored = entry->second.Snapshots[kind];
-    if (stored.Unit == unit && ErrorsEqual(stored.Errors.get(), errors.get()))
+    if (stored.Unit == unit && ErrorsEqual(stored.Errors.get(), errors.get(), kind == FileErrors::AnalysisErrors))
         return false;
     bool empty = errors->empty();
     stored.Errors = empty ? ErrorsSnapshot::EmptyList() : std::move(errors);
@@ -181,20 +181,21 @@ FileErrors ErrorBucket::Get(std::u16string_view path) const {
     return none;
 }
 
-bool ErrorBucket::ErrorsEqual(const ErrorList* a, const ErrorList* b) {
+bool ErrorBucket::ErrorsEqual(const ErrorList* a, const ErrorList* b, bool compareMessages) {
     if (a == b)
         return true;
     if (!a || !b || a->size() != b->size())
         return false;
     for (std::size_t i = 0; i < a->size(); ++i)
-        if (!ErrorsEqual((*a)[i], (*b)[i]))
+        if (!ErrorsEqual((*a)[i], (*b)[i], compareMessages))
             return false;
     return true;
 }
 
-bool ErrorBucket::ErrorsEqual(const CommonError& a, const CommonError& b) {
+bool ErrorBucket::ErrorsEqual(const CommonError& a, const CommonError& b, bool compareMessages) {
     return a.Info()->Code() == b.Info()->Code() && a.Severity() == b.Severity() &&
-           a.Span().Start() == b.Span().Start() && a.Span().Length() == b.Span().Length();
+           a.Span().Start() == b.Span().Start() && a.Span().Length() == b.Span().Length() &&
+           (!compareMessages || a.ToString() == b.ToString());
 }
 
 } // namespace quorvale::php::languageserver

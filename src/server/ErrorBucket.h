@@ -65,10 +65,13 @@ public:
     FileErrors Get(std::u16string_view path) const;
 
     /// Same list object, or same count with pairwise equal diagnostics.
-    static bool ErrorsEqual(const ErrorList* a, const ErrorList* b);
-    /// Same definition code, severity and span; arguments do not count.
+    static bool ErrorsEqual(const ErrorList* a, const ErrorList* b, bool compareMessages = false);
+    /// Same definition code, severity and span; the message text too when
+    /// `compareMessages` (an analysis that names another file's class says
+    /// something new when only that name changed).
     static bool ErrorsEqual(const quorvale::php::controlflow::analysis::errors::CommonError& a,
-                            const quorvale::php::controlflow::analysis::errors::CommonError& b);
+                            const quorvale::php::controlflow::analysis::errors::CommonError& b,
+                            bool compareMessages = false);
 
 private:
     void RemoveKind(std::u16string_view path, int kind);

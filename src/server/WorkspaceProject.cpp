@@ -1,6 +1,7 @@
 // The workspace project: construction, folders, files and the node store.
 #include "server/WorkspaceProject.h"
 
+#include "flow/ProjectAnalysis.h"
 #include "nodes/GlobalCodeNode.h"
 #include "project/editorconfig/ConventionProviderFactory.h"
 #include "project/editorconfig/Workspace.h"
@@ -178,7 +179,9 @@ WorkspaceProject::WorkspaceProject(std::u16string name, IWorkspaceHost& host,
     nodeRemovedToken_ = NodeRemoved().Add(
         [this](const nodes::project::NodeRemovedEventArgs& args) { errors_.NodeRemoved(args.FilePath.View()); });
     updateCompletedToken_ = UpdateCompleted().Add([this](ProjectContainer&) { OnUpdateCompleted(); });
-    environmentToken_ = EnvironmentChanged().Add([this](const auto&) { ReanalyseAll(true); });
+    // The flow analysis follows the environment itself.
+    if (!php::controlflow::analysis::ProjectAnalysis::Of(*this))
+        environmentToken_ = EnvironmentChanged().Add([this](const auto&) { ReanalyseAll(true); });
     conventions_->OnChange().Add([this] { errors_.AllDirty(); });
 }
 

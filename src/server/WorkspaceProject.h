@@ -26,6 +26,7 @@
 #include "server/VersionStamp.h"
 #include "server/workspace/FolderEnumerator.h"
 #include "server/workspace/IWorkspacePipeline.h"
+#include "types/nodes/ProjectAnalysisDriver.h"
 #include "support/ClientUri.h"
 #include "text/EventSource.h"
 
@@ -63,7 +64,8 @@ class WorkspaceProject final : public nodes::project::containers::ProjectContain
                                public nodes::project::IProjectFolderContentService,
                                public nodes::project::IWorkspaceFileEvents,
                                public nodes::project::IProjectLogger,
-                               public nodes::project::IWorkspaceFolders {
+                               public nodes::project::IWorkspaceFolders,
+                               public nodes::project::IProjectAnalysisDriver {
 public:
     using ClientUri = quorvale::languageserver::textdocument::ClientUri;
     using IFileInfo = nodes::project::IFileInfo;
@@ -215,14 +217,24 @@ public:
     void EnqueueNode(const std::shared_ptr<const IFileInfo>& node) override;
     void EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) override;
     void EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes, bool filter);
+    /// The analysis's bulk queueing: the files whose problems show.
+    void EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes, int32_t priority) override;
     void EnqueueOpenedDocuments();
-    /// Queues every file once (until flow analysis: its empty result).
+    /// The project's background re-analysis (without the flow analysis:
+    /// every file queued at once, each analysed to an empty list).
     void ReanalyseAll(bool force);
     void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) override;
     /// The file's analysis diagnostics; none stands for an empty list.
     void UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
                               std::shared_ptr<const std::vector<php::controlflow::analysis::errors::CommonError>> errors);
-    int32_t WarningFlags(const syntax::SourceUnit* unit) const;
+    /// A file's analysed diagnostics followed by its unused use directives
+    /// (open files only).
+    void UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
+                              std::span<const php::controlflow::analysis::errors::CommonError> errors) override;
+    /// One "The use directive is unnecessary." at each unused alias of an
+    /// open file; none for other files.
+    std::vector<php::controlflow::analysis::errors::CommonError> CheckUnusedUse(const IFileInfo& node) const;
+    int32_t WarningFlags(const syntax::SourceUnit* unit) const override;
     int32_t WarningFlags() const override { return WarningFlags(nullptr); }
     bool IsOpenedInEditor(const IFileInfo& node) const override;
     bool IsUserIdle() const override;

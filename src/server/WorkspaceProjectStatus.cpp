@@ -1,5 +1,7 @@
 // The workspace project: analysis scope and queueing, load status, the tasks
 // other features await, references, services and the log.
+#include "flow/ProjectAnalysis.h"
+#include "flow/validation/UnusedAliasAnalysis.h"
 #include "nodes/GlobalCodeNode.h"
 #include "project/packages/ComposerReferences.h"
 #include "server/WorkspaceProject.h"
@@ -14,6 +16,7 @@
 #include "server/workspace/ReadFileQueue.h"
 #include "services/PathUtils2.h"
 #include "text/Utf.h"
+#include "types/errors/Err.h"
 
 #include <malloc.h>
 
@@ -122,6 +125,10 @@ void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFil
         analysisQueue_->EnqueueRange(std::move(shown));
 }
 
+void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes, int32_t) {
+    EnqueueNodes(nodes, true);
+}
+
 void WorkspaceProject::EnqueueOpenedDocuments() {
     const int32_t scope = ProblemsAnalysisScope();
     host_.OpenedDocuments().ForEachDocument([&](const auto& document) {
@@ -131,14 +138,47 @@ void WorkspaceProject::EnqueueOpenedDocuments() {
     });
 }
 
-void WorkspaceProject::ReanalyseAll(bool) {
+void WorkspaceProject::ReanalyseAll(bool force) {
+    if (auto* analysis = php::controlflow::analysis::ProjectAnalysis::Of(*this)) {
+        analysis->ReanalyseAll(force);
+        return;
+    }
     EnqueueNodes(Files(), true);
 }
 
 void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node) {
-    // Until flow analysis exists, the analysis of a file finds nothing.
-    if (node && !IsDisposed())
-        UpdateAnalysisErrors(node, std::make_shared<const ErrorList>());
+    if (!node || IsDisposed())
+        return;
+    if (auto* analysis = php::controlflow::analysis::ProjectAnalysis::Of(*this)) {
+        analysis->AnalyseNode(node);
+        return;
+    }
+    // Without the flow analysis a file's analysis finds nothing.
+    UpdateAnalysisErrors(node, std::make_shared<const ErrorList>());
+}
+
+void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
+                                            std::span<const php::controlflow::analysis::errors::CommonError> errors) {
+    if (!node || IsDisposed())
+        return;
+    auto all = std::make_shared<ErrorList>(errors.begin(), errors.end());
+    std::vector<php::controlflow::analysis::errors::CommonError> unused = CheckUnusedUse(*node);
+    all->insert(all->end(), std::make_move_iterator(unused.begin()), std::make_move_iterator(unused.end()));
+    UpdateAnalysisErrors(node, std::shared_ptr<const ErrorList>(std::move(all)));
+}
+
+std::vector<php::controlflow::analysis::errors::CommonError>
+WorkspaceProject::CheckUnusedUse(const IFileInfo& node) const {
+    const auto* tree = dynamic_cast<const nodes::GlobalCodeNode*>(&node);
+    if (!tree || !IsLiveUnit(tree->Root().ContainingSourceUnit()))
+        return {};
+    nodes::validation::UnusedAliasAnalysis aliases;
+    aliases.VisitGlobalCode(const_cast<syntax::ast::GlobalCode&>(tree->Root()));
+    std::vector<php::controlflow::analysis::errors::CommonError> errors;
+    errors.reserve(aliases.Result().size());
+    for (const syntax::Span span : aliases.Result())
+        errors.emplace_back(php::controlflow::analysis::errors::Err::UnusedUse(), span);
+    return errors;
 }
 
 void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,

@@ -184,7 +184,25 @@ async function checkCorpusLoad(t, root, timeoutMs) {
     }
 }
 
+// Waits until no "textDocument/publishDiagnostics" has come for `quietMs`;
+// answers the arrival time of the last one ("initialized" when none came).
+async function waitForPublishQuiet(session, quietMs, timeoutMs) {
+    const end = performance.now() + timeoutMs;
+    const last = () => {
+        for (let i = session.notifications.length - 1; i >= 0; --i)
+            if (session.notifications[i].method === 'textDocument/publishDiagnostics')
+                return session.notifications[i].time;
+        return session.initializedAt;
+    };
+    while (performance.now() - last() < quietMs) {
+        if (performance.now() > end) throw new Error(`diagnostics still published after ${timeoutMs} ms`);
+        await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+    return last();
+}
+
 module.exports = {
     IGNORED_FOLDERS, LOAD_STATUS, fileUri, makeFolder, countedFiles, startWorkspace, withSession, loadStatuses,
     expectNotification, waitForLoad, waitForPublish, request, workspaceDiagnostics, watchedFiles, checkCorpusLoad,
+    waitForPublishQuiet,
 };

@@ -38,6 +38,8 @@ int64_t TicksIn(std::chrono::seconds delay) {
     return std::chrono::duration_cast<Clock::duration>(delay).count();
 }
 
+std::atomic<ProjectContainer::AnalysisFactory> analysisFactory{nullptr};
+
 std::mutex& ResolversLock() {
     static std::mutex lock;
     return lock;
@@ -173,7 +175,12 @@ ProjectContainer::ProjectContainer()
     ownEnvironmentHandler_ =
         environmentChanged_.Add([this](const environments::EnvironmentChangedEventArgs&) { IncrementVersion(); });
     ownTables_ = std::make_unique<ProjectTables>(*this);
-    analysis_ = std::make_unique<ProjectAnalysis>(*this);
+    const AnalysisFactory factory = analysisFactory.load(std::memory_order_acquire);
+    analysis_ = factory ? factory(*this) : std::make_unique<ProjectAnalysis>(*this);
+}
+
+void ProjectContainer::SetAnalysisFactory(AnalysisFactory factory) noexcept {
+    analysisFactory.store(factory, std::memory_order_release);
 }
 
 ProjectContainer::~ProjectContainer() {

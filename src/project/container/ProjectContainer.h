@@ -75,6 +75,12 @@ public:
     /// The project's view together with its references.
     virtual std::shared_ptr<const tbl::ITables> Tables() const = 0;
     virtual void Dispose() = 0;
+    /// Analyses one file and hands its diagnostics to the project; nothing
+    /// until the flow analysis makes the project's analysis.
+    virtual void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) { (void)node; }
+    /// Re-analyses every file in the background (vendor files too when
+    /// `includeVendor`); nothing until the flow analysis makes the analysis.
+    virtual void ReanalyseAll(bool includeVendor) { (void)includeVendor; }
 };
 
 struct FileUpdatedEventArgs {
@@ -297,6 +303,11 @@ public:
         std::function<std::shared_ptr<fw::IProjectFrameworks>(const ProjectContainer& project)>;
     static void RegisterFrameworkResolver(FrameworkProvidersResolver resolver);
     static void ClearFrameworkResolvers();
+    /// Makes the analysis of every container constructed from then on (the
+    /// flow analysis installs one); without it a container's analysis owns
+    /// its tables and analyses nothing. Null restores that.
+    using AnalysisFactory = std::unique_ptr<IProjectAnalysis> (*)(ProjectContainer& project);
+    static void SetAnalysisFactory(AnalysisFactory factory) noexcept;
 
 protected:
     /// Makes the own tables and the analysis over this container; derived

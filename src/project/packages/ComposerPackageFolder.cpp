@@ -1,5 +1,6 @@
 #include "project/packages/ComposerPackageFolder.h"
 
+#include "nodes/GlobalCodeNode.h"
 #include "project/composer/ComposerNodesCollection.h"
 #include "project/packages/ComposerPackageProject.h"
 #include "text/Exceptions.h"
@@ -28,6 +29,13 @@ ComposerPackageFolder::ComposerPackageFolder(Token, text::SharedString name, tex
 std::shared_ptr<ComposerNodesCollection> ComposerPackageFolder::OwnComposerNodes() const {
     std::lock_guard lock(composerLock_);
     return composerNodes_;
+}
+
+void ComposerPackageFolder::EnqueueNode(const std::shared_ptr<const IFileInfo>& node) {
+    if (containers::IProjectAnalysis* analysis = Analysis();
+        analysis && dynamic_cast<const GlobalCodeNode*>(node.get()) && !IsDisposed())
+        analysis->AnalyseNode(node);
+    ProjectContainer::EnqueueNode(node);
 }
 
 void ComposerPackageFolder::Dispose() {

@@ -39,6 +39,9 @@ public:
     std::shared_ptr<ComposerNodesCollection> OwnComposerNodes() const;
     /// Disposes the own collection, then the container.
     void Dispose() override;
+    /// Analyses the file at once, on the calling thread: a package folder
+    /// has no queue of its own.
+    void EnqueueNode(const std::shared_ptr<const IFileInfo>& node) override;
 
 private:
     /// A fixed list; its change event is never raised.

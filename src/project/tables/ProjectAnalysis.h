@@ -1,5 +1,6 @@
-// The analysis of one project until the flow analysis exists: it owns the
-// project's tables with references and analyses nothing.
+// The analysis of one project without the flow analysis: it owns the
+// project's tables with references and analyses nothing. The flow analysis
+// derives its file analysis from it.
 #pragma once
 
 #include "project/container/ProjectContainer.h"
@@ -14,7 +15,7 @@ class IRoutine;
 
 namespace quorvale::php::nodes::project::containers {
 
-class ProjectAnalysis final : public IProjectAnalysis {
+class ProjectAnalysis : public IProjectAnalysis {
 public:
     explicit ProjectAnalysis(ProjectContainer& project);
     ~ProjectAnalysis() override;
