@@ -59,7 +59,7 @@ for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
         assert.ok(fs.existsSync(ANALYSE), `${ANALYSE} is not built`);
         const tool = spawnSync(ANALYSE, ['--json', '--quiet-ms', String(QUIET_MS), '--limit', String(CROWDED_LIMIT),
             root], { encoding: 'utf8', maxBuffer: 1 << 26, timeout: 1200000 });
-        assert.strictEqual(tool.status, 0, `php-analyse failed: ${tool.stderr}`);
+        assert.strictEqual(tool.status, 0, `php-analyse failed (signal ${tool.signal}): ${tool.stderr}`);
         const expected = JSON.parse(tool.stdout);
 
         const session = await startWorkspace([root], SETTINGS);
