@@ -162,9 +162,15 @@ TEST(ServerDiagnosticsTest, RefreshRepublishesEveryFile) {
     EXPECT_NE(first[1].find(R"("uri":"phpmanual://strlen.php","diagnostics":[]})"), std::string::npos) << first[1];
     s.Send(R"({"method":"workspace/diagnostics/refresh","params":null})");
     EXPECT_EQ(s.Take(kPublish).size(), 2u);
+    // The answer waits for the analyses the opened files queued.
+    s.DrainQueues();
     s.Send(R"({"id":3,"method":"workspace/diagnostics"})");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::vector<std::string> answer = s.Take(R"("id":3)");
+    // Answered on the pool.
+    std::vector<std::string> answer;
+    for (int i = 0; i < 3000 && answer.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        answer = s.Take(R"("id":3)");
+    }
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_NE(answer[0].find(R"("result":[{"uri":"file:///a.php","diagnostics":[{)"), std::string::npos) << answer[0];
 }

@@ -194,4 +194,18 @@ TEST(ServerErrorBucketTest, DiagnosticEquality) {
     EXPECT_FALSE(ErrorBucket::ErrorsEqual(&one, &two));
 }
 
+// An analysis list that differs only in a message (another file renamed the
+// class it names) is a change; a syntax list that does is not.
+TEST(ServerErrorBucketTest, AnAnalysisListWithANewMessageIsANewList) {
+    ErrorBucket bucket;
+    auto unit = MakeUnit(u"file:///a.php");
+    for (const int kind : {FileErrors::SyntaxErrors, FileErrors::AnalysisErrors}) {
+        EXPECT_TRUE(bucket.UpdateErrors(List({Syntax(5, 2, u"Foo")}), kind, unit, false));
+        EXPECT_FALSE(bucket.UpdateErrors(List({Syntax(5, 2, u"Foo")}), kind, unit, false)) << kind;
+        EXPECT_EQ(bucket.UpdateErrors(List({Syntax(5, 2, u"Bar")}), kind, unit, false),
+                  kind == FileErrors::AnalysisErrors)
+            << kind;
+    }
+}
+
 } // namespace

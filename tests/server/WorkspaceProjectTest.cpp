@@ -5,6 +5,7 @@
 #include "ServerFixture.h"
 #include "WorkspaceTempTree.h"
 
+#include "flow/ProjectAnalysis.h"
 #include "nodes/FunctionNode.h"
 #include "nodes/GlobalCodeNode.h"
 #include "project/tables/FileDeclarations.h"
@@ -469,8 +470,13 @@ TEST(WorkspaceProjectTest, TheAnalysisScopeDecidesWhatIsQueuedAndShown) {
     project.EnqueueNodes({open, closed});
     EXPECT_EQ(queue.Count(), 0u);
 
-    // Every file shows: all are analysed again.
+    // Every file shows: all are analysed again, once the re-analysis the
+    // change started fires.
+    auto* analysis = quorvale::php::controlflow::analysis::ProjectAnalysis::Of(project);
+    ASSERT_TRUE(analysis);
     project.SetProblemsAnalysisScope(2);
+    EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_TRUE(analysis->EnqueueDirty());
     EXPECT_EQ(queue.Count(), 2u);
     s.DrainQueues();
     project.UpdateAnalysisErrors(closed, OneAnalysisError());
@@ -484,6 +490,7 @@ TEST(WorkspaceProjectTest, TheAnalysisScopeDecidesWhatIsQueuedAndShown) {
     project.SetProblemsAnalysisScope(1);
     EXPECT_FALSE(hasAnalysisErrors("closed.php"));
     EXPECT_TRUE(hasAnalysisErrors("open.php"));
+    EXPECT_TRUE(analysis->EnqueueDirty());
     EXPECT_EQ(queue.Count(), 1u) << "the open file is analysed again";
 }
 
