@@ -26,8 +26,8 @@
 // the resident bytes per source byte above those of the loaded index; and an
 // edit of one method body in an open file of 2,000 lines, didChange to its
 // publishDiagnostics, median and 95th percentile, less QV_BENCH_PAUSE_MS (the
-// typing pause, 0 by default). Goals: under 60 s; at most 2 bytes per source
-// byte; under 50 ms.
+// typing pause, 250 ms by default). Goals: under 60 s; at most 2 bytes per source
+// byte; under 50 ms. QV_BENCH_ONLY=edit runs the edit alone.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -285,7 +285,8 @@ function twoThousandLines() {
 }
 
 async function methodEdit() {
-    const pause = Number(process.env.QV_BENCH_PAUSE_MS) || 0;
+    // The server parses an edited document 250 ms after the last edit.
+    const pause = process.env.QV_BENCH_PAUSE_MS !== undefined ? Number(process.env.QV_BENCH_PAUSE_MS) : 250;
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-bench-edit-'));
     const file = path.join(root, 'Large.php');
     const text = twoThousandLines();
@@ -382,8 +383,6 @@ async function documentRuns() {
     if (!only || only === 'typing') await typingMemory();
     if (!only || only === 'workspace') await workspaceLoads();
     if (!only || only === 'workspace' || only === 'memory') await memoryLoads();
-    if (!only || only === 'analysis') {
-        await workspaceAnalysis();
-        await methodEdit();
-    }
+    if (!only || only === 'analysis') await workspaceAnalysis();
+    if (!only || only === 'analysis' || only === 'edit') await methodEdit();
 })();
