@@ -147,6 +147,10 @@ const std::vector<SuppressionCase>& SuppressionCases() {
               {{416, {3, 4}}, {413, {3, 4}}, {412, {}}});
         other("noinspection", open + u"/** @noinspection PHP0416 */\nfunction f() {\n}\n$b = 2;\n",
               {{416, {3, 4}}, {413, {}}});
+        other("phpstan_ignore_tag", open + u"/** @phpstan-ignore PHP0416 */\nfunction f() {\n}\n$b = 2;\n",
+              {{416, {3, 4}}});
+        other("phpstan_ignore_line_tag", open + u"/** @phpstan-ignore-next-line PHP0416 */\nfunction f() {\n}\n",
+              {{416, {}}});
         other("suppress_no_code", open + u"/** @suppress unused */\nfunction f() {\n}\n", {{416, {}}});
         other("suppress_documents_nothing", open + u"$a = 1;\n/** @suppress 416 */\n", {{416, {2}}});
         return all;
