@@ -33,7 +33,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
-const { countedFiles, startWorkspace, waitForLoad, waitForPublishQuiet } = require('../../tests/e2e/workspace');
+const { countedFiles, startWorkspace, unlessEnded, waitForLoad, waitForPublishQuiet } = require('../../tests/e2e/workspace');
 const { keystrokes } = require('../../tests/e2e/typingEdits');
 
 const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
@@ -251,10 +251,10 @@ async function workspaceAnalysis() {
     const cores = os.availableParallelism();
     const session = await startWorkspace(roots, { 'php.problems.scope': 'workspace' }, ['--composerNodes', 'false']);
     try {
-        await waitForLoad(session, 600000);
+        await unlessEnded(session, waitForLoad(session, 600000));
         const loadMs = performance.now() - session.initializedAt;
         const loaded = memory(session.child.pid);
-        const settled = await waitForPublishQuiet(session, ANALYSIS_QUIET_MS, 3600000);
+        const settled = await unlessEnded(session, waitForPublishQuiet(session, ANALYSIS_QUIET_MS, 3600000));
         const analysed = memory(session.child.pid);
         const published = new Set(session.notifications.filter((n) => n.method === 'textDocument/publishDiagnostics')
             .map((n) => n.params.uri));

@@ -11,7 +11,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { startWorkspace, waitForLoad, waitForPublishQuiet, workspaceDiagnostics } = require('./workspace');
+const { startWorkspace, unlessEnded, waitForLoad, waitForPublishQuiet, workspaceDiagnostics } = require('./workspace');
 
 const SETTINGS = { 'php.problems.scope': 'workspace' };
 const CROWDED_LIMIT = 100;
@@ -64,8 +64,8 @@ for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
 
         const session = await startWorkspace([root], SETTINGS);
         try {
-            await waitForLoad(session, 600000);
-            const settled = await waitForPublishQuiet(session, QUIET_MS, 1200000);
+            await unlessEnded(session, waitForLoad(session, 600000));
+            const settled = await unlessEnded(session, waitForPublishQuiet(session, QUIET_MS, 1200000));
             const peak = peakResidentBytes(session.child.pid);
             const published = new Map();
             for (const n of session.notifications)
