@@ -73,20 +73,30 @@ uint32_t Signature(const nodes::BaseFunctionNode& routine) {
         hash = Add(hash, param ? static_cast<uint32_t>(param->ParamFlags()) : 0u);
         hash = Add(hash, param && param->DefaultValue() ? 1u : 0u);
         hash = AddType(hash, param ? param->TypeHint() : nullptr);
-        hash = AddDocType(hash, routine.GetParamDocType(i));
     }
-    hash = AddType(hash, routine.DeclaredReturnType());
+    return AddType(hash, routine.DeclaredReturnType());
+}
+
+/// The documented parameter and return types of a routine.
+uint32_t DocTypes(const nodes::BaseFunctionNode& routine) {
+    uint32_t hash = NameHash(routine.Name().View());
+    for (int32_t i = 0, count = routine.ParamsCount(); i < count; ++i)
+        hash = AddDocType(hash, routine.GetParamDocType(i));
     const nodes::TypeHintValue documented = routine.GetReturnType(nodes::TypeHintSources::PhpDoc);
-    hash = Add(hash, documented.IsEmpty() ? std::u16string(u"\x01") : documented.ToString());
-    return hash;
+    return Add(hash, documented.IsEmpty() ? std::u16string(u"\x01") : documented.ToString());
 }
 
 } // namespace
 
-uint32_t NodeFootPrint::GetFootPrint(const nodes::GlobalCodeNode& tree) {
-    uint32_t footprint = 0;
-    for (const auto& function : tree.Functions())
+NodeFootPrint::Parts NodeFootPrint::GetParts(const nodes::GlobalCodeNode& tree, bool withDocTypes) {
+    Parts parts;
+    uint32_t& footprint = parts.Declarations;
+    uint32_t docs = 0;
+    for (const auto& function : tree.Functions()) {
         footprint ^= NameHash(function->Name().View()) ^ Signature(*function);
+        if (withDocTypes)
+            docs ^= DocTypes(*function);
+    }
     for (const auto& constant : tree.Constants())
         footprint ^= Add(NameHash(constant->Name().View()), 0x6b6f6e73u);
     for (const auto& type : tree.Types()) {
@@ -99,15 +109,28 @@ uint32_t NodeFootPrint::GetFootPrint(const nodes::GlobalCodeNode& tree) {
         for (const auto& implemented : type->Implements())
             part = Add(part, QualifiedNameHash(implemented.QualifiedName()));
         uint32_t members = 0;
-        for (const auto& method : type->MethodsFromDecls())
+        uint32_t memberDocs = 0;
+        for (const auto& method : type->MethodsFromDecls()) {
             members ^= NameHash(method->Name().View()) ^ Signature(*method);
+            if (withDocTypes)
+                memberDocs ^= DocTypes(*method);
+        }
         for (const auto& field : type->FieldsFromDecls())
             members ^= Add(NameHash(field->Name().View()), 0x70726f70u);
         for (const auto& constant : type->ClassConstantsFromDecls())
             members ^= Add(NameHash(constant->Name().View()), 0x636f6e73u);
         footprint ^= Add(part, members);
+        if (withDocTypes)
+            docs ^= Add(part, memberDocs);
     }
-    return footprint;
+    parts.DocTypes = docs;
+    parts.HasDocTypes = withDocTypes;
+    return parts;
+}
+
+uint32_t NodeFootPrint::GetFootPrint(const nodes::GlobalCodeNode& tree) {
+    const Parts parts = GetParts(tree, true);
+    return parts.Declarations ^ Add(FnvBasis, parts.DocTypes);
 }
 
 std::shared_ptr<const nodes::GlobalCodeNode>
@@ -121,13 +144,15 @@ NodeFootPrint::TreeOf(const std::shared_ptr<const nodes::project::IFileInfo>& no
     return nullptr;
 }
 
-uint32_t NodeFootPrint::GetFootPrint(const nodes::project::IFileInfo& node) {
+NodeFootPrint::Parts NodeFootPrint::GetParts(const nodes::project::IFileInfo& node) {
     if (const auto* tree = dynamic_cast<const nodes::GlobalCodeNode*>(&node))
-        return GetFootPrint(*tree);
+        return GetParts(*tree, true);
+    // A file kept without its tree has just been read: its first tree no
+    // longer holds the text its doc comments would be read from.
     if (const auto* lazy = dynamic_cast<const nodes::LazyFileNode*>(&node))
         if (const auto tree = lazy->Tree())
-            return GetFootPrint(*tree);
-    return 0;
+            return GetParts(*tree, false);
+    return {};
 }
 
 } // namespace quorvale::php::controlflow::analysis

@@ -20,8 +20,18 @@ class NodeFootPrint {
 public:
     NodeFootPrint() = delete;
 
-    /// 0 for a node that is no file's code (or whose tree cannot be made).
-    static uint32_t GetFootPrint(const nodes::project::IFileInfo& node);
+    /// What a file declares, and apart from it its documented types (read
+    /// only where the doc comments are at hand: not for a file kept without
+    /// its tree, which has just been read).
+    struct Parts {
+        uint32_t Declarations = 0;
+        uint32_t DocTypes = 0;
+        bool HasDocTypes = false;
+    };
+    /// Nothing for a node that is no file's code (or whose tree cannot be made).
+    static Parts GetParts(const nodes::project::IFileInfo& node);
+    static Parts GetParts(const nodes::GlobalCodeNode& tree, bool withDocTypes);
+    /// Both parts in one value.
     static uint32_t GetFootPrint(const nodes::GlobalCodeNode& tree);
 
     /// The file's tree: the node itself, or the tree of a file kept without

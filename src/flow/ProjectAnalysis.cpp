@@ -447,20 +447,26 @@ void ProjectAnalysis::OnNodeUpdated(const nodes::project::NodeUpdatedEventArgs& 
             Driver().EnqueueNode(e.Node);
         return;
     }
-    const uint32_t footprint = NodeFootPrint::GetFootPrint(*e.Node);
+    const NodeFootPrint::Parts footprint = NodeFootPrint::GetParts(*e.Node);
     bool changed;
     {
         std::lock_guard lock(footprintLock_);
-        auto [entry, added] = footprints_.try_emplace(e.FilePath.ToU16String(), 0u);
-        changed = entry->second != footprint;
-        entry->second = footprint;
-        (void)added;
+        NodeFootPrint::Parts& stored = footprints_[e.FilePath.ToU16String()];
+        // Documented types count when both sides read them: a file that is
+        // opened or closed is no change.
+        changed = stored.Declarations != footprint.Declarations ||
+                  (stored.HasDocTypes && footprint.HasDocTypes && stored.DocTypes != footprint.DocTypes);
+        stored.Declarations = footprint.Declarations;
+        if (footprint.HasDocTypes) {
+            stored.DocTypes = footprint.DocTypes;
+            stored.HasDocTypes = true;
+        }
     }
     if (changed) {
         ReanalyseAll(IsVendorFile(e.FilePath.View()));
         if (inEditor)
             Driver().EnqueueNode(e.Node);
-    } else if (footprint != 0 || inEditor) {
+    } else if (footprint.Declarations != 0 || inEditor) {
         Driver().EnqueueNode(e.Node);
     }
 }
@@ -472,7 +478,7 @@ void ProjectAnalysis::OnNodeRemoved(const nodes::project::NodeRemovedEventArgs& 
     {
         std::lock_guard lock(footprintLock_);
         if (auto found = footprints_.find(e.FilePath.View()); found != footprints_.end()) {
-            stored = found->second;
+            stored = found->second.Declarations;
             footprints_.erase(found);
         }
     }
@@ -548,10 +554,10 @@ bool ProjectAnalysis::IsVendorFile(std::u16string_view path) const {
         if (root.empty() || !StartsWithFolder(local, root))
             return false;
     }
-    std::u16string_view rest = std::u16string_view(local).substr(root.size());
     while (!root.empty() && IsSeparator(root.back()))
         root.pop_back();
-    rest = std::u16string_view(local).substr(root.size());
+    // What follows the root: one separator, then the first folder's name.
+    std::u16string_view rest = std::u16string_view(local).substr(root.size());
     if (!rest.empty() && IsSeparator(rest.front()))
         rest.remove_prefix(1);
     const std::size_t end = rest.find_first_of(u"/\\");

@@ -14,6 +14,7 @@
 #include "flow/AnalysisChain.h"
 #include "flow/AnalysisClock.h"
 #include "flow/ErrorAnalysisSettings.h"
+#include "flow/NodeFootPrint.h"
 #include "flow/SuppressionComments.h"
 #include "project/container/FilePathComparer.h"
 #include "project/tables/ProjectAnalysis.h"
@@ -131,7 +132,7 @@ private:
     uint64_t environmentToken_ = 0;
 
     mutable std::mutex footprintLock_;
-    std::unordered_map<std::u16string, uint32_t, nodes::project::FilePathComparer::HashFn,
+    std::unordered_map<std::u16string, NodeFootPrint::Parts, nodes::project::FilePathComparer::HashFn,
                        nodes::project::FilePathComparer::EqualFn>
         footprints_;
 

@@ -34,6 +34,24 @@ const ROWS = [
         fixed: '<?php\nfunction f() {\n    return 1;\n}\n' },
     { code: 'PHP0423', text: '<?php\nfunction g($a) { return $a; }\ng();\n', line: 3, severity: 2, tags: undefined,
         fixed: '<?php\nfunction g($a) { return $a; }\ng(1);\n' },
+    { code: 'PHP0405', text: '<?php\nfunction f(): int {\n    if (rand()) { return 1; }\n}\n', line: 2, severity: 2,
+        tags: undefined, fixed: '<?php\nfunction f(): int {\n    return 1;\n}\n' },
+    { code: 'PHP0413', text: '<?php\nclass A {}\nnew Nope();\n', line: 3, severity: 2, tags: undefined,
+        fixed: '<?php\nclass A {}\nnew A();\n' },
+    { code: 'PHP0414', text: '<?php\nclass A { const B = 1; }\necho A::C;\n', line: 3, severity: 2, tags: undefined,
+        fixed: '<?php\nclass A { const B = 1; }\necho A::B;\n' },
+    { code: 'PHP0415', text: '<?php\nconst A = 1;\necho NOPE;\n', line: 3, severity: 2, tags: undefined,
+        fixed: '<?php\nconst A = 1;\necho A;\n' },
+    { code: 'PHP0416', text: '<?php\nclass A { public $p;\n    function m() { return $this->nope; } }\n', line: 3,
+        severity: 2, tags: undefined, fixed: '<?php\nclass A { public $p;\n    function m() { return $this->p; } }\n' },
+    { code: 'PHP0418', text: '<?php\nclass A { function m() {} }\n(new A)->n();\n', line: 3, severity: 2,
+        tags: undefined, fixed: '<?php\nclass A { function m() {} }\n(new A)->m();\n' },
+    { code: 'PHP0404', text: '<?php\nfunction f() {\n    $i = 1; $i->m();\n}\n', line: 3, severity: 2,
+        tags: undefined, fixed: '<?php\nfunction f() {\n    $i = new stdClass; return $i;\n}\n' },
+    { code: 'PHP0406', text: '<?php\nfunction f(int $i) {}\nf(\'abc\');\n', line: 3, severity: 2, tags: undefined,
+        fixed: '<?php\nfunction f(int $i) {}\nf(1);\n' },
+    { code: 'PHP0408', text: '<?php\nfunction f(): int {\n    return \'abc\';\n}\n', line: 3, severity: 2,
+        tags: undefined, fixed: '<?php\nfunction f(): int {\n    return 1;\n}\n' },
     { code: 'PHP7101', text: '<?php\nnamespace N;\nuse Foo\\Bar;\necho 1;\n', line: 3, severity: 4, tags: [1],
         fixed: '<?php\nnamespace N;\necho 1;\n' },
 ];
@@ -92,18 +110,40 @@ test('.editorconfig severities: a code key, "none" as an untagged hint or nothin
         });
 });
 
+test('a suppress tag before a class turns its own diagnostics of that code into untagged hints, not those of ' +
+    'other classes', { timeout: 60000 }, async () => {
+    const text = '<?php\n/** @suppress PHP0416 */\nclass A {\n    function m() { return $this->nope; }\n}\n' +
+        'class B {\n    function m() { return $this->nope; }\n}\n';
+    await withFolder({ 'placeholder.php': '<?php\necho 1;\n' }, {}, async (session, folder) => {
+        await waitForLoad(session, 30000);
+        const uri = folder.uriOf('s.php');
+        session.open(uri, text);
+        const published = await waitForPublish(session, uri, (ds) => pick(ds, 'PHP0416').length === 2, 20000, 0,
+            'both PHP0416');
+        const [inA, inB] = pick(published.diagnostics, 'PHP0416').sort((x, y) => x.range.start.line - y.range.start.line);
+        assert.deepStrictEqual([inA.range.start.line + 1, inA.severity, inA.tags], [4, 4, undefined]);
+        assert.deepStrictEqual([inB.range.start.line + 1, inB.severity], [7, 2]);
+    });
+});
+
 test('with the whole workspace in scope a closed file is analysed and re-analysed when a declaration it uses ' +
     'changes; vendor files are left out of that', { timeout: 120000 }, async () => {
     const lib = '<?php\nclass Lib {\n    function m() {}\n    function two($a) {}\n}\n';
-    const caller = '<?php\nfunction use_lib(Lib $l) {\n    $l->m();\n    $l->two(1);\n}\nnope();\n';
+    const caller = '<?php\nuse Some\\Unused;\nfunction use_lib(Lib $l) {\n    $l->m();\n    $l->two(1);\n}\nnope();\n';
     await withFolder({ 'lib.php': lib, 'caller.php': caller, 'vendor/pkg/v.php': caller }, ALL_FILES,
         async (session, folder) => {
             await waitForLoad(session, 30000);
             const closed = folder.uriOf('caller.php');
             const vendor = folder.uriOf('vendor/pkg/v.php');
-            await waitForPublish(session, closed, withCode('PHP0417'), 30000, 0, 'analysed though never opened');
+            const first = await waitForPublish(session, closed, withCode('PHP0417'), 30000, 0,
+                'analysed though never opened');
+            // Unused use directives are reported in open files only.
+            assert.ok(withoutCode('PHP7101')(first.diagnostics), JSON.stringify(first));
             const answered = await workspaceDiagnostics(session);
             assert.ok(withCode('PHP0417')(answered.get(closed) || []), JSON.stringify([...answered]));
+            const opened = folder.uriOf('opened.php');
+            session.open(opened, caller);
+            await waitForPublish(session, opened, withCode('PHP7101'), 20000, 0, 'PHP7101 once open');
 
             const libUri = folder.uriOf('lib.php');
             session.open(libUri, lib);
