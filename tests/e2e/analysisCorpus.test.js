@@ -2,15 +2,18 @@
 // A real corpus as the workspace folder with the problems of the whole
 // workspace: the server loads and analyses every file, stays up, and what it
 // publishes, counted per code over the last list of each file, equals what
-// build/bin/php-analyse (the same server code in one process, the same folder
-// and settings) counts, and what "workspace/diagnostics" answers. No file
-// holds more than 100 diagnostics of one code unless analysisCorpusCrowded.tsv
-// lists it. The peak resident memory of the server is reported.
+// build/bin/php-analyse counts (the same server code in one process, the same
+// folder and settings, every file analysed once more directly after its
+// queues settled), and what "workspace/diagnostics" answers. No file holds
+// more than 100 diagnostics of one code unless the check pass's corpus
+// oracle allows it (tests/flow/ChecksCorpusStorms.tsv). The peak resident
+// memory of the server is reported.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const { fileURLToPath } = require('node:url');
 const { startWorkspace, unlessEnded, waitForLoad, waitForPublishQuiet, workspaceDiagnostics } = require('./workspace');
 
 const SETTINGS = { 'php.problems.scope': 'workspace' };
@@ -22,11 +25,12 @@ const QUIET_MS = 12000;
 const ANALYSE = process.env.QV_ANALYSE ||
     path.resolve(path.dirname(process.env.QV_SERVER || ''), '..', '..', 'bin', 'php-analyse');
 
-// "root<TAB>file suffix<TAB>code<TAB>why" rows.
-function allowedCrowded(root) {
-    const file = path.join(__dirname, 'analysisCorpusCrowded.tsv');
+// The files the check pass's corpus oracle allows above 100 diagnostics of
+// one code: "path<TAB>code<TAB>why" rows.
+function allowedCrowded() {
+    const file = path.join(__dirname, '..', 'flow', 'ChecksCorpusStorms.tsv');
     return fs.readFileSync(file, 'utf8').split('\n').filter((l) => l && !l.startsWith('#'))
-        .map((l) => l.split('\t')).filter(([r]) => r === root).map(([, suffix, code]) => ({ suffix, code }));
+        .map((l) => l.split('\t')).map(([file, code]) => ({ file, code }));
 }
 
 function countCodes(lists) {
@@ -76,9 +80,9 @@ for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
 
             assert.deepStrictEqual(fromPublished.totals, expected.totals, 'published totals against php-analyse');
             assert.deepStrictEqual(fromRequest.totals, expected.totals, '"workspace/diagnostics" against php-analyse');
-            const allowed = allowedCrowded(root);
+            const allowed = allowedCrowded();
             const unlisted = fromPublished.crowded.filter(([uri, code]) =>
-                !allowed.some((a) => a.code === code && uri.endsWith(a.suffix)));
+                !allowed.some((a) => a.code === code && a.file === fileURLToPath(uri)));
             assert.deepStrictEqual(unlisted, [], `files above ${CROWDED_LIMIT} diagnostics of one code`);
 
             const total = Object.values(fromPublished.totals).reduce((a, b) => a + b, 0);
