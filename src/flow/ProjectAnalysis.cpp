@@ -501,6 +501,10 @@ bool ProjectAnalysis::HasTimer() const {
 void ProjectAnalysis::ReanalyseAll(bool includeVendor) {
     if (disposed_.load(std::memory_order_acquire))
         return;
+    // A project still being made has no files to re-analyse, and a timer
+    // could never reach it.
+    if (project_.weak_from_this().expired())
+        return;
     includeVendor_.store(includeVendor ? 1 : 0, std::memory_order_release);
     if (dirty_.exchange(1, std::memory_order_acq_rel) == 1)
         return;

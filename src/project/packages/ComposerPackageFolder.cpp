@@ -1,5 +1,6 @@
 #include "project/packages/ComposerPackageFolder.h"
 
+#include "nodes/GlobalCodeNode.h"
 #include "project/composer/ComposerNodesCollection.h"
 #include "project/packages/ComposerPackageProject.h"
 #include "text/Exceptions.h"
@@ -31,9 +32,10 @@ std::shared_ptr<ComposerNodesCollection> ComposerPackageFolder::OwnComposerNodes
 }
 
 void ComposerPackageFolder::EnqueueNode(const std::shared_ptr<const IFileInfo>& node) {
-    ProjectContainer::EnqueueNode(node);
-    if (containers::IProjectAnalysis* analysis = Analysis(); analysis && node && !IsDisposed())
+    if (containers::IProjectAnalysis* analysis = Analysis();
+        analysis && dynamic_cast<const GlobalCodeNode*>(node.get()) && !IsDisposed())
         analysis->AnalyseNode(node);
+    ProjectContainer::EnqueueNode(node);
 }
 
 void ComposerPackageFolder::Dispose() {
