@@ -36,6 +36,7 @@ function allowedCrowded() {
 function countCodes(lists) {
     const totals = {};
     const crowded = [];
+    const files = {};
     for (const [uri, diagnostics] of lists) {
         const perFile = {};
         for (const d of diagnostics) perFile[d.code] = (perFile[d.code] || 0) + 1;
@@ -43,8 +44,23 @@ function countCodes(lists) {
             totals[code] = (totals[code] || 0) + count;
             if (count > CROWDED_LIMIT) crowded.push([uri, code, count]);
         }
+        if (diagnostics.length) files[uri] = perFile;
     }
-    return { totals: Object.fromEntries(Object.entries(totals).sort()), crowded };
+    return { totals: Object.fromEntries(Object.entries(totals).sort()), crowded, files };
+}
+
+// The files whose counts differ, with both sides, for the message of a failure.
+function differingFiles(ours, theirs, most = 20) {
+    const uris = [...new Set([...Object.keys(ours), ...Object.keys(theirs)])].sort();
+    const rows = [];
+    for (const uri of uris) {
+        const a = ours[uri] || {};
+        const b = theirs[uri] || {};
+        const codes = [...new Set([...Object.keys(a), ...Object.keys(b)])].sort().filter((c) => a[c] !== b[c]);
+        if (codes.length)
+            rows.push(`${uri}: ${codes.map((c) => `${c} ${a[c] || 0} (php-analyse ${b[c] || 0})`).join(', ')}`);
+    }
+    return rows.slice(0, most).join('\n') + (rows.length > most ? `\n... ${rows.length - most} more files` : '');
 }
 
 function peakResidentBytes(pid) {
@@ -78,7 +94,8 @@ for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
             const fromRequest = countCodes(await workspaceDiagnostics(session, 600000));
             assert.strictEqual(await session.shutdown(), 0, 'the server ended badly');
 
-            assert.deepStrictEqual(fromPublished.totals, expected.totals, 'published totals against php-analyse');
+            assert.deepStrictEqual(fromPublished.totals, expected.totals, 'published totals against php-analyse; ' +
+                `the files that differ:\n${differingFiles(fromPublished.files, expected.perFile)}`);
             assert.deepStrictEqual(fromRequest.totals, expected.totals, '"workspace/diagnostics" against php-analyse');
             const allowed = allowedCrowded();
             const unlisted = fromPublished.crowded.filter(([uri, code]) =>

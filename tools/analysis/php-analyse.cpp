@@ -13,7 +13,7 @@
 //   text:   "CODE<TAB>COUNT" lines, sorted by code; then "crowded<TAB>URI<TAB>CODE<TAB>COUNT" lines;
 //           the queues' totals on standard error when they differ.
 //   --json: {"nodes":N,"files":F,"diagnostics":D,"totals":{CODE:COUNT},"queuedTotals":{CODE:COUNT},
-//            "crowded":[[URI,CODE,COUNT]],"peakRssBytes":B}
+//            "crowded":[[URI,CODE,COUNT]],"perFile":{URI:{CODE:COUNT}},"peakRssBytes":B}
 // Exit 1 when the folder is missing or the queues did not drain in time; 2 on bad usage.
 
 #include "app/WorkerFactory.h"
@@ -142,6 +142,8 @@ Progress Measure(WorkspaceProject& project) {
 /// What the server would publish now, counted.
 struct Published {
     std::map<std::string, int64_t> Totals;
+    /// URI → code → count.
+    std::map<std::string, std::map<std::string, int64_t>> PerFile;
     std::vector<std::tuple<std::string, std::string, int64_t>> Crowded;
     std::size_t Files = 0;
     std::size_t Diagnostics = 0;
@@ -160,9 +162,12 @@ Published Count(PhpLanguageServer& server, WorkspaceProject& project, long limit
             ++published.Totals[code];
             ++perFile[code];
         }
+        const std::string uri = quorvale::text::Utf16ToUtf8(params.Uri.value_or(u""));
         for (const auto& [code, count] : perFile)
             if (count > limit)
-                published.Crowded.emplace_back(quorvale::text::Utf16ToUtf8(params.Uri.value_or(u"")), code, count);
+                published.Crowded.emplace_back(uri, code, count);
+        if (!perFile.empty())
+            published.PerFile[uri] = std::move(perFile);
     }
     return published;
 }
@@ -273,7 +278,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Published direct = Count(server, project, limit);
-    const auto& [totals, crowded, files, diagnostics] = direct;
+    const auto& [totals, perFileTotals, crowded, files, diagnostics] = direct;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const long long peakRss = static_cast<long long>(usage.ru_maxrss) * 1024;
@@ -298,7 +303,19 @@ int main(int argc, char** argv) {
             out += (first ? "[" : ",[") + JsonString(file) + "," + JsonString(code) + "," + std::to_string(count) + "]";
             first = false;
         }
-        out += "],\"peakRssBytes\":" + std::to_string(peakRss) + "}\n";
+        out += "],\"perFile\":{";
+        first = true;
+        for (const auto& [file, codes] : perFileTotals) {
+            out += (first ? "" : ",") + JsonString(file) + ":{";
+            bool firstCode = true;
+            for (const auto& [code, count] : codes) {
+                out += (firstCode ? "" : ",") + JsonString(code) + ":" + std::to_string(count);
+                firstCode = false;
+            }
+            out += "}";
+            first = false;
+        }
+        out += "},\"peakRssBytes\":" + std::to_string(peakRss) + "}\n";
         std::cout << out;
     } else {
         for (const auto& [code, count] : totals)
