@@ -145,16 +145,22 @@ test('with the whole workspace in scope a closed file is analysed and re-analyse
             session.open(opened, caller);
             await waitForPublish(session, opened, withCode('PHP7101'), 20000, 0, 'PHP7101 once open');
 
+            // The vendor copy, opened once and closed again, has its own list.
+            let from = session.notifications.length;
+            session.open(vendor, caller);
+            await waitForPublish(session, vendor, withCode('PHP0417'), 20000, from, 'the vendor file while open');
+            from = session.notifications.length;
+            session.notify(rpc.DidCloseTextDocumentNotification.type, { textDocument: { uri: vendor } });
+            await waitForPublish(session, vendor, withCode('PHP0417'), 20000, from, 'the vendor file read again');
+
             const libUri = folder.uriOf('lib.php');
             session.open(libUri, lib);
-            let from = session.notifications.length;
+            from = session.notifications.length;
             session.change(libUri, 2, [{ text: lib.replace('function m()', 'function renamed()') }]);
             const started = Date.now();
             await waitForPublish(session, closed, withCode('PHP0418'), 15000, from, 'UnknownMethod after the rename');
             assert.ok(Date.now() - started <= 15000);
-            // The vendor copy is not analysed again for a change outside vendor/.
-            assert.ok(!session.notifications.slice(from).some((n) => n.method === 'textDocument/publishDiagnostics' &&
-                n.params.uri === vendor && withCode('PHP0418')(n.params.diagnostics)));
+            const renamedAt = from;
 
             from = session.notifications.length;
             session.change(libUri, 3, [{ text: lib }]);
@@ -163,6 +169,10 @@ test('with the whole workspace in scope a closed file is analysed and re-analyse
             from = session.notifications.length;
             session.change(libUri, 4, [{ text: lib.replace('function m()', 'function m($required)') }]);
             await waitForPublish(session, closed, withCode('PHP0423'), 15000, from, 'MandatoryParametersMissing');
+            // The vendor copy is not analysed again for changes outside vendor/.
+            return () => assert.ok(!session.notifications.slice(renamedAt).some((n) =>
+                n.method === 'textDocument/publishDiagnostics' && n.params.uri === vendor &&
+                (withCode('PHP0418')(n.params.diagnostics) || withCode('PHP0423')(n.params.diagnostics))));
         });
 });
 
