@@ -26,14 +26,14 @@
 // the resident bytes per source byte above those of the loaded index; and an
 // edit of one method body in an open file of 2,000 lines, didChange to its
 // publishDiagnostics, median and 95th percentile, less QV_BENCH_PAUSE_MS (the
-// typing pause, 0 by default). Goals: under 60 s; at most 2 bytes per source
-// byte; under 50 ms.
+// typing pause, 250 ms by default). Goals: under 60 s; at most 2 bytes per source
+// byte; under 50 ms. QV_BENCH_ONLY=edit runs the edit alone.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
-const { countedFiles, startWorkspace, waitForLoad, waitForPublishQuiet } = require('../../tests/e2e/workspace');
+const { countedFiles, startWorkspace, unlessEnded, waitForLoad, waitForPublishQuiet } = require('../../tests/e2e/workspace');
 const { keystrokes } = require('../../tests/e2e/typingEdits');
 
 const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
@@ -251,10 +251,10 @@ async function workspaceAnalysis() {
     const cores = os.availableParallelism();
     const session = await startWorkspace(roots, { 'php.problems.scope': 'workspace' }, ['--composerNodes', 'false']);
     try {
-        await waitForLoad(session, 600000);
+        await unlessEnded(session, waitForLoad(session, 600000));
         const loadMs = performance.now() - session.initializedAt;
         const loaded = memory(session.child.pid);
-        const settled = await waitForPublishQuiet(session, ANALYSIS_QUIET_MS, 3600000);
+        const settled = await unlessEnded(session, waitForPublishQuiet(session, ANALYSIS_QUIET_MS, 3600000));
         const analysed = memory(session.child.pid);
         const published = new Set(session.notifications.filter((n) => n.method === 'textDocument/publishDiagnostics')
             .map((n) => n.params.uri));
@@ -285,7 +285,8 @@ function twoThousandLines() {
 }
 
 async function methodEdit() {
-    const pause = Number(process.env.QV_BENCH_PAUSE_MS) || 0;
+    // The server parses an edited document 250 ms after the last edit.
+    const pause = process.env.QV_BENCH_PAUSE_MS !== undefined ? Number(process.env.QV_BENCH_PAUSE_MS) : 250;
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-bench-edit-'));
     const file = path.join(root, 'Large.php');
     const text = twoThousandLines();
@@ -382,8 +383,6 @@ async function documentRuns() {
     if (!only || only === 'typing') await typingMemory();
     if (!only || only === 'workspace') await workspaceLoads();
     if (!only || only === 'workspace' || only === 'memory') await memoryLoads();
-    if (!only || only === 'analysis') {
-        await workspaceAnalysis();
-        await methodEdit();
-    }
+    if (!only || only === 'analysis') await workspaceAnalysis();
+    if (!only || only === 'analysis' || only === 'edit') await methodEdit();
 })();

@@ -106,10 +106,20 @@ void AddDirectives(const nodes::CodeComments& comments, const Lines& lines, std:
         into.push_back(Suppression{-1, syntax::Span(regionStart, textLength - regionStart)});
 }
 
+/// The catalogue's suppress tag under the names that switch diagnostics off
+/// (its line forms belong to PHPStan alone).
+constexpr std::array<std::u16string_view, 3> CatalogueSuppressNames{u"suppress", u"suppresswarnings", u"phpstan-ignore"};
+
 bool IsSuppressTag(const doccomments::CommonTag& tag) {
-    if (dynamic_cast<const doccomments::SuppressWarningTag*>(&tag))
-        return !StringExtension::IsBlank(tag.Text().View());
     const std::u16string_view name = tag.Name().View();
+    if (dynamic_cast<const doccomments::SuppressWarningTag*>(&tag)) {
+        if (StringExtension::IsBlank(tag.Text().View()))
+            return false;
+        for (std::u16string_view known : CatalogueSuppressNames)
+            if (quorvale::text::EqualsIgnoreCase(name, known))
+                return true;
+        return false;
+    }
     for (std::u16string_view known : SuppressTagNames)
         if (quorvale::text::EqualsIgnoreCase(name, known))
             return true;

@@ -201,8 +201,16 @@ async function waitForPublishQuiet(session, quietMs, timeoutMs) {
     return last();
 }
 
+// `promise`, unless the server's process ends first: then its exit fails the wait.
+function unlessEnded(session, promise) {
+    const ended = session.exited.then((code) => {
+        throw new Error(`the server ended with ${code ?? session.child.signalCode} before the wait was over`);
+    });
+    return Promise.race([promise, ended]);
+}
+
 module.exports = {
     IGNORED_FOLDERS, LOAD_STATUS, fileUri, makeFolder, countedFiles, startWorkspace, withSession, loadStatuses,
     expectNotification, waitForLoad, waitForPublish, request, workspaceDiagnostics, watchedFiles, checkCorpusLoad,
-    waitForPublishQuiet,
+    waitForPublishQuiet, unlessEnded,
 };

@@ -135,6 +135,10 @@ const std::vector<SuppressionCase>& SuppressionCases() {
         const std::u16string classBody = u"class A {\n    function f() {\n        $x = 1;\n    }\n}\n$b = 2;\n";
         other("suppress_class", open + u"$a = 1;\n/** @suppress PHP0416 */\n" + classBody,
               {{416, {4, 5, 6, 7, 8}}, {413, {}}});
+        other("suppress_method",
+              open + u"class A {\n    /** @suppress 416 */\n    function f() {\n        $x = 1;\n    }\n    function g() "
+                     u"{\n    }\n}\n",
+              {{416, {4, 5, 6}}});
         other("suppresswarnings_phpmd",
               open + u"$a = 1;\n/**\n * @SuppressWarnings(PHPMD.UnusedLocalVariable)\n */\nfunction f() {\n    $x = "
                      u"1;\n}\n$b = 2;\n",
@@ -147,6 +151,10 @@ const std::vector<SuppressionCase>& SuppressionCases() {
               {{416, {3, 4}}, {413, {3, 4}}, {412, {}}});
         other("noinspection", open + u"/** @noinspection PHP0416 */\nfunction f() {\n}\n$b = 2;\n",
               {{416, {3, 4}}, {413, {}}});
+        other("phpstan_ignore_tag", open + u"/** @phpstan-ignore PHP0416 */\nfunction f() {\n}\n$b = 2;\n",
+              {{416, {3, 4}}});
+        other("phpstan_ignore_line_tag", open + u"/** @phpstan-ignore-next-line PHP0416 */\nfunction f() {\n}\n",
+              {{416, {}}});
         other("suppress_no_code", open + u"/** @suppress unused */\nfunction f() {\n}\n", {{416, {}}});
         other("suppress_documents_nothing", open + u"$a = 1;\n/** @suppress 416 */\n", {{416, {2}}});
         return all;

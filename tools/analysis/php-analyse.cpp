@@ -3,14 +3,21 @@
 // process (composer packages off, "php.problems.scope" WORD, default
 // "workspace"), with the server's own queues, analysis flags and re-analysis
 // timer, and waits until the load is done, the queues are empty and the
-// diagnostics have not changed for N ms (default 10000). Then it prints the
-// diagnostics the server would publish, as totals per code, and each file
-// that holds more than --limit (default 100) of one code.
-//   text:   "CODE<TAB>COUNT" lines, sorted by code; then "crowded<TAB>URI<TAB>CODE<TAB>COUNT" lines.
-//   --json: {"nodes":N,"files":F,"diagnostics":D,"totals":{CODE:COUNT},"crowded":[[URI,CODE,COUNT]],"peakRssBytes":B}
+// diagnostics have not changed for N ms (default 10000). Then it analyses
+// every file once more, directly on as many threads as there are cores,
+// under the flags the project gives a file now, and prints the diagnostics
+// the server would publish, as totals per code, and each file that holds
+// more than --limit (default 100) of one code. What the queues had left
+// before that direct pass is printed beside it: a difference means that the
+// background analysis did not end where a fresh one does.
+//   text:   "CODE<TAB>COUNT" lines, sorted by code; then "crowded<TAB>URI<TAB>CODE<TAB>COUNT" lines;
+//           the queues' totals on standard error when they differ.
+//   --json: {"nodes":N,"files":F,"diagnostics":D,"totals":{CODE:COUNT},"queuedTotals":{CODE:COUNT},
+//            "crowded":[[URI,CODE,COUNT]],"perFile":{URI:{CODE:COUNT}},"peakRssBytes":B}
 // Exit 1 when the folder is missing or the queues did not drain in time; 2 on bad usage.
 
 #include "app/WorkerFactory.h"
+#include "flow/ProjectAnalysis.h"
 #include "jsonrpc/IInputStream.h"
 #include "jsonrpc/IOutputStream.h"
 #include "jsonrpc/MessageStreamReader.h"
@@ -28,6 +35,7 @@
 #include <sys/resource.h>
 
 #include <cctype>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +139,39 @@ Progress Measure(WorkspaceProject& project) {
     return progress;
 }
 
+/// What the server would publish now, counted.
+struct Published {
+    std::map<std::string, int64_t> Totals;
+    /// URI → code → count.
+    std::map<std::string, std::map<std::string, int64_t>> PerFile;
+    std::vector<std::tuple<std::string, std::string, int64_t>> Crowded;
+    std::size_t Files = 0;
+    std::size_t Diagnostics = 0;
+};
+
+Published Count(PhpLanguageServer& server, WorkspaceProject& project, long limit) {
+    Published published;
+    for (const auto& params : server.GetDiagnostics(project, project.Errors().AllErrors())) {
+        ++published.Files;
+        if (!params.Diagnostics)
+            continue;
+        std::map<std::string, int64_t> perFile;
+        for (const auto& diagnostic : *params.Diagnostics) {
+            ++published.Diagnostics;
+            const std::string code = quorvale::text::Utf16ToUtf8(diagnostic.Code.value_or(u""));
+            ++published.Totals[code];
+            ++perFile[code];
+        }
+        const std::string uri = quorvale::text::Utf16ToUtf8(params.Uri.value_or(u""));
+        for (const auto& [code, count] : perFile)
+            if (count > limit)
+                published.Crowded.emplace_back(uri, code, count);
+        if (!perFile.empty())
+            published.PerFile[uri] = std::move(perFile);
+    }
+    return published;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,24 +262,23 @@ int main(int argc, char** argv) {
     const double settledS =
         std::chrono::duration<double>(quietSince - started).count();
 
-    std::map<std::string, int64_t> totals;
-    std::vector<std::tuple<std::string, std::string, int64_t>> crowded;
-    std::size_t files = 0, diagnostics = 0;
-    for (const auto& params : server.GetDiagnostics(project, project.Errors().AllErrors())) {
-        ++files;
-        std::map<std::string, int64_t> perFile;
-        if (!params.Diagnostics)
-            continue;
-        for (const auto& diagnostic : *params.Diagnostics) {
-            ++diagnostics;
-            const std::string code = quorvale::text::Utf16ToUtf8(diagnostic.Code.value_or(u""));
-            ++totals[code];
-            ++perFile[code];
-        }
-        for (const auto& [code, count] : perFile)
-            if (count > limit)
-                crowded.emplace_back(quorvale::text::Utf16ToUtf8(params.Uri.value_or(u"")), code, count);
+    const Published queued = Count(server, project, limit);
+    if (auto* analysis = quorvale::php::controlflow::analysis::ProjectAnalysis::Of(project)) {
+        const auto nodes = project.Files();
+        std::atomic<std::size_t> next{0};
+        std::vector<std::jthread> threads;
+        for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+            threads.emplace_back([&] {
+                for (std::size_t i; (i = next.fetch_add(1)) < nodes.size();)
+                    analysis->AnalyseNode(nodes[i]);
+            });
+        threads.clear();
+    } else {
+        std::fputs("php-analyse: the project has no flow analysis\n", stderr);
+        return 1;
     }
+    const Published direct = Count(server, project, limit);
+    const auto& [totals, perFileTotals, crowded, files, diagnostics] = direct;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const long long peakRss = static_cast<long long>(usage.ru_maxrss) * 1024;
@@ -251,19 +291,40 @@ int main(int argc, char** argv) {
             out += (first ? "" : ",") + JsonString(code) + ":" + std::to_string(count);
             first = false;
         }
+        out += "},\"queuedTotals\":{";
+        first = true;
+        for (const auto& [code, count] : queued.Totals) {
+            out += (first ? "" : ",") + JsonString(code) + ":" + std::to_string(count);
+            first = false;
+        }
         out += "},\"crowded\":[";
         first = true;
         for (const auto& [file, code, count] : crowded) {
             out += (first ? "[" : ",[") + JsonString(file) + "," + JsonString(code) + "," + std::to_string(count) + "]";
             first = false;
         }
-        out += "],\"peakRssBytes\":" + std::to_string(peakRss) + "}\n";
+        out += "],\"perFile\":{";
+        first = true;
+        for (const auto& [file, codes] : perFileTotals) {
+            out += (first ? "" : ",") + JsonString(file) + ":{";
+            bool firstCode = true;
+            for (const auto& [code, count] : codes) {
+                out += (firstCode ? "" : ",") + JsonString(code) + ":" + std::to_string(count);
+                firstCode = false;
+            }
+            out += "}";
+            first = false;
+        }
+        out += "},\"peakRssBytes\":" + std::to_string(peakRss) + "}\n";
         std::cout << out;
     } else {
         for (const auto& [code, count] : totals)
             std::cout << code << '\t' << count << '\n';
         for (const auto& [file, code, count] : crowded)
             std::cout << "crowded\t" << file << '\t' << code << '\t' << count << '\n';
+        if (queued.Totals != totals)
+            for (const auto& [code, count] : queued.Totals)
+                std::cerr << "queued\t" << code << '\t' << count << '\n';
         std::cerr << "php-analyse: " << last.Nodes << " files loaded, " << files << " with diagnostics, " << diagnostics << " diagnostics, settled after "
                   << settledS << " s, peak resident " << peakRss << " bytes\n";
     }
