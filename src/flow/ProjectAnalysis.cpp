@@ -505,7 +505,11 @@ void ProjectAnalysis::ReanalyseAll(bool includeVendor) {
     // could never reach it.
     if (project_.weak_from_this().expired())
         return;
-    includeVendor_.store(includeVendor ? 1 : 0, std::memory_order_release);
+    // A vendor change keeps the vendor files in the pending bulk whatever
+    // changes come after it: with the last call deciding, what a load
+    // analyses would hang on which file happened to come last.
+    if (includeVendor)
+        includeVendor_.store(1, std::memory_order_release);
     if (dirty_.exchange(1, std::memory_order_acq_rel) == 1)
         return;
     std::lock_guard lock(timerLock_);

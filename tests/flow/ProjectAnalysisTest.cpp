@@ -234,6 +234,17 @@ TEST(ProjectAnalysisTest, VendorFoldersAreLeftOutOfABulkReanalysisCausedElsewher
     ASSERT_TRUE(f.Project->AwaitRecord([](const auto& r) { return !r.Batches.empty(); }));
     EXPECT_EQ(f.Project->Recorded().Batches.front(),
               (std::vector<std::u16string>{u"/project/Vendor/lib.php", u"/project/src/a.php"}));
+
+    // ... and keeps them when a change elsewhere follows before the bulk runs,
+    // as in a load, where the files come in any order.
+    f.Project->ClearRecord();
+    f.Project->Add(u"/project/Vendor/lib.php", u"<?php\nfunction lib3() {}\n");
+    f.Project->Add(u"/project/src/a.php", u"<?php\nfunction d() {}\n");
+    ASSERT_TRUE(f.Clock->AwaitSleepers(1));
+    f.Clock->Advance(ProjectAnalysis::FirstDue);
+    ASSERT_TRUE(f.Project->AwaitRecord([](const auto& r) { return !r.Batches.empty(); }));
+    EXPECT_EQ(f.Project->Recorded().Batches.front(),
+              (std::vector<std::u16string>{u"/project/Vendor/lib.php", u"/project/src/a.php"}));
 }
 
 TEST(ProjectAnalysisTest, ADisposedAnalysisNoLongerFollowsTheProject) {
