@@ -33,6 +33,7 @@
 
 namespace quorvale::php::languageserver {
 
+class CompletionState;
 class DirtyDocumentsSet;
 class PhpTextDocument;
 
@@ -170,6 +171,8 @@ public:
     int32_t InlayHintFlags() const;
     bool LinkedEditingVariables() const noexcept { return linkedEditingVariables_.load(std::memory_order_acquire); }
     PeriodicWorker& Periodic() noexcept { return *periodic_; }
+    /// The completion handlers' state (the completion context, the AI engine).
+    CompletionState& Completion() noexcept { return *completion_; }
     DirtyDocumentsSet& DirtyDocuments() noexcept { return *dirtyDocuments_; }
 
 protected:
@@ -217,6 +220,8 @@ private:
     mutable std::mutex inlayLock_;
     // "search.exclude", relative to the workspace folders.
     quorvale::php::languageserver::utils::ExcludeCollection searchExclude_;
+    // Last: it ends its engine connections before the rest goes.
+    std::shared_ptr<CompletionState> completion_;
 };
 
 } // namespace quorvale::php::languageserver
