@@ -584,9 +584,9 @@ std::vector<BoundNode> ResolveLocalNodes(const NodeResolver::Tables& tables, con
         if (isSelf || isStatic || isParent) {
             if (globals && context.TypeDecl) {
                 std::shared_ptr<const nodes::INode> node =
-                    isSelf     ? globals->GetSelfNode()
-                    : isStatic ? globals->GetStaticNode()
-                               : (context.TypeDecl->BaseClass() ? globals->GetParentNode() : nullptr);
+                    isSelf     ? globals->GetSelfNode(context.TypeDecl)
+                    : isStatic ? globals->GetStaticNode(context.TypeDecl)
+                               : (context.TypeDecl->BaseClass() ? globals->GetParentNode(context.TypeDecl) : nullptr);
                 if (node)
                     list.push_back(std::move(node));
             }

@@ -139,9 +139,9 @@ public:
     nodes::NodeList<nodes::IVariableNode> AutoGlobalVars() const override { return {}; }
     nodes::NodeList<nodes::IKeywordNode> Keywords() const override { return {}; }
     nodes::NodeList<nodes::IKeywordNode> PHPDocKeywords() const override { return {}; }
-    std::shared_ptr<const nodes::INode> GetSelfNode() const override { return nullptr; }
-    std::shared_ptr<const nodes::INode> GetParentNode() const override { return nullptr; }
-    std::shared_ptr<const nodes::INode> GetStaticNode() const override { return nullptr; }
+    std::shared_ptr<const nodes::INode> GetSelfNode(const syntax::ast::TypeDecl*) const override { return nullptr; }
+    std::shared_ptr<const nodes::INode> GetParentNode(const syntax::ast::TypeDecl*) const override { return nullptr; }
+    std::shared_ptr<const nodes::INode> GetStaticNode(const syntax::ast::TypeDecl*) const override { return nullptr; }
     nodes::NodeList<nodes::IFunctionNode> MagicFunctions() const override { return {}; }
     nodes::NodeList<nodes::IMethodNode> MagicMethods() const override { return {}; }
 

@@ -49,6 +49,63 @@ std::vector<ProjectContainer::FrameworkProvidersResolver>& Resolvers() {
 
 using FileDescriptor = text::UniqueFd;
 
+/// A magic method of the manual as a method node of no particular class:
+/// the manual keeps them as functions, the members lists need methods.
+class MagicMethodNode final : public virtual IMethodNode {
+public:
+    explicit MagicMethodNode(std::shared_ptr<const IFunctionNode> function)
+        : function_(std::move(function)), name_(function_->Name()) {}
+
+    text::SharedString Name() const override { return function_->Name(); }
+    text::SharedString Summary() const override { return function_->Summary(); }
+    NodeKind Kind() const override { return NodeKind::Method; }
+    const syntax::QualifiedName& QualifiedName() const override { return function_->QualifiedName(); }
+    typeref::TypeAliasRefs TypeArguments() const override { return function_->TypeArguments(); }
+    TypeHintValue GetReturnType(TypeHintSources sources) const override { return function_->GetReturnType(sources); }
+    typeref::TypeRefMask GetReturnType(typeref::TypeRefContext& table, const typeref::ICallSiteContext* callSite,
+                                       const typeref::AnalysisContext& analysis) const override {
+        return function_->GetReturnType(table, callSite, analysis);
+    }
+    text::SharedString ReturnSummary() const override { return function_->ReturnSummary(); }
+    text::SharedString GetParameterName(int32_t index) const override { return function_->GetParameterName(index); }
+    TypeHintValue GetParameterType(int32_t index, TypeHintSources sources) const override {
+        return function_->GetParameterType(index, sources);
+    }
+    text::SharedString GetParameterSummary(int32_t index) const override {
+        return function_->GetParameterSummary(index);
+    }
+    text::SharedString GetParameterInitValue(int32_t index) const override {
+        return function_->GetParameterInitValue(index);
+    }
+    bool ReturnsStatic() const override { return function_->ReturnsStatic(); }
+    bool ReturnsByRef() const override { return function_->ReturnsByRef(); }
+    bool IsPure() const override { return function_->IsPure(); }
+    std::optional<bool> IsPureValue() const override { return function_->IsPureValue(); }
+    nodes::NoReturnFlags NoReturnFlags() const override { return function_->NoReturnFlags(); }
+    int32_t ParamsCount() const override { return function_->ParamsCount(); }
+    int32_t RequiredParamsCount() const override { return function_->RequiredParamsCount(); }
+    bool TryGetParamByName(const syntax::VariableName& name, int32_t& index) const override {
+        return function_->TryGetParamByName(name, index);
+    }
+    typeref::TypeRefMask GetExpectedParamType(typeref::TypeRefContext& table, int32_t index,
+                                              const typeref::ICallSiteContext* callSite) const override {
+        return function_->GetExpectedParamType(table, index, callSite);
+    }
+    bool IsParamByRef(int32_t index) const override { return function_->IsParamByRef(index); }
+    bool IsParamVariadic(int32_t index) const override { return function_->IsParamVariadic(index); }
+    const INodeWithHelp* AsNodeWithHelp() const override { return function_->AsNodeWithHelp(); }
+    const IHasSummary* AsHasSummary() const override { return function_->AsHasSummary(); }
+    const INodePlatform* AsPlatform() const override { return function_->AsPlatform(); }
+
+    syntax::PhpMemberAttributes MemberAttributes() const override { return syntax::PhpMemberAttributes{}; }
+    const syntax::Name& MemberName() const override { return name_; }
+    const tables::ITableType* MemberOf() const override { return nullptr; }
+
+private:
+    std::shared_ptr<const IFunctionNode> function_;
+    syntax::Name name_;
+};
+
 /// Deletes `file` when it is a regular file below `root` (canonical),
 /// reached folder by folder without following any link: each folder is
 /// opened relative to the one before with O_NOFOLLOW, and the file is
@@ -357,20 +414,24 @@ NodeList<IKeywordNode> ProjectContainer::PHPDocKeywords() const {
     const auto& nodes = library::PhpDocNodes::PHPDocKeywords().Nodes();
     return NodeList<IKeywordNode>(nodes.begin(), nodes.end());
 }
-std::shared_ptr<const INode> ProjectContainer::GetSelfNode() const {
-    return std::make_shared<library::SelfNode>(nullptr);
+std::shared_ptr<const INode> ProjectContainer::GetSelfNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return std::make_shared<library::SelfNode>(typeDecl);
 }
-std::shared_ptr<const INode> ProjectContainer::GetParentNode() const {
-    return std::make_shared<library::ParentNode>(nullptr);
+std::shared_ptr<const INode> ProjectContainer::GetParentNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return std::make_shared<library::ParentNode>(typeDecl);
 }
-std::shared_ptr<const INode> ProjectContainer::GetStaticNode() const {
-    return std::make_shared<library::StaticNode>(nullptr);
+std::shared_ptr<const INode> ProjectContainer::GetStaticNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return std::make_shared<library::StaticNode>(typeDecl);
 }
 NodeList<IMethodNode> ProjectContainer::MagicMethods() const {
-    NodeList<IMethodNode> methods;
-    for (const auto& function : library::ManualNodes::MagicMethods())
-        if (const IMethodNode* method = function ? function->AsMethod() : nullptr)
-            methods.push_back(std::shared_ptr<const IMethodNode>(function, method));
+    // The manual's nodes are process-wide, and so are their method forms.
+    static const NodeList<IMethodNode> methods = [] {
+        NodeList<IMethodNode> list;
+        for (const auto& function : library::ManualNodes::MagicMethods())
+            if (function)
+                list.push_back(std::make_shared<MagicMethodNode>(function));
+        return list;
+    }();
     return methods;
 }
 

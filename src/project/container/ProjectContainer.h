@@ -179,9 +179,9 @@ public:
     NodeList<IVariableNode> AutoGlobalVars() const override;
     NodeList<IKeywordNode> Keywords() const override;
     NodeList<IKeywordNode> PHPDocKeywords() const override;
-    std::shared_ptr<const INode> GetSelfNode() const override;
-    std::shared_ptr<const INode> GetParentNode() const override;
-    std::shared_ptr<const INode> GetStaticNode() const override;
+    std::shared_ptr<const INode> GetSelfNode(const syntax::ast::TypeDecl* typeDecl) const override;
+    std::shared_ptr<const INode> GetParentNode(const syntax::ast::TypeDecl* typeDecl) const override;
+    std::shared_ptr<const INode> GetStaticNode(const syntax::ast::TypeDecl* typeDecl) const override;
     NodeList<IFunctionNode> MagicFunctions() const override { return {}; }
     NodeList<IMethodNode> MagicMethods() const override;
     text::SharedString GetGlobalVarSummary(const syntax::VariableName& name) const override;

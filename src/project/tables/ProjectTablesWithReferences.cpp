@@ -248,16 +248,16 @@ NodeList<IKeywordNode> ProjectTablesWithReferences::PHPDocKeywords() const {
     return project_.PHPDocKeywords();
 }
 
-std::shared_ptr<const INode> ProjectTablesWithReferences::GetSelfNode() const {
-    return project_.GetSelfNode();
+std::shared_ptr<const INode> ProjectTablesWithReferences::GetSelfNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return project_.GetSelfNode(typeDecl);
 }
 
-std::shared_ptr<const INode> ProjectTablesWithReferences::GetParentNode() const {
-    return project_.GetParentNode();
+std::shared_ptr<const INode> ProjectTablesWithReferences::GetParentNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return project_.GetParentNode(typeDecl);
 }
 
-std::shared_ptr<const INode> ProjectTablesWithReferences::GetStaticNode() const {
-    return project_.GetStaticNode();
+std::shared_ptr<const INode> ProjectTablesWithReferences::GetStaticNode(const syntax::ast::TypeDecl* typeDecl) const {
+    return project_.GetStaticNode(typeDecl);
 }
 
 NodeList<IMethodNode> ProjectTablesWithReferences::MagicMethods() const {

@@ -38,6 +38,7 @@ class IDocBlock;
 namespace quorvale::php::syntax::ast {
 class GlobalCode;
 class LangElement;
+class TypeDecl;
 } // namespace quorvale::php::syntax::ast
 
 namespace quorvale::php::controlflow {
@@ -400,9 +401,12 @@ public:
     virtual NodeList<IVariableNode> AutoGlobalVars() const = 0;
     virtual NodeList<IKeywordNode> Keywords() const = 0;
     virtual NodeList<IKeywordNode> PHPDocKeywords() const = 0;
-    virtual std::shared_ptr<const INode> GetSelfNode() const = 0;
-    virtual std::shared_ptr<const INode> GetParentNode() const = 0;
-    virtual std::shared_ptr<const INode> GetStaticNode() const = 0;
+    /// The nodes standing for "self", "parent" and "static" inside
+    /// `typeDecl`, which they name in their texts; the declaration must stay
+    /// alive while the node is used.
+    virtual std::shared_ptr<const INode> GetSelfNode(const syntax::ast::TypeDecl* typeDecl) const = 0;
+    virtual std::shared_ptr<const INode> GetParentNode(const syntax::ast::TypeDecl* typeDecl) const = 0;
+    virtual std::shared_ptr<const INode> GetStaticNode(const syntax::ast::TypeDecl* typeDecl) const = 0;
     virtual NodeList<IFunctionNode> MagicFunctions() const = 0;
     virtual NodeList<IMethodNode> MagicMethods() const = 0;
 };
