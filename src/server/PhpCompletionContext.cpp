@@ -63,6 +63,13 @@ bool SameNamespace(const QualifiedName& name, const std::optional<QualifiedName>
     return true;
 }
 
+/// The setting "default" (and no setting) reads as 0: the default mode,
+/// which imports.
+int32_t ImportModeOf(const ServerOptions& options, int32_t usage) {
+    const int32_t mode = options.ResolveAutoImport(usage);
+    return mode == 0 ? PhpCompletionContext::ImportDefault : mode;
+}
+
 } // namespace
 
 void PhpCompletionContext::BeginRequest(std::shared_ptr<PhpTextDocument> document,
@@ -91,7 +98,7 @@ const codesense::parser::ICodeSenseNodeInfo& PhpCompletionContext::Inner() const
 
 int32_t PhpCompletionContext::DuplicityHandling() const {
     const int32_t usage = context_ ? static_cast<int32_t>(context_->Usage()) : 0;
-    const int32_t mode = context_ ? options_->ResolveAutoImport(usage) : 0;
+    const int32_t mode = context_ ? ImportModeOf(*options_, usage) : 0;
     return (mode == ImportDefault || mode == ImportFqn || mode == ImportGrouped) &&
                    usage != static_cast<int32_t>(NodeUsage::Member)
                ? 2
@@ -126,7 +133,7 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
     context_ = info;
     generation_ = generation_ % (GenerationLimit - 1) + 1;
     completionFlags_ = flags;
-    importMode_ = options_->ResolveAutoImport(static_cast<int32_t>(info->Usage()));
+    importMode_ = ImportModeOf(*options_, static_cast<int32_t>(info->Usage()));
 
     // The element's span holds the "$" its name does not.
     hasVariablePrefix_ = false;
@@ -184,6 +191,10 @@ void PhpCompletionContext::PopulateCompletionItems() {
         CompletionItem item = convert(candidates[i], *this, true);
         if (item.Kind == lsp::protocol::CompletionItemKind{0})
             continue;
+        // The list's defaults already write the label over the replace range.
+        if (item.TextEdit && replaceRange_ && item.TextEdit->Range == *replaceRange_ &&
+            item.TextEdit->NewText == item.Label)
+            item.TextEdit.reset();
         item.data = ItemData(static_cast<int32_t>(i));
         items_.push_back(std::move(item));
     }

@@ -243,10 +243,11 @@ CompletionItem CompletionUtils::GetNodeCompletion_Use(const NodeItem& node, cons
 CompletionItem CompletionUtils::GetNodeCompletion_PHPDoc(const NodeItem& node, const ICompletionItemContext& context,
                                                          bool deferSnippet) {
     CompletionItem item = GetNodeCompletion(node, context, deferSnippet);
-    if (StartsWith(node.Text.View(), u'@') && context.ReplaceRange()) {
-        item.TextEdit = protocol::TextEdit(*context.ReplaceRange(), node.Text.ToU16String());
-        item.TextEditText.reset();
-    }
+    // A tag's label written over the replace range is what the list's
+    // defaults insert already: the item carries no edit of its own.
+    if (StartsWith(node.Text.View(), u'@') && context.ReplaceRange() && item.TextEdit &&
+        item.TextEdit->Range == *context.ReplaceRange() && item.TextEdit->NewText == item.Label)
+        item.TextEdit.reset();
     return item;
 }
 

@@ -49,7 +49,7 @@ public:
     /// The item inside a use statement: filtered by the qualified name.
     static protocol::CompletionItem GetNodeCompletion_Use(const php::codesense::completion::NodeItem& item,
                                                           const ICompletionItemContext& context, bool deferSnippet);
-    /// The item of a PHPDoc tag: the label written over the replace range.
+    /// The item of a PHPDoc tag: its label, over the list's replace range.
     static protocol::CompletionItem GetNodeCompletion_PHPDoc(const php::codesense::completion::NodeItem& item,
                                                              const ICompletionItemContext& context,
                                                              bool deferSnippet);

@@ -66,6 +66,8 @@ TEST_F(CompletionContextTest, ResolveDocumentsAndImportsByTheImportMode) {
         {2, "Foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "\\Lib\\Foo()$0", "(auto FQN) Lib\\Foo"},
         {2, "foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "\\Lib\\foo($0)", "(auto FQN) Lib\\foo"},
         {3, "Foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "Foo()$0", "-"},
+        // The setting "default" reads as 0, the default mode: it imports.
+        {0, "Foo", true, "<?php\nnamespace App {\n\nuse Lib\\Foo;\nnew Fo;\n}", "Foo()$0", "(auto import) Lib\\Foo"},
         {4, "Foo", false, "", "", ""},
     };
     for (const auto& row : rows) {
@@ -208,6 +210,24 @@ TEST_F(CompletionContextTest, TriggerCharactersAskOnlyWhereCompletionMayFollow) 
         Complete({}, 2, row.character);
         EXPECT_EQ(Context().HasContext(), row.answered);
     }
+}
+
+TEST_F(CompletionContextTest, ACaretTypedIntoAParsedTextCompletesInTheParsedScope) {
+    // The text with "$this->" does not parse: the caret is followed into the
+    // text before the typing, whose tree knows the method and its class.
+    Open("<?php\nclass Cart {\n    public function add() {}\n    function f() { $this->$0 }\n}\n",
+         "<?php\nclass Cart {\n    public function add() {}\n    function f() { }\n}\n");
+    const CompletionList list = CompleteAll(2, u">");
+    std::vector<std::u16string> labels;
+    for (const CompletionItem& item : *list.Items)
+        labels.push_back(item.Label.value_or(u""));
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"add", u"f"}));
+    EXPECT_EQ(list.ItemDefaults->EditRange, lsp::protocol::Range({3, 26}, {3, 26}));
+    ASSERT_FALSE(list.Items->empty());
+    EXPECT_EQ(list.Items->front().InsertTextFormat, lsp::protocol::InsertTextFormat::Snippet);
+    std::optional<CompletionItem> resolved = Resolve(list.Items->front());
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->_TextEditSuffix, u"()$0");
 }
 
 /// A stand-in for the AI engine: a listening Unix socket in a fresh folder.

@@ -77,7 +77,26 @@ protected:
         ASSERT_TRUE(document_);
         document_->ParseDirty(u"test");
         if (parsed) {
-            s_.ReplaceText(Uri, ++version_, snippet);
+            // The typing as the editor sends it: the changed part alone, so
+            // that the caret can be followed into the parsed text.
+            std::size_t prefix = 0;
+            while (prefix < parsed->size() && prefix < snippet.size() && (*parsed)[prefix] == snippet[prefix])
+                ++prefix;
+            std::size_t suffix = 0;
+            while (suffix < parsed->size() - prefix && suffix < snippet.size() - prefix &&
+                   (*parsed)[parsed->size() - 1 - suffix] == snippet[snippet.size() - 1 - suffix])
+                ++suffix;
+            auto position = [](const std::string& text, std::size_t offset) {
+                int line = 0, character = 0;
+                for (std::size_t i = 0; i < offset; ++i)
+                    text[i] == '\n' ? (++line, character = 0) : ++character;
+                return R"({"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(character) + "}";
+            };
+            s_.Send(R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + std::string(Uri) +
+                    R"(","version":)" + std::to_string(++version_) + R"(},"contentChanges":[{"range":{"start":)" +
+                    position(*parsed, prefix) + R"(,"end":)" + position(*parsed, parsed->size() - suffix) +
+                    R"(},"text":)" + ServerFixture::Quote(snippet.substr(prefix, snippet.size() - prefix - suffix)) +
+                    "}]}}");
             document_->ParseDirty(u"test");
         }
     }
@@ -108,7 +127,16 @@ protected:
         return nullptr;
     }
 
+    /// The list the producers give at the caret.
+    CompletionList CompleteAll(int32_t trigger = 1, std::u16string character = u"") {
+        return Request(nullptr, trigger, std::move(character));
+    }
+    /// The list of `candidates` at the caret.
     CompletionList Complete(std::vector<NodePtr> candidates, int32_t trigger = 1, std::u16string character = u"") {
+        Supplying supplying(Context(), std::move(candidates));
+        return Request(&supplying, trigger, std::move(character));
+    }
+    CompletionList Request(NodeUtils::ICompletionTarget* target, int32_t trigger, std::u16string character) {
         lsp::protocol::CompletionParams params;
         params.TextDocument.Uri = text::Utf8ToUtf16(Uri);
         params.Position = caret_;
@@ -116,8 +144,7 @@ protected:
         params.context->triggerKind = static_cast<lsp::protocol::CompletionTriggerKind>(trigger);
         if (!character.empty())
             params.context->triggerCharacter = character;
-        Supplying supplying(Context(), std::move(candidates));
-        return CompletionHandlers::HandleCompletion(s_.server, params, &supplying);
+        return CompletionHandlers::HandleCompletion(s_.server, params, target);
     }
 
     PhpCompletionContext& Context() { return s_.server.Completion().Context(); }

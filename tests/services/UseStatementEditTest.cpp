@@ -64,6 +64,8 @@ TEST(UseStatementEditTest, TheStatementGoesAfterTheBlocksHeadOrAmongItsUsesInNam
         const char* expected;
     } rows[] = {
         {u"<?php\n\nnew Fo$0", u"Lib\\Foo", AliasKind::Type, "<?php\n\nuse Lib\\Foo;\n\nnew Fo"},
+        {u"<?php\nnamespace App;\n\nfunction f() { new Mon$0 }\n", u"Lib\\Money", AliasKind::Type,
+         "<?php\nnamespace App;\n\nuse Lib\\Money;\n\nfunction f() { new Mon }\n"},
         {u"<?php\nnamespace App;\n\nclass A { function f() { new Fo$0 } }", u"Lib\\Foo", AliasKind::Type,
          "<?php\nnamespace App;\n\nuse Lib\\Foo;\n\nclass A { function f() { new Fo } }"},
         {u"<?php\nuse A\\B;\nuse C\\D;\n\nX$0", u"B\\X", AliasKind::Type, "<?php\nuse A\\B;\nuse B\\X;\nuse C\\D;\n\nX"},
