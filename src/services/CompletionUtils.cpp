@@ -135,12 +135,15 @@ bool CompletionUtils::ShouldAddParentheses(const INode& node, const ICompletionI
 
 std::u16string CompletionUtils::ParenthesesSnippet(const INode& node, int32_t flags) {
     const php::nodes::IFunctionNode* function = node.AsFunction();
+    // The type's methods come as a fresh list: the constructor is kept alive here.
+    std::shared_ptr<const php::nodes::IMethodNode> constructor;
     if (!function)
         if (const php::nodes::ITypeNode* type = node.AsType()) {
             // A class is constructed with its constructor's parameters.
             for (const auto& method : type->Methods())
                 if (method && php::syntax::Name(method->Name().View()) == std::u16string_view(u"__construct")) {
-                    function = method.get();
+                    constructor = method;
+                    function = constructor.get();
                     break;
                 }
         }

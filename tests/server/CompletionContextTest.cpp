@@ -19,7 +19,7 @@ using namespace testing;
 using CompletionContextTest = CompletionFixture;
 
 constexpr const char* Library = "\nnamespace Lib {\n/** The foo. */\nclass Foo {}\nfunction foo($a, $b) {}\n"
-                                "const BAR = 1;\n}\n";
+                                "const BAR = 1;\nclass Box { public function __construct(int $size) {} }\n}\n";
 
 TEST_F(CompletionContextTest, TheListIsWholeWithTheEditRangeInItsDefaultsAndLeanItems) {
     Open(std::string("<?php\nnamespace App {\nnew Fo$0;\n}") + Library);
@@ -62,6 +62,8 @@ TEST_F(CompletionContextTest, ResolveDocumentsAndImportsByTheImportMode) {
         {1, "Foo", true, "<?php\nnamespace App {\n\nuse Lib\\Foo;\nnew Fo;\n}", "Foo()$0", "(auto import) Lib\\Foo"},
         {1, "foo", true, "<?php\nnamespace App {\n\nuse function Lib\\foo;\nnew Fo;\n}", "foo($0)",
          "(auto import) Lib\\foo"},
+        // A constructor's parameters leave the caret between the parentheses.
+        {1, "Box", true, "<?php\nnamespace App {\n\nuse Lib\\Box;\nnew Fo;\n}", "Box($0)", "(auto import) Lib\\Box"},
         {1, "BAR", true, "<?php\nnamespace App {\n\nuse const Lib\\BAR;\nnew Fo;\n}", "-", "(auto import) Lib\\BAR"},
         {2, "Foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "\\Lib\\Foo()$0", "(auto FQN) Lib\\Foo"},
         {2, "foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "\\Lib\\foo($0)", "(auto FQN) Lib\\foo"},
@@ -74,7 +76,8 @@ TEST_F(CompletionContextTest, ResolveDocumentsAndImportsByTheImportMode) {
         SCOPED_TRACE(std::to_string(row.mode) + " " + row.label);
         s_.server.Options().AutoImport = row.mode;
         Open(std::string("<?php\nnamespace App {\nnew Fo$0;\n}") + Library);
-        const CompletionList list = Complete({Declared(u"Lib\\Foo"), Declared(u"Lib\\foo"), Declared(u"Lib\\BAR")});
+        const CompletionList list = Complete(
+            {Declared(u"Lib\\Foo"), Declared(u"Lib\\foo"), Declared(u"Lib\\BAR"), Declared(u"Lib\\Box")});
         const CompletionItem* item = Labelled(list, text::Utf8ToUtf16(row.label));
         ASSERT_EQ(item != nullptr, row.listed);
         if (!item)
