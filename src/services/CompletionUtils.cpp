@@ -4,6 +4,7 @@
 #include "services/ProtocolSpanUtils.h"
 #include "syntax/Name.h"
 #include "syntax/snippets/SnippetBuilder.h"
+#include "text/Unicode.h"
 #include "types/nodes/NodeInterfaces.h"
 #include "types/nodes/NodeKind.h"
 
@@ -36,17 +37,8 @@ bool IsWithoutParentheses(std::u16string_view name) {
     static constexpr std::array<std::u16string_view, 8> names{u"die",     u"echo",         u"exit",    u"include",
                                                               u"include_once", u"print", u"require", u"require_once"};
     for (std::u16string_view n : names)
-        if (n.size() == name.size()) {
-            bool same = true;
-            for (std::size_t i = 0; i < n.size() && same; ++i) {
-                char16_t c = name[i];
-                if (c >= u'A' && c <= u'Z')
-                    c = static_cast<char16_t>(c - u'A' + u'a');
-                same = c == n[i];
-            }
-            if (same)
-                return true;
-        }
+        if (quorvale::text::EqualsIgnoreCase(n, name))
+            return true;
     return false;
 }
 
