@@ -200,7 +200,7 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
         context.Clear();
         return list;
     }
-    list.Items = context.Items();
+    list.Items = context.TakeItems();
     list.ItemDefaults->EditRange = context.ReplaceRange();
     return list;
 }

@@ -184,7 +184,7 @@ void PhpCompletionContext::PopulateCompletionItems() {
     auto convert = usage == static_cast<int32_t>(NodeUsage::Use)      ? &CompletionUtils::GetNodeCompletion_Use
                    : usage == static_cast<int32_t>(NodeUsage::PhpDoc) ? &CompletionUtils::GetNodeCompletion_PHPDoc
                                                                       : &CompletionUtils::GetNodeCompletion;
-    items_.clear();
+    items_ = {};
     const std::vector<NodeItem>& candidates = itemList_.Items();
     items_.reserve(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) {

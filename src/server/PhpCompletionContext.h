@@ -60,6 +60,9 @@ public:
     CompletionItem GetFullCompletionItem(const CompletionItem& item) const;
 
     const std::vector<CompletionItem>& Items() const noexcept { return items_; }
+    /// The items of the last list, handed to its answer (resolve needs only
+    /// the candidates); the list is empty afterwards.
+    std::vector<CompletionItem> TakeItems() noexcept { return std::move(items_); }
     const codesense::completion::NodeItemList2& ItemList() const noexcept { return itemList_; }
     int32_t ImportMode() const noexcept { return importMode_; }
     bool HasContext() const noexcept { return context_ != nullptr; }
