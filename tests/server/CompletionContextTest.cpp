@@ -233,6 +233,23 @@ TEST_F(CompletionContextTest, ACaretTypedIntoAParsedTextCompletesInTheParsedScop
     EXPECT_EQ(resolved->_TextEditSuffix, u"()$0");
 }
 
+TEST_F(CompletionContextTest, AVariableTypedWithItsDollarKeepsItInTheFilter) {
+    // The typed "$al" spans its "$": the editor filters with it, so the
+    // filter text is the label; the sort text is the bare name either way.
+    Open("<?php\nfunction f($alpha) { $al$0; }\n");
+    CompletionList list = CompleteAll();
+    const CompletionItem* item = Labelled(list, u"$alpha");
+    ASSERT_TRUE(item) << Writing::Serialize(list);
+    EXPECT_FALSE(item->FilterText);
+    EXPECT_EQ(item->SortText, u"alpha");
+    // After a lone "$" trigger the same holds.
+    Open("<?php\nfunction f($alpha) { $$0; }\n", "<?php\nfunction f($alpha) { }\n");
+    list = CompleteAll(2, u"$");
+    item = Labelled(list, u"$alpha");
+    ASSERT_TRUE(item) << Writing::Serialize(list);
+    EXPECT_EQ(item->SortText, u"alpha");
+}
+
 /// A stand-in for the AI engine: a listening Unix socket in a fresh folder.
 class FakeEngine {
 public:
