@@ -228,6 +228,23 @@ const Method kMethods[] = {
      [](const Context& c) {
          return R"({"position":)" + PositionJson(c.AnyPosition()) + R"(,"label":)" + c.Word() + "}";
      }},
+    {"textDocument/completion", Kind::Request,
+     [](const Context& c) {
+         static const char* const triggers[] = {">", ":", "$", "\\", "@", " ", "'", "/", "[", "<"};
+         const std::string context = c.Input.ConsumeBool()
+                                         ? R"(,"context":{"triggerKind":2,"triggerCharacter":")" +
+                                               std::string(c.Input.PickValueInArray(triggers)) + R"("})"
+                                         : std::string(R"(,"context":{"triggerKind":1})");
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) +
+                context + "}";
+     }},
+    {"completionItem/resolve", Kind::Request,
+     [](const Context& c) {
+         return R"({"label":)" + c.Word() + R"(,"data":)" +
+                std::to_string(c.Input.ConsumeIntegralInRange<int64_t>(-1, int64_t{1} << 40)) + "}";
+     }},
+    {"quorvale/quillmindNamedPipe", Kind::Notification,
+     [](const Context&) { return std::string(R"({"name":""})"); }},
     {"workspace/diagnostics", Kind::Request, [](const Context&) { return std::string("null"); }},
     {"workspace/diagnostics/refresh", Kind::Notification, [](const Context&) { return std::string("null"); }},
     {"workspace/didChangeConfiguration", Kind::Notification,

@@ -73,8 +73,10 @@ void CompletionItem::Serialize(jsonrpc::JsonWriter& writer) const {
         writer.WritePropertyName("command");
         Writing::Write(writer, *Command);
     }
-    if (data)
-        writer.WriteNumber(JsonEncodedTexts::Data, *data);
+    if (data) {
+        writer.WritePropertyName(JsonEncodedTexts::Data);
+        writer.WriteNumberValue(*data);
+    }
     writer.WriteEndObject();
 }
 

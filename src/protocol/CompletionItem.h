@@ -33,8 +33,9 @@ struct CompletionItem final : jsonrpc::IJsonSerializable {
     std::optional<std::vector<protocol::TextEdit>> AdditionalTextEdits;
     protocol::InsertTextFormat InsertTextFormat = protocol::InsertTextFormat::Undefined;
     std::optional<protocol::Command> Command;
-    /// Lets "completionItem/resolve" find the item's full form again.
-    std::optional<int32_t> data;
+    /// Lets "completionItem/resolve" find the item's full form again: the
+    /// list's generation in the high part, the item's index in the low 32 bits.
+    std::optional<int64_t> data;
 
     /// Put in front of the sort text.
     std::optional<std::u16string> _sortTextPrefix;

@@ -104,6 +104,11 @@ struct RpcContext {
                 std::vector<SelectionRange>, lsp::protocol::LinkedEditingRangeParams,
                 lsp::protocol::LinkedEditingRanges>(type))
             return entry;
+        // Completion.
+        if (const lsp::jsonrpc::JsonTypeInfo* entry =
+                lsp::jsonrpc::FindJsonRootType<Options, lsp::protocol::CompletionParams, lsp::protocol::CompletionList,
+                                               lsp::protocol::CompletionItem>(type))
+            return entry;
         // Navigation, symbols, highlights and rename.
         if (const lsp::jsonrpc::JsonTypeInfo* entry = lsp::jsonrpc::FindJsonRootType<
                 Options, lsp::protocol::TextDocumentPositionParams, lsp::protocol::TypeDefinitionParams,

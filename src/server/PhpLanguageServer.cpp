@@ -9,6 +9,7 @@
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
 #include "server/CodeSenseHandlers.h"
+#include "server/CompletionHandlers.h"
 #include "server/FormattingHandlers.h"
 #include "server/NavigationHandlers.h"
 #include "server/IFileSystem.h"
@@ -84,6 +85,7 @@ PhpLanguageServer::PhpLanguageServer(ServerOptions options, MessageStreamReader*
     quorvale::php::library::InstallSemanticModelHooks();
     // Routines are analysed on demand by the flow area.
     quorvale::php::controlflow::analysis::FlowAnalysis::Install();
+    completion_ = std::make_shared<CompletionState>(options_);
     // Registration only binds handlers to the server; it uses nothing below.
     RegisterMethods();
     services_.AddService<lsp::jsonrpc::ILanguageServer>(Unowned<lsp::jsonrpc::ILanguageServer>(this));
@@ -161,6 +163,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     FormattingHandlers::Register(*this);
     NavigationHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
+    CompletionHandlers::Register(*this);
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);
     RegisterWorkspaceMethods();

@@ -34,6 +34,7 @@
 
 namespace quorvale::php::languageserver {
 
+class CompletionState;
 class DirtyDocumentsSet;
 class PhpTextDocument;
 
@@ -173,6 +174,8 @@ public:
     quorvale::languageserver::utils::WorkspaceSymbolIndex& SymbolIndex() noexcept { return symbolIndex_; }
     bool LinkedEditingVariables() const noexcept { return linkedEditingVariables_.load(std::memory_order_acquire); }
     PeriodicWorker& Periodic() noexcept { return *periodic_; }
+    /// The completion handlers' state (the completion context, the AI engine).
+    CompletionState& Completion() noexcept { return *completion_; }
     DirtyDocumentsSet& DirtyDocuments() noexcept { return *dirtyDocuments_; }
 
 protected:
@@ -221,6 +224,8 @@ private:
     // "search.exclude", relative to the workspace folders.
     quorvale::php::languageserver::utils::ExcludeCollection searchExclude_;
     quorvale::languageserver::utils::WorkspaceSymbolIndex symbolIndex_;
+    // Last: it ends its engine connections before the rest goes.
+    std::shared_ptr<CompletionState> completion_;
 };
 
 } // namespace quorvale::php::languageserver

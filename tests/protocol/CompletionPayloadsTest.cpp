@@ -139,6 +139,12 @@ TEST(CompletionItemTest, ReadingForResolve) {
     EXPECT_EQ(Writing::Serialize(*item),
               R"({"label":"foo","labelDetails":{"detail":"d","description":"x"},"kind":3,)"
               R"("documentation":{"kind":"plaintext","value":"plain"},"sortText":"0foo","data":42})");
+    // The list's generation rides above the index: a value past 32 bits
+    // comes back whole.
+    item = Reading::Deserialize<CompletionItem>(R"({"label":"foo","kind":1,"data":8589934595})");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->data, (int64_t{2} << 32) + 3);
+    EXPECT_EQ(Writing::Serialize(*item), R"({"label":"foo","data":8589934595})");
 }
 
 TEST(CompletionListTest, ListsDefaultsAndParams) {

@@ -1,0 +1,181 @@
+'use strict';
+// Completion through the real client, warm: /usr/share/php/Illuminate is the
+// workspace folder, loaded and analysed, and each file is open before its
+// positions are asked. Nine contexts, 200 positions each (the line before a
+// `return` of a method, or the line after `namespace` for `use `), five
+// requests at each: the context's text is typed there as one edit, the
+// requests are sent one after another, then the edit is undone. Per context:
+// median and 95th percentile of the client-measured latency, the median item
+// count, JSON bytes per item; the 95th percentile of resolving one item per
+// position; the server's resident memory after the warm-up and after all
+// requests.
+//   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/completionBench.js
+// Goal: p95 <= 20 ms in every context with the complete list; resolve p95 <= 5 ms;
+// at most 100 JSON bytes per item; no memory growth.
+const fs = require('node:fs');
+const path = require('node:path');
+const { startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
+
+const ROOT = '/usr/share/php/Illuminate';
+const POSITIONS = Number(process.env.QV_POSITIONS || 200);
+const REPEAT = 5;
+
+const CONTEXTS = [
+    { name: '$this->', text: '$this->', trigger: '>' },
+    { name: '$var->', trigger: '>', atVariable: true },
+    { name: 'Class::', text: '\\Illuminate\\Support\\Str::', trigger: ':' },
+    { name: 'new ', text: 'new ', trigger: ' ' },
+    { name: 'Illuminate\\Support\\', text: '\\Illuminate\\Support\\', trigger: '\\' },
+    { name: 'str_', text: 'str_' },
+    { name: 'statement start', text: '' },
+    { name: '$', text: '$', trigger: '$' },
+    { name: 'use ', text: 'use ', trigger: ' ', atTop: true },
+];
+
+const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
+function percentile(values, p) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted.length ? sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)] : NaN;
+}
+function residentMiB(pid) {
+    const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    return Number((/^VmRSS:\s+(\d+) kB/m.exec(status) || [0, 0])[1]) / 1024;
+}
+
+function phpFiles(folder) {
+    const found = [];
+    const walk = (dir) => {
+        for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+            const full = path.join(dir, entry.name);
+            if (entry.isDirectory()) walk(full);
+            else if (entry.name.endsWith('.php')) found.push(full);
+        }
+    };
+    walk(folder);
+    return found.sort();
+}
+
+// Lines where a statement may start inside a method, the line after the
+// namespace declaration, and a member access on a variable other than $this
+// (the caret after its "->", the member's name deleted), spread over the files.
+function places(files, count) {
+    const body = [];
+    const top = [];
+    const variables = [];
+    for (const file of files) {
+        const lines = fs.readFileSync(file, 'utf8').split('\n');
+        const namespace = lines.findIndex((l) => /^namespace\s/.test(l));
+        if (namespace >= 0) top.push({ file, line: namespace + 1 });
+        const returns = lines.map((l, i) => (/^ {8}return\b/.test(l) ? i : -1)).filter((i) => i >= 0);
+        if (returns.length) body.push({ file, line: returns[Math.floor(returns.length / 2)] });
+        for (const [line, text] of lines.entries()) {
+            const match = /^ {8}.*?\$(?!this\b)\w+->(\w+)/.exec(text);
+            if (match) {
+                variables.push({ file, line, character: match[0].length - match[1].length, length: match[1].length });
+                break;
+            }
+        }
+    }
+    const spread = (list) => {
+        const step = Math.max(1, Math.floor(list.length / count));
+        return list.filter((_, i) => i % step === 0).slice(0, count);
+    };
+    return { body: spread(body), top: spread(top), variables: spread(variables) };
+}
+
+async function main() {
+    const files = phpFiles(ROOT);
+    if (files.length === 0) throw new Error(`no PHP files under ${ROOT}`);
+    const { body, top, variables } = places(files, POSITIONS);
+    const session = await startWorkspace([ROOT], { 'php.version': '8.2' });
+    try {
+        await waitForLoad(session, 600000);
+        const opened = new Map();
+        const open = async (file) => {
+            const uri = `file://${file}`;
+            if (!opened.has(uri)) {
+                session.open(uri, fs.readFileSync(file, 'utf8'));
+                opened.set(uri, 1);
+                await session.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri } });
+            }
+            return uri;
+        };
+        // Warm-up: every file of the positions is open and asked once.
+        for (const place of [...body, ...top, ...variables]) {
+            const uri = await open(place.file);
+            await session.connection.sendRequest('textDocument/completion',
+                { textDocument: { uri }, position: { line: place.line, character: 0 }, context: { triggerKind: 1 } });
+        }
+        const before = residentMiB(session.child.pid);
+        let requests = 0;
+        const resolveTimes = [];
+        for (const context of CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT)) {
+            const times = [];
+            const counts = [];
+            const bytes = [];
+            for (const place of context.atVariable ? variables : context.atTop ? top : body) {
+                const uri = await open(place.file);
+                let version = opened.get(uri);
+                const indent = context.atTop ? '' : '        ';
+                // The typing, and the edit that undoes it.
+                let position, undo;
+                if (context.atVariable) {
+                    const name = { start: { line: place.line, character: place.character },
+                        end: { line: place.line, character: place.character + place.length } };
+                    const text = fs.readFileSync(place.file, 'utf8').split('\n')[place.line]
+                        .slice(place.character, place.character + place.length);
+                    session.change(uri, ++version, [{ range: name, text: '' }]);
+                    position = name.start;
+                    undo = { range: { start: name.start, end: name.start }, text };
+                } else {
+                    const at = { line: place.line, character: 0 };
+                    session.change(uri, ++version, [{ range: { start: at, end: at }, text: `${indent}${context.text}\n` }]);
+                    position = { line: place.line, character: indent.length + context.text.length };
+                    undo = { range: { start: at, end: { line: place.line + 1, character: 0 } }, text: '' };
+                }
+                const params = { textDocument: { uri }, position,
+                    context: context.trigger ? { triggerKind: 2, triggerCharacter: context.trigger } : { triggerKind: 1 } };
+                let list = null;
+                for (let i = 0; i < REPEAT; ++i) {
+                    const start = process.hrtime.bigint();
+                    list = await session.connection.sendRequest('textDocument/completion', params);
+                    times.push(ms(start));
+                    ++requests;
+                }
+                const items = list ? list.items.length : 0;
+                counts.push(items);
+                if (items) {
+                    bytes.push(JSON.stringify(list.items).length / items);
+                    const item = list.items[Math.floor(items / 2)];
+                    const start = process.hrtime.bigint();
+                    await session.connection.sendRequest('completionItem/resolve', item);
+                    resolveTimes.push(ms(start));
+                    ++requests;
+                }
+                session.change(uri, ++version, [undo]);
+                opened.set(uri, version);
+            }
+            console.log(`${context.name.padEnd(20)} ${times.length} requests, median ${percentile(times, 50).toFixed(2)} ms, ` +
+                `p95 ${percentile(times, 95).toFixed(2)} ms, items median ${percentile(counts, 50)} ` +
+                `(max ${Math.max(...counts)}), ${percentile(bytes, 50).toFixed(1)} JSON bytes per item`);
+        }
+        console.log(`completionItem/resolve: ${resolveTimes.length} requests, median ` +
+            `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms`);
+        const after = residentMiB(session.child.pid);
+        console.log(`resident memory: ${before.toFixed(1)} MiB after the warm-up, ${after.toFixed(1)} MiB after ` +
+            `${requests} requests (${(after / before).toFixed(3)} of it)`);
+        await session.shutdown();
+    } finally {
+        session.dispose();
+    }
+}
+
+process.on('exit', (code) => {
+    if (!finished) console.error('the server ended before the benchmark did');
+});
+let finished = false;
+
+main().then(() => { finished = true; }).catch((error) => {
+    console.error(error);
+    process.exit(1);
+});

@@ -1,0 +1,315 @@
+#include "server/PhpCompletionContext.h"
+
+#include "codesense/completion/NodeCompletion.h"
+#include "nodes/ConstantNode.h"
+#include "nodes/FunctionNode.h"
+#include "nodes/GlobalCodeNode.h"
+#include "nodes/TypeNode.h"
+#include "nodes/projection/TextProjectionExtensions.h"
+#include "server/Resources.h"
+#include "server/ServerOptions.h"
+#include "server/documents/PhpTextDocument.h"
+#include "services/ProtocolSpanUtils.h"
+#include "services/UseStatementEdit.h"
+#include "syntax/NamingContext.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/lexer/TokensBuffer.h"
+#include "text/Exceptions.h"
+#include "text/TextSnap.h"
+#include "types/nodes/NodeInterfaces.h"
+#include "types/nodes/NodeKind.h"
+
+namespace quorvale::php::languageserver {
+
+namespace {
+
+namespace lsp = quorvale::languageserver;
+using codesense::completion::NodeCompletion;
+using codesense::completion::NodeItem;
+using codesense::completion::NodeSequence;
+using codesense::parser::NodeUsage;
+using lsp::utils::CompletionUtils;
+using syntax::AliasKind;
+using syntax::QualifiedName;
+
+constexpr int64_t GenerationLimit = int64_t{1} << 21; // the data stays an exact JSON number
+
+std::u16string Formatted(std::u16string_view key, std::u16string_view value) {
+    std::u16string text(Resources::GetString(key));
+    if (const auto at = text.find(u"{0}"); at != std::u16string::npos)
+        text.replace(at, 3, value);
+    return text;
+}
+
+std::u16string WithoutLeadingSeparator(std::u16string text) {
+    if (!text.empty() && text.front() == u'\\')
+        text.erase(0, 1);
+    return text;
+}
+
+bool SameNamespace(const QualifiedName& name, const std::optional<QualifiedName>& current) {
+    const std::span<const syntax::Name> parts = name.Namespaces();
+    std::vector<syntax::Name> currentParts;
+    if (current) {
+        currentParts.assign(current->Namespaces().begin(), current->Namespaces().end());
+        if (!current->Name().View().empty())
+            currentParts.push_back(current->Name());
+    }
+    if (parts.size() != currentParts.size())
+        return false;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!(parts[i] == currentParts[i]))
+            return false;
+    return true;
+}
+
+/// The setting "default" (and no setting) reads as 0: the default mode,
+/// which imports.
+int32_t ImportModeOf(const ServerOptions& options, int32_t usage) {
+    const int32_t mode = options.ResolveAutoImport(usage);
+    return mode == 0 ? PhpCompletionContext::ImportDefault : mode;
+}
+
+} // namespace
+
+void PhpCompletionContext::BeginRequest(std::shared_ptr<PhpTextDocument> document,
+                                        const nodes::project::IProject* project) {
+    document_ = std::move(document);
+    project_ = project;
+}
+
+const lsp::projection::ITextProjection* PhpCompletionContext::Projection() const {
+    if (!document_)
+        return nullptr;
+    // A template's projection belongs to its newest text; a PHP file is its own.
+    if (auto projection = document_->Projection())
+        return projection.get();
+    return document_.get();
+}
+
+const codesense::parser::ICodeSenseNodeInfo& PhpCompletionContext::Inner() const {
+    const ICodeSenseNodeInfo* inner = context_.get();
+    while (const auto* wrapped = dynamic_cast<const PhpCompletionContext*>(inner))
+        inner = wrapped->context_.get();
+    if (!inner)
+        throw InvalidOperationException("The completion context has no caret.");
+    return *inner;
+}
+
+int32_t PhpCompletionContext::DuplicityHandling() const {
+    const int32_t usage = context_ ? static_cast<int32_t>(context_->Usage()) : 0;
+    const int32_t mode = context_ ? ImportModeOf(*options_, usage) : 0;
+    return (mode == ImportDefault || mode == ImportFqn || mode == ImportGrouped) &&
+                   usage != static_cast<int32_t>(NodeUsage::Member)
+               ? 2
+               : 1;
+}
+
+void PhpCompletionContext::Resolve(const NodeInfo& info, const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                   int32_t, int32_t flags) {
+    if (!info)
+        throw ArgumentNullException("info");
+    NodeSequence produced = NodeCompletion::CompleteNodes(tables, info);
+    std::vector<std::shared_ptr<const nodes::INode>> kept;
+    produced.ForEach([&](const std::shared_ptr<const nodes::INode>& node) {
+        if (node && (static_cast<int32_t>(node->Kind()) & static_cast<int32_t>(nodes::NodeKind::IsIgnored)) == 0)
+            kept.push_back(node);
+    });
+    bool exclusive = false;
+    std::vector<std::shared_ptr<const nodes::INode>> expected = NodeCompletion::CollectExpectedNodes(info, exclusive);
+    if (!expected.empty()) {
+        if (exclusive)
+            kept.clear();
+        kept.insert(kept.end(), expected.begin(), expected.end());
+    }
+    NodeSequence candidates;
+    candidates.Add(std::move(kept));
+    Fill(info, candidates, flags);
+}
+
+void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candidates, int32_t flags) {
+    if (!info)
+        throw ArgumentNullException("context");
+    context_ = info;
+    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    completionFlags_ = flags;
+    importMode_ = ImportModeOf(*options_, static_cast<int32_t>(info->Usage()));
+
+    // The element's span holds the "$" its name does not.
+    hasVariablePrefix_ = false;
+    const syntax::Span span = info->ElementSpan();
+    const auto& name = info->ElementName();
+    if (name && span.IsValid() && static_cast<int32_t>(name->size()) + 1 == span.Length() && document_)
+        if (std::shared_ptr<text::snapshot::ITextSnap> content = document_->ContentSnap();
+            content && span.Start() < content->TextLength()) {
+            if (const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(content.get())) {
+                hasVariablePrefix_ = plain->At(span.Start()) == u'$';
+            } else if (auto tokens = document_->TokensBuffer()) {
+                std::u16string storage;
+                const std::u16string_view text = tokens->SnapshotText(storage);
+                hasVariablePrefix_ = static_cast<std::size_t>(span.Start()) < text.size() &&
+                                     text[static_cast<std::size_t>(span.Start())] == u'$';
+            }
+        }
+
+    replaceRange_.reset();
+    if (const auto* projection = Projection(); projection && span.IsValid()) {
+        const text::LineRange range = lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(
+            *projection, span, true);
+        if (!range.IsDefault() || span.Start() == 0)
+            replaceRange_ = lsp::utils::ProtocolSpanUtils::ToProtocol(range);
+    }
+
+    itemList_.ResolveDisplayText(&candidates, info.get(), importMode_ == ImportHide, DuplicityHandling(), false);
+    PopulateCompletionItems();
+}
+
+void PhpCompletionContext::Clear() {
+    context_.reset();
+    document_.reset();
+    project_ = nullptr;
+    items_.clear();
+    importMode_ = 0;
+    replaceRange_.reset();
+    hasVariablePrefix_ = false;
+    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    // The candidates of the last list go; the list object stays for reuse.
+    itemList_ = codesense::completion::NodeItemList2();
+}
+
+int64_t PhpCompletionContext::ItemData(int32_t index) const noexcept { return (generation_ << 32) | index; }
+
+void PhpCompletionContext::PopulateCompletionItems() {
+    const int32_t usage = static_cast<int32_t>(Usage());
+    auto convert = usage == static_cast<int32_t>(NodeUsage::Use)      ? &CompletionUtils::GetNodeCompletion_Use
+                   : usage == static_cast<int32_t>(NodeUsage::PhpDoc) ? &CompletionUtils::GetNodeCompletion_PHPDoc
+                                                                      : &CompletionUtils::GetNodeCompletion;
+    items_ = {};
+    const std::vector<NodeItem>& candidates = itemList_.Items();
+    items_.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        CompletionItem item = convert(candidates[i], *this, true);
+        if (item.Kind == lsp::protocol::CompletionItemKind{0})
+            continue;
+        // The list's defaults already write the label over the replace range.
+        if (item.TextEdit && replaceRange_ && item.TextEdit->Range == *replaceRange_ &&
+            item.TextEdit->NewText == item.Label)
+            item.TextEdit.reset();
+        item.data = ItemData(static_cast<int32_t>(i));
+        items_.push_back(std::move(item));
+    }
+}
+
+void PhpCompletionContext::Qualify(CompletionItem& item, const QualifiedName& name) {
+    std::u16string prefix = u"\\";
+    for (const syntax::Name& part : name.Namespaces()) {
+        prefix += part.View();
+        prefix += u'\\';
+    }
+    if (item.TextEdit)
+        item.TextEdit->NewText = prefix + item.TextEdit->NewText.value_or(u"");
+    else
+        item.TextEditText = prefix + (item.TextEditText ? *item.TextEditText : item.Label.value_or(u""));
+    if (!item.LabelDetails)
+        item.LabelDetails.emplace();
+    item.LabelDetails->Detail = Formatted(u"AutoFqnDetail", WithoutLeadingSeparator(name.ToString()));
+}
+
+bool PhpCompletionContext::ClashesWithFileDeclaration(const QualifiedName& name, AliasKind kind) const {
+    const auto* file = static_cast<const nodes::GlobalCodeNode*>(File());
+    if (!file)
+        return false;
+    const std::optional<QualifiedName>& current =
+        Context().Naming ? Context().Naming->CurrentNamespace() : std::optional<QualifiedName>();
+    auto clashes = [&](const QualifiedName& declared) {
+        if (declared == name || !SameNamespace(declared, current))
+            return false;
+        // Constant names keep their letter case; the others do not.
+        return kind == AliasKind::Constant ? declared.Name().View() == name.Name().View()
+                                           : declared.Name() == name.Name();
+    };
+    switch (kind) {
+    case AliasKind::Type:
+        for (const auto& type : file->Types())
+            if (type && clashes(type->QualifiedName()))
+                return true;
+        return false;
+    case AliasKind::Function:
+        for (const auto& function : file->Functions())
+            if (function && clashes(function->QualifiedName()))
+                return true;
+        return false;
+    case AliasKind::Constant:
+        for (const auto& constant : file->Constants())
+            if (constant && clashes(constant->QualifiedName()))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+PhpCompletionContext::CompletionItem PhpCompletionContext::GetFullCompletionItem(const CompletionItem& original) const {
+    if (!original.data || !context_)
+        return original;
+    const int64_t generation = *original.data >> 32;
+    const int64_t index = *original.data & 0xFFFFFFFF;
+    // An item of an older list names a candidate of that list, not of this one.
+    if (generation != generation_ || index >= static_cast<int64_t>(itemList_.Items().size()))
+        return original;
+    const NodeItem& candidate = itemList_.Items()[static_cast<std::size_t>(index)];
+    CompletionItem item = original;
+
+    std::u16string documentation;
+    if (auto hover = lsp::utils::NodeUtils::GetNodeHover(*candidate.Node, project_, Context().Naming))
+        documentation = lsp::utils::NodeUtils::HoverMarkdown(*hover);
+    item.Documentation = lsp::protocol::MarkupContent{u"markdown", std::move(documentation)};
+
+    if (item.InsertTextFormat == lsp::protocol::InsertTextFormat::Snippet && !item.TextEditText && !item.TextEdit)
+        CompletionUtils::HandleCompletionText(item, candidate, *this);
+
+    const auto* named = candidate.Node->AsNodeWithQualifiedName();
+    if (candidate.Flags != NodeItem::NeedsImport || !named || named->QualifiedName().IsSimpleName())
+        return item;
+    const QualifiedName& name = named->QualifiedName();
+    const int32_t kindValue = static_cast<int32_t>(candidate.Node->Kind());
+    const AliasKind kind = kindValue == static_cast<int32_t>(nodes::NodeKind::Function)   ? AliasKind::Function
+                           : kindValue == static_cast<int32_t>(nodes::NodeKind::Constant) ? AliasKind::Constant
+                                                                                          : AliasKind::Type;
+    switch (importMode_) {
+    case ImportDefault:
+    case ImportGrouped: {
+        const syntax::AliasTable* aliases = Context().Naming ? Context().Naming->Aliases() : nullptr;
+        if (aliases)
+            if (auto found = aliases->find(syntax::Alias(name.Name(), kind)); found != aliases->end()) {
+                if (!(found->second == name))
+                    Qualify(item, name);
+                return item;
+            }
+        const syntax::ast::TypeDecl* enclosing = Context().TypeDecl;
+        if ((kind == AliasKind::Type && enclosing && enclosing->QualifiedName().Name() == name.Name()) ||
+            ClashesWithFileDeclaration(name, kind)) {
+            Qualify(item, name);
+            return item;
+        }
+        const auto* projection = Projection();
+        std::shared_ptr<codesense::parser::TokensBuffer> tokens = document_ ? document_->TokensBuffer() : nullptr;
+        if (!projection || !tokens)
+            return item;
+        if (auto edit = lsp::utils::UseStatementEdit::Create(*projection, *tokens, ElementSpan().Start(), name, kind,
+                                                             options_->SortUsesFlags())) {
+            item.AdditionalTextEdits = std::vector<lsp::protocol::TextEdit>{std::move(*edit)};
+            if (!item.LabelDetails)
+                item.LabelDetails.emplace();
+            item.LabelDetails->Detail = Formatted(u"AutoImportDetail", WithoutLeadingSeparator(name.ToString()));
+        }
+        return item;
+    }
+    case ImportFqn:
+        Qualify(item, name);
+        return item;
+    default:
+        return item;
+    }
+}
+
+} // namespace quorvale::php::languageserver

@@ -1,0 +1,121 @@
+// The server's completion state: the caret context of the last completion
+// request, its candidates and the protocol items made of them, which
+// "completionItem/resolve" completes one at a time (documentation, import).
+#pragma once
+
+#include "codesense/completion/NodeItemList2.h"
+#include "codesense/parser/INodeInfo.h"
+#include "protocol/CompletionItem.h"
+#include "services/CompletionUtils.h"
+#include "services/NodeUtils.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorvale::php::nodes::project {
+class IProject;
+}
+
+namespace quorvale::php::languageserver {
+
+class PhpTextDocument;
+struct ServerOptions;
+
+class PhpCompletionContext final : public codesense::parser::ICodeSenseNodeInfo,
+                                   public quorvale::languageserver::utils::ICompletionItemContext,
+                                   public quorvale::languageserver::utils::NodeUtils::ICompletionTarget {
+public:
+    using CompletionItem = quorvale::languageserver::protocol::CompletionItem;
+    using Range = quorvale::languageserver::protocol::Range;
+    using NodeInfo = std::shared_ptr<const codesense::parser::ICodeSenseNodeInfo>;
+
+    /// Auto-import modes.
+    static constexpr int32_t ImportDefault = 1;
+    static constexpr int32_t ImportFqn = 2;
+    static constexpr int32_t ImportHide = 4;
+    static constexpr int32_t ImportGrouped = 5;
+
+    explicit PhpCompletionContext(const ServerOptions& options) : options_(&options) {}
+
+    /// A new request over `document` (its projection, tokens and project).
+    void BeginRequest(std::shared_ptr<PhpTextDocument> document, const nodes::project::IProject* project);
+
+    /// ICompletionTarget: the producers' candidates at the caret, then the items.
+    void Resolve(const NodeInfo& info, const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t position,
+                 int32_t flags) override;
+    /// The list of `candidates` at the caret `info` (what `Resolve` does
+    /// once the producers answered).
+    void Fill(const NodeInfo& info, const codesense::completion::NodeSequence& candidates, int32_t flags);
+    /// Empties the state for a request that completes nothing (a Blade
+    /// template, no recognised caret): an older item resolves unchanged.
+    void Clear();
+
+    /// 2 (names compared with their qualified names) where a name may stand
+    /// for declarations of several namespaces, else 1.
+    int32_t DuplicityHandling() const;
+    /// The resolved form of an item of the last list; an item of an older
+    /// list, or with an unknown index, comes back unchanged.
+    CompletionItem GetFullCompletionItem(const CompletionItem& item) const;
+
+    const std::vector<CompletionItem>& Items() const noexcept { return items_; }
+    /// The items of the last list, handed to its answer (resolve needs only
+    /// the candidates); the list is empty afterwards.
+    std::vector<CompletionItem> TakeItems() noexcept { return std::move(items_); }
+    const codesense::completion::NodeItemList2& ItemList() const noexcept { return itemList_; }
+    int32_t ImportMode() const noexcept { return importMode_; }
+    bool HasContext() const noexcept { return context_ != nullptr; }
+    /// The data an item of the current list carries.
+    int64_t ItemData(int32_t index) const noexcept;
+
+    // ICompletionItemContext
+    const codesense::parser::ICodeSenseNodeInfo& Info() const override { return *this; }
+    int32_t CompletionFlags() const override { return completionFlags_; }
+    const std::optional<Range>& ReplaceRange() const override { return replaceRange_; }
+    bool HasVariablePrefix() const override { return hasVariablePrefix_; }
+    const quorvale::languageserver::projection::ITextProjection* Projection() const override;
+
+    // ICodeSenseNodeInfo, answered by the wrapped caret context.
+    const void* File() const override { return Inner().File(); }
+    const syntax::ast::LangElement* Scope() const override { return Inner().Scope(); }
+    const std::optional<std::u16string>& ElementName() const override { return Inner().ElementName(); }
+    syntax::Span ElementSpan() const override { return Inner().ElementSpan(); }
+    quorvale::languageserver::protocol::NodeKind NodeKind() const override { return Inner().NodeKind(); }
+    std::vector<syntax::QualifiedName> TypeNames() const override { return Inner().TypeNames(); }
+    const codesense::parser::CodeSenseContext& Context() const override { return Inner().Context(); }
+    codesense::parser::NodeUsage Usage() const override { return Inner().Usage(); }
+    const syntax::ast::LangElement* IsMemberOf() const override { return Inner().IsMemberOf(); }
+    const syntax::ast::LangElement* ArrayExpression() const override { return Inner().ArrayExpression(); }
+    syntax::Span NameSpan() const override { return Inner().NameSpan(); }
+    const std::vector<std::u16string>& Expected() const override { return Inner().Expected(); }
+    const std::vector<std::u16string>& Except() const override { return Inner().Except(); }
+    std::shared_ptr<const ICodeSenseNodeInfo> With(const std::shared_ptr<const INodeInfo>& other) const override {
+        return Inner().With(other);
+    }
+
+private:
+    /// The innermost caret context (a wrapped completion context is followed).
+    const ICodeSenseNodeInfo& Inner() const;
+    void PopulateCompletionItems();
+    /// The item written with its namespace, as `(auto FQN)`.
+    static void Qualify(CompletionItem& item, const syntax::QualifiedName& name);
+    /// A declaration of the file in the caret's namespace that an import of
+    /// `name` would clash with.
+    bool ClashesWithFileDeclaration(const syntax::QualifiedName& name, syntax::AliasKind kind) const;
+
+    const ServerOptions* options_;
+    NodeInfo context_;
+    std::shared_ptr<PhpTextDocument> document_;
+    const nodes::project::IProject* project_ = nullptr;
+    codesense::completion::NodeItemList2 itemList_;
+    std::vector<CompletionItem> items_;
+    int32_t importMode_ = 0;
+    int32_t completionFlags_ = 0;
+    bool hasVariablePrefix_ = false;
+    std::optional<Range> replaceRange_;
+    /// Numbers the lists; an item's data carries its list's number.
+    int64_t generation_ = 0;
+};
+
+} // namespace quorvale::php::languageserver

@@ -1,0 +1,249 @@
+#include "services/CompletionUtils.h"
+
+#include "nodes/projection/TextProjectionExtensions.h"
+#include "services/ProtocolSpanUtils.h"
+#include "syntax/Name.h"
+#include "syntax/snippets/SnippetBuilder.h"
+#include "text/Unicode.h"
+#include "types/nodes/NodeInterfaces.h"
+#include "types/nodes/NodeKind.h"
+
+#include <array>
+
+namespace quorvale::languageserver::utils {
+
+namespace {
+
+namespace php = quorvale::php;
+using php::codesense::completion::NodeItem;
+using php::codesense::parser::NodeUsage;
+using php::nodes::INode;
+using php::nodes::NodeKind;
+using protocol::CompletionItem;
+using protocol::CompletionItemKind;
+using protocol::InsertTextFormat;
+
+int32_t KindValue(const INode& node) { return static_cast<int32_t>(node.Kind()); }
+
+int32_t UsageValue(const ICompletionItemContext& context) { return static_cast<int32_t>(context.Info().Usage()); }
+
+const php::syntax::QualifiedName* QualifiedNameOf(const INode& node) {
+    const auto* named = node.AsNodeWithQualifiedName();
+    return named ? &named->QualifiedName() : nullptr;
+}
+
+// Language constructs that read like functions but take no parentheses.
+bool IsWithoutParentheses(std::u16string_view name) {
+    static constexpr std::array<std::u16string_view, 8> names{u"die",     u"echo",         u"exit",    u"include",
+                                                              u"include_once", u"print", u"require", u"require_once"};
+    for (std::u16string_view n : names)
+        if (quorvale::text::EqualsIgnoreCase(n, name))
+            return true;
+    return false;
+}
+
+/// The text an item inserts, how, and whether it is a parentheses suffix.
+struct CompletionText {
+    std::optional<std::u16string> Text;
+    std::optional<protocol::Range> Range;
+    InsertTextFormat Format = InsertTextFormat::PlainText;
+    bool IsParentheses = false;
+};
+
+bool HasCompletionText(const NodeItem& item, const ICompletionItemContext& context, CompletionText& out) {
+    const INode& node = *item.Node;
+    if (const auto* replacing = node.AsNodeWithCompletionText()) {
+        const php::syntax::Span span = replacing->ReplacementSpan();
+        if (span.IsValid() && context.Projection())
+            out.Range = ProtocolSpanUtils::ToProtocol(
+                projection::TextProjectionExtensions::MapToSourceDocumentRange(*context.Projection(), span, true));
+        const quorvale::text::SharedString text = replacing->Replacement();
+        if (!text.View().empty())
+            out.Text = text.ToU16String();
+        out.Format = InsertTextFormat::PlainText;
+        return out.Text || out.Range;
+    }
+    if (const auto* snippet = node.AsNodeWithSnippet(); snippet && !snippet->Snippet().View().empty()) {
+        out.Text = snippet->Snippet().ToU16String();
+        out.Format = InsertTextFormat::Snippet;
+        return true;
+    }
+    if (CompletionUtils::ShouldAddParentheses(node, context)) {
+        out.Text = CompletionUtils::ParenthesesSnippet(node, context.CompletionFlags());
+        out.Format = InsertTextFormat::Snippet;
+        out.IsParentheses = true;
+        return true;
+    }
+    return false;
+}
+
+bool StartsWith(std::u16string_view text, char16_t c) { return !text.empty() && text.front() == c; }
+
+} // namespace
+
+CompletionItemKind CompletionUtils::GetNodeKind(const INode& node) {
+    if (const auto* function = node.AsFunction())
+        return function->AsMethod() || node.AsMethod() ? CompletionItemKind::Method : CompletionItemKind::Function;
+    if (const auto* type = node.AsType()) {
+        if ((KindValue(node) & static_cast<int32_t>(NodeKind::IsAlias)) != 0 || node.AsAliasedType())
+            return CompletionItemKind::Unit;
+        if (type->IsInterface())
+            return CompletionItemKind::Interface;
+        if (type->IsClass())
+            return CompletionItemKind::Class;
+        return CompletionItemKind::Struct;
+    }
+    if (node.AsVariable())
+        return node.AsField() ? CompletionItemKind::Field : CompletionItemKind::Variable;
+    if (node.AsConstant())
+        return CompletionItemKind::Constant;
+    if (node.AsKeyword())
+        return CompletionItemKind::Keyword;
+    if ((KindValue(node) & static_cast<int32_t>(NodeKind::Namespace)) != 0)
+        return CompletionItemKind::Module;
+    return CompletionItemKind::Text;
+}
+
+bool CompletionUtils::ShouldAddParentheses(const INode& node, const ICompletionItemContext& context) {
+    if ((context.CompletionFlags() & AddParentheses) == 0)
+        return false;
+    const int32_t usage = UsageValue(context);
+    switch (KindValue(node)) {
+    case static_cast<int32_t>(NodeKind::Function): {
+        if (usage == static_cast<int32_t>(NodeUsage::Alias) || usage == static_cast<int32_t>(NodeUsage::Use) ||
+            usage == static_cast<int32_t>(NodeUsage::PhpDoc))
+            return false;
+        const php::syntax::QualifiedName* name = QualifiedNameOf(node);
+        return !(name && name->IsSimpleName() && IsWithoutParentheses(name->Name().View()));
+    }
+    case static_cast<int32_t>(NodeKind::Type):
+        return (usage & static_cast<int32_t>(NodeUsage::New)) != 0;
+    case static_cast<int32_t>(NodeKind::Method):
+        return usage != static_cast<int32_t>(NodeUsage::TraitAdaptation);
+    default:
+        return false;
+    }
+}
+
+std::u16string CompletionUtils::ParenthesesSnippet(const INode& node, int32_t flags) {
+    const php::nodes::IFunctionNode* function = node.AsFunction();
+    // The type's methods come as a fresh list: the constructor is kept alive here.
+    std::shared_ptr<const php::nodes::IMethodNode> constructor;
+    if (!function)
+        if (const php::nodes::ITypeNode* type = node.AsType()) {
+            // A class is constructed with its constructor's parameters.
+            for (const auto& method : type->Methods())
+                if (method && php::syntax::Name(method->Name().View()) == std::u16string_view(u"__construct")) {
+                    constructor = method;
+                    function = constructor.get();
+                    break;
+                }
+        }
+    const int32_t count = function ? function->ParamsCount() : 0;
+    if (count <= 0)
+        return u"()$0";
+    if ((flags & (AddParentheses | ParameterPlaceholders)) != (AddParentheses | ParameterPlaceholders))
+        return u"($0)";
+    text::snippets::SnippetBuilder builder;
+    builder.Add(u"(");
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0)
+            builder.Add(u", ");
+        builder.AddPlaceholder(u"$" + function->GetParameterName(i).ToU16String());
+    }
+    builder.Add(u")");
+    builder.AddTabStop();
+    return builder.Build();
+}
+
+void CompletionUtils::HandleCompletionText(CompletionItem& item, const NodeItem& node,
+                                           const ICompletionItemContext& context) {
+    CompletionText text;
+    if (!HasCompletionText(node, context, text))
+        return;
+    if (text.IsParentheses) {
+        item._TextEditSuffix = std::move(text.Text);
+    } else {
+        std::optional<protocol::Range> range = text.Range ? text.Range : context.ReplaceRange();
+        std::u16string newText = text.Text ? std::move(*text.Text) : item.Label.value_or(u"");
+        if (range) {
+            item.TextEdit = protocol::TextEdit(*range, std::move(newText));
+            item.TextEditText.reset();
+        } else {
+            item.TextEditText = std::move(newText);
+        }
+    }
+    item.InsertTextFormat = text.Format;
+}
+
+CompletionItem CompletionUtils::GetNodeCompletion(const NodeItem& node, const ICompletionItemContext& context,
+                                                  bool deferSnippet) {
+    CompletionItem item;
+    item.Label = node.Text.ToU16String();
+    item.Kind = GetNodeKind(*node.Node);
+    item.InsertTextFormat = InsertTextFormat::PlainText;
+    const std::u16string_view label = node.Text.View();
+    const php::syntax::QualifiedName* qualified = QualifiedNameOf(*node.Node);
+    if (StartsWith(label, u'$')) {
+        const std::u16string name(label.substr(1));
+        item.SortText = name;
+        if (!context.HasVariablePrefix())
+            item.FilterText = name;
+    } else if (qualified) {
+        if ((node.Flags & 1) != 0) {
+            if ((KindValue(*node.Node) & static_cast<int32_t>(NodeKind::IsAlias)) == 0) {
+                const bool global = qualified->IsSimpleName();
+                item._sortTextPrefix = global ? u"2" : u"3";
+                item._FilterTextSuffix = global ? u"?" : u"!//";
+            }
+        } else {
+            item._sortTextPrefix = StartsWith(label, u'_') ? u"9" : u"1";
+        }
+    }
+    if (KindValue(*node.Node) == static_cast<int32_t>(NodeKind::NamedArgument)) {
+        item.TextEditText = node.Node->Name().ToU16String();
+        item._TextEditSuffix = u":";
+        return item;
+    }
+    const auto& typed = context.Info().ElementName();
+    if (UsageValue(context) == static_cast<int32_t>(NodeUsage::ArrayKey) && StartsWith(node.Node->Name().View(), u'\'') &&
+        typed && (*typed == u"''" || *typed == u"\"\"")) {
+        item.TextEditText = node.Node->Name().ToU16String();
+        return item;
+    }
+    if (deferSnippet) {
+        CompletionText text;
+        if (HasCompletionText(node, context, text) && text.Format == InsertTextFormat::Snippet) {
+            item.InsertTextFormat = InsertTextFormat::Snippet;
+            return item;
+        }
+    }
+    HandleCompletionText(item, node, context);
+    return item;
+}
+
+CompletionItem CompletionUtils::GetNodeCompletion_Use(const NodeItem& node, const ICompletionItemContext& context,
+                                                      bool deferSnippet) {
+    CompletionItem item = GetNodeCompletion(node, context, deferSnippet);
+    if (item.Kind == CompletionItemKind{0})
+        return item;
+    if (const php::syntax::QualifiedName* qualified = QualifiedNameOf(*node.Node)) {
+        item.FilterText = qualified->ToString();
+        item._FilterTextSuffix = u"\\";
+        item.SortText = qualified->Name().Value().ToU16String();
+    }
+    return item;
+}
+
+CompletionItem CompletionUtils::GetNodeCompletion_PHPDoc(const NodeItem& node, const ICompletionItemContext& context,
+                                                         bool deferSnippet) {
+    CompletionItem item = GetNodeCompletion(node, context, deferSnippet);
+    // A tag's label written over the replace range is what the list's
+    // defaults insert already: the item carries no edit of its own.
+    if (StartsWith(node.Text.View(), u'@') && context.ReplaceRange() && item.TextEdit &&
+        item.TextEdit->Range == *context.ReplaceRange() && item.TextEdit->NewText == item.Label)
+        item.TextEdit.reset();
+    return item;
+}
+
+} // namespace quorvale::languageserver::utils

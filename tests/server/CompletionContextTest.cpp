@@ -1,0 +1,317 @@
+// The server's completion context and its two requests: the wire form of
+// the list, resolve with documentation and import in each import mode, the
+// names an import would clash with, and items of an older list.
+#include "CompletionFixture.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace quorvale::php::languageserver {
+namespace {
+
+using namespace testing;
+using CompletionContextTest = CompletionFixture;
+
+constexpr const char* Library = "\nnamespace Lib {\n/** The foo. */\nclass Foo {}\nfunction foo($a, $b) {}\n"
+                                "const BAR = 1;\nclass Box { public function __construct(int $size) {} }\n}\n";
+
+TEST_F(CompletionContextTest, TheListIsWholeWithTheEditRangeInItsDefaultsAndLeanItems) {
+    Open(std::string("<?php\nnamespace App {\nnew Fo$0;\n}") + Library);
+    const CompletionList list = Complete({Declared(u"Lib\\Foo"), Declared(u"Lib\\foo"), Declared(u"Lib\\BAR")});
+    EXPECT_FALSE(list.IsIncomplete);
+    ASSERT_TRUE(list.ItemDefaults);
+    EXPECT_EQ(list.ItemDefaults->InsertTextFormat, lsp::protocol::InsertTextFormat::PlainText);
+    ASSERT_TRUE(list.ItemDefaults->EditRange);
+    // "Fo" on line 2.
+    EXPECT_EQ(*list.ItemDefaults->EditRange, lsp::protocol::Range({2, 4}, {2, 6}));
+    ASSERT_TRUE(Labelled(list, u"Foo"));
+    ASSERT_TRUE(Labelled(list, u"foo"));
+    ASSERT_TRUE(Labelled(list, u"BAR"));
+    const std::string json = Writing::Serialize(list);
+    // Nothing but label, kind, sort and filter texts, the snippet format and
+    // the data travels with an item.
+    for (const char* absent : {"documentation", "additionalTextEdits", "labelDetails", "textEdit"})
+        EXPECT_EQ(json.find(absent), std::string::npos) << absent << " in " << json;
+    EXPECT_NE(json.find(R"("label":"foo","kind":3,"filterText":"foo!//","sortText":"3foo","insertTextFormat":2,"data":)"),
+              std::string::npos)
+        << json;
+    // Every item's data differs.
+    std::vector<int64_t> data;
+    for (const CompletionItem& item : *list.Items)
+        data.push_back(item.data.value_or(-1));
+    std::sort(data.begin(), data.end());
+    EXPECT_EQ(std::adjacent_find(data.begin(), data.end()), data.end());
+}
+
+TEST_F(CompletionContextTest, ResolveDocumentsAndImportsByTheImportMode) {
+    const struct {
+        int32_t mode;
+        const char* label;
+        bool listed;
+        const char* applied; // the text after the additional edits
+        const char* insert;  // the edit text, "-" for none
+        const char* detail;
+    } rows[] = {
+        // A class after "new" gets its parentheses.
+        {1, "Foo", true, "<?php\nnamespace App {\n\nuse Lib\\Foo;\nnew Fo;\n}", "Foo()$0", "(auto import) Lib\\Foo"},
+        {1, "foo", true, "<?php\nnamespace App {\n\nuse function Lib\\foo;\nnew Fo;\n}", "foo($0)",
+         "(auto import) Lib\\foo"},
+        // A constructor's parameters leave the caret between the parentheses.
+        {1, "Box", true, "<?php\nnamespace App {\n\nuse Lib\\Box;\nnew Fo;\n}", "Box($0)", "(auto import) Lib\\Box"},
+        {1, "BAR", true, "<?php\nnamespace App {\n\nuse const Lib\\BAR;\nnew Fo;\n}", "-", "(auto import) Lib\\BAR"},
+        {2, "Foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "\\Lib\\Foo()$0", "(auto FQN) Lib\\Foo"},
+        {2, "foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "\\Lib\\foo($0)", "(auto FQN) Lib\\foo"},
+        {3, "Foo", true, "<?php\nnamespace App {\nnew Fo;\n}", "Foo()$0", "-"},
+        // The setting "default" reads as 0, the default mode: it imports.
+        {0, "Foo", true, "<?php\nnamespace App {\n\nuse Lib\\Foo;\nnew Fo;\n}", "Foo()$0", "(auto import) Lib\\Foo"},
+        {4, "Foo", false, "", "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + " " + row.label);
+        s_.server.Options().AutoImport = row.mode;
+        Open(std::string("<?php\nnamespace App {\nnew Fo$0;\n}") + Library);
+        const CompletionList list = Complete(
+            {Declared(u"Lib\\Foo"), Declared(u"Lib\\foo"), Declared(u"Lib\\BAR"), Declared(u"Lib\\Box")});
+        const CompletionItem* item = Labelled(list, text::Utf8ToUtf16(row.label));
+        ASSERT_EQ(item != nullptr, row.listed);
+        if (!item)
+            continue;
+        std::optional<CompletionItem> resolved = Resolve(*item);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(Applied(*resolved).substr(0, std::string(row.applied).size()), row.applied);
+        const std::string insert =
+            resolved->TextEditText ? text::Utf16ToUtf8(*resolved->TextEditText + resolved->_TextEditSuffix.value_or(u""))
+            : resolved->_TextEditSuffix ? row.label + text::Utf16ToUtf8(*resolved->_TextEditSuffix)
+                                        : "-";
+        EXPECT_EQ(insert, row.insert);
+        EXPECT_EQ(Detail(*resolved), row.detail);
+        ASSERT_TRUE(resolved->Documentation);
+        EXPECT_EQ(resolved->Documentation->Kind, u"markdown");
+    }
+}
+
+TEST_F(CompletionContextTest, TheDocumentationIsTheHeaderInACodeBlockThenTheSummary) {
+    Open(std::string("<?php\nnamespace App {\nnew Fo$0;\n}") + Library);
+    const CompletionList list = Complete({Declared(u"Lib\\Foo")});
+    ASSERT_TRUE(Labelled(list, u"Foo"));
+    std::optional<CompletionItem> resolved = Resolve(*Labelled(list, u"Foo"));
+    ASSERT_TRUE(resolved && resolved->Documentation && resolved->Documentation->Value);
+    const std::string markdown = text::Utf16ToUtf8(*resolved->Documentation->Value);
+    EXPECT_EQ(markdown.substr(0, 9), "```phpx\nc") << markdown;
+    EXPECT_NE(markdown.find("Foo\n```\n\nThe foo."), std::string::npos) << markdown;
+}
+
+TEST_F(CompletionContextTest, AnImportThatWouldClashIsWrittenInFull) {
+    const struct {
+        const char* snippet;
+        const char16_t* candidate;
+        const char* label;
+        bool qualified;
+    } rows[] = {
+        // The enclosing class has the name.
+        {"<?php\nnamespace App {\nclass Foo { function f() { new Fo$0; } }\n}", u"Lib\\Foo", "Foo", true},
+        // Another class of the file in the caret's namespace has it.
+        {"<?php\nnamespace App {\nfunction f() { new Fo$0; }\nclass Foo {}\n}", u"Lib\\Foo", "Foo", true},
+        {"<?php\nnamespace App {\nfunction f() { new Fo$0; }\n}\nnamespace Other {\nclass Foo {}\n}", u"Lib\\Foo",
+         "Foo", false},
+        // So do functions, ignoring case, and constants, keeping it.
+        {"<?php\nnamespace App {\nfunction FOO() {}\nfo$0;\n}", u"Lib\\foo", "foo", true},
+        {"<?php\nnamespace App {\nconst bar = 2;\nBA$0;\n}", u"Lib\\BAR", "BAR", false},
+        {"<?php\nnamespace App {\nconst BAR = 2;\nBA$0;\n}", u"Lib\\BAR", "BAR", true},
+        // A use of another class under the name.
+        {"<?php\nnamespace App {\nuse Other\\Foo;\nnew Fo$0;\n}", u"Lib\\Foo", "Foo", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.snippet);
+        Open(std::string(row.snippet) + Library);
+        const CompletionList list = Complete({Declared(row.candidate)});
+        const CompletionItem* item = Labelled(list, text::Utf8ToUtf16(row.label));
+        ASSERT_TRUE(item) << Writing::Serialize(list);
+        std::optional<CompletionItem> resolved = Resolve(*item);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(resolved->AdditionalTextEdits.has_value(), !row.qualified) << Writing::Serialize(list);
+        EXPECT_EQ(Detail(*resolved).substr(0, 10), row.qualified ? "(auto FQN)" : "(auto impo") << Writing::Serialize(list);
+    }
+}
+
+TEST_F(CompletionContextTest, AnItemOfAnOlderListOrUnknownComesBackUnchanged) {
+    Open(std::string("<?php\nnamespace App {\nnew Fo$0;\n}") + Library);
+    const CompletionList first = Complete({Declared(u"Lib\\Foo"), Declared(u"Lib\\foo")});
+    const CompletionList second = Complete({Declared(u"Lib\\BAR")});
+    ASSERT_TRUE(Labelled(first, u"Foo") && Labelled(second, u"BAR"));
+    const CompletionItem stale = *Labelled(first, u"Foo");
+    // The older item's index is that of "BAR" in the newer list.
+    ASSERT_EQ(stale.data.value() & 0xFFFFFFFF, Labelled(second, u"BAR")->data.value() & 0xFFFFFFFF);
+    std::optional<CompletionItem> resolved = Resolve(stale);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(Writing::Serialize(*resolved), Writing::Serialize(stale));
+
+    CompletionItem unknown = *Labelled(second, u"BAR");
+    unknown.data = *unknown.data + 7;
+    resolved = Resolve(unknown);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(Writing::Serialize(*resolved), Writing::Serialize(unknown));
+    // The newer item itself resolves.
+    resolved = Resolve(*Labelled(second, u"BAR"));
+    ASSERT_TRUE(resolved);
+    EXPECT_TRUE(resolved->AdditionalTextEdits);
+
+    // Without data: no item for VS Code, the item for another editor.
+    CompletionItem plain;
+    plain.Label = u"x";
+    EXPECT_TRUE(Resolve(plain));
+    s_.server.Options().Ide = ClientIDE::VSCode;
+    EXPECT_FALSE(Resolve(plain));
+    EXPECT_TRUE(Resolve(stale));
+}
+
+TEST_F(CompletionContextTest, TemplatesAndUnopenedDocumentsCompleteNothing) {
+    s_.Open("file:///work/app/view.blade.php", "<div>{{ $x-> }}</div>");
+    lsp::protocol::CompletionParams params;
+    params.TextDocument.Uri = u"file:///work/app/view.blade.php";
+    params.Position = lsp::protocol::Position(0, 13);
+    const CompletionList list = CompletionHandlers::HandleCompletion(s_.server, params);
+    ASSERT_TRUE(list.Items);
+    EXPECT_TRUE(list.Items->empty());
+    EXPECT_FALSE(Context().HasContext());
+    params.TextDocument.Uri = u"file:///work/app/none.php";
+    EXPECT_TRUE(CompletionHandlers::HandleCompletion(s_.server, params).Items->empty());
+}
+
+TEST_F(CompletionContextTest, ParenthesesAreLeftOutWhenTheyAlreadyFollow) {
+    Open(std::string("<?php\nnamespace App {\nfo$0();\n}") + Library);
+    const CompletionList list = Complete({Declared(u"Lib\\foo")});
+    ASSERT_TRUE(Labelled(list, u"foo"));
+    EXPECT_EQ(Labelled(list, u"foo")->InsertTextFormat, lsp::protocol::InsertTextFormat::PlainText);
+    Open(std::string("<?php\nnamespace App {\nfo$0;\n}") + Library);
+    const CompletionList again = Complete({Declared(u"Lib\\foo")});
+    ASSERT_TRUE(Labelled(again, u"foo"));
+    EXPECT_EQ(Labelled(again, u"foo")->InsertTextFormat, lsp::protocol::InsertTextFormat::Snippet);
+}
+
+TEST_F(CompletionContextTest, TriggerCharactersAskOnlyWhereCompletionMayFollow) {
+    const struct {
+        const char* snippet;
+        const char16_t* character;
+        bool answered;
+    } rows[] = {
+        {"<?php\n$a->$0", u">", true},      {"<?php\n$a = 1 >$0", u">", false},
+        {"<?php\nA::$0", u":", true},       {"<?php\n$x ? 1 :$0", u":", false},
+        {"<?php\nnew $0", u" ", true},      {"<?php\necho $0", u" ", false},
+        {"<?php\n\\A\\$0", u"\\", true},    {"<?php\n$a[$0", u"[", true},
+        {"<?php\nreturn [$0", u"[", false}, {"<?php\n/** @$0 */", u"@", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.snippet);
+        Open(row.snippet, "<?php\n");
+        Complete({}, 2, row.character);
+        EXPECT_EQ(Context().HasContext(), row.answered);
+    }
+}
+
+TEST_F(CompletionContextTest, ACaretTypedIntoAParsedTextCompletesInTheParsedScope) {
+    // The text with "$this->" does not parse: the caret is followed into the
+    // text before the typing, whose tree knows the method and its class.
+    Open("<?php\nclass Cart {\n    public function add() {}\n    function f() { $this->$0 }\n}\n",
+         "<?php\nclass Cart {\n    public function add() {}\n    function f() { }\n}\n");
+    const CompletionList list = CompleteAll(2, u">");
+    std::vector<std::u16string> labels;
+    for (const CompletionItem& item : *list.Items)
+        labels.push_back(item.Label.value_or(u""));
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"add", u"f"}));
+    EXPECT_EQ(list.ItemDefaults->EditRange, lsp::protocol::Range({3, 26}, {3, 26}));
+    ASSERT_FALSE(list.Items->empty());
+    EXPECT_EQ(list.Items->front().InsertTextFormat, lsp::protocol::InsertTextFormat::Snippet);
+    std::optional<CompletionItem> resolved = Resolve(list.Items->front());
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->_TextEditSuffix, u"()$0");
+}
+
+TEST_F(CompletionContextTest, AVariableTypedWithItsDollarKeepsItInTheFilter) {
+    // The typed "$al" spans its "$": the editor filters with it, so the
+    // filter text is the label; the sort text is the bare name either way.
+    Open("<?php\nfunction f($alpha) { $al$0; }\n");
+    CompletionList list = CompleteAll();
+    const CompletionItem* item = Labelled(list, u"$alpha");
+    ASSERT_TRUE(item) << Writing::Serialize(list);
+    EXPECT_FALSE(item->FilterText);
+    EXPECT_EQ(item->SortText, u"alpha");
+    // After a lone "$" trigger the same holds.
+    Open("<?php\nfunction f($alpha) { $$0; }\n", "<?php\nfunction f($alpha) { }\n");
+    list = CompleteAll(2, u"$");
+    item = Labelled(list, u"$alpha");
+    ASSERT_TRUE(item) << Writing::Serialize(list);
+    EXPECT_EQ(item->SortText, u"alpha");
+}
+
+/// A stand-in for the AI engine: a listening Unix socket in a fresh folder.
+class FakeEngine {
+public:
+    FakeEngine() {
+        char pattern[] = "/tmp/qv-engine-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        path_ = dir_ + "/engine.sock";
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener_, 4), 0);
+    }
+    ~FakeEngine() {
+        if (accepted_ >= 0)
+            ::close(accepted_);
+        ::close(listener_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+    /// Waits for the server's connection.
+    void Accept() { accepted_ = ::accept(listener_, nullptr, nullptr); }
+    /// True once the server has closed its end.
+    bool PeerClosed() const {
+        char byte;
+        return ::recv(accepted_, &byte, 1, 0) == 0;
+    }
+
+private:
+    std::string dir_;
+    std::string path_;
+    int listener_ = -1;
+    int accepted_ = -1;
+};
+
+TEST(CompletionEngineTest, ANamedPipeConnectsTheEngineOnThePoolAndTheServerKeepsItUntilItEnds) {
+    FakeEngine engine;
+    {
+        testing::ServerFixture s;
+        s.Initialize();
+        // No name, or an empty one: nothing to connect.
+        s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{}})");
+        s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":""}})");
+        EXPECT_EQ(s.server.Completion().Engine(), nullptr);
+        // A bare name that would leave the temporary folder is refused.
+        s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":"../etc/engine"}})");
+        EXPECT_EQ(s.server.Completion().Engine(), nullptr);
+
+        s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":")" + engine.Path() + R"("}})");
+        engine.Accept();
+        // The pool finishes the connection after the engine accepted it; the
+        // limit only ends a wait that would otherwise hang the run.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!s.server.Completion().Engine() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_NE(s.server.Completion().Engine(), nullptr);
+    }
+    // The server's end goes with the server.
+    EXPECT_TRUE(engine.PeerClosed());
+}
+
+} // namespace
+} // namespace quorvale::php::languageserver
