@@ -29,7 +29,7 @@ public:
     /// The name at the caret as typed; none or empty when nothing is typed.
     virtual const std::optional<std::u16string>& ElementName() const = 0;
     virtual syntax::Span ElementSpan() const = 0;
-    virtual languageserver::protocol::NodeKind NodeKind() const = 0;
+    virtual ::quorvale::languageserver::protocol::NodeKind NodeKind() const = 0;
     virtual std::vector<syntax::QualifiedName> TypeNames() const = 0;
 };
 
