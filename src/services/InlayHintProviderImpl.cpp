@@ -4,13 +4,69 @@
 #include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/TextProjectionExtensions.h"
 #include "services/ProtocolSpanUtils.h"
+#include "flow/validation/AnalysisDriverFactory.h"
+#include "flow/validation/BasePhpAnalysis.h"
+#include "parser/CodeSourceUnit.h"
+#include "types/ClassRefGraph.h"
+#include "types/nodes/TableInterfaces.h"
+#include "text/Version.h"
+#include "syntax/IErrorSink.h"
 #include "text/Unicode.h"
+#include "types/PhpEnvironmentProjectExtensions.h"
+#include "types/nodes/ProjectInterfaces.h"
+#include "nodes/AstHelpers.h"
+
+#include <algorithm>
 
 namespace quorvale::languageserver::services {
 
 namespace {
 
 using php::codesense::inlayhints::InlayHintsResolver;
+using Kinds = php::codesense::inlayhints::HintKinds;
+
+/// Counts what the parser reports.
+class CountingSink final : public php::syntax::IErrorSink<php::syntax::Span> {
+public:
+    using IErrorSink::Error;
+    void Error(php::syntax::Span, const php::syntax::ErrorInfo&, std::span<const std::u16string_view>) override {
+        ++count;
+    }
+    int32_t count = 0;
+};
+
+/// The newest version whose features `features` holds.
+quorvale::text::Version VersionOf(php::syntax::LanguageFeatures features) {
+    using LF = php::syntax::LanguageFeatures;
+    struct Level {
+        LF mask;
+        int32_t major, minor;
+    };
+    constexpr Level levels[] = {{LF::PhpLevel85, 8, 5}, {LF::PhpLevel84, 8, 4}, {LF::PhpLevel83, 8, 3},
+                                {LF::PhpLevel82, 8, 2}, {LF::PhpLevel81, 8, 1}, {LF::PhpLevel80, 8, 0},
+                                {LF::PhpLevel74, 7, 4}, {LF::PhpLevel73, 7, 3}, {LF::PhpLevel72, 7, 2},
+                                {LF::PhpLevel71, 7, 1}, {LF::PhpLevel70, 7, 0}, {LF::PhpLevel56, 5, 6},
+                                {LF::PhpLevel55, 5, 5}};
+    for (const Level& level : levels)
+        if ((features & level.mask) == level.mask) {
+            quorvale::text::Version version;
+            version.Major = level.major;
+            version.Minor = level.minor;
+            return version;
+        }
+    quorvale::text::Version oldest;
+    oldest.Major = 5;
+    oldest.Minor = 4;
+    return oldest;
+}
+
+std::u16string_view Trimmed(std::u16string_view text) {
+    while (!text.empty() && text::IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && text::IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 constexpr std::u16string_view ManualScheme = u"phpmanual://";
 
@@ -36,16 +92,88 @@ std::optional<protocol::InlayHintKind> InlayHintProviderImpl::GetKind(int32_t hi
     }
 }
 
+bool InlayHintProviderImpl::AllowInsert(int32_t hintKind, const php::nodes::GlobalCodeNode& file) {
+    if ((hintKind & (Kinds::ByReference | Kinds::AssignedValue | Kinds::Trace)) != 0)
+        return false;
+    if (hintKind != Kinds::ParameterName)
+        return true;
+    const php::nodes::project::IProject* project = php::nodes::AstHelpers::GetProject(file.Root().ContainingSourceUnit());
+    const auto tables = project ? project->Tables() : nullptr;
+    if (!tables)
+        return true;
+    const auto id = php::controlflow::analysis::tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*tables);
+    return !id.PhpVersion || id.PhpVersion->Major == 0 || id.PhpVersion->Major >= 8;
+}
+
+bool InlayHintProviderImpl::IsInsertableLabel(int32_t hintKind, std::u16string_view label,
+                                              php::syntax::LanguageFeatures features) {
+    std::u16string code;
+    switch (hintKind) {
+    case Kinds::RoutineReturn:
+    case Kinds::ClosureReturn: {
+        std::u16string_view type = Trimmed(label);
+        if (!type.starts_with(u":"))
+            return false;
+        type = Trimmed(type.substr(1));
+        if (type.empty())
+            return false;
+        code = u"<?php class C { function f(): " + std::u16string(type) + u" {} }";
+        break;
+    }
+    case Kinds::ClosureParameter: {
+        const std::u16string_view type = Trimmed(label);
+        if (type.empty())
+            return false;
+        code = u"<?php class C { function f(" + std::u16string(type) + u" $x) {} }";
+        break;
+    }
+    case Kinds::HookedProperty: {
+        const std::u16string_view type = Trimmed(label);
+        // Types a property can never have, whatever the grammar lets through.
+        if (type.empty() || text::EqualsIgnoreCase(type, u"void") || text::EqualsIgnoreCase(type, u"never") ||
+            text::EqualsIgnoreCase(type, u"callable"))
+            return false;
+        code = u"<?php class C { public " + std::u16string(type) + u" $x; }";
+        break;
+    }
+    default:
+        return true;
+    }
+    // The level checks leave a return type's union alone; it needs 8.0 as
+    // anywhere else.
+    if (label.find(u'|') != std::u16string_view::npos &&
+        (features & php::syntax::LanguageFeatures::PhpLevel80) != php::syntax::LanguageFeatures::PhpLevel80)
+        return false;
+    CountingSink errors;
+    const auto unit =
+        php::syntax::CodeSourceUnit::ParseCode(std::move(code), u"", nullptr, &errors, features);
+    if (!unit || !unit->Ast() || errors.count != 0)
+        return false;
+    // What the grammar takes at every level but a level refuses (a union
+    // below 8.0, "static" below 8.0, an intersection below 8.1, ...).
+    std::vector<php::nodes::validation::CommonError> refused;
+    auto level = php::nodes::validation::AnalysisDriverFactory::CreatePhpAnalysisVisitor(
+        VersionOf(features),
+        std::make_shared<php::controlflow::ClassRefGraph>(std::make_shared<php::nodes::tables::EmptyTables>()), false);
+    level->SetErrors(&refused);
+    level->VisitElement(unit->Ast());
+    return std::none_of(refused.begin(), refused.end(), [](const auto& error) { return error.IsError(); });
+}
+
 std::vector<protocol::InlayHint> InlayHintProviderImpl::GetInlayHints(const php::nodes::GlobalCodeNode& file,
                                                                       php::syntax::Span span,
                                                                       const projection::ITextProjection& textMapping,
                                                                       const protocol::Range& range, int32_t options,
-                                                                      std::stop_token stop) const {
+                                                                      std::stop_token stop,
+                                                                      bool insertOnDoubleClick) const {
     const quorvale::text::SharedString path = file.FilePath();
     const std::u16string_view name = path.View();
     if (name.size() >= ManualScheme.size() && text::EqualsIgnoreCase(name.substr(0, ManualScheme.size()), ManualScheme))
         options &= ~1;
     std::vector<protocol::InlayHint> result;
+    const auto* code = dynamic_cast<const php::syntax::CodeSourceUnit*>(file.Root().ContainingSourceUnit());
+    const php::syntax::LanguageFeatures features =
+        code ? code->Features() : php::nodes::AstHelpers::DefaultFeatures;
     if (range.Start == range.End)
         return result;
     for (const auto& value : resolver_.Resolve(&file, span, options, std::move(stop))) {
@@ -58,6 +186,13 @@ std::vector<protocol::InlayHint> InlayHintProviderImpl::GetInlayHints(const php:
         hint.label = value.HintText;
         hint.kind = GetKind(value.HintKind);
         hint.tooltip = value.Tooltip.value_or(u"");
+        if (insertOnDoubleClick && AllowInsert(value.HintKind, file) &&
+            IsInsertableLabel(value.HintKind, value.HintText, features)) {
+            protocol::TextEdit edit;
+            edit.Range = protocol::Range(position, position);
+            edit.NewText = value.HintText;
+            hint.textEdits = std::vector<protocol::TextEdit>{std::move(edit)};
+        }
         result.push_back(std::move(hint));
     }
     return result;
