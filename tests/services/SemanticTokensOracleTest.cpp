@@ -1,0 +1,238 @@
+// Semantic tokens over real framework code, held against PHP's own tokenizer:
+// the decoded tokens ascend and never overlap, each lies inside exactly one
+// token_get_all token of the kind its rule colours (a name in code, a doc
+// comment, a heredoc interpolation's part), and the full answer is the union
+// of the range answers over 100-line windows.
+#include "services/SemanticTokensProvider.h"
+
+#include "../OracleAvailability.h"
+#include "../ScriptOutput.h"
+#include "../flow/FlowTestSupport.h"
+#include "flow/FlowAnalysis.h"
+#include "nodes/GlobalCodeNode.h"
+#include "nodes/projection/ITextProjection.h"
+#include "nodes/projection/SpanUtils.h"
+#include "text/LineBreaks.h"
+#include "text/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace quorvale::languageserver::services {
+namespace {
+
+namespace fs = std::filesystem;
+using php::syntax::Span;
+
+constexpr const char* FrameworkRoot = "/usr/share/php/Illuminate";
+constexpr std::size_t SampleSize = 200;
+constexpr int32_t Window = 100;
+
+// Per file: "F" and then "kind start length" per token, in bytes.
+constexpr const char* TokensScript = R"PHP(<?php
+foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $path) {
+    echo "F\n";
+    $at = 0;
+    foreach (token_get_all(file_get_contents($path)) as $t) {
+        $text = is_array($t) ? $t[1] : $t;
+        $name = is_array($t) ? token_name($t[0]) : $t;
+        echo $name, ' ', $at, ' ', strlen($text), "\n";
+        $at += strlen($text);
+    }
+}
+)PHP";
+
+class Plain final : public projection::ITextProjection {
+public:
+    explicit Plain(std::shared_ptr<const php::syntax::ILineBreaks> lines) : lines_(std::move(lines)) {}
+    std::shared_ptr<const php::syntax::ILineBreaks> SourceSnapshot() const override { return lines_; }
+    std::shared_ptr<const php::syntax::ILineBreaks> ContentSnapshot() const override { return lines_; }
+    std::shared_ptr<const projection::ProjectionMappingList> ProjectionMapping() const override { return nullptr; }
+
+private:
+    std::shared_ptr<const php::syntax::ILineBreaks> lines_;
+};
+
+struct PhpToken {
+    std::string Kind;
+    int32_t Start = 0; // UTF-16 units
+    int32_t End = 0;
+};
+
+/// (offset, length, type, modifiers) of an answer, offsets in UTF-16 units.
+using Decoded = std::tuple<int32_t, int32_t, uint32_t, uint32_t>;
+
+std::vector<Decoded> Decode(const std::vector<uint32_t>& data, const php::syntax::ILineBreaks& lines) {
+    std::vector<Decoded> tokens;
+    int32_t line = 0, character = 0;
+    for (std::size_t i = 0; i + 4 < data.size(); i += 5) {
+        character = data[i] == 0 ? character + static_cast<int32_t>(data[i + 1]) : static_cast<int32_t>(data[i + 1]);
+        line += static_cast<int32_t>(data[i]);
+        tokens.emplace_back(utils::SpanUtils::GetPos(line, character, lines), static_cast<int32_t>(data[i + 2]),
+                            data[i + 3], data[i + 4]);
+    }
+    return tokens;
+}
+
+/// The PHP token kinds a token of `type` may lie in.
+bool KindFits(SemanticTokenTypes type, uint32_t modifiers, const std::string& kind) {
+    using T = SemanticTokenTypes;
+    if (kind == "T_DOC_COMMENT")
+        return type != T::Decorator && type != T::String;
+    if (modifiers != 0)
+        return false;
+    switch (type) {
+    case T::Keyword:
+    case T::Type:
+    case T::Interface:
+    case T::Enum:
+        return kind == "T_STRING" || kind == "T_NAME_QUALIFIED" || kind == "T_NAME_FULLY_QUALIFIED" ||
+               kind == "T_NAME_RELATIVE" || kind == "T_ARRAY" || kind == "T_CALLABLE" || kind == "T_STATIC";
+    case T::Decorator:
+        return kind == "T_CURLY_OPEN" || kind == "}";
+    case T::Variable:
+        return kind == "T_VARIABLE";
+    case T::Number:
+        return kind == "T_LNUMBER" || kind == "T_DNUMBER";
+    case T::String:
+        return kind == "T_CONSTANT_ENCAPSED_STRING";
+    default:
+        return false;
+    }
+}
+
+TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
+    if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION;' 2>/dev/null") != "8")
+        QV_ORACLE_UNAVAILABLE("php 8 is not installed");
+    if (!fs::is_directory(FrameworkRoot))
+        QV_ORACLE_UNAVAILABLE("the framework's files are not installed");
+    php::controlflow::analysis::FlowAnalysis::Install();
+
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(FrameworkRoot))
+        if (entry.path().extension() == ".php")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    ASSERT_GE(paths.size(), SampleSize);
+    std::vector<std::string> sample;
+    for (std::size_t i = 0; i < SampleSize; ++i)
+        sample.push_back(paths[i * paths.size() / SampleSize]);
+
+    const fs::path dir = fs::temp_directory_path() / ("qv-tokens-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream(dir / "tokens.php") << TokensScript;
+        std::ofstream list(dir / "list.txt");
+        for (const std::string& path : sample)
+            list << path << "\n";
+    }
+    std::istringstream output(quorvale::testing::ReadCommandOutput(
+        "php " + (dir / "tokens.php").string() + " " + (dir / "list.txt").string()));
+    fs::remove_all(dir);
+
+    // Byte offsets turn into UTF-16 offsets through each file's own text.
+    std::vector<std::string> texts;
+    for (const std::string& path : sample) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        texts.push_back(read.str());
+    }
+    std::vector<std::vector<PhpToken>> phpTokens;
+    std::vector<int32_t> unitsAt;
+    std::string line;
+    while (std::getline(output, line)) {
+        if (line == "F") {
+            phpTokens.emplace_back();
+            const std::string& text = texts[phpTokens.size() - 1];
+            unitsAt.assign(text.size() + 1, 0);
+            int32_t units = 0;
+            for (std::size_t b = 0; b < text.size(); ++b) {
+                unitsAt[b] = units;
+                const auto c = static_cast<unsigned char>(text[b]);
+                if ((c & 0xC0) != 0x80)
+                    units += c >= 0xF0 ? 2 : 1;
+            }
+            unitsAt[text.size()] = units;
+            continue;
+        }
+        ASSERT_FALSE(phpTokens.empty());
+        const std::size_t second = line.rfind(' ');
+        const std::size_t first = line.rfind(' ', second - 1);
+        const std::size_t start = std::stoul(line.substr(first + 1, second - first - 1));
+        const std::size_t length = std::stoul(line.substr(second + 1));
+        phpTokens.back().push_back(PhpToken{line.substr(0, first), unitsAt[start], unitsAt[start + length]});
+    }
+    ASSERT_EQ(phpTokens.size(), sample.size()) << "php read every file of the list";
+
+    auto project = php::controlflow::analysis::testing::FlowProject::CreateWithLibrary();
+    std::vector<std::pair<std::u16string, std::shared_ptr<const php::nodes::GlobalCodeNode>>> files;
+    for (std::size_t f = 0; f < sample.size(); ++f) {
+        std::u16string code = quorvale::text::Utf8ToUtf16(texts[f]);
+        auto node = project->Add(quorvale::text::Utf8ToUtf16(sample[f]), code);
+        files.emplace_back(std::move(code), std::move(node));
+    }
+
+    const SemanticTokensProvider provider;
+    std::size_t total = 0, interfaces = 0, enums = 0, docs = 0, decorators = 0;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const auto& [code, file] = files[f];
+        std::shared_ptr<const php::syntax::ILineBreaks> lines(php::syntax::LineBreaks::Create(code));
+        const Plain plain(lines);
+        const auto full = provider.ResolveTokens(file->Root(), plain, 0);
+        ASSERT_TRUE(full && full->data) << sample[f];
+        const std::vector<Decoded> tokens = Decode(*full->data, *lines);
+        total += tokens.size();
+        const std::vector<PhpToken>& php = phpTokens[f];
+        int32_t previousEnd = -1, previousStart = -1;
+        for (const auto& [start, length, type, modifiers] : tokens) {
+            const auto kind = static_cast<SemanticTokenTypes>(type);
+            const std::string where = sample[f] + " at " + std::to_string(start) + " " +
+                                      quorvale::text::Utf16ToUtf8(SemanticTokensProvider::TypeName(kind));
+            EXPECT_GT(start, previousStart) << where;
+            EXPECT_GE(start, previousEnd) << where << ": overlaps the token before";
+            previousStart = start;
+            previousEnd = start + length;
+            const auto in = std::upper_bound(php.begin(), php.end(), start,
+                                             [](int32_t at, const PhpToken& t) { return at < t.Start; });
+            ASSERT_NE(in, php.begin()) << where;
+            const PhpToken& holder = *(in - 1);
+            EXPECT_LE(start + length, holder.End) << where << ": runs out of " << holder.Kind;
+            EXPECT_TRUE(KindFits(kind, modifiers, holder.Kind)) << where << " inside " << holder.Kind;
+            interfaces += kind == SemanticTokenTypes::Interface;
+            enums += kind == SemanticTokenTypes::Enum;
+            docs += holder.Kind == "T_DOC_COMMENT";
+            decorators += kind == SemanticTokenTypes::Decorator;
+        }
+
+        std::set<Decoded> windows;
+        for (int32_t first = 0; first <= lines->Count(); first += Window) {
+            const Span filter = utils::SpanUtils::ToSpan(
+                text::LineRange(text::LinePosition(first, 0), text::LinePosition(first + Window, 0)), *lines);
+            const auto part = provider.ResolveTokens(file->Root(), plain, 0, filter);
+            ASSERT_TRUE(part && part->data);
+            for (const Decoded& token : Decode(*part->data, *lines))
+                windows.insert(token);
+        }
+        EXPECT_EQ(std::vector<Decoded>(windows.begin(), windows.end()), tokens) << sample[f];
+    }
+    // The sample has enough of each kind for the checks to mean something.
+    EXPECT_GT(total, 10000u);
+    EXPECT_GT(interfaces, 100u);
+    EXPECT_GT(docs, 5000u);
+    std::cout << "tokens " << total << ", interfaces " << interfaces << ", enums " << enums << ", in doc comments "
+              << docs << ", heredoc braces " << decorators << "\n";
+}
+
+} // namespace
+} // namespace quorvale::languageserver::services
