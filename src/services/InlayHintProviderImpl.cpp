@@ -7,6 +7,11 @@
 #include "flow/validation/AnalysisDriverFactory.h"
 #include "flow/validation/BasePhpAnalysis.h"
 #include "parser/CodeSourceUnit.h"
+#include "syntax/TreeVisitor.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
+#include "syntax/ast/Statements.h"
+#include "syntax/ast/NodeCast.h"
 #include "types/ClassRefGraph.h"
 #include "types/nodes/TableInterfaces.h"
 #include "text/Version.h"
@@ -67,6 +72,100 @@ std::u16string_view Trimmed(std::u16string_view text) {
         text.remove_suffix(1);
     return text;
 }
+
+/// What an inserted hint must agree with in the code. The starts of the
+/// arguments that may take a name: a named argument must not be followed by
+/// a positional or unpacked one, so only arguments after which every
+/// argument is named qualify. And per routine, its returns: a declared
+/// return type must fit a bare "return;" or a returned value.
+class InsertChecks final : public php::syntax::TreeVisitor {
+public:
+    struct Routine {
+        php::syntax::Span Span;
+        bool BareReturn = false;
+        bool ValueReturn = false;
+        bool Yields = false;
+    };
+
+    void VisitElement(php::syntax::ast::LangElement* element) override {
+        namespace ast = php::syntax::ast;
+        if (!element)
+            return;
+        if (auto* call = dynamic_cast<ast::FunctionCall*>(element))
+            Collect(call->CallSignature());
+        else if (auto* made = ast::NodeCast<ast::NewEx>(element))
+            Collect(made->CallSignature());
+        const bool routine = ast::NodeCast<ast::FunctionDecl>(element) || ast::NodeCast<ast::MethodDecl>(element) ||
+                             dynamic_cast<ast::LambdaFunctionExpr*>(element);
+        if (routine) {
+            routines.push_back(Routine{element->Span()});
+            const std::size_t was = current_;
+            current_ = routines.size() - 1;
+            TreeVisitor::VisitElement(element);
+            current_ = was;
+            return;
+        }
+        if (current_ != None && (ast::NodeCast<ast::YieldEx>(element) || ast::NodeCast<ast::YieldFromEx>(element)))
+            routines[current_].Yields = true;
+        if (auto* jump = ast::NodeCast<ast::JumpStmt>(element);
+            jump && jump->Type() == ast::JumpStmt::Types::Return && current_ != None)
+            (jump->Expression() ? routines[current_].ValueReturn : routines[current_].BareReturn) = true;
+        TreeVisitor::VisitElement(element);
+    }
+
+    /// The innermost routine whose span holds `offset` (a return hint stands
+    /// after the routine's parameters, before any routine nested in it).
+    const Routine* RoutineAt(int32_t offset) const {
+        const Routine* found = nullptr;
+        for (const Routine& routine : routines)
+            if (routine.Span.IsValid() && routine.Span.Start() <= offset && offset < routine.Span.End() &&
+                (!found || routine.Span.Start() >= found->Span.Start()))
+                found = &routine;
+        return found;
+    }
+
+    std::vector<int32_t> starts;
+    std::vector<Routine> routines;
+
+private:
+    void Collect(const php::syntax::ast::CallSignature& signature) {
+        const auto arguments = signature.Parameters();
+        for (std::size_t i = arguments.size(); i-- > 0;) {
+            const php::syntax::ast::ActualParam& argument = arguments[i];
+            if (argument.Named())
+                continue;
+            if (argument.Expression() && !argument.IsSpread() && !argument.IsPlaceholder())
+                starts.push_back(php::codesense::inlayhints::InlayHelpers::ExpressionStart(argument.Expression()));
+            break;
+        }
+    }
+
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
+    std::size_t current_ = None;
+};
+
+/// Whether a return type written in `label` (": type") fits the routine's returns.
+bool FitsReturns(std::u16string_view label, const InsertChecks::Routine* routine) {
+    if (!routine)
+        return true;
+    std::u16string_view type = Trimmed(label);
+    if (type.starts_with(u":"))
+        type = Trimmed(type.substr(1));
+    if (routine->Yields) {
+        // A generator's type names what it makes; a name relative to the
+        // file's namespace could name another class.
+        for (const std::u16string_view made : {u"iterable", u"mixed", u"\\Generator", u"\\Iterator", u"\\Traversable"})
+            if (text::EqualsIgnoreCase(type, made))
+                return true;
+        return false;
+    }
+    if (text::EqualsIgnoreCase(type, u"void"))
+        return !routine->ValueReturn;
+    if (text::EqualsIgnoreCase(type, u"never"))
+        return !routine->ValueReturn && !routine->BareReturn;
+    return !routine->BareReturn;
+}
+
 
 constexpr std::u16string_view ManualScheme = u"phpmanual://";
 
@@ -176,6 +275,7 @@ std::vector<protocol::InlayHint> InlayHintProviderImpl::GetInlayHints(const php:
         code ? code->Features() : php::nodes::AstHelpers::DefaultFeatures;
     if (range.Start == range.End)
         return result;
+    std::optional<InsertChecks> checks;
     for (const auto& value : resolver_.Resolve(&file, span, options, std::move(stop))) {
         const protocol::Position position = utils::ProtocolSpanUtils::ToProtocol(
             projection::TextProjectionExtensions::MapToSourceDocumentPosition(textMapping, value.Offset, true));
@@ -186,8 +286,19 @@ std::vector<protocol::InlayHint> InlayHintProviderImpl::GetInlayHints(const php:
         hint.label = value.HintText;
         hint.kind = GetKind(value.HintKind);
         hint.tooltip = value.Tooltip.value_or(u"");
-        if (insertOnDoubleClick && AllowInsert(value.HintKind, file) &&
-            IsInsertableLabel(value.HintKind, value.HintText, features)) {
+        bool insert = insertOnDoubleClick && AllowInsert(value.HintKind, file) &&
+                      IsInsertableLabel(value.HintKind, value.HintText, features);
+        const bool returnKind = value.HintKind == Kinds::RoutineReturn || value.HintKind == Kinds::ClosureReturn;
+        if (insert && (value.HintKind == Kinds::ParameterName || returnKind)) {
+            if (!checks) {
+                checks.emplace();
+                checks->VisitElement(const_cast<php::syntax::ast::GlobalCode*>(&file.Root()));
+                std::sort(checks->starts.begin(), checks->starts.end());
+            }
+            insert = returnKind ? FitsReturns(value.HintText, checks->RoutineAt(value.Offset))
+                                : std::binary_search(checks->starts.begin(), checks->starts.end(), value.Offset);
+        }
+        if (insert) {
             protocol::TextEdit edit;
             edit.Range = protocol::Range(position, position);
             edit.NewText = value.HintText;

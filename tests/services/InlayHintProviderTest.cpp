@@ -148,6 +148,30 @@ TEST_F(InlayHintProviderTest, AClosureParameterOfADocTypeKeepsItsHintWithoutAnEd
     }
 }
 
+TEST_F(InlayHintProviderTest, InsertedHintsMustAgreeWithTheCode) {
+    struct Case {
+        const char16_t* code;
+        int32_t flags;
+        std::vector<std::pair<std::u16string, bool>> expected; // label, carries an edit
+    };
+    const Case cases[] = {
+        // A named argument may not be followed by a positional one.
+        {u"<?php function foo($a, $b) {} foo(1, 2);", 0x4, {{u"a: ", false}, {u"b: ", true}}},
+        {u"<?php function foo($a, $b) {} foo(1, b: 2);", 0x4, {{u"a: ", true}}},
+        {u"<?php function foo($a, ...$b) {} foo(1, ...[2]);", 0x4, {{u"a: ", false}}},
+        // A declared type must fit the routine's returns.
+        {u"<?php function f($x) { if ($x) { return; } return 1; }", 0x1, {{u": int|null", false}}},
+        {u"<?php function f() { $g = function () { return; }; return 1; }", 0x1, {{u": int", true}}},
+        {u"<?php function f() { yield 1; }", 0x1, {{u": Generator", false}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::u16string, bool>> shown;
+        for (const InlayHint& hint : Hints(c.code, Range(Position(0, 0), Position(1, 0)), c.flags, u"/w/a.php", true))
+            shown.emplace_back(hint.label.value_or(u""), hint.textEdits.has_value());
+        EXPECT_EQ(shown, c.expected) << quorvale::text::Utf16ToUtf8(c.code);
+    }
+}
+
 TEST_F(InlayHintProviderTest, InsertableLabelsAreNativeTypesAtTheLevel) {
     using php::syntax::LanguageFeatures;
     struct Case {
