@@ -65,13 +65,6 @@ quorvale::text::Version VersionOf(php::syntax::LanguageFeatures features) {
     return oldest;
 }
 
-std::u16string_view Trimmed(std::u16string_view text) {
-    while (!text.empty() && text::IsWhiteSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && text::IsWhiteSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 /// What an inserted hint must agree with in the code. The starts of the
 /// arguments that may take a name: a named argument must not be followed by
@@ -148,9 +141,9 @@ private:
 bool FitsReturns(std::u16string_view label, const InsertChecks::Routine* routine) {
     if (!routine)
         return true;
-    std::u16string_view type = Trimmed(label);
+    std::u16string_view type = text::TrimWhiteSpace(label);
     if (type.starts_with(u":"))
-        type = Trimmed(type.substr(1));
+        type = text::TrimWhiteSpace(type.substr(1));
     if (routine->Yields) {
         // A generator's type names what it makes; a name relative to the
         // file's namespace could name another class.
@@ -210,24 +203,24 @@ bool InlayHintProviderImpl::IsInsertableLabel(int32_t hintKind, std::u16string_v
     switch (hintKind) {
     case Kinds::RoutineReturn:
     case Kinds::ClosureReturn: {
-        std::u16string_view type = Trimmed(label);
+        std::u16string_view type = text::TrimWhiteSpace(label);
         if (!type.starts_with(u":"))
             return false;
-        type = Trimmed(type.substr(1));
+        type = text::TrimWhiteSpace(type.substr(1));
         if (type.empty())
             return false;
         code = u"<?php class C { function f(): " + std::u16string(type) + u" {} }";
         break;
     }
     case Kinds::ClosureParameter: {
-        const std::u16string_view type = Trimmed(label);
+        const std::u16string_view type = text::TrimWhiteSpace(label);
         if (type.empty())
             return false;
         code = u"<?php class C { function f(" + std::u16string(type) + u" $x) {} }";
         break;
     }
     case Kinds::HookedProperty: {
-        const std::u16string_view type = Trimmed(label);
+        const std::u16string_view type = text::TrimWhiteSpace(label);
         // Types a property can never have, whatever the grammar lets through.
         if (type.empty() || text::EqualsIgnoreCase(type, u"void") || text::EqualsIgnoreCase(type, u"never") ||
             text::EqualsIgnoreCase(type, u"callable"))

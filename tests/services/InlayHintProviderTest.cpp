@@ -2,6 +2,8 @@
 // the requested range (start included, end not) and the member-less kind.
 #include "services/InlayHintProviderImpl.h"
 
+#include "PlainTextSupport.h"
+
 #include "../flow/FlowTestSupport.h"
 #include "flow/FlowAnalysis.h"
 #include "flow/LambdaHelper.h"
@@ -30,17 +32,7 @@ using protocol::Position;
 using protocol::Range;
 using Writing = jsonrpc::JsonSerializer<php::languageserver::protocol::RpcContext::WriteInstance>;
 
-/// A plain PHP text: offsets are positions of the text itself.
-class PlainText final : public projection::ITextProjection {
-public:
-    explicit PlainText(std::shared_ptr<const php::syntax::ILineBreaks> lines) : lines_(std::move(lines)) {}
-    std::shared_ptr<const php::syntax::ILineBreaks> SourceSnapshot() const override { return lines_; }
-    std::shared_ptr<const php::syntax::ILineBreaks> ContentSnapshot() const override { return lines_; }
-    std::shared_ptr<const projection::ProjectionMappingList> ProjectionMapping() const override { return nullptr; }
-
-private:
-    std::shared_ptr<const php::syntax::ILineBreaks> lines_;
-};
+using testing::PlainText;
 
 class InlayHintProviderTest : public ::testing::Test {
 protected:

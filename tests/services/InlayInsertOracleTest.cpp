@@ -2,6 +2,8 @@
 // each edit, applied alone, leaves the file one that `php -l` accepts.
 #include "services/InlayHintProviderImpl.h"
 
+#include "PlainTextSupport.h"
+
 #include "../OracleAvailability.h"
 #include "../ScriptOutput.h"
 #include "../flow/FlowTestSupport.h"
@@ -35,16 +37,6 @@ constexpr std::size_t SampleSize = 200;
 /// At most this many edits are linted, spread over all of them.
 constexpr std::size_t MostEdits = 2500;
 
-class Plain final : public projection::ITextProjection {
-public:
-    explicit Plain(std::shared_ptr<const php::syntax::ILineBreaks> lines) : lines_(std::move(lines)) {}
-    std::shared_ptr<const php::syntax::ILineBreaks> SourceSnapshot() const override { return lines_; }
-    std::shared_ptr<const php::syntax::ILineBreaks> ContentSnapshot() const override { return lines_; }
-    std::shared_ptr<const projection::ProjectionMappingList> ProjectionMapping() const override { return nullptr; }
-
-private:
-    std::shared_ptr<const php::syntax::ILineBreaks> lines_;
-};
 
 struct Edit {
     std::size_t File = 0;
@@ -60,23 +52,17 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
     php::controlflow::analysis::FlowAnalysis::Install();
     php::controlflow::analysis::State::SetVisitorFactory(nullptr);
 
-    std::vector<std::string> paths;
-    for (const auto& entry : fs::recursive_directory_iterator(FrameworkRoot))
-        if (entry.path().extension() == ".php")
-            paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    ASSERT_GE(paths.size(), SampleSize);
+    const std::vector<std::string> sample = testing::EvenSample(FrameworkRoot, SampleSize);
+    ASSERT_EQ(sample.size(), SampleSize);
     auto project = php::controlflow::analysis::testing::FlowProject::CreateWithLibrary();
     std::vector<std::u16string> codes;
     std::vector<std::shared_ptr<const php::nodes::GlobalCodeNode>> files;
-    std::vector<std::string> sample;
     for (std::size_t i = 0; i < SampleSize; ++i) {
-        sample.push_back(paths[i * paths.size() / SampleSize]);
-        std::ifstream in(sample.back(), std::ios::binary);
+        std::ifstream in(sample[i], std::ios::binary);
         std::stringstream read;
         read << in.rdbuf();
         codes.push_back(quorvale::text::Utf8ToUtf16(read.str()));
-        files.push_back(project->Add(quorvale::text::Utf8ToUtf16(sample.back()), codes.back()));
+        files.push_back(project->Add(quorvale::text::Utf8ToUtf16(sample[i]), codes.back()));
     }
 
     const InlayHintProviderImpl provider;
@@ -84,7 +70,7 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
     std::size_t hints = 0;
     for (std::size_t f = 0; f < files.size(); ++f) {
         std::shared_ptr<const php::syntax::ILineBreaks> lines(php::syntax::LineBreaks::Create(codes[f]));
-        const Plain plain(lines);
+        const testing::PlainText plain(lines);
         const protocol::Range whole(protocol::Position(0, 0), protocol::Position(lines->Count() + 1, 0));
         for (const protocol::InlayHint& hint :
              provider.GetInlayHints(*files[f], php::syntax::Span(0, static_cast<int32_t>(codes[f].size())), plain,

@@ -5,6 +5,8 @@
 // of the range answers over 100-line windows.
 #include "services/SemanticTokensProvider.h"
 
+#include "PlainTextSupport.h"
+
 #include "../OracleAvailability.h"
 #include "../ScriptOutput.h"
 #include "../flow/FlowTestSupport.h"
@@ -52,16 +54,6 @@ foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $path) {
 }
 )PHP";
 
-class Plain final : public projection::ITextProjection {
-public:
-    explicit Plain(std::shared_ptr<const php::syntax::ILineBreaks> lines) : lines_(std::move(lines)) {}
-    std::shared_ptr<const php::syntax::ILineBreaks> SourceSnapshot() const override { return lines_; }
-    std::shared_ptr<const php::syntax::ILineBreaks> ContentSnapshot() const override { return lines_; }
-    std::shared_ptr<const projection::ProjectionMappingList> ProjectionMapping() const override { return nullptr; }
-
-private:
-    std::shared_ptr<const php::syntax::ILineBreaks> lines_;
-};
 
 struct PhpToken {
     std::string Kind;
@@ -118,15 +110,8 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
         QV_ORACLE_UNAVAILABLE("the framework's files are not installed");
     php::controlflow::analysis::FlowAnalysis::Install();
 
-    std::vector<std::string> paths;
-    for (const auto& entry : fs::recursive_directory_iterator(FrameworkRoot))
-        if (entry.path().extension() == ".php")
-            paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    ASSERT_GE(paths.size(), SampleSize);
-    std::vector<std::string> sample;
-    for (std::size_t i = 0; i < SampleSize; ++i)
-        sample.push_back(paths[i * paths.size() / SampleSize]);
+    const std::vector<std::string> sample = testing::EvenSample(FrameworkRoot, SampleSize);
+    ASSERT_EQ(sample.size(), SampleSize);
 
     const fs::path dir = fs::temp_directory_path() / ("qv-tokens-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -188,7 +173,7 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
     for (std::size_t f = 0; f < files.size(); ++f) {
         const auto& [code, file] = files[f];
         std::shared_ptr<const php::syntax::ILineBreaks> lines(php::syntax::LineBreaks::Create(code));
-        const Plain plain(lines);
+        const testing::PlainText plain(lines);
         const auto full = provider.ResolveTokens(file->Root(), plain, 0);
         ASSERT_TRUE(full && full->data) << sample[f];
         const std::vector<Decoded> tokens = Decode(*full->data, *lines);
