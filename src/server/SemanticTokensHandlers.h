@@ -20,8 +20,9 @@ public:
 
     /// The tokens of the open document `uri`, limited to `range` when given;
     /// none for a document that is not open or has no tree.
-    static std::optional<protocol::SemanticTokens> Resolve(PhpLanguageServer& server, std::u16string_view uri,
-                                                           const std::optional<quorvale::languageserver::protocol::Range>& range);
+    static std::optional<protocol::SemanticTokens>
+    Resolve(PhpLanguageServer& server, std::u16string_view uri,
+            const std::optional<quorvale::languageserver::protocol::Range>& range);
 };
 
 } // namespace quorvale::php::languageserver

@@ -1,25 +1,25 @@
 #include "services/InlayHintProviderImpl.h"
 
+#include "flow/validation/AnalysisDriverFactory.h"
+#include "flow/validation/BasePhpAnalysis.h"
+#include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/TextProjectionExtensions.h"
-#include "services/ProtocolSpanUtils.h"
-#include "flow/validation/AnalysisDriverFactory.h"
-#include "flow/validation/BasePhpAnalysis.h"
 #include "parser/CodeSourceUnit.h"
+#include "services/ProtocolSpanUtils.h"
+#include "syntax/IErrorSink.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
-#include "syntax/ast/Statements.h"
 #include "syntax/ast/NodeCast.h"
-#include "types/ClassRefGraph.h"
-#include "types/nodes/TableInterfaces.h"
-#include "text/Version.h"
-#include "syntax/IErrorSink.h"
+#include "syntax/ast/Statements.h"
 #include "text/Unicode.h"
+#include "text/Version.h"
+#include "types/ClassRefGraph.h"
 #include "types/PhpEnvironmentProjectExtensions.h"
 #include "types/nodes/ProjectInterfaces.h"
-#include "nodes/AstHelpers.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <algorithm>
 
@@ -64,7 +64,6 @@ quorvale::text::Version VersionOf(php::syntax::LanguageFeatures features) {
     oldest.Minor = 4;
     return oldest;
 }
-
 
 /// What an inserted hint must agree with in the code. The starts of the
 /// arguments that may take a name: a named argument must not be followed by
@@ -159,7 +158,6 @@ bool FitsReturns(std::u16string_view label, const InsertChecks::Routine* routine
     return !routine->BareReturn;
 }
 
-
 constexpr std::u16string_view ManualScheme = u"phpmanual://";
 
 bool Before(protocol::Position a, protocol::Position b) noexcept {
@@ -189,11 +187,13 @@ bool InlayHintProviderImpl::AllowInsert(int32_t hintKind, const php::nodes::Glob
         return false;
     if (hintKind != Kinds::ParameterName)
         return true;
-    const php::nodes::project::IProject* project = php::nodes::AstHelpers::GetProject(file.Root().ContainingSourceUnit());
+    const php::nodes::project::IProject* project =
+        php::nodes::AstHelpers::GetProject(file.Root().ContainingSourceUnit());
     const auto tables = project ? project->Tables() : nullptr;
     if (!tables)
         return true;
-    const auto id = php::controlflow::analysis::tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*tables);
+    const auto id =
+        php::controlflow::analysis::tables::PhpEnvironmentProjectExtensions::EnvironmentIdOrDefault(*tables);
     return !id.PhpVersion || id.PhpVersion->Major == 0 || id.PhpVersion->Major >= 8;
 }
 
@@ -237,8 +237,7 @@ bool InlayHintProviderImpl::IsInsertableLabel(int32_t hintKind, std::u16string_v
         (features & php::syntax::LanguageFeatures::PhpLevel80) != php::syntax::LanguageFeatures::PhpLevel80)
         return false;
     CountingSink errors;
-    const auto unit =
-        php::syntax::CodeSourceUnit::ParseCode(std::move(code), u"", nullptr, &errors, features);
+    const auto unit = php::syntax::CodeSourceUnit::ParseCode(std::move(code), u"", nullptr, &errors, features);
     if (!unit || !unit->Ast() || errors.count != 0)
         return false;
     // What the grammar takes at every level but a level refuses (a union
@@ -252,20 +251,17 @@ bool InlayHintProviderImpl::IsInsertableLabel(int32_t hintKind, std::u16string_v
     return std::none_of(refused.begin(), refused.end(), [](const auto& error) { return error.IsError(); });
 }
 
-std::vector<protocol::InlayHint> InlayHintProviderImpl::GetInlayHints(const php::nodes::GlobalCodeNode& file,
-                                                                      php::syntax::Span span,
-                                                                      const projection::ITextProjection& textMapping,
-                                                                      const protocol::Range& range, int32_t options,
-                                                                      std::stop_token stop,
-                                                                      bool insertOnDoubleClick) const {
+std::vector<protocol::InlayHint>
+InlayHintProviderImpl::GetInlayHints(const php::nodes::GlobalCodeNode& file, php::syntax::Span span,
+                                     const projection::ITextProjection& textMapping, const protocol::Range& range,
+                                     int32_t options, std::stop_token stop, bool insertOnDoubleClick) const {
     const quorvale::text::SharedString path = file.FilePath();
     const std::u16string_view name = path.View();
     if (name.size() >= ManualScheme.size() && text::EqualsIgnoreCase(name.substr(0, ManualScheme.size()), ManualScheme))
         options &= ~1;
     std::vector<protocol::InlayHint> result;
     const auto* code = dynamic_cast<const php::syntax::CodeSourceUnit*>(file.Root().ContainingSourceUnit());
-    const php::syntax::LanguageFeatures features =
-        code ? code->Features() : php::nodes::AstHelpers::DefaultFeatures;
+    const php::syntax::LanguageFeatures features = code ? code->Features() : php::nodes::AstHelpers::DefaultFeatures;
     if (range.Start == range.End)
         return result;
     std::optional<InsertChecks> checks;

@@ -216,7 +216,8 @@ private:
         }
         if (auto* alias = dynamic_cast<const doc::TypeAliasTag*>(&tag)) {
             const bool listed = dynamic_cast<const doc::TemplateTag*>(alias) ||
-                                dynamic_cast<const doc::TypeTag*>(alias) || dynamic_cast<const doc::TypeImportTag*>(alias);
+                                dynamic_cast<const doc::TypeTag*>(alias) ||
+                                dynamic_cast<const doc::TypeImportTag*>(alias);
             const php::syntax::NameRef identifier = alias->Identifier();
             if (listed && !identifier.Name().Value().IsEmpty()) {
                 Add(identifier.Span(), Types::TypeParameter, Doc);

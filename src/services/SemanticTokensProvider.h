@@ -6,7 +6,6 @@
 
 #include "protocol/SemanticTokens.h"
 #include "protocol/SemanticTokensLegend.h"
-#include "text/LineRange.h"
 #include "text/Span.h"
 
 #include <cstdint>
@@ -16,9 +15,6 @@
 
 namespace quorvale::languageserver::projection {
 class ITextProjection;
-}
-namespace quorvale::php::syntax {
-class ILineBreaks;
 }
 namespace quorvale::php::syntax::ast {
 class GlobalCode;

@@ -7,15 +7,15 @@
 #include "../flow/FlowTestSupport.h"
 #include "flow/FlowAnalysis.h"
 #include "flow/LambdaHelper.h"
-#include "nodes/AstHelpers.h"
-#include "syntax/ast/Declarations.h"
-#include "types/TypeRefContext.h"
 #include "flow/RoutineAnalysis.h"
+#include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/ITextProjection.h"
 #include "protocol/RpcContext.h"
+#include "syntax/ast/Declarations.h"
 #include "text/LineBreaks.h"
 #include "text/Utf.h"
+#include "types/TypeRefContext.h"
 
 #include <gtest/gtest.h>
 
@@ -105,19 +105,20 @@ TEST_F(InlayHintProviderTest, InsertEditsFollowTheOptionAndTheKind) {
     std::vector<std::string> written;
     for (const InlayHint& hint : Hints(code, whole, 0x25, u"/w/a.php", true))
         written.push_back(Writing::Serialize(hint));
-    EXPECT_EQ(written, (std::vector<std::string>{
-                           R"({"position":{"line":1,"character":12},"label":": int","kind":1,)"
-                           R"("textEdits":[{"range":{"start":{"line":1,"character":12},"end":{"line":1,"character":12}},)"
-                           R"("newText":": int"}],"tooltip":"","data":0})",
-                           R"({"position":{"line":4,"character":16},"label":": void","kind":1,)"
-                           R"("textEdits":[{"range":{"start":{"line":4,"character":16},"end":{"line":4,"character":16}},)"
-                           R"("newText":": void"}],"tooltip":"","data":0})",
-                           // An assigned value is never inserted.
-                           R"({"position":{"line":2,"character":2},"label":": int","tooltip":"","data":0})",
-                           R"({"position":{"line":3,"character":4},"label":"a: ","kind":2,)"
-                           R"("textEdits":[{"range":{"start":{"line":3,"character":4},"end":{"line":3,"character":4}},)"
-                           R"("newText":"a: "}],"tooltip":"","data":0})",
-                       }));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{
+                  R"({"position":{"line":1,"character":12},"label":": int","kind":1,)"
+                  R"("textEdits":[{"range":{"start":{"line":1,"character":12},"end":{"line":1,"character":12}},)"
+                  R"("newText":": int"}],"tooltip":"","data":0})",
+                  R"({"position":{"line":4,"character":16},"label":": void","kind":1,)"
+                  R"("textEdits":[{"range":{"start":{"line":4,"character":16},"end":{"line":4,"character":16}},)"
+                  R"("newText":": void"}],"tooltip":"","data":0})",
+                  // An assigned value is never inserted.
+                  R"({"position":{"line":2,"character":2},"label":": int","tooltip":"","data":0})",
+                  R"({"position":{"line":3,"character":4},"label":"a: ","kind":2,)"
+                  R"("textEdits":[{"range":{"start":{"line":3,"character":4},"end":{"line":3,"character":4}},)"
+                  R"("newText":"a: "}],"tooltip":"","data":0})",
+              }));
     for (const InlayHint& hint : Hints(code, whole, 0x25, u"/w/a.php", false))
         EXPECT_FALSE(hint.textEdits) << Writing::Serialize(hint);
 }
@@ -125,15 +126,15 @@ TEST_F(InlayHintProviderTest, InsertEditsFollowTheOptionAndTheKind) {
 TEST_F(InlayHintProviderTest, AClosureParameterOfADocTypeKeepsItsHintWithoutAnEdit) {
     const std::u16string code = u"<?php $f = fn($x) => $x;";
     for (const bool array : {true, false}) {
-        const auto hints = Hints(code, Range(Position(0, 0), Position(1, 0)), 0x80, u"/w/a.php", true,
-                                 [array](const php::nodes::GlobalCodeNode& file) {
-                                     auto* lambda = php::nodes::AstHelpers::GetLambdaExpressions(&file.Root()).front();
-                                     php::controlflow::typeref::TypeRefContext context;
-                                     php::controlflow::analysis::SetInferredType(
-                                         *lambda->Signature().Parameters[0], context,
-                                         array ? context.GetArrayTypeMask(context.GetIntTypeMask())
-                                               : context.GetIntTypeMask());
-                                 });
+        const auto hints =
+            Hints(code, Range(Position(0, 0), Position(1, 0)), 0x80, u"/w/a.php", true,
+                  [array](const php::nodes::GlobalCodeNode& file) {
+                      auto* lambda = php::nodes::AstHelpers::GetLambdaExpressions(&file.Root()).front();
+                      php::controlflow::typeref::TypeRefContext context;
+                      php::controlflow::analysis::SetInferredType(
+                          *lambda->Signature().Parameters[0], context,
+                          array ? context.GetArrayTypeMask(context.GetIntTypeMask()) : context.GetIntTypeMask());
+                  });
         ASSERT_EQ(hints.size(), 1u) << array;
         EXPECT_EQ(hints[0].label, array ? u"int[] " : u"int ");
         EXPECT_EQ(hints[0].textEdits.has_value(), !array);

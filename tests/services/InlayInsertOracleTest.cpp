@@ -37,7 +37,6 @@ constexpr std::size_t SampleSize = 200;
 /// At most this many edits are linted, spread over all of them.
 constexpr std::size_t MostEdits = 2500;
 
-
 struct Edit {
     std::size_t File = 0;
     int32_t Offset = 0;
@@ -82,8 +81,7 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
             const protocol::TextEdit& edit = hint.textEdits->front();
             EXPECT_EQ(edit.Range.Start, edit.Range.End);
             EXPECT_EQ(edit.NewText, std::optional<std::u16string>(hint.label));
-            edits.push_back(Edit{f,
-                                 utils::SpanUtils::GetPos(edit.Range.Start.Line, edit.Range.Start.Character, *lines),
+            edits.push_back(Edit{f, utils::SpanUtils::GetPos(edit.Range.Start.Line, edit.Range.Start.Character, *lines),
                                  edit.NewText.value_or(u"")});
         }
     }
@@ -106,9 +104,10 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
         code.insert(static_cast<std::size_t>(chosen[e].Offset), chosen[e].Text);
         write("e" + std::to_string(e) + ".php", code);
     }
-    const std::string refused = quorvale::testing::ReadCommandOutput(
-        "cd " + dir.string() + " && ls | xargs -P 8 -n 1 php -d error_reporting=0 -l 2>/dev/null | "
-        "grep '^Errors parsing' | sed 's/^Errors parsing //'");
+    const std::string refused =
+        quorvale::testing::ReadCommandOutput("cd " + dir.string() +
+                                             " && ls | xargs -P 8 -n 1 php -d error_reporting=0 -l 2>/dev/null | "
+                                             "grep '^Errors parsing' | sed 's/^Errors parsing //'");
     fs::remove_all(dir);
     std::vector<bool> originalRefused(files.size());
     std::vector<std::size_t> failed;

@@ -54,7 +54,6 @@ foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $path) {
 }
 )PHP";
 
-
 struct PhpToken {
     std::string Kind;
     int32_t Start = 0; // UTF-16 units
@@ -121,8 +120,8 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
         for (const std::string& path : sample)
             list << path << "\n";
     }
-    std::istringstream output(quorvale::testing::ReadCommandOutput(
-        "php " + (dir / "tokens.php").string() + " " + (dir / "list.txt").string()));
+    std::istringstream output(quorvale::testing::ReadCommandOutput("php " + (dir / "tokens.php").string() + " " +
+                                                                   (dir / "list.txt").string()));
     fs::remove_all(dir);
 
     // Byte offsets turn into UTF-16 offsets through each file's own text.

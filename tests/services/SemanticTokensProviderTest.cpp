@@ -50,8 +50,8 @@ public:
     const ast::StringLiteral* RouteUri(const ast::DirectStMtdCall& call) const override {
         const std::optional<php::syntax::QualifiedName> target =
             call.TargetType() ? call.TargetType()->QualifiedName() : std::nullopt;
-        if (!target || target->Name().Value().View() != u"Route" ||
-            call.MethodName().Name().Value().View() != u"get" || call.CallSignature().Parameters().empty())
+        if (!target || target->Name().Value().View() != u"Route" || call.MethodName().Name().Value().View() != u"get" ||
+            call.CallSignature().Parameters().empty())
             return nullptr;
         return dynamic_cast<const ast::StringLiteral*>(call.CallSignature().Parameters()[0].Expression());
     }
@@ -84,10 +84,9 @@ protected:
         std::stable_sort(tokens.begin(), tokens.end(), [](const auto& a, const auto& b) { return a.Start < b.Start; });
         std::vector<std::string> shown;
         for (const SourceSemanticToken& token : tokens) {
-            std::string text =
-                quorvale::text::Utf16ToUtf8(code.substr(static_cast<std::size_t>(token.Start),
-                                                        static_cast<std::size_t>(token.Length))) +
-                ":" + quorvale::text::Utf16ToUtf8(SemanticTokensProvider::TypeName(token.Type));
+            std::string text = quorvale::text::Utf16ToUtf8(code.substr(static_cast<std::size_t>(token.Start),
+                                                                       static_cast<std::size_t>(token.Length))) +
+                               ":" + quorvale::text::Utf16ToUtf8(SemanticTokensProvider::TypeName(token.Type));
             if (token.Modifiers == SemanticTokenModifiers::Documentation)
                 text += "+doc";
             else if (token.Modifiers != 0)
@@ -120,17 +119,22 @@ TEST_F(SemanticTokensProviderTest, WhatEachElementColours) {
          u"<?php /** @var array{a: int, b?: string} $v */ $v = [];",
          {"@var:keyword", "array:keyword", "a:property", "int:keyword+doc", "b:property", "string:keyword+doc",
           "$v:variable+doc"}},
-        {"names resolve through the doc block's uses", u"<?php namespace N; use Foo\\E as Alias;\n/** @return Alias */ function f() {}",
+        {"names resolve through the doc block's uses",
+         u"<?php namespace N; use Foo\\E as Alias;\n/** @return Alias */ function f() {}",
          {"@return:keyword", "Alias:enum+doc"}},
-        {"self and static are keywords", u"<?php class C { /** @return static|self */ function f() {} }",
+        {"self and static are keywords",
+         u"<?php class C { /** @return static|self */ function f() {} }",
          {"@return:keyword", "static:keyword+doc", "self:keyword+doc"}},
-        {"a heredoc interpolation", u"<?php $a = [1]; echo <<<EOT\n{$a[1]} x\nEOT;\n",
+        {"a heredoc interpolation",
+         u"<?php $a = [1]; echo <<<EOT\n{$a[1]} x\nEOT;\n",
          {"{:decorator", "$a:variable", "1:number", "}:decorator"}},
         {"the same interpolation in a double-quoted string", u"<?php $a = [1]; echo \"{$a[1]} x\";", {}},
-        {"a trait use's doc comment", u"<?php class C {\n /** @use T<int> */\n use \\Foo\\T; }",
+        {"a trait use's doc comment",
+         u"<?php class C {\n /** @use T<int> */\n use \\Foo\\T; }",
          {"@use:keyword", "T:type+doc", "int:keyword+doc", "T:type"}},
         {"a see reference", u"<?php /** @see \\Foo\\Bar::x() */ function f() {}", {"@see:keyword", "\\Foo\\Bar:type"}},
-        {"literals longer than one character", u"<?php /** @param 10|'a'|1 $x */ function f($x) {}",
+        {"literals longer than one character",
+         u"<?php /** @param 10|'a'|1 $x */ function f($x) {}",
          {"@param:keyword", "10:number", "'a':number", "$x:variable+doc"}},
     };
     for (const Case& c : cases)
@@ -148,7 +152,7 @@ TEST_F(SemanticTokensProviderTest, ARangeColoursWhatTouchesIt) {
                                 u"function g(int $p) {}\n";
     // Doc blocks and type references outside the range go; the interpolation stays.
     EXPECT_EQ(Tokens(code, 0, u"$b */"), (Shown{"@var:keyword", "int:keyword+doc", "$b:variable+doc", "{:decorator",
-                                               "$a:variable", "}:decorator"}));
+                                                "$a:variable", "}:decorator"}));
     // A type reference that merely touches the range's end is kept.
     EXPECT_EQ(Tokens(code, 0, u"function g("), (Shown{"{:decorator", "$a:variable", "}:decorator", "int:keyword"}));
 }
@@ -156,7 +160,8 @@ TEST_F(SemanticTokensProviderTest, ARangeColoursWhatTouchesIt) {
 TEST_F(SemanticTokensProviderTest, RouteParametersOnlyUnderARoutesFolder) {
     const RouteDouble routes;
     const std::u16string code = u"<?php Route::get('/users/{id}/{name?}/{ bad}', 'f');";
-    EXPECT_EQ(Tokens(code, 0, {}, u"/w/routes/web.php", &routes), (Shown{"Route:type", "{id}:parameter", "{name?}:parameter"}));
+    EXPECT_EQ(Tokens(code, 0, {}, u"/w/routes/web.php", &routes),
+              (Shown{"Route:type", "{id}:parameter", "{name?}:parameter"}));
     EXPECT_EQ(Tokens(code, 0, {}, u"/w/myroutes/web.php", &routes), Shown{"Route:type"});
     EXPECT_EQ(Tokens(code, 0, {}, u"/w/app/web.php", &routes), Shown{"Route:type"});
     EXPECT_EQ(Tokens(code, 0, {}, u"/w/routes/web.php", nullptr), Shown{"Route:type"});
@@ -170,12 +175,12 @@ TEST_F(SemanticTokensProviderTest, EncodingIsRelativeAndDropsOnlyWhatCannotBeMap
     const Projection projected(source, u"xx/**/\nab", mapping);
     using T = SemanticTokenTypes;
     const std::vector<SourceSemanticToken> tokens{
-        {7, 1, T::Variable, 0},                                      // line 1, character 0
+        {7, 1, T::Variable, 0},                                    // line 1, character 0
         {2, 3, T::Keyword, SemanticTokenModifiers::Documentation}, // source 0:0: kept
-        {0, 1, T::Type, 0},                                          // maps nowhere: dropped
-        {8, 1, T::Number, 0},                                        // line 1, character 1
-        {8, 2, T::String, 0},                                        // same position: the first stays
-        {3, 1, T::Enum, 0},                                          // line 0, character 1
+        {0, 1, T::Type, 0},                                        // maps nowhere: dropped
+        {8, 1, T::Number, 0},                                      // line 1, character 1
+        {8, 2, T::String, 0},                                      // same position: the first stays
+        {3, 1, T::Enum, 0},                                        // line 0, character 1
     };
     EXPECT_EQ(SemanticTokensProvider::Encode(tokens, projected),
               (std::vector<uint32_t>{0, 0, 3, 15, 256, 0, 1, 1, 3, 0, 1, 0, 1, 8, 0, 0, 1, 1, 19, 0}));
