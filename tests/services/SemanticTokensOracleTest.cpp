@@ -2,7 +2,10 @@
 // the decoded tokens ascend and never overlap, each lies inside exactly one
 // token_get_all token of the kind its rule colours (a name in code, a doc
 // comment, a heredoc interpolation's part), and the full answer is the union
-// of the range answers over 100-line windows.
+// of the range answers over 100-line windows. Class names in code hold up
+// against PHP-Parser's resolution and reflection: an interface or enum token
+// stands only on a name that resolves to an interface or enum, and every
+// such name the project declares carries exactly one, over its last segment.
 #include "services/SemanticTokensProvider.h"
 
 #include "PlainTextSupport.h"
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +79,12 @@ std::vector<Decoded> Decode(const std::vector<uint32_t>& data, const php::syntax
     return tokens;
 }
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 /// The PHP token kinds a token of `type` may lie in.
 bool KindFits(SemanticTokenTypes type, uint32_t modifiers, const std::string& kind) {
     using T = SemanticTokenTypes;
@@ -122,7 +132,39 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
     }
     std::istringstream output(quorvale::testing::ReadCommandOutput("php " + (dir / "tokens.php").string() + " " +
                                                                    (dir / "list.txt").string()));
+    std::istringstream resolved(quorvale::testing::ReadCommandOutput(
+        "php " + (fs::path(QV_SOURCE_DIR) / "tools/oracles/resolved_names.php").string() + " " +
+        (dir / "list.txt").string() + " 2>/dev/null"));
+    // The interfaces and enums PHP knows: its own, and those the packages declare.
+    std::istringstream reflected(quorvale::testing::ReadCommandOutput(
+        "php -r 'foreach (get_declared_interfaces() as $n) echo \"interface\\t$n\\n\";' 2>/dev/null; php " +
+        (fs::path(QV_SOURCE_DIR) / "tools/oracles/class_reflection.php").string() +
+        " /usr/share/php 2>/dev/null | awk -F'\\t' '$1 == \"C\" {print $6 \"\\t\" $2}'"));
     fs::remove_all(dir);
+    std::set<std::string> interfacesOrEnums;
+    for (std::string row; std::getline(reflected, row);) {
+        const std::size_t tab = row.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const std::string kind = row.substr(0, tab);
+        if (kind == "interface" || kind == "enum")
+            interfacesOrEnums.insert(Lower(row.substr(tab + 1)));
+    }
+    ASSERT_GT(interfacesOrEnums.size(), 500u) << "reflection listed the interfaces";
+    // Per file: the byte offset and resolved text of each class name in code.
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> classNames;
+    for (std::string row; std::getline(resolved, row);) {
+        if (row.starts_with("@ ") || row.starts_with("! ")) {
+            classNames.resize(std::stoul(row.substr(2)) + 1);
+            continue;
+        }
+        if (!row.starts_with("C ") || classNames.empty())
+            continue;
+        const std::size_t space = row.find(' ', 2);
+        const std::size_t end = row.find(' ', space + 1);
+        classNames.back().emplace_back(std::stoul(row.substr(2, space - 2)), row.substr(space + 1, end - space - 1));
+    }
+    classNames.resize(sample.size());
 
     // Byte offsets turn into UTF-16 offsets through each file's own text.
     std::vector<std::string> texts;
@@ -133,6 +175,7 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
         texts.push_back(read.str());
     }
     std::vector<std::vector<PhpToken>> phpTokens;
+    std::vector<std::vector<int32_t>> unitsOf;
     std::vector<int32_t> unitsAt;
     std::string line;
     while (std::getline(output, line)) {
@@ -148,6 +191,7 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
                     units += c >= 0xF0 ? 2 : 1;
             }
             unitsAt[text.size()] = units;
+            unitsOf.push_back(unitsAt);
             continue;
         }
         ASSERT_FALSE(phpTokens.empty());
@@ -168,7 +212,7 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
     }
 
     const SemanticTokensProvider provider;
-    std::size_t total = 0, interfaces = 0, enums = 0, docs = 0, decorators = 0;
+    std::size_t total = 0, interfaces = 0, enums = 0, docs = 0, decorators = 0, namesChecked = 0;
     for (std::size_t f = 0; f < files.size(); ++f) {
         const auto& [code, file] = files[f];
         std::shared_ptr<const php::syntax::ILineBreaks> lines(php::syntax::LineBreaks::Create(code));
@@ -209,13 +253,51 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
                 windows.insert(token);
         }
         EXPECT_EQ(std::vector<Decoded>(windows.begin(), windows.end()), tokens) << sample[f];
+
+        // Class names in code: the PHP token each stands in, and whether it
+        // names an interface or enum.
+        std::map<int32_t, std::pair<int32_t, bool>> names; // start -> (end, interface or enum)
+        for (const auto& [byte, name] : classNames[f]) {
+            if (byte >= unitsOf[f].size())
+                continue;
+            const int32_t start = unitsOf[f][byte];
+            const auto in = std::lower_bound(php.begin(), php.end(), start,
+                                             [](const PhpToken& t, int32_t at) { return t.Start < at; });
+            if (in == php.end() || in->Start != start)
+                continue;
+            names[start] = std::make_pair(in->End, interfacesOrEnums.contains(Lower(name)));
+            if (!interfacesOrEnums.contains(Lower(name)) ||
+                !project->Tables()->GetClass(
+                    php::syntax::QualifiedName::Parse(quorvale::text::Utf8ToUtf16(name), true)))
+                continue;
+            ++namesChecked;
+            std::size_t over = 0;
+            for (const auto& [at, length, type, modifiers] : tokens) {
+                const auto kind = static_cast<SemanticTokenTypes>(type);
+                if (at >= start && at + length <= in->End &&
+                    (kind == SemanticTokenTypes::Interface || kind == SemanticTokenTypes::Enum)) {
+                    ++over;
+                    EXPECT_EQ(at + length, in->End) << sample[f] << " " << name << ": not over the last segment";
+                }
+            }
+            EXPECT_EQ(over, 1u) << sample[f] << " at " << start << ": " << name;
+        }
+        for (const auto& [at, length, type, modifiers] : tokens) {
+            const auto kind = static_cast<SemanticTokenTypes>(type);
+            if (modifiers != 0 || (kind != SemanticTokenTypes::Interface && kind != SemanticTokenTypes::Enum))
+                continue;
+            auto name = names.upper_bound(at);
+            const bool onOne = name != names.begin() && (--name)->second.first >= at + length && name->second.second;
+            EXPECT_TRUE(onOne) << sample[f] << " at " << at << ": an interface or enum token on no such name";
+        }
     }
     // The sample has enough of each kind for the checks to mean something.
     EXPECT_GT(total, 10000u);
     EXPECT_GT(interfaces, 100u);
     EXPECT_GT(docs, 5000u);
+    EXPECT_GT(namesChecked, 50u);
     std::cout << "tokens " << total << ", interfaces " << interfaces << ", enums " << enums << ", in doc comments "
-              << docs << ", heredoc braces " << decorators << "\n";
+              << docs << ", heredoc braces " << decorators << ", interface names checked " << namesChecked << "\n";
 }
 
 } // namespace
