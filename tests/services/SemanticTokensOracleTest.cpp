@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -212,7 +213,7 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
     }
 
     const SemanticTokensProvider provider;
-    std::size_t total = 0, interfaces = 0, enums = 0, docs = 0, decorators = 0, namesChecked = 0;
+    std::size_t total = 0, interfaces = 0, enums = 0, docs = 0, decorators = 0, namesChecked = 0, tags = 0;
     for (std::size_t f = 0; f < files.size(); ++f) {
         const auto& [code, file] = files[f];
         std::shared_ptr<const php::syntax::ILineBreaks> lines(php::syntax::LineBreaks::Create(code));
@@ -254,7 +255,41 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
         }
         EXPECT_EQ(std::vector<Decoded>(windows.begin(), windows.end()), tokens) << sample[f];
 
-        // Class names in code: the PHP token each stands in, and whether it
+        // Every tag at the start of a doc comment's line is one keyword token
+        // over its at sign and name.
+        for (const PhpToken& comment : php) {
+            if (comment.Kind != "T_DOC_COMMENT")
+                continue;
+            int32_t at = comment.Start;
+            while (at < comment.End) {
+                int32_t i = at;
+                while (i < comment.End && (code[i] == u' ' || code[i] == u'\t'))
+                    ++i;
+                if (i == comment.Start && code.compare(i, 3, u"/**") == 0)
+                    i += 3;
+                else if (i < comment.End && code[i] == u'*')
+                    ++i;
+                while (i < comment.End && (code[i] == u' ' || code[i] == u'\t'))
+                    ++i;
+                if (i + 1 < comment.End && code[i] == u'@' && std::isalpha(static_cast<unsigned char>(code[i + 1]))) {
+                    int32_t end = i + 1;
+                    while (end < comment.End &&
+                           (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == u'-' ||
+                            code[end] == u'_' || code[end] == u'\\' || code[end] == u':'))
+                        ++end;
+                    ++tags;
+                    const Decoded keyword{i, end - i, static_cast<uint32_t>(SemanticTokenTypes::Keyword), 0};
+                    EXPECT_TRUE(std::binary_search(tokens.begin(), tokens.end(), keyword))
+                        << sample[f] << " at " << i << ": the tag "
+                        << quorvale::text::Utf16ToUtf8(code.substr(i, end - i)) << " is no keyword token";
+                }
+                const std::size_t next = code.find(u'\n', static_cast<std::size_t>(at));
+                if (next == std::u16string::npos)
+                    break;
+                at = static_cast<int32_t>(next) + 1;
+            }
+        }
+
         // names an interface or enum.
         std::map<int32_t, std::pair<int32_t, bool>> names; // start -> (end, interface or enum)
         for (const auto& [byte, name] : classNames[f]) {
@@ -296,8 +331,10 @@ TEST(SemanticTokensOracleTest, TokensAscendAndEachLiesInOnePhpTokenOfItsKind) {
     EXPECT_GT(interfaces, 100u);
     EXPECT_GT(docs, 5000u);
     EXPECT_GT(namesChecked, 50u);
+    EXPECT_GT(tags, 3000u);
     std::cout << "tokens " << total << ", interfaces " << interfaces << ", enums " << enums << ", in doc comments "
-              << docs << ", heredoc braces " << decorators << ", interface names checked " << namesChecked << "\n";
+              << docs << ", heredoc braces " << decorators << ", interface names checked " << namesChecked << ", tags "
+              << tags << "\n";
 }
 
 } // namespace
