@@ -1,5 +1,5 @@
 'use strict';
-// Semantic tokens from the real server: full and range answers of a fixture
+// Semantic tokens from the real server: full and range answers of a fixture and a Blade template
 // decoded to (line, character, length, type, modifiers), the doc-comment colour
 // mode, and the inlay-hint edits that follow "php.inlayHints.insertOnDoubleClick".
 const test = require('node:test');
@@ -44,7 +44,7 @@ const FULL = [
     [11, 0, 1, 'decorator'], [11, 1, 2, 'variable'], [11, 4, 1, 'number'], [11, 6, 1, 'decorator'],
 ];
 
-test('semantic tokens of a fixture: full, a range and the colour modes', async () => {
+test('semantic tokens of a fixture: full, a range, the colour modes and a Blade template', async () => {
     const session = new LspSession();
     try {
         const init = await session.initialize({ 'php.version': '8.2' });
@@ -74,6 +74,16 @@ test('semantic tokens of a fixture: full, a range and the colour modes', async (
         ]);
         session.configure({ 'php.docblock.colorMode': 'Disable' });
         assert.deepStrictEqual(await full(), FULL.filter(([line]) => line === 11));
+
+        // A Blade template is coloured through its PHP projection, at positions of the template.
+        session.configure({ 'php.docblock.colorMode': 'full' });
+        const blade = 'file:///e2e/tokens/view.blade.php';
+        session.open(blade, '<div>\n@php\n/** @var int $count */\n$count = 1;\n@endphp\n{{ $count }}\n</div>\n');
+        const template = await session.connection.sendRequest('textDocument/semanticTokens/full',
+            { textDocument: { uri: blade } });
+        assert.deepStrictEqual(decode(template.data, legend), [
+            [2, 4, 4, 'keyword'], [2, 9, 3, 'keyword', 'documentation'], [2, 13, 6, 'variable', 'documentation'],
+        ]);
 
         assert.strictEqual(await session.connection.sendRequest('textDocument/semanticTokens/full',
             { textDocument: { uri: 'file:///e2e/tokens/closed.php' } }), null);
