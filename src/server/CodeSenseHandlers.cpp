@@ -171,7 +171,8 @@ std::vector<lsp::protocol::InlayHint> CodeSenseHandlers::ProcessInlayHints(PhpLa
             : Span::Invalid();
     if (!span.IsValid())
         span = Span(0, text->TextLength());
-    return InlayHints().GetInlayHints(*file, span, mapping, params.Range, server.InlayHintFlags(), std::move(cancel));
+    return InlayHints().GetInlayHints(*file, span, mapping, params.Range, server.InlayHintFlags(), std::move(cancel),
+                                      server.Options().InlayHintInsertOnDoubleClick);
 }
 
 std::optional<QuorvaleInlineCompletion> CodeSenseHandlers::CreateItem(std::u16string_view text, Position position,

@@ -14,6 +14,7 @@
 #include "server/NavigationHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
+#include "server/SemanticTokensHandlers.h"
 #include "server/ServerRequestsHandlers.h"
 #include "server/ServiceProviderExtensions.h"
 #include "server/documents/DirtyDocumentsSet.h"
@@ -22,6 +23,7 @@
 #include "server/manual/PhpManualCollection.h"
 #include "server/workspace/FileChangesWorker.h"
 #include "services/PathUtils2.h"
+#include "services/SemanticTokensProvider.h"
 #include "text/Utf.h"
 
 namespace quorvale::php::languageserver {
@@ -53,19 +55,6 @@ const std::vector<std::u16string>& CommandIds() {
                                                  u"quorvale:extractfn",
                                                  u"quorvale:showMessage"};
     return ids;
-}
-
-// The predefined semantic token types and modifiers, in value order.
-lsp::protocol::SemanticTokensLegend Legend() {
-    lsp::protocol::SemanticTokensLegend legend;
-    legend.TokenTypes = std::vector<std::u16string>{
-        u"namespace", u"type",     u"class",      u"enum",   u"interface", u"struct",   u"typeParameter", u"parameter",
-        u"variable",  u"property", u"enumMember", u"event",  u"function",  u"method",   u"macro",         u"keyword",
-        u"modifier",  u"comment",  u"string",     u"number", u"regexp",    u"operator", u"decorator"};
-    legend.TokenModifiers = std::vector<std::u16string>{
-        u"declaration", u"definition", u"readonly",     u"static",        u"deprecated",
-        u"abstract",    u"async",      u"modification", u"documentation", u"defaultLibrary"};
-    return legend;
 }
 
 // The server is not owned by the container: its entries alias nothing.
@@ -166,6 +155,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     CompletionHandlers::Register(*this);
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);
+    SemanticTokensHandlers::Register(*this);
     RegisterWorkspaceMethods();
 }
 
@@ -358,7 +348,8 @@ InitializeResult PhpLanguageServer::InitializationResponse(const InitializeParam
     caps.SelectionRangeProvider = true;
     caps.InlayHintProvider = lsp::protocol::InlayHintOptions{};
     caps.LinkedEditingRangeProvider = true;
-    caps.SemanticTokensProvider = lsp::protocol::SemanticTokensOptions{Legend(), true, true};
+    caps.SemanticTokensProvider =
+        lsp::protocol::SemanticTokensOptions{lsp::services::SemanticTokensProvider::Legend(), true, true};
     caps.foldingRangeProvider = true;
     caps.ExecuteCommandProvider = ServerCapabilities::ExecuteCommandOptions{CommandIds()};
     InitializeResult result;

@@ -15,6 +15,8 @@ const SETTINGS = {
     'php.inlayHints.types.return': true,
     'php.inlayHints.types.lambdaParameter': true,
     'php.inlayHints.types.suppressVariableFromLiteral': true,
+    // The edits that insert hints are the semantic-token test's concern.
+    'php.inlayHints.insertOnDoubleClick': false,
 };
 
 const FIXTURE = [

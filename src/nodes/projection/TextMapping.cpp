@@ -45,6 +45,22 @@ text::LinePosition TextMapping::MapToSourcePosition(int32_t offset) const {
     return SpanUtils::ToLinePosition(mapped, *sourceLines);
 }
 
+std::optional<text::LinePosition> TextMapping::TryMapToSourcePosition(int32_t offset) const {
+    int32_t mapped = 0;
+    auto sourceLines = projection_->SourceSnapshot();
+    if (!sourceLines || offset < 0 || !TextProjectionExtensions::TryMapToSource(*projection_, offset, true, mapped) ||
+        mapped < 0 || mapped > sourceLines->TextLength())
+        return std::nullopt;
+    if (auto source = TrackingExtensions::AsSnapshot(sourceLines)) {
+        auto latest = TrackingExtensions::GetLatestSnapshot(source);
+        const int32_t tracked = TrackingExtensions::TrackPosition(mapped, source, latest);
+        if (tracked < 0)
+            return std::nullopt;
+        return SpanUtils::ToLinePosition(tracked, *latest);
+    }
+    return SpanUtils::ToLinePosition(mapped, *sourceLines);
+}
+
 text::LineRange TextMapping::MapToSourceRange(Span span, bool inclusive, bool loseInside) const {
     Span mapped;
     auto sourceLines = projection_->SourceSnapshot();

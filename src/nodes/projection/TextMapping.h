@@ -7,6 +7,7 @@
 #include "text/Span.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace quorvale::languageserver::projection {
 
@@ -23,6 +24,9 @@ public:
     /// The position in the newest source text of a content offset; (0, 0)
     /// when it does not map or lies beyond the source.
     text::LinePosition MapToSourcePosition(int32_t offset) const;
+    /// The same, but none when the offset does not map: (0, 0) is a real
+    /// position there. An offset at the very start of a copied piece maps.
+    std::optional<text::LinePosition> TryMapToSourcePosition(int32_t offset) const;
     /// The range in the newest source text of a content span; the empty range
     /// when it does not map or ends beyond the source.
     text::LineRange MapToSourceRange(php::syntax::Span span, bool inclusive, bool loseInside = false) const;

@@ -1,0 +1,43 @@
+// A text that is its own projection, and an even sample of a corpus folder,
+// for the tests that place editor positions in plain PHP files.
+#pragma once
+
+#include "nodes/projection/ITextProjection.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvale::languageserver::services::testing {
+
+/// A plain PHP text: offsets are positions of the text itself.
+class PlainText final : public projection::ITextProjection {
+public:
+    explicit PlainText(std::shared_ptr<const php::syntax::ILineBreaks> lines) : lines_(std::move(lines)) {}
+    std::shared_ptr<const php::syntax::ILineBreaks> SourceSnapshot() const override { return lines_; }
+    std::shared_ptr<const php::syntax::ILineBreaks> ContentSnapshot() const override { return lines_; }
+    std::shared_ptr<const projection::ProjectionMappingList> ProjectionMapping() const override { return nullptr; }
+
+private:
+    std::shared_ptr<const php::syntax::ILineBreaks> lines_;
+};
+
+/// `count` PHP files spread evenly over the sorted list of `root`'s files;
+/// fewer when the folder holds fewer.
+inline std::vector<std::string> EvenSample(const std::string& root, std::size_t count) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".php")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    if (paths.size() <= count)
+        return paths;
+    std::vector<std::string> sample;
+    for (std::size_t i = 0; i < count; ++i)
+        sample.push_back(paths[i * paths.size() / count]);
+    return sample;
+}
+
+} // namespace quorvale::languageserver::services::testing
