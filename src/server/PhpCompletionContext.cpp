@@ -6,10 +6,10 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/TypeNode.h"
 #include "nodes/projection/TextProjectionExtensions.h"
-#include "server/Resources.h"
 #include "server/ServerOptions.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/ProtocolSpanUtils.h"
+#include "services/Resources.h"
 #include "services/UseStatementEdit.h"
 #include "syntax/NamingContext.h"
 #include "syntax/ast/Declarations.h"
@@ -35,7 +35,7 @@ using syntax::QualifiedName;
 constexpr int64_t GenerationLimit = int64_t{1} << 21; // the data stays an exact JSON number
 
 std::u16string Formatted(std::u16string_view key, std::u16string_view value) {
-    std::u16string text(Resources::GetString(key));
+    std::u16string text(lsp::utils::Resources::GetString(key));
     if (const auto at = text.find(u"{0}"); at != std::u16string::npos)
         text.replace(at, 3, value);
     return text;
