@@ -26,7 +26,7 @@ namespace quorvale::php::languageserver {
 
 class PhpCompletionContext;
 class PhpLanguageServer;
-struct ServerOptions;
+class ServerOptions;
 
 /// What the completion handlers keep between requests.
 class CompletionState {

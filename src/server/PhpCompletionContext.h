@@ -21,7 +21,7 @@ class IProject;
 namespace quorvale::php::languageserver {
 
 class PhpTextDocument;
-struct ServerOptions;
+class ServerOptions;
 
 class PhpCompletionContext final : public codesense::parser::ICodeSenseNodeInfo,
                                    public quorvale::languageserver::utils::ICompletionItemContext,
