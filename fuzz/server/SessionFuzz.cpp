@@ -243,6 +243,34 @@ const Method kMethods[] = {
          return R"({"label":)" + c.Word() + R"(,"data":)" +
                 std::to_string(c.Input.ConsumeIntegralInRange<int64_t>(-1, int64_t{1} << 40)) + "}";
      }},
+    {"textDocument/documentSymbol", Kind::Request,
+     [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + "}"; }},
+    {"workspace/symbol", Kind::Request, [](const Context& c) { return R"({"query":)" + c.Word() + "}"; }},
+    {"textDocument/selectionRange", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"positions":[)" + PositionJson(c.AnyPosition()) + "," +
+                PositionJson(c.AnyPosition()) + "]}";
+     }},
+    {"quorvale/resolveToken", Kind::Request,
+     [](const Context& c) {
+         return c.Input.ConsumeBool()
+                    ? R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}"
+                    : R"({"source":)" + c.Word() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"textDocument/semanticTokens/full", Kind::Request,
+     [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + "}"; }},
+    {"textDocument/semanticTokens/range", Kind::Request,
+     [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
+    // Without a configuration the answer is empty at once: a path would wait
+    // for an indexing the session never starts.
+    {"quorvale/discoverTests", Kind::Request, [](const Context&) { return std::string(R"({"phpunitxml":""})"); }},
+    {"quorvale/discoverTodos", Kind::Request,
+     [](const Context& c) {
+         return c.Input.ConsumeBool() ? R"({"textDocument":)" + c.TextDocument() + "}" : std::string("{}");
+     }},
+    {"quorvale/project/listDocuments", Kind::Request, [](const Context&) { return std::string("null"); }},
+    {"quorvale/validateExpression", Kind::Request,
+     [](const Context& c) { return R"({"expression":)" + c.Word() + "}"; }},
     {"quorvale/quillmindNamedPipe", Kind::Notification,
      [](const Context&) { return std::string(R"({"name":""})"); }},
     {"workspace/diagnostics", Kind::Request, [](const Context&) { return std::string("null"); }},
