@@ -104,10 +104,12 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
         code.insert(static_cast<std::size_t>(chosen[e].Offset), chosen[e].Text);
         write("e" + std::to_string(e) + ".php", code);
     }
-    const std::string refused =
-        quorvale::testing::ReadCommandOutput("cd " + dir.string() +
-                                             " && ls | xargs -P 8 -n 1 php -d error_reporting=0 -l 2>/dev/null | "
-                                             "grep '^Errors parsing' | sed 's/^Errors parsing //'");
+    // A refused file makes `php -l` exit 255, which would stop xargs and
+    // leave the rest unlinted: the wrapper hides the status.
+    const std::string refused = quorvale::testing::ReadCommandOutput(
+        "cd " + dir.string() +
+        " && ls | xargs -P 8 -n 1 sh -c 'php -d error_reporting=0 -l \"$0\"; exit 0' 2>/dev/null | "
+        "grep '^Errors parsing' | sed 's/^Errors parsing //'");
     fs::remove_all(dir);
     std::vector<bool> originalRefused(files.size());
     std::vector<std::size_t> failed;
