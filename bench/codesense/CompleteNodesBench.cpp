@@ -10,6 +10,7 @@
 //
 // usage: complete_nodes_bench [FOLDER]   QV_BENCH_FILES limits the files.
 
+#include "BenchFiles.h"
 #include "CompletionSites.h"
 #include "FlowTestSupport.h"
 #include "codesense/parser/ParserFactory.h"
@@ -33,6 +34,7 @@
 using namespace quorvale::php;
 using namespace quorvale::php::codesense;
 namespace fs = std::filesystem;
+using quorvale::php::codesense::bench::At;
 using Clock = std::chrono::steady_clock;
 using completion::testing::Site;
 using completion::testing::SiteKind;
@@ -53,25 +55,11 @@ struct Place {
     std::u16string Inserted;
 };
 
-double At(const std::vector<double>& sorted, double q) {
-    return sorted.empty() ? 0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const fs::path folder = argc > 1 ? argv[1] : "/usr/share/php/Illuminate";
-    const char* limitText = std::getenv("QV_BENCH_FILES");
-    const std::size_t limit = limitText ? static_cast<std::size_t>(std::atol(limitText)) : SIZE_MAX;
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_regular_file() && it->path().extension() == ".php")
-            paths.push_back(it->path());
-    std::sort(paths.begin(), paths.end());
-    if (paths.size() > limit)
-        paths.resize(limit);
+    const std::vector<fs::path> paths = quorvale::php::codesense::bench::PhpFilesOf(folder);
 
     auto project = controlflow::analysis::testing::FlowProject::CreateWithLibrary();
     std::vector<File> files;

@@ -8,6 +8,7 @@
 // usage: resolve_nodes_bench [FOLDER]   (default: /usr/share/php/Illuminate)
 //        QV_BENCH_FILES limits the number of files.
 
+#include "BenchFiles.h"
 #include "AllocationCounter.h"
 #include "FlowTestSupport.h"
 #include "codesense/completion/NodeResolver.h"
@@ -31,6 +32,7 @@
 using namespace quorvale::php;
 using namespace quorvale::php::codesense;
 namespace fs = std::filesystem;
+using quorvale::php::codesense::bench::At;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -41,25 +43,11 @@ struct File {
     std::vector<int32_t> Sites;
 };
 
-double At(const std::vector<double>& sorted, double q) {
-    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const fs::path folder = argc > 1 ? argv[1] : "/usr/share/php/Illuminate";
-    const char* limitText = std::getenv("QV_BENCH_FILES");
-    const std::size_t limit = limitText ? static_cast<std::size_t>(std::atol(limitText)) : SIZE_MAX;
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_regular_file() && it->path().extension() == ".php")
-            paths.push_back(it->path());
-    std::sort(paths.begin(), paths.end());
-    if (paths.size() > limit)
-        paths.resize(limit);
+    const std::vector<fs::path> paths = quorvale::php::codesense::bench::PhpFilesOf(folder);
 
     auto project = controlflow::analysis::testing::FlowProject::CreateWithLibrary();
     std::vector<File> files;

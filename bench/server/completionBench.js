@@ -13,8 +13,8 @@
 // Goal: p95 <= 20 ms in every context with the complete list; resolve p95 <= 5 ms;
 // at most 100 JSON bytes per item; no memory growth.
 const fs = require('node:fs');
-const path = require('node:path');
 const { startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
+const { ms, percentile, phpFiles } = require('./benchSupport');
 
 const ROOT = '/usr/share/php/Illuminate';
 const POSITIONS = Number(process.env.QV_POSITIONS || 200);
@@ -32,27 +32,9 @@ const CONTEXTS = [
     { name: 'use ', text: 'use ', trigger: ' ', atTop: true },
 ];
 
-const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
-function percentile(values, p) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted.length ? sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)] : NaN;
-}
 function residentMiB(pid) {
     const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
     return Number((/^VmRSS:\s+(\d+) kB/m.exec(status) || [0, 0])[1]) / 1024;
-}
-
-function phpFiles(folder) {
-    const found = [];
-    const walk = (dir) => {
-        for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-            const full = path.join(dir, entry.name);
-            if (entry.isDirectory()) walk(full);
-            else if (entry.name.endsWith('.php')) found.push(full);
-        }
-    };
-    walk(folder);
-    return found.sort();
 }
 
 // Lines where a statement may start inside a method, the line after the

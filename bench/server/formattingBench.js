@@ -10,17 +10,13 @@
 const fs = require('node:fs');
 const { LspSession } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
+const { ms, percentile } = require('./benchSupport');
 
 const TRIALS = Math.max(1, Number(process.env.QV_BENCH_TRIALS) || 10);
 const FORMATTING = '/usr/share/wordpress/wp-includes/formatting.php';
 const DOMAINS = '/usr/share/mediawiki/extensions-core/SecureLinkFixer/domains.php';
 const OPTIONS = { tabSize: 4, insertSpaces: true };
 
-const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
-function percentile(values, p) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-}
 function peakMiB(pid) {
     const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
     return Number((/^VmHWM:\s+(\d+) kB/m.exec(status) || [0, 0])[1]) / 1024;

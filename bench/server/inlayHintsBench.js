@@ -9,29 +9,12 @@
 // Goals: viewport p95 <= 10 ms warm, whole file p95 <= 40 ms warm, cold at
 // most four times warm.
 const fs = require('node:fs');
-const path = require('node:path');
 const { LspSession } = require('../../tests/e2e/lspSession');
+const { ms, percentile, phpFiles } = require('./benchSupport');
 
 const TRIALS = Math.max(1, Number(process.env.QV_BENCH_TRIALS) || 3);
 const WAIT_MS = 500;
 const ROOT = '/usr/share/php/Illuminate';
-
-function phpFiles(dir) {
-    const found = [];
-    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-        const full = path.join(dir, entry.name);
-        if (entry.isDirectory()) found.push(...phpFiles(full));
-        else if (entry.name.endsWith('.php')) found.push(full);
-    }
-    return found;
-}
-
-function percentile(values, p) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-}
-
-const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
 
 async function main() {
     const files = phpFiles(ROOT).map((file) => ({ file, size: fs.statSync(file).size }))

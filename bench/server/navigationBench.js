@@ -11,28 +11,12 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { LspSession } = require('../../tests/e2e/lspSession');
+const { ms, percentile, phpFiles } = require('./benchSupport');
 
 const ROOT = '/usr/share/php/Illuminate';
 const BUILDER = path.join(ROOT, 'Database/Query/Builder.php');
 const COUNT = 200;
 const LOAD_STATUS = 'quorvale/loadStatus';
-
-function phpFiles(dir) {
-    const found = [];
-    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-        const full = path.join(dir, entry.name);
-        if (entry.isDirectory()) found.push(...phpFiles(full));
-        else if (entry.name.endsWith('.php')) found.push(full);
-    }
-    return found.sort();
-}
-
-function percentile(values, p) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-}
-
-const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
 
 async function timed(session, method, params, into) {
     const start = process.hrtime.bigint();

@@ -9,33 +9,16 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { LspSession } = require('../../tests/e2e/lspSession');
+const { ms, percentile, phpFiles } = require('./benchSupport');
 
 const ROOT = '/usr/share/php/Illuminate';
 const FILES = 20;
 const ROUNDS = 20;
 const WINDOW = 100;
 
-const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
-function percentile(values, p) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-}
 function report(name, times) {
     console.log(`${name}: ${times.length} requests, median ${percentile(times, 50).toFixed(3)} ms, ` +
         `p95 ${percentile(times, 95).toFixed(3)} ms, max ${Math.max(...times).toFixed(1)} ms`);
-}
-
-function phpFiles(folder) {
-    const found = [];
-    const walk = (dir) => {
-        for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-            const full = path.join(dir, entry.name);
-            if (entry.isDirectory()) walk(full);
-            else if (entry.name.endsWith('.php')) found.push(full);
-        }
-    };
-    walk(folder);
-    return found;
 }
 
 async function main() {

@@ -35,6 +35,7 @@ const { LspSession, sleep, rpc } = require('../../tests/e2e/lspSession');
 const { corpusFiles } = require('../../tests/e2e/corpusFiles');
 const { countedFiles, startWorkspace, unlessEnded, waitForLoad, waitForPublishQuiet } = require('../../tests/e2e/workspace');
 const { keystrokes } = require('../../tests/e2e/typingEdits');
+const { ms, percentile } = require('./benchSupport');
 
 const TRIALS = Math.max(20, Number(process.env.QV_BENCH_TRIALS) || 20);
 
@@ -44,12 +45,6 @@ function memory(pid) {
     return { peakMiB: field('VmHWM') / 1024, rssMiB: field('VmRSS') / 1024 };
 }
 
-function percentile(values, p) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-}
-
-const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
 const lineCount = (text) => text.split('\n').length;
 
 // A syntax error at the end, so that every open gets a publish.

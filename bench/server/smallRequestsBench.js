@@ -8,16 +8,10 @@
 // disk; median of three; goal at most 3 s).
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/smallRequestsBench.js
 const { makeFolder, startWorkspace, waitForLoad, request } = require('../../tests/e2e/workspace');
+const { ms, percentile } = require('./benchSupport');
 
 const FILES = 100;
 const TESTS_PER_FILE = 20;
-
-function percentile(values, p) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-}
-
-const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
 
 function fixture() {
     const files = {
