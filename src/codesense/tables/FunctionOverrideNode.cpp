@@ -10,58 +10,55 @@ namespace quorvale::php::codesense::tables {
 
 FunctionOverrideNode::FunctionOverrideNode(std::shared_ptr<const nodes::IFunctionNode> function, CaretContext context,
                                            syntax::LanguageFeatures level)
-    : function_(std::move(function)), context_(std::move(context)), level_(level) {
-    if (!function_)
-        throw ArgumentNullException("function");
-}
+    : ForwardedFunctionNode(std::move(function)), context_(std::move(context)), level_(level) {}
 
 text::SharedString FunctionOverrideNode::Replacement() const {
     DeclarableTypeScope scope;
     scope.Target = context_.Context.Naming;
     scope.Level = level_;
-    if (const nodes::tables::ITableTypeMember* member = function_->AsTypeMember()) {
+    if (const nodes::tables::ITableTypeMember* member = Function()->AsTypeMember()) {
         if (const nodes::tables::ITableType* owner = member->MemberOf()) {
             scope.Self = owner->QualifiedName();
             if (owner->BaseClassName().HasValue())
                 scope.Parent = owner->BaseClassName().QualifiedName();
         }
     }
-    const bool documentedOnly = function_->AsFromDocComment() != nullptr;
+    const bool documentedOnly = Function()->AsFromDocComment() != nullptr;
 
     // A parent returning by reference needs an override that does too.
-    std::u16string text(function_->ReturnsByRef() ? u"&" : u"");
-    text.append(function_->Name().View());
+    std::u16string text(Function()->ReturnsByRef() ? u"&" : u"");
+    text.append(Function()->Name().View());
     text += u'(';
     bool first = true;
-    for (int32_t index = 0, count = function_->ParamsCount(); index < count; ++index) {
-        const text::SharedString name = function_->GetParameterName(index);
+    for (int32_t index = 0, count = Function()->ParamsCount(); index < count; ++index) {
+        const text::SharedString name = Function()->GetParameterName(index);
         if (name.IsEmpty())
             continue;
         if (!first)
             text += u", ";
         first = false;
         std::optional<std::u16string> type = DeclarableType::FromNative(
-            function_->GetParameterType(index, nodes::TypeHintSources::TypeHint), false, scope);
+            Function()->GetParameterType(index, nodes::TypeHintSources::TypeHint), false, scope);
         if (!type && documentedOnly) {
             controlflow::typeref::TypeRefContext table;
-            type = DeclarableType::FromMask(table, function_->GetExpectedParamType(table, index, nullptr), scope);
+            type = DeclarableType::FromMask(table, Function()->GetExpectedParamType(table, index, nullptr), scope);
         }
         if (type)
             text.append(*type).append(u" ");
-        if (function_->IsParamByRef(index))
+        if (Function()->IsParamByRef(index))
             text += u'&';
-        if (function_->IsParamVariadic(index))
+        if (Function()->IsParamVariadic(index))
             text += u"...";
         text.append(u"$").append(name.View());
         // An optional parameter must stay optional; a default that reflection
         // could not show ("<default>") is written as null, like an empty one.
-        if (const text::SharedString value = function_->GetParameterInitValue(index); !value.IsNull())
+        if (const text::SharedString value = Function()->GetParameterInitValue(index); !value.IsNull())
             text.append(u" = ").append(value.IsEmpty() || value.View() == u"<default>" ? std::u16string_view(u"null")
                                                                                        : value.View());
     }
     text += u')';
     if (std::optional<std::u16string> result =
-            DeclarableType::FromNative(function_->GetReturnType(nodes::TypeHintSources::TypeHint), true, scope))
+            DeclarableType::FromNative(Function()->GetReturnType(nodes::TypeHintSources::TypeHint), true, scope))
         text.append(u": ").append(*result);
     return text::SharedString::Make(text);
 }

@@ -16,6 +16,7 @@
 #include "text/Exceptions.h"
 #include "text/UniqueFd.h"
 #include "text/Utf.h"
+#include "types/nodes/ForwardedFunctionNode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,58 +54,21 @@ using FileDescriptor = text::UniqueFd;
 
 /// A magic method of the manual as a method node of no particular class:
 /// the manual keeps them as functions, the members lists need methods.
-class MagicMethodNode final : public virtual IMethodNode {
+class MagicMethodNode final : public ForwardedFunctionNode, public virtual IMethodNode {
 public:
     explicit MagicMethodNode(std::shared_ptr<const IFunctionNode> function)
-        : function_(std::move(function)), name_(function_->Name()) {}
+        : ForwardedFunctionNode(std::move(function)), name_(Function()->Name()) {}
 
-    text::SharedString Name() const override { return function_->Name(); }
-    text::SharedString Summary() const override { return function_->Summary(); }
     NodeKind Kind() const override { return NodeKind::Method; }
-    const syntax::QualifiedName& QualifiedName() const override { return function_->QualifiedName(); }
-    typeref::TypeAliasRefs TypeArguments() const override { return function_->TypeArguments(); }
-    TypeHintValue GetReturnType(TypeHintSources sources) const override { return function_->GetReturnType(sources); }
-    typeref::TypeRefMask GetReturnType(typeref::TypeRefContext& table, const typeref::ICallSiteContext* callSite,
-                                       const typeref::AnalysisContext& analysis) const override {
-        return function_->GetReturnType(table, callSite, analysis);
-    }
-    text::SharedString ReturnSummary() const override { return function_->ReturnSummary(); }
-    text::SharedString GetParameterName(int32_t index) const override { return function_->GetParameterName(index); }
-    TypeHintValue GetParameterType(int32_t index, TypeHintSources sources) const override {
-        return function_->GetParameterType(index, sources);
-    }
-    text::SharedString GetParameterSummary(int32_t index) const override {
-        return function_->GetParameterSummary(index);
-    }
-    text::SharedString GetParameterInitValue(int32_t index) const override {
-        return function_->GetParameterInitValue(index);
-    }
-    bool ReturnsStatic() const override { return function_->ReturnsStatic(); }
-    bool ReturnsByRef() const override { return function_->ReturnsByRef(); }
-    bool IsPure() const override { return function_->IsPure(); }
-    std::optional<bool> IsPureValue() const override { return function_->IsPureValue(); }
-    nodes::NoReturnFlags NoReturnFlags() const override { return function_->NoReturnFlags(); }
-    int32_t ParamsCount() const override { return function_->ParamsCount(); }
-    int32_t RequiredParamsCount() const override { return function_->RequiredParamsCount(); }
-    bool TryGetParamByName(const syntax::VariableName& name, int32_t& index) const override {
-        return function_->TryGetParamByName(name, index);
-    }
-    typeref::TypeRefMask GetExpectedParamType(typeref::TypeRefContext& table, int32_t index,
-                                              const typeref::ICallSiteContext* callSite) const override {
-        return function_->GetExpectedParamType(table, index, callSite);
-    }
-    bool IsParamByRef(int32_t index) const override { return function_->IsParamByRef(index); }
-    bool IsParamVariadic(int32_t index) const override { return function_->IsParamVariadic(index); }
-    const INodeWithHelp* AsNodeWithHelp() const override { return function_->AsNodeWithHelp(); }
-    const IHasSummary* AsHasSummary() const override { return function_->AsHasSummary(); }
-    const INodePlatform* AsPlatform() const override { return function_->AsPlatform(); }
+    const INodeWithHelp* AsNodeWithHelp() const override { return Function()->AsNodeWithHelp(); }
+    const IHasSummary* AsHasSummary() const override { return Function()->AsHasSummary(); }
+    const INodePlatform* AsPlatform() const override { return Function()->AsPlatform(); }
 
     syntax::PhpMemberAttributes MemberAttributes() const override { return syntax::PhpMemberAttributes{}; }
     const syntax::Name& MemberName() const override { return name_; }
     const tables::ITableType* MemberOf() const override { return nullptr; }
 
 private:
-    std::shared_ptr<const IFunctionNode> function_;
     syntax::Name name_;
 };
 
