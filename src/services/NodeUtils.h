@@ -99,6 +99,20 @@ public:
     /// line, the summary.
     static std::u16string HoverMarkdown(const NodeHover& hover);
 
+    // ---- caret context and resolution (definition, type definition, the
+    //      hover request): NodeUtilsResolve.cpp ------------------------------
+
+    /// The caret context: `offset` in the token buffer's text, `position` the
+    /// same caret in the text `file` was parsed from; null without file or
+    /// when nothing is recognised.
+    static std::shared_ptr<const php::codesense::parser::ICodeSenseNodeInfo>
+    FindNodeAt(const php::nodes::GlobalCodeNode* file, int32_t position, php::codesense::parser::TokensBuffer& tokens,
+               int32_t offset, int32_t flags);
+
+    // ---- hover texts, summaries, doc text to Markdown: NodeUtilsHover.cpp -
+
+    // ---- signature help: NodeUtilsSignature.cpp ---------------------------
+
     // ---- symbols, selection ranges, token queries: NodeUtilsSymbols.cpp --
 
     using INode = php::nodes::INode;

@@ -1,4 +1,3 @@
-#include "codesense/parser/ParserFactory.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/NodeHelpers.h"
 #include "services/NodeUtils.h"
@@ -109,8 +108,7 @@ bool NodeUtils::ResolvePhpCompletion(ICompletionTarget& target, const Completion
     if (!IsAllowedPhpCompletion(request.Tokens, request.Offset, request.TriggerKind, request.TriggerCharacter))
         return false;
     std::shared_ptr<const php::codesense::parser::ICodeSenseNodeInfo> info =
-        php::codesense::parser::ParserFactory::FindNodeAt(request.File, request.Position, *request.Tokens,
-                                                          request.Offset, 10);
+        FindNodeAt(request.File, request.Position, *request.Tokens, request.Offset, 10);
     if (!info)
         return false;
     int32_t flags = request.Flags;
