@@ -77,7 +77,12 @@ public:
         bool BareReturn = false;
         bool ValueReturn = false;
         bool Yields = false;
+        /// A constructor or destructor, or `__clone` before 8.0, which PHP
+        /// refuses to give a return type.
+        bool NoReturnType = false;
     };
+
+    explicit InsertChecks(php::syntax::LanguageFeatures features) : features_(features) {}
 
     void VisitElement(php::syntax::ast::LangElement* element) override {
         namespace ast = php::syntax::ast;
@@ -91,6 +96,8 @@ public:
                              dynamic_cast<ast::LambdaFunctionExpr*>(element);
         if (routine) {
             routines.push_back(Routine{element->Span()});
+            if (auto* method = ast::NodeCast<ast::MethodDecl>(element))
+                routines.back().NoReturnType = RefusesReturnType(method->Name().View());
             const std::size_t was = current_;
             current_ = routines.size() - 1;
             TreeVisitor::VisitElement(element);
@@ -132,14 +139,24 @@ private:
         }
     }
 
+    bool RefusesReturnType(std::u16string_view name) const {
+        if (text::EqualsIgnoreCase(name, u"__construct") || text::EqualsIgnoreCase(name, u"__destruct"))
+            return true;
+        return text::EqualsIgnoreCase(name, u"__clone") &&
+               (features_ & php::syntax::LanguageFeatures::PhpLevel80) != php::syntax::LanguageFeatures::PhpLevel80;
+    }
+
     static constexpr std::size_t None = static_cast<std::size_t>(-1);
     std::size_t current_ = None;
+    php::syntax::LanguageFeatures features_;
 };
 
 /// Whether a return type written in `label` (": type") fits the routine's returns.
 bool FitsReturns(std::u16string_view label, const InsertChecks::Routine* routine) {
     if (!routine)
         return true;
+    if (routine->NoReturnType)
+        return false;
     std::u16string_view type = text::TrimWhiteSpace(label);
     if (type.starts_with(u":"))
         type = text::TrimWhiteSpace(type.substr(1));
@@ -280,7 +297,7 @@ InlayHintProviderImpl::GetInlayHints(const php::nodes::GlobalCodeNode& file, php
         const bool returnKind = value.HintKind == Kinds::RoutineReturn || value.HintKind == Kinds::ClosureReturn;
         if (insert && (value.HintKind == Kinds::ParameterName || returnKind)) {
             if (!checks) {
-                checks.emplace();
+                checks.emplace(features);
                 checks->VisitElement(const_cast<php::syntax::ast::GlobalCode*>(&file.Root()));
                 std::sort(checks->starts.begin(), checks->starts.end());
             }

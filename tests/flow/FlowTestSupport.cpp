@@ -138,11 +138,12 @@ FlowProject::~FlowProject() {
 }
 
 std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::containers::ProjectContainer& project,
-                                                     std::u16string path, const std::u16string& code) {
+                                                     std::u16string path, const std::u16string& code,
+                                                     syntax::LanguageFeatures level) {
     errors::ErrorSink sink;
     std::unique_ptr<nodes::AstSourceUnit> unit;
     std::unique_ptr<nodes::PhpNodesFactory> factory;
-    nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory, syntax::LanguageFeatures::PhpLevel84);
+    nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory, level);
     unit->Parse(*factory, sink);
     // A unit keeps its project weakly, so it is handed the project's owner.
     nodes::AstHelpers::FinalizeSourceUnitProperties(
@@ -150,8 +151,9 @@ std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::conta
     return unit;
 }
 
-std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code) {
-    std::shared_ptr<const syntax::CodeSourceUnit> shared = ParseInProject(*this, std::move(path), code);
+std::shared_ptr<const nodes::GlobalCodeNode> FlowProject::Add(std::u16string path, std::u16string code,
+                                                              syntax::LanguageFeatures level) {
+    std::shared_ptr<const syntax::CodeSourceUnit> shared = ParseInProject(*this, std::move(path), code, level);
     auto node = nodes::GlobalCodeNode::GetNode(shared);
     UpdateNode(node, std::u16string_view(code), nodes::project::ContainerUpdateFlags::None);
     return node;

@@ -8,6 +8,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/RoutineFactory.h"
 #include "project/container/ProjectContainer.h"
+#include "syntax/LanguageFeatures.h"
 #include "syntax/ast/LangElement.h"
 #include "types/nodes/TableInterfaces.h"
 
@@ -75,7 +76,9 @@ public:
     bool EnableFileWatcher() const override { return false; }
 
     /// Parses and stores the file.
-    std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
+    std::shared_ptr<const nodes::GlobalCodeNode>
+    Add(std::u16string path, std::u16string code,
+        syntax::LanguageFeatures level = syntax::LanguageFeatures::PhpLevel84);
 
 protected:
     std::vector<std::shared_ptr<nodes::project::IProjectReferences>> ResolveReferences() const override;
@@ -85,8 +88,9 @@ private:
 };
 
 /// `code` parsed as the file `path` of the project, whose unit knows the project.
-std::shared_ptr<nodes::AstSourceUnit> ParseInProject(const nodes::project::containers::ProjectContainer& project,
-                                                     std::u16string path, const std::u16string& code);
+std::shared_ptr<nodes::AstSourceUnit>
+ParseInProject(const nodes::project::containers::ProjectContainer& project, std::u16string path,
+               const std::u16string& code, syntax::LanguageFeatures level = syntax::LanguageFeatures::PhpLevel84);
 
 /// The function or method of the file named `name`; null when none is.
 std::shared_ptr<const IRoutine> RoutineNamed(const nodes::GlobalCodeNode& file, std::u16string_view name);

@@ -114,8 +114,10 @@ std::string Php85Command() {
     return PhpWasmCommand("8.5");
 }
 
-std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
-                                 const std::string& interpreter) {
+namespace {
+
+std::vector<Verdict> VerdictsOfScript(const std::vector<std::string>& files, const std::filesystem::path& work,
+                                      const std::string& interpreter, const std::string& script) {
     namespace fs = std::filesystem;
     // One list per interpreter: a test may ask several of them in the same folder.
     fs::path list =
@@ -128,7 +130,6 @@ std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const st
     }
     std::vector<Verdict> verdicts(files.size());
     std::size_t next = 0;
-    const std::string script = std::string(QV_SOURCE_DIR) + "/tools/grammar/parse_verdicts.php";
     while (next < files.size()) {
         std::string command = interpreter + " '" + script + "' '" + list.string() + "' " + std::to_string(next) +
                               " </dev/null 2>/dev/null";
@@ -161,6 +162,31 @@ std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const st
             ++next;
         }
     }
+    return verdicts;
+}
+
+} // namespace
+
+std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
+                                 const std::string& interpreter) {
+    return VerdictsOfScript(files, work, interpreter, std::string(QV_SOURCE_DIR) + "/tools/grammar/parse_verdicts.php");
+}
+
+std::vector<Verdict> PhpCompileVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
+                                        const std::string& interpreter) {
+    // OPcache compiles without running; its file cache, since not every
+    // build can map shared memory, starts empty so nothing is taken from an
+    // earlier run.
+    const std::filesystem::path cache = work / "opcache";
+    std::filesystem::remove_all(cache);
+    std::filesystem::create_directories(cache);
+    const std::string withCache = interpreter +
+                                  " -d opcache.enable_cli=1 -d opcache.file_cache_only=1 "
+                                  "-d opcache.file_cache='" +
+                                  cache.string() + "'";
+    std::vector<Verdict> verdicts =
+        VerdictsOfScript(files, work, withCache, std::string(QV_SOURCE_DIR) + "/tools/oracles/compile_verdicts.php");
+    std::filesystem::remove_all(cache);
     return verdicts;
 }
 

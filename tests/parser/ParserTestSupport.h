@@ -143,4 +143,10 @@ std::string PhpWasmCommand(const std::string& version);
 std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
                                  const std::string& interpreter = Php82);
 
+/// Whether PHP compiles each file, as `php -l` says, without running it
+/// (tools/oracles/compile_verdicts.php through OPcache), one PHP process for
+/// the whole list; a refused file's verdict is not accepted.
+std::vector<Verdict> PhpCompileVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
+                                        const std::string& interpreter = Php82);
+
 } // namespace quorvale::php::syntax::testing

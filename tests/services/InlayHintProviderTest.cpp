@@ -45,9 +45,10 @@ protected:
     /// `prepare` may publish what an analysis of the callers would.
     std::vector<InlayHint> Hints(const std::u16string& code, Range range, int32_t flags,
                                  std::u16string path = u"/w/a.php", bool insert = false,
-                                 const std::function<void(const php::nodes::GlobalCodeNode&)>& prepare = {}) {
+                                 const std::function<void(const php::nodes::GlobalCodeNode&)>& prepare = {},
+                                 php::syntax::LanguageFeatures level = php::syntax::LanguageFeatures::PhpLevel84) {
         auto project = php::controlflow::analysis::testing::FlowProject::CreateWithLibrary();
-        auto file = project->Add(std::move(path), code);
+        auto file = project->Add(std::move(path), code, level);
         lastPath_ = quorvale::text::Utf16ToUtf8(file->FilePath().View());
         if (prepare)
             prepare(*file);
@@ -146,6 +147,7 @@ TEST_F(InlayHintProviderTest, InsertedHintsMustAgreeWithTheCode) {
         const char16_t* code;
         int32_t flags;
         std::vector<std::pair<std::u16string, bool>> expected; // label, carries an edit
+        php::syntax::LanguageFeatures level = php::syntax::LanguageFeatures::PhpLevel84;
     };
     const Case cases[] = {
         // A named argument may not be followed by a positional one.
@@ -156,10 +158,18 @@ TEST_F(InlayHintProviderTest, InsertedHintsMustAgreeWithTheCode) {
         {u"<?php function f($x) { if ($x) { return; } return 1; }", 0x1, {{u": int|null", false}}},
         {u"<?php function f() { $g = function () { return; }; return 1; }", 0x1, {{u": int", true}}},
         {u"<?php function f() { yield 1; }", 0x1, {{u": Generator", false}}},
+        // PHP 7 refuses a return type on `__clone`; no version on a constructor.
+        {u"<?php class C { function __clone() {} }", 0x1, {{u": void", true}}},
+        {u"<?php class C { function __clone() {} }",
+         0x1,
+         {{u": void", false}},
+         php::syntax::LanguageFeatures::PhpLevel74},
+        {u"<?php class C { function __destruct() {} }", 0x1, {}},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<std::u16string, bool>> shown;
-        for (const InlayHint& hint : Hints(c.code, Range(Position(0, 0), Position(1, 0)), c.flags, u"/w/a.php", true))
+        for (const InlayHint& hint :
+             Hints(c.code, Range(Position(0, 0), Position(1, 0)), c.flags, u"/w/a.php", true, {}, c.level))
             shown.emplace_back(hint.label.value_or(u""), hint.textEdits.has_value());
         EXPECT_EQ(shown, c.expected) << quorvale::text::Utf16ToUtf8(c.code);
     }

@@ -7,6 +7,7 @@
 #include "../OracleAvailability.h"
 #include "../ScriptOutput.h"
 #include "../flow/FlowTestSupport.h"
+#include "../parser/ParserTestSupport.h"
 #include "flow/FlowAnalysis.h"
 #include "flow/RoutineAnalysis.h"
 #include "nodes/GlobalCodeNode.h"
@@ -14,17 +15,21 @@
 #include "nodes/projection/SpanUtils.h"
 #include "text/LineBreaks.h"
 #include "text/Utf.h"
+#include "text/Version.h"
+#include "types/nodes/EnvironmentInterfaces.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvale::languageserver::services {
@@ -43,17 +48,17 @@ struct Edit {
     std::u16string Text;
 };
 
-TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
-    if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION, PHP_MINOR_VERSION;' 2>/dev/null") != "82")
-        QV_ORACLE_UNAVAILABLE("php 8.2 is not installed");
-    if (!fs::is_directory(FrameworkRoot))
-        QV_ORACLE_UNAVAILABLE("the framework's files are not installed");
-    php::controlflow::analysis::FlowAnalysis::Install();
-    php::controlflow::analysis::State::SetVisitorFactory(nullptr);
-
+/// Hints with edits over the sample parsed at `level` in a project of
+/// `environment`'s version, each edit applied alone and compiled by
+/// `interpreter` (a PHP of that version), as `php -l` would.
+void ExpectEveryEditAccepted(const std::string& name, php::syntax::LanguageFeatures level,
+                             std::shared_ptr<const php::nodes::environments::IPhpEnvironment> environment,
+                             const std::string& interpreter, std::size_t leastEdits) {
     const std::vector<std::string> sample = testing::EvenSample(FrameworkRoot, SampleSize);
     ASSERT_EQ(sample.size(), SampleSize);
     auto project = php::controlflow::analysis::testing::FlowProject::CreateWithLibrary();
+    if (environment)
+        project->SetEnvironment(environment);
     std::vector<std::u16string> codes;
     std::vector<std::shared_ptr<const php::nodes::GlobalCodeNode>> files;
     for (std::size_t i = 0; i < SampleSize; ++i) {
@@ -61,7 +66,7 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
         std::stringstream read;
         read << in.rdbuf();
         codes.push_back(quorvale::text::Utf8ToUtf16(read.str()));
-        files.push_back(project->Add(quorvale::text::Utf8ToUtf16(sample[i]), codes.back()));
+        files.push_back(project->Add(quorvale::text::Utf8ToUtf16(sample[i]), codes.back(), level));
     }
 
     const InlayHintProviderImpl provider;
@@ -85,17 +90,19 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
                                  edit.NewText.value_or(u"")});
         }
     }
-    ASSERT_GT(edits.size(), 500u) << "of " << hints << " hints";
+    ASSERT_GT(edits.size(), leastEdits) << "of " << hints << " hints";
     std::vector<Edit> chosen;
     for (std::size_t i = 0; i < std::min(edits.size(), MostEdits); ++i)
         chosen.push_back(edits[i * edits.size() / std::min(edits.size(), MostEdits)]);
 
-    // Each variant is a file of its own; the untouched files are linted too,
-    // so a file PHP refuses anyway is left out.
+    // Each variant is a file of its own; the untouched files are compiled
+    // too, so a file PHP refuses anyway is left out.
     const fs::path dir = fs::temp_directory_path() / ("qv-inlay-insert-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const auto write = [&dir](const std::string& name, const std::u16string& code) {
-        std::ofstream(dir / name, std::ios::binary) << quorvale::text::Utf16ToUtf8(code);
+    std::vector<std::string> paths;
+    const auto write = [&dir, &paths](const std::string& name, const std::u16string& code) {
+        paths.push_back((dir / name).string());
+        std::ofstream(paths.back(), std::ios::binary) << quorvale::text::Utf16ToUtf8(code);
     };
     for (std::size_t f = 0; f < files.size(); ++f)
         write("o" + std::to_string(f) + ".php", codes[f]);
@@ -104,34 +111,91 @@ TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
         code.insert(static_cast<std::size_t>(chosen[e].Offset), chosen[e].Text);
         write("e" + std::to_string(e) + ".php", code);
     }
-    // A refused file makes `php -l` exit 255, which would stop xargs and
-    // leave the rest unlinted: the wrapper hides the status.
-    const std::string refused = quorvale::testing::ReadCommandOutput(
-        "cd " + dir.string() +
-        " && ls | xargs -P 8 -n 1 sh -c 'php -d error_reporting=0 -l \"$0\"; exit 0' 2>/dev/null | "
-        "grep '^Errors parsing' | sed 's/^Errors parsing //'");
+    // PHP 7.4 declares a file's classes while it compiles the file, so one
+    // process may compile each class once: round 0 compiles the files as they
+    // are, round k the k-th variant of each file, each round in a process of
+    // its own, several at a time.
+    std::vector<std::vector<std::size_t>> rounds(1);
+    for (std::size_t f = 0; f < files.size(); ++f)
+        rounds[0].push_back(f);
+    std::vector<std::size_t> variants(files.size());
+    for (std::size_t e = 0; e < chosen.size(); ++e) {
+        const std::size_t round = ++variants[chosen[e].File];
+        if (rounds.size() <= round)
+            rounds.resize(round + 1);
+        rounds[round].push_back(files.size() + e);
+    }
+    std::vector<php::syntax::testing::Verdict> verdicts(paths.size());
+    std::atomic<std::size_t> nextRound{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t r; (r = nextRound++) < rounds.size();) {
+                const fs::path work = dir / ("round" + std::to_string(r));
+                fs::create_directories(work);
+                std::vector<std::string> list;
+                for (const std::size_t i : rounds[r])
+                    list.push_back(paths[i]);
+                const std::vector<php::syntax::testing::Verdict> found =
+                    php::syntax::testing::PhpCompileVerdicts(list, work, interpreter);
+                for (std::size_t k = 0; k < found.size(); ++k)
+                    verdicts[rounds[r][k]] = found[k];
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
     fs::remove_all(dir);
-    std::vector<bool> originalRefused(files.size());
+    std::size_t usable = 0;
+    for (std::size_t f = 0; f < files.size(); ++f)
+        usable += verdicts[f].Accepted ? 1 : 0;
     std::vector<std::size_t> failed;
-    std::istringstream lines(refused);
-    for (std::string name; std::getline(lines, name);) {
-        const std::size_t number = std::stoul(name.substr(1));
-        if (name[0] == 'o')
-            originalRefused[number] = true;
-        else
-            failed.push_back(number);
-    }
-    std::size_t failures = 0;
-    for (const std::size_t e : failed) {
-        if (originalRefused[chosen[e].File])
-            continue;
-        ++failures;
-        if (failures <= 20)
-            ADD_FAILURE() << sample[chosen[e].File] << " at " << chosen[e].Offset << ": inserting \""
-                          << quorvale::text::Utf16ToUtf8(chosen[e].Text) << "\" breaks the file";
-    }
-    EXPECT_EQ(failures, 0u);
-    std::cout << "hints " << hints << ", with edits " << edits.size() << ", linted " << chosen.size() << "\n";
+    for (std::size_t e = 0; e < chosen.size(); ++e)
+        if (!verdicts[files.size() + e].Accepted && verdicts[chosen[e].File].Accepted)
+            failed.push_back(e);
+    for (std::size_t i = 0; i < std::min<std::size_t>(failed.size(), 20); ++i)
+        ADD_FAILURE() << sample[chosen[failed[i]].File] << " at " << chosen[failed[i]].Offset << ": inserting \""
+                      << quorvale::text::Utf16ToUtf8(chosen[failed[i]].Text) << "\" breaks the file";
+    EXPECT_EQ(failed.size(), 0u);
+    ASSERT_GT(usable, files.size() / 4) << "PHP " << name << " compiles too few of the files as they are";
+    std::cout << "at " << name << ": files PHP compiles " << usable << " of " << files.size() << ", hints " << hints
+              << ", with edits " << edits.size() << ", linted " << chosen.size() << "\n";
+}
+
+/// A project of one PHP version, as the "php.version" setting makes it.
+class VersionEnvironment final : public php::nodes::environments::IPhpEnvironment {
+public:
+    explicit VersionEnvironment(std::u16string_view version)
+        : id_{u"PHP", {}, quorvale::text::Version::TryParse(version)} {}
+    const php::nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
+
+private:
+    php::nodes::environments::PhpEnvironmentId id_;
+};
+
+TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
+    if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION, PHP_MINOR_VERSION;' 2>/dev/null") != "82")
+        QV_ORACLE_UNAVAILABLE("php 8.2 is not installed");
+    if (!fs::is_directory(FrameworkRoot))
+        QV_ORACLE_UNAVAILABLE("the framework's files are not installed");
+    php::controlflow::analysis::FlowAnalysis::Install();
+    php::controlflow::analysis::State::SetVisitorFactory(nullptr);
+    ExpectEveryEditAccepted("8.2", php::syntax::LanguageFeatures::PhpLevel84, nullptr, php::syntax::testing::Php82,
+                            500);
+}
+
+// At 7.4 no named argument, union, `static` or `mixed` may be inserted: the
+// same edits, linted by PHP 7.4, in a project whose version is 7.4.
+TEST(InlayInsertOracleTest, AtSevenFourEachInsertEditAloneLeavesAFileThatPhp74Accepts) {
+    const std::string php74 = php::syntax::testing::PhpWasmCommand("7.4");
+    if (php74.empty() || quorvale::testing::ReadCommandOutput(
+                             php74 + " -r 'echo PHP_MAJOR_VERSION, PHP_MINOR_VERSION;' 2>/dev/null") != "74")
+        QV_ORACLE_UNAVAILABLE("PHP 7.4 of php-wasm is not installed");
+    if (!fs::is_directory(FrameworkRoot))
+        QV_ORACLE_UNAVAILABLE("the framework's files are not installed");
+    php::controlflow::analysis::FlowAnalysis::Install();
+    php::controlflow::analysis::State::SetVisitorFactory(nullptr);
+    ExpectEveryEditAccepted("7.4", php::syntax::LanguageFeatures::PhpLevel74,
+                            std::make_shared<VersionEnvironment>(u"7.4"), php74, 100);
 }
 
 } // namespace
