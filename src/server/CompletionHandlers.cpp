@@ -195,7 +195,7 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     if (params.context && params.context->triggerCharacter && !params.context->triggerCharacter->empty())
         request.TriggerCharacter = params.context->triggerCharacter->front();
     request.Flags = server.Options().CompletionFlags;
-    context.BeginRequest(document, project);
+    context.BeginRequest(document, project, server.Environment());
     if (!NodeUtils::ResolvePhpCompletion(target ? *target : context, request)) {
         context.Clear();
         return list;

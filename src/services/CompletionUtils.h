@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace quorvale::php::nodes::environments {
+class IPhpEnvironment;
+}
 namespace quorvale::languageserver::projection {
 class ITextProjection;
 }
@@ -30,6 +33,8 @@ public:
     /// The typed element includes its "$", so filter texts keep it.
     virtual bool HasVariablePrefix() const = 0;
     virtual const projection::ITextProjection* Projection() const = 0;
+    /// The target platform deprecations are judged for; none judges none.
+    virtual const php::nodes::environments::IPhpEnvironment* Platform() const { return nullptr; }
 };
 
 class CompletionUtils {
