@@ -1,7 +1,7 @@
 // The settings the editor sends: the option table and the handlers that
 // apply each setting to the options, the environment and the projects.
 #include "server/FormattingHandlers.h"
-#include "server/JsonValues.h"
+#include "support/JsonValues.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceConventions.h"
 #include "server/manual/ManualHandlers.h"
@@ -21,6 +21,7 @@ namespace lsp = quorvale::languageserver;
 using lsp::OptionDescriptor;
 using lsp::jsonrpc::JsonValueKind;
 using lsp::jsonrpc::RawJson;
+using lsp::jsonrpc::JsonValues;
 
 std::u16string Lower(std::u16string_view text) {
     std::u16string lower(text);

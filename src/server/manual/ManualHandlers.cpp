@@ -5,7 +5,7 @@
 #include "library/provider/LibraryNodesProvider.h"
 #include "project/composer/ComposerReferencesSetup.h"
 #include "protocol/RpcContext.h"
-#include "server/JsonValues.h"
+#include "support/JsonValues.h"
 #include "server/PhpLanguageServer.h"
 #include "server/manual/PhpManualCollection.h"
 #include "text/Unicode.h"
@@ -17,6 +17,7 @@ namespace {
 
 namespace lsp = quorvale::languageserver;
 using lsp::jsonrpc::JsonValueKind;
+using lsp::jsonrpc::JsonValues;
 using lsp::jsonrpc::MethodDescriptor;
 using lsp::jsonrpc::RawJson;
 using Read = protocol::RpcContext::ReadInstance;

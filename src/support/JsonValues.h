@@ -1,4 +1,4 @@
-// Reading the parts of a setting's JSON value.
+// Reading the parts of a JSON value kept raw: settings, passed-on members.
 #pragma once
 
 #include "support/RawJson.h"
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace quorvale::php::languageserver {
+namespace quorvale::languageserver::jsonrpc {
 
 struct JsonValues {
     using RawJson = quorvale::languageserver::jsonrpc::RawJson;
@@ -25,4 +25,4 @@ struct JsonValues {
     static std::u16string KindName(JsonValueKind kind, bool capitalised = false);
 };
 
-} // namespace quorvale::php::languageserver
+} // namespace quorvale::languageserver::jsonrpc

@@ -1,8 +1,8 @@
-#include "server/JsonValues.h"
+#include "support/JsonValues.h"
 
 #include "support/JsonReader.h"
 
-namespace quorvale::php::languageserver {
+namespace quorvale::languageserver::jsonrpc {
 
 using quorvale::languageserver::jsonrpc::JsonReader;
 using quorvale::languageserver::jsonrpc::JsonTokenType;
@@ -83,4 +83,4 @@ std::u16string JsonValues::KindName(JsonValueKind kind, bool capitalised) {
     return name;
 }
 
-} // namespace quorvale::php::languageserver
+} // namespace quorvale::languageserver::jsonrpc
