@@ -12,6 +12,7 @@
 #include "protocol/PublishDiagnosticsParams.h"
 #include "protocol/TextDocumentCollection.h"
 #include "protocol/TextDocumentIdentifier.h"
+#include "protocol/TextEdit.h"
 #include "protocol/custom/DidReadFileParams.h"
 #include "server/IDisposable.h"
 #include "server/IWorker.h"
@@ -135,9 +136,20 @@ public:
                                 const std::shared_ptr<text::snapshot::ITextSnap>& oldSnapshot,
                                 const std::shared_ptr<text::snapshot::ITextSnap>& newSnapshot);
     /// The editor's reaction to a few typed characters: a "$" where a
-    /// variable name may follow asks the editor for suggestions.
+    /// variable name may follow, or a letter in a doc-comment type, asks the
+    /// editor for suggestions; the "*" that completes "/**" on a line of its
+    /// own sends the generated doc block.
     void OnTypeChange(WorkspaceProject& project, PhpTextDocument& document, const text::snapshot::ITextSnap& snapshot,
                       std::u16string_view text, int32_t offset);
+    /// A letter (or a backslash) that starts a word in the type of a doc-comment
+    /// tag asks the editor for suggestions.
+    void SuggestInDocCommentType(PhpTextDocument& document, const text::snapshot::ITextSnap& snapshot, char16_t typed,
+                                 int32_t offset);
+    /// The doc block for the declaration below the line of `offset`, when
+    /// that line is "/**" or "/** */"; none otherwise.
+    std::optional<quorvale::languageserver::protocol::TextEdit>
+    TryCreateDocBlockSnippet(WorkspaceProject& project, PhpTextDocument& document,
+                             const text::snapshot::ITextSnap& snapshot, int32_t offset);
     void ProcessDocument(TextDocument& document);
     void ProcessWorkspaceChangeFolders(const quorvale::languageserver::protocol::WorkspaceFoldersChangeEvent& event);
 

@@ -1,7 +1,9 @@
 // Document and workspace events, and publishing the diagnostics of the
 // projects' error buckets.
 #include "nodes/projection/TextProjectionExtensions.h"
+#include "phpdoc/DocBlock.h"
 #include "protocol/RpcContext.h"
+#include "protocol/custom/MessageWriterExtensions.h"
 #include "protocol/custom/QuorvaleNotifications.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceConventions.h"
@@ -9,8 +11,10 @@
 #include "server/documents/PhpTextDocument.h"
 #include "server/folding/FoldingRangeProvider.h"
 #include "services/ErrorUtils.h"
+#include "services/PHPDocUtils.h"
 #include "services/PathUtils2.h"
 #include "text/TextSnap.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 
@@ -22,6 +26,16 @@ using lsp::protocol::Diagnostic;
 using lsp::textdocument::ClientUri;
 using quorvale::php::controlflow::analysis::errors::CommonError;
 using Write = protocol::RpcContext::WriteInstance;
+
+/// Punctuation (connector, dash, open, close, quotes and other), as far as
+/// code and doc comments use it: ASCII, Latin-1 and the general block.
+bool IsPunctuation(char16_t c) {
+    if (c < 0x80)
+        return std::u16string_view(u"!\"#%&'()*,-./:;?@[\\]_{}").find(c) != std::u16string_view::npos;
+    return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB || c == 0xBF ||
+           (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x2043) || (c >= 0x2045 && c <= 0x2051) ||
+           (c >= 0x2053 && c <= 0x205E) || (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011);
+}
 
 bool StartsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view prefix) {
     if (text.size() < prefix.size())
@@ -207,11 +221,23 @@ void PhpLanguageServer::ProcessDocumentChanges(const std::shared_ptr<TextDocumen
     }
 }
 
-void PhpLanguageServer::OnTypeChange(WorkspaceProject&, PhpTextDocument& document, const text::snapshot::ITextSnap&,
-                                     std::u16string_view text, int32_t offset) {
+void PhpLanguageServer::OnTypeChange(WorkspaceProject& project, PhpTextDocument& document,
+                                     const text::snapshot::ITextSnap& snapshot, std::u16string_view text,
+                                     int32_t offset) {
     using syntax::Tokens;
-    // Suggestions for a variable name, also inside a string. (Type names in
-    // doc comments and doc-comment snippets come with the editor services.)
+    if (text.find(u'*') != std::u16string_view::npos) {
+        if ((options_.CompletionFlags & ServerOptions::CompletionDocBlocks) == 0 || (text != u"*" && text != u"* */") ||
+            !HasClientFeature(u"workspace/applySnippet"))
+            return;
+        if (std::optional<lsp::protocol::TextEdit> edit = TryCreateDocBlockSnippet(project, document, snapshot, offset))
+            protocol::MessageWriterExtensions::SendApplySnippet(MessageWriter(), document.Uri().ToString(), *edit);
+        return;
+    }
+    if (text.size() == 1 && text != u"$") {
+        SuggestInDocCommentType(document, snapshot, text[0], offset);
+        return;
+    }
+    // Suggestions for a variable name, also inside a string.
     if (text != u"$")
         return;
     int32_t position = -1;
@@ -248,6 +274,37 @@ void PhpLanguageServer::OnTypeChange(WorkspaceProject&, PhpTextDocument& documen
             protocol::custom::QuorvaleNotifications::SendTriggerSuggestion(*this);
         return;
     }
+}
+
+void PhpLanguageServer::SuggestInDocCommentType(PhpTextDocument& document, const text::snapshot::ITextSnap& snapshot,
+                                                char16_t typed, int32_t offset) {
+    if (!(quorvale::text::IsLetter(typed) || typed == u'\\') || offset <= 0 || offset > snapshot.TextLength())
+        return;
+    // Only the start of a word: after white space, punctuation or "|".
+    const auto* snap = dynamic_cast<const text::snapshot::TextSnap*>(&snapshot);
+    if (!snap)
+        return;
+    const char16_t before = snap->At(offset - 1);
+    if (!quorvale::text::IsWhiteSpace(before) && before != u'|' && !IsPunctuation(before))
+        return;
+    int32_t position = -1;
+    if (!lsp::projection::TextProjectionExtensions::TryMapFromSource(document, offset, false, position))
+        return;
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = document.TokensBuffer();
+    if (!tokens)
+        return;
+    tokens->GetTokens(syntax::Span(position, 0));
+    const codesense::parser::TokenInfo token = (*tokens)[tokens->FindTokenIndex(position)];
+    if (token.Token != syntax::Tokens::T_DOC_COMMENT || !token.Span.IsValid() || position < token.Span.Start() ||
+        position > token.Span.End())
+        return;
+    std::shared_ptr<text::snapshot::ITextSnap> content = document.ContentSnap();
+    auto* contentSnap = dynamic_cast<const text::snapshot::TextSnap*>(content.get());
+    if (!contentSnap || token.Span.End() > contentSnap->TextLength())
+        return;
+    const doccomments::DocBlock block(token.Span, contentSnap->GetText(token.Span));
+    if (lsp::utils::PHPDocUtils::IsInTypeName(&block, position))
+        protocol::custom::QuorvaleNotifications::SendTriggerSuggestion(*this);
 }
 
 void PhpLanguageServer::ProcessWorkspaceChangeFolders(const lsp::protocol::WorkspaceFoldersChangeEvent& event) {

@@ -1,12 +1,12 @@
 // The settings the editor sends: the option table and the handlers that
 // apply each setting to the options, the environment and the projects.
 #include "server/FormattingHandlers.h"
-#include "support/JsonValues.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceConventions.h"
 #include "server/manual/ManualHandlers.h"
 #include "support/ClientUri.h"
 #include "support/JsonIntegerText.h"
+#include "support/JsonValues.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
@@ -20,8 +20,8 @@ namespace {
 namespace lsp = quorvale::languageserver;
 using lsp::OptionDescriptor;
 using lsp::jsonrpc::JsonValueKind;
-using lsp::jsonrpc::RawJson;
 using lsp::jsonrpc::JsonValues;
+using lsp::jsonrpc::RawJson;
 
 std::u16string Lower(std::u16string_view text) {
     std::u16string lower(text);
@@ -207,6 +207,22 @@ std::vector<OptionDescriptor> PhpLanguageServer::GetOptions() {
     boolean(u"php.inlayHints.insertOnDoubleClick", true,
             [this](bool on) { options_.InlayHintInsertOnDoubleClick = on; });
     text(u"php.docblock.colorMode", [this](const auto& value) { ProcessPhpDocColorMode(value); });
+    using DocBlockKind = std::optional<lsp::utils::PHPDocSnippetSetting> lsp::utils::PHPDocSnippetSettings::*;
+    for (const auto& [name, kind] : std::initializer_list<std::pair<const char16_t*, DocBlockKind>>{
+             {u"php.docblock.classSnippet", &lsp::utils::PHPDocSnippetSettings::Class},
+             {u"php.docblock.propertySnippet", &lsp::utils::PHPDocSnippetSettings::Property},
+             {u"php.docblock.functionSnippet", &lsp::utils::PHPDocSnippetSettings::Function},
+             {u"php.docblock.variableSnippet", &lsp::utils::PHPDocSnippetSettings::Variable},
+             {u"php.docblock.getterSetterSnippet", &lsp::utils::PHPDocSnippetSettings::GetterSetter}})
+        raw(name, [this, kind = kind](const RawJson& value) {
+            // Readers hold the table they took; a change publishes a new one.
+            auto next = std::make_shared<lsp::utils::PHPDocSnippetSettings>(*options_.DocBlockSnippets);
+            if (value.IsDefined() && value.Kind() != JsonValueKind::Null)
+                (*next).*kind = lsp::utils::PHPDocSnippetSetting::FromJson(value, false);
+            else
+                (*next).*kind = std::nullopt;
+            options_.DocBlockSnippets = std::move(next);
+        });
     boolean(u"php.hover.documentation", true, [this](bool on) { options_.HoverDocumentation = on; });
     boolean(u"php.hover.containingClass", true, [this](bool on) { options_.HoverContainingClass = on; });
     boolean(u"php.hover.fullname", false, [this](bool on) { options_.HoverFullName = on; });

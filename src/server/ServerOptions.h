@@ -5,9 +5,11 @@
 
 #include "server/ClientIDE.h"
 #include "server/ServerFormattingOptions.h"
+#include "services/PHPDocSnippet.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -88,6 +90,10 @@ public:
     std::u16string DefaultCulture = CultureAtStart();
     int32_t AutoImport = 1;
     int32_t AutoImportDocBlock = 2;
+    /// The "php.docblock.*Snippet" settings, one per kind of generated
+    /// block; replaced whole when one changes.
+    std::shared_ptr<const quorvale::languageserver::utils::PHPDocSnippetSettings> DocBlockSnippets =
+        std::make_shared<const quorvale::languageserver::utils::PHPDocSnippetSettings>();
     int32_t InlayHintFlags = DefaultInlayHintFlags;
     NamingConvention Naming = NamingConvention::camelCase;
     ReferencesScope References = ReferencesScope::Any;
