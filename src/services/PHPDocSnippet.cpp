@@ -506,6 +506,10 @@ void PHPDocSnippet::BuildPHPDoc(SnippetContent& content, const ast::LangElement&
     std::vector<std::pair<std::u16string, std::optional<std::u16string>>> tags;
     if (const ast::Signature* signature = SignatureOf(routine))
         for (const ast::FormalParam* parameter : signature->Parameters) {
+            // A routine that reads func_get_args() has an unnamed variadic
+            // parameter of its own, which no caller writes.
+            if (parameter->Name().Value().View().empty())
+                continue;
             std::u16string type = PHPDocUtils::ToPHPDocTypeName(
                 parameter->TypeHint(), IsNullConstant(parameter->DefaultValue()), naming, fullyQualified);
             if (!type.empty())
@@ -642,6 +646,10 @@ std::optional<std::u16string> PHPDocSnippet::BuildBlock(const PHPDocDeclarationR
                                                  &php::controlflow::NameUtils::GetNamingContext(field), false);
         if (type.empty())
             type = php::nodes::AstHelpers::GetExpressionTypeName(field->Initializer()).value_or(u"");
+        // A tag without a type is no PHPDoc tag: when nothing is known the
+        // stop offers "mixed", as for variables.
+        if (type.empty())
+            type = u"mixed";
         content.AddTags(used, {{u"var", content.Placeholder(type)}});
         close();
     } else if (auto* enumCase = ast::NodeCast<ast::EnumCaseDecl>(found)) {

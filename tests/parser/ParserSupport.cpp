@@ -3,10 +3,14 @@
 #include "syntax/Tokens.h"
 #include "text/Utf.h"
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <unordered_map>
 
 namespace quorvale::php::syntax::testing {
 
@@ -173,20 +177,49 @@ std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const st
 }
 
 std::vector<Verdict> PhpCompileVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
-                                        const std::string& interpreter) {
-    // OPcache compiles without running; its file cache, since not every
-    // build can map shared memory, starts empty so nothing is taken from an
-    // earlier run.
-    const std::filesystem::path cache = work / "opcache";
-    std::filesystem::remove_all(cache);
-    std::filesystem::create_directories(cache);
-    const std::string withCache = interpreter +
-                                  " -d opcache.enable_cli=1 -d opcache.file_cache_only=1 "
-                                  "-d opcache.file_cache='" +
-                                  cache.string() + "'";
-    std::vector<Verdict> verdicts =
-        VerdictsOfScript(files, work, withCache, std::string(QV_SOURCE_DIR) + "/tools/oracles/compile_verdicts.php");
-    std::filesystem::remove_all(cache);
+                                        const std::string& interpreter, const std::vector<std::size_t>& family) {
+    namespace fs = std::filesystem;
+    // PHP binds a file's functions (and, before 8.0, its classes) while it
+    // compiles the file, so one process may compile one file of a family:
+    // round k takes the k-th file of each family, each round a process of
+    // its own, several at a time.
+    std::vector<std::vector<std::size_t>> rounds;
+    std::unordered_map<std::size_t, std::size_t> seen;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t round = family.empty() ? 0 : seen[family[i]]++;
+        if (rounds.size() <= round)
+            rounds.resize(round + 1);
+        rounds[round].push_back(i);
+    }
+    std::vector<Verdict> verdicts(files.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t r; (r = next++) < rounds.size();) {
+                const fs::path folder = work / ("round" + std::to_string(r));
+                // OPcache compiles without running; its file cache, since not
+                // every build can map shared memory, starts empty so nothing
+                // is taken from an earlier run.
+                const fs::path cache = folder / "opcache";
+                fs::remove_all(cache);
+                fs::create_directories(cache);
+                const std::string withCache = interpreter +
+                                              " -d opcache.enable_cli=1 -d opcache.file_cache_only=1 "
+                                              "-d opcache.file_cache='" +
+                                              cache.string() + "'";
+                std::vector<std::string> list;
+                for (const std::size_t i : rounds[r])
+                    list.push_back(files[i]);
+                const std::vector<Verdict> found = VerdictsOfScript(
+                    list, folder, withCache, std::string(QV_SOURCE_DIR) + "/tools/oracles/compile_verdicts.php");
+                for (std::size_t k = 0; k < found.size(); ++k)
+                    verdicts[rounds[r][k]] = found[k];
+                fs::remove_all(folder);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
     return verdicts;
 }
 

@@ -144,9 +144,13 @@ std::vector<Verdict> PhpVerdicts(const std::vector<std::string>& files, const st
                                  const std::string& interpreter = Php82);
 
 /// Whether PHP compiles each file, as `php -l` says, without running it
-/// (tools/oracles/compile_verdicts.php through OPcache), one PHP process for
-/// the whole list; a refused file's verdict is not accepted.
+/// (tools/oracles/compile_verdicts.php through OPcache), a few PHP processes
+/// for the whole list; a refused file's verdict is not accepted. Files of one
+/// family (`family[i]` of file i: variants of one file, which declare the
+/// same names) are compiled by different processes; without families all
+/// files go to one.
 std::vector<Verdict> PhpCompileVerdicts(const std::vector<std::string>& files, const std::filesystem::path& work,
-                                        const std::string& interpreter = Php82);
+                                        const std::string& interpreter = Php82,
+                                        const std::vector<std::size_t>& family = {});
 
 } // namespace quorvale::php::syntax::testing

@@ -23,13 +23,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorvale::languageserver::services {
@@ -111,39 +109,14 @@ void ExpectEveryEditAccepted(const std::string& name, php::syntax::LanguageFeatu
         code.insert(static_cast<std::size_t>(chosen[e].Offset), chosen[e].Text);
         write("e" + std::to_string(e) + ".php", code);
     }
-    // PHP 7.4 declares a file's classes while it compiles the file, so one
-    // process may compile each class once: round 0 compiles the files as they
-    // are, round k the k-th variant of each file, each round in a process of
-    // its own, several at a time.
-    std::vector<std::vector<std::size_t>> rounds(1);
+    // Each variant declares what its file declares: one family per file.
+    std::vector<std::size_t> family;
     for (std::size_t f = 0; f < files.size(); ++f)
-        rounds[0].push_back(f);
-    std::vector<std::size_t> variants(files.size());
-    for (std::size_t e = 0; e < chosen.size(); ++e) {
-        const std::size_t round = ++variants[chosen[e].File];
-        if (rounds.size() <= round)
-            rounds.resize(round + 1);
-        rounds[round].push_back(files.size() + e);
-    }
-    std::vector<php::syntax::testing::Verdict> verdicts(paths.size());
-    std::atomic<std::size_t> nextRound{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 8; ++w)
-        workers.emplace_back([&] {
-            for (std::size_t r; (r = nextRound++) < rounds.size();) {
-                const fs::path work = dir / ("round" + std::to_string(r));
-                fs::create_directories(work);
-                std::vector<std::string> list;
-                for (const std::size_t i : rounds[r])
-                    list.push_back(paths[i]);
-                const std::vector<php::syntax::testing::Verdict> found =
-                    php::syntax::testing::PhpCompileVerdicts(list, work, interpreter);
-                for (std::size_t k = 0; k < found.size(); ++k)
-                    verdicts[rounds[r][k]] = found[k];
-            }
-        });
-    for (std::thread& worker : workers)
-        worker.join();
+        family.push_back(f);
+    for (const Edit& edit : chosen)
+        family.push_back(edit.File);
+    const std::vector<php::syntax::testing::Verdict> verdicts =
+        php::syntax::testing::PhpCompileVerdicts(paths, dir, interpreter, family);
     fs::remove_all(dir);
     std::size_t usable = 0;
     for (std::size_t f = 0; f < files.size(); ++f)

@@ -156,6 +156,12 @@ TEST_F(PHPDocSnippetTest, DeclarationsOfEveryKind) {
          u"    /**\n     * @global mixed $a\n     * @global mixed $b\n     */\n"},
         {u"<?php\n/**\n$x = 5;\n", u"/**\n * @var mixed\n */\n"},
         {u"<?php\n/**\nnamespace A\\B;\n", u"/**\n * Summary of namespace A\\B\n */\n"},
+        // Found by the corpus oracle: a tag needs a type, and func_get_args()
+        // adds no parameter anybody writes.
+        {u"<?php\nclass C {\n    /**\n    public $p;\n}\n",
+         u"    /**\n     * Summary of p\n     * @var mixed\n     */\n"},
+        {u"<?php\n/**\nfunction f($a) {\n    return func_get_args();\n}\n",
+         u"/**\n * Summary of f\n * @param mixed $a\n * @return mixed\n */\n"},
     };
     for (const auto& c : cases) {
         const std::optional<std::u16string> block = Block(c.code, false);
