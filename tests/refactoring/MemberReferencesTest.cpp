@@ -101,6 +101,12 @@ TEST(MemberReferencesTest, MethodsInDocCommentsStringsAndTraits) {
          {{u"/t/a.php", u"<?php trait T { function ‸m() {} } trait U { function m() {} }\n"
                         u"class C { use T, U { T::m insteadof U; U::m as n; } }"}},
          "m D,decl MethodDecl; m D TraitsUse"},
+        // The tables model no link from an alias to the trait method, so the
+        // alias is searched under its own name only.
+        {"a trait method under an alias",
+         {{u"/t/a.php", u"<?php trait T { function m() {} } class C { use T { m as ‸n; } }\n"
+                        u"function f(C $c) { $c->n(); $c->m(); }"}},
+         "n D,decl TraitsUse; n D DirectFcnCall"},
         {"a data provider in a doc comment and in an attribute",
          {{u"/t/a.php", u"<?php class T { function ‸rows() {}\n"
                         u"  /** @dataProvider rows */ function a() {}\n"
