@@ -23,6 +23,7 @@
 #include "refactoring/NodeInfo.h"
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/RefactoringTypeProvider.h"
+#include "refactoring/helpers/AstUtils.h"
 #include "refactoring/visitors/FindMemberVisitors.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/NodeCast.h"
@@ -213,9 +214,8 @@ struct Member {
     std::size_t File;
 };
 
-bool IsPrivate(syntax::PhpMemberAttributes modifiers) {
-    return (static_cast<int32_t>(modifiers) & 3) == 1;
-}
+using helpers::AstUtils;
+constexpr auto IsPrivate = &AstUtils::IsPrivate;
 
 TEST_F(MemberReferencesOracleTest, AccessesThroughTheClassOrASubclassAreDefiniteReferences) {
     const std::vector<CorpusFile>& corpus = *corpus_;
@@ -238,8 +238,7 @@ TEST_F(MemberReferencesOracleTest, AccessesThroughTheClassOrASubclassAreDefinite
                     add('m', method->Name().View(), IsPrivate(method->Modifiers()));
                     for (const FormalParam* parameter : method->Signature().Parameters)
                         if (parameter && parameter->IsConstructorProperty())
-                            add('p', parameter->Name().View(),
-                                (parameter->ParamFlags() & FormalParam::VisibilityMask) == FormalParam::VisibilityPrivate);
+                            add('p', parameter->Name().View(), AstUtils::IsPrivateParameter(*parameter));
                 } else if (auto* fields = NodeCast<FieldDeclList>(member)) {
                     for (const FieldDecl* field : fields->Fields())
                         if (field)

@@ -3,6 +3,7 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "refactoring/RefactoringTypeProvider.h"
+#include "refactoring/helpers/AstUtils.h"
 #include "refactoring/helpers/NameUtils.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/NodeCast.h"
@@ -94,7 +95,7 @@ void FindImplementationsVisitor::VisitTypeDecl(TypeDecl& x) {
 void FindImplementationsVisitor::VisitMethodDecl(MethodDecl& x) {
     if (info_->NodeKind() != NodeKind::Method || typeNames_.empty())
         return;
-    if ((static_cast<int32_t>(x.Modifiers()) & 3) == static_cast<int32_t>(syntax::PhpMemberAttributes::Private))
+    if (helpers::AstUtils::IsPrivate(x.Modifiers()))
         return;
     if (!NameUtils::EqualsIgnoringCase(x.Name().View(), searched_.Name().View()))
         return;

@@ -39,13 +39,8 @@ using NameSet = std::unordered_set<QualifiedName>;
 
 namespace {
 
-bool IsPrivate(syntax::PhpMemberAttributes modifiers) {
-    return (static_cast<int32_t>(modifiers) & 3) == static_cast<int32_t>(syntax::PhpMemberAttributes::Private);
-}
-
-bool IsPrivateParameter(const FormalParam& parameter) {
-    return (parameter.ParamFlags() & FormalParam::VisibilityMask) == FormalParam::VisibilityPrivate;
-}
+constexpr auto IsPrivate = &AstUtils::IsPrivate;
+constexpr auto IsPrivateParameter = &AstUtils::IsPrivateParameter;
 
 std::u16string FoldAscii(std::u16string_view text) {
     std::u16string folded(text);
