@@ -94,6 +94,10 @@ TEST(MemberReferencesTest, MethodsInDocCommentsStringsAndTraits) {
                         u"class B extends A {\n"
                         u"  /** @see foo\n   * @see A::foo()\n   * @see foo()\n   * @see \\N\\foo */ function g() {} }"}},
          "foo D,decl PHPDocBlock; foo D,decl MethodDecl; foo D PHPDocBlock; foo D PHPDocBlock"},
+        {"@see through a class alias",
+         {{u"/t/a.php", u"<?php namespace N; class A { function ‸m() {} }\n"
+                        u"namespace M; use N\\A as Z; /** @see Z::m() */ function g() {} /** @see A::m() */ function h() {}"}},
+         "m D,decl MethodDecl; m D PHPDocBlock"},
         {"a 'Class::method' literal spans the whole literal",
          {{u"/t/a.php", u"<?php class A { function ‸m() {} } $a = 'A::m'; $b = 'B::m'; $c = '::m'; $d = 'A::mm';"}},
          "m D,decl MethodDecl; 'A::m' D StringLiteral"},
