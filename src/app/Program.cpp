@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/KnownCodeActionsInstaller.h"
+#include "refactoring/visitors/FindMemberVisitors.h"
 
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
@@ -68,6 +69,7 @@ void Program::Main(int argc, const char* const* argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The conventions' code-action keys are the refactorings' catalogue.
     ::quorvale::php::app::InstallKnownCodeActions();
+    ::quorvale::php::refactoring::visitors::RegisterMemberSearches();
 
     jsonrpc::FileDescriptorStream output(STDOUT_FILENO);
     jsonrpc::FileDescriptorStream input(STDIN_FILENO);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "syntax/NodeKind.h"
+#include "syntax/PhpMemberAttributes.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
 
@@ -64,6 +65,12 @@ public:
     static std::span<syntax::ast::FormalParam* const> ParametersOf(const syntax::ast::LangElement* routine);
     /// A function, method, closure, arrow function or property hook.
     static bool IsFunctionLike(const syntax::ast::LangElement* element);
+    /// The visibility bits say private.
+    static bool IsPrivate(syntax::PhpMemberAttributes modifiers) noexcept {
+        return (static_cast<int32_t>(modifiers) & 3) == static_cast<int32_t>(syntax::PhpMemberAttributes::Private);
+    }
+    /// A promoted constructor parameter declared private.
+    static bool IsPrivateParameter(const syntax::ast::FormalParam& parameter) noexcept;
 };
 
 } // namespace quorvale::php::refactoring::helpers
