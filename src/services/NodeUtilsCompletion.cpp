@@ -82,7 +82,8 @@ bool NodeUtils::IsAllowedPhpCompletion(TokensBuffer* tokens, int32_t offset, int
     case Tokens::T_LBRACKET:
         return c == u'[' && p.Category != TokenCategory::Comment && p.Category != TokenCategory::LineComment &&
                p.Category != TokenCategory::WhiteSpace && p.Category != TokenCategory::Operator &&
-               (p.Category != TokenCategory::Delimiter || p.Token == Tokens::T_RBRACKET) && p.Token != Tokens::T_RETURN;
+               (p.Category != TokenCategory::Delimiter || p.Token == Tokens::T_RBRACKET) &&
+               p.Token != Tokens::T_RETURN;
     case Tokens::T_CONSTANT_ENCAPSED_STRING:
         return (t.Span.Length() <= 2 && offset == t.Span.Start() + 1) || c == u'/' || c == u'$';
     case Tokens::T_DOC_COMMENT:

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ constexpr std::u16string_view Declarations = uR"(<?php
  */
 function f(int $a, string $b, $c = null) {}
 function g($x, $y) {}
+function pick(int $default, array $array) {}
 function h(string $a, string $b, string $c) {}
 function stop(): never { exit(1); }
 function quit() { exit(1); }
@@ -41,6 +43,8 @@ function typed(): ?int { return null; }
 function soft() {}
 class A {
     public function me(): static { return $this; }
+    /** @return never */
+    public function fail() {}
     public function m(int $p) {}
     public function __construct(int $size, string $name = '') {}
 }
@@ -130,6 +134,9 @@ TEST_F(NodeUtilsSignatureTest, NamedArgumentSelectsItsParameterAndTheSignature) 
     const Row rows[] = {
         {u"<?php f(1, c: $0);", 2, 0},
         {u"<?php f(c: 1, a: $0);", 0, 0},
+        // Reserved words name arguments too.
+        {u"<?php pick(array: [], default: $0);", 0, 0},
+        {u"<?php pick(1, 2, array: $0);", 1, 0},
         // The name of an earlier argument no longer counts after a comma.
         {u"<?php f(c: 1, $0);", 1, std::nullopt},
         // A name the function does not have leaves the position.
@@ -174,6 +181,8 @@ TEST_F(NodeUtilsSignatureTest, ReturnParts) {
         // Says so in its doc block alone.
         {u"<?php soft($0);", "soft(): never"},
         {u"<?php (new A)->me($0);", "me(): static"},
+        // An override may still return: only the doc block says never.
+        {u"<?php (new A)->fail($0);", "fail(): never"},
         {u"<?php (new A)->m($0);", "m(int $p): mixed"},
         {u"<?php new A($0);", "__construct(int $size, string $name = '')"},
     };
@@ -188,9 +197,35 @@ TEST_F(NodeUtilsSignatureTest, VariadicNotLastGivesTheShorterSignatureFirst) {
     EXPECT_EQ(Labels(last), std::vector<std::string>{"w(string $head, int ...$items): mixed"});
 }
 
-TEST_F(NodeUtilsSignatureTest, OneDeclarationReachedTwiceShowsOnce) {
-    const auto help = Help(u"<?php function t(A|B $x) { $x->m($0); }");
-    EXPECT_EQ(Labels(help), std::vector<std::string>{"m(int $p): mixed"});
+TEST_F(NodeUtilsSignatureTest, EqualSignaturesShowOnce) {
+    struct Row {
+        std::u16string_view snippet;
+        std::u16string_view more;
+        std::vector<std::string> labels;
+    };
+    const Row rows[] = {
+        // One method reached through two types.
+        {u"<?php function t(A|B $x) { $x->m($0); }", {}, {"m(int $p): mixed"}},
+        // A polyfill declared again where it may be missing.
+        // Two invokable types whose `__invoke` reads alike, and two that differ.
+        {u"<?php function t(C|D $x) { $x($0); }",
+         u"<?php class C { function __invoke(int $p) {} } class D { function __invoke(int $p) {} }",
+         {"__invoke(int $p): mixed"}},
+        {u"<?php function t(C|D $x) { $x($0); }",
+         u"<?php class C { function __invoke(int $p) {} } class D { function __invoke(string $p) {} }",
+         {"__invoke(int $p): mixed", "__invoke(string $p): mixed"}},
+        // A class declared again where it may be missing.
+        {u"<?php if (!class_exists('Twin')) { class Twin { function __construct(int $a) {} } }\nnew Twin($0);",
+         u"<?php class Twin { function __construct(int $a) {} }",
+         {"__construct(int $a)"}},
+    };
+    for (const Row& row : rows) {
+        auto labels = Labels(Help(row.snippet, row.more));
+        std::sort(labels.begin(), labels.end());
+        auto expected = row.labels;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(labels, expected) << Utf16ToUtf8(row.snippet);
+    }
 }
 
 TEST_F(NodeUtilsSignatureTest, NoCallNoHelp) {
