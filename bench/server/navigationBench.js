@@ -66,10 +66,14 @@ async function main() {
             for (const match of content.matchAll(/\w\((?=[^)])|, (?=\S)/g))
                 calls.push({ line, character: match.index + match[0].length });
         const step = Math.max(1, Math.floor(calls.length / COUNT));
+        let answered = 0;
         for (let i = 0; i < COUNT; ++i) {
             const position = calls[(i * step) % calls.length];
-            await timed(session, 'textDocument/signatureHelp', { textDocument, position }, times.signatureHelp);
+            const help = await timed(session, 'textDocument/signatureHelp', { textDocument, position },
+                times.signatureHelp);
+            if (help && help.signatures.length > 0) ++answered;
         }
+        console.log(`signatureHelp answered with signatures at ${answered} of ${COUNT} positions`);
         for (const [kind, values] of Object.entries(times))
             console.log(`${kind.padEnd(16)} p50 ${percentile(values, 50).toFixed(2)} ms p95 ${percentile(values, 95).toFixed(2)} ms (${values.length} requests)`);
         await session.shutdown();

@@ -11,6 +11,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "syntax/ast/NodeArena.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "types/LambdaTypeRef.h"
 #include "types/TypeRefContext.h"
 #include "types/nodes/ProjectInterfaces.h"
 
@@ -61,7 +62,11 @@ std::u16string ReturnPart(const php::nodes::IFunctionNode& function, const php::
     if ((flags & 0xc) != 0)
         return u": never";
     TypeRefContext table;
-    const auto mask = function.GetReturnType(table, callSite, php::nodes::typeref::AnalysisContext{});
+    auto mask = function.GetReturnType(table, callSite, php::nodes::typeref::AnalysisContext{});
+    // A closure gives its mask as stored, in the table of the type that holds it.
+    if (const auto* closure = dynamic_cast<const php::controlflow::typeref::LambdaTypeRef*>(&function);
+        closure && closure->Owner())
+        mask = table.AddToContext(*closure->Owner(), mask);
     TypeRefContext::ToStringProperties props;
     props.AnonymousAsObject = true;
     props.NamingContext = naming;

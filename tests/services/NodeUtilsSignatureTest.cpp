@@ -152,6 +152,27 @@ TEST_F(NodeUtilsSignatureTest, NamedArgumentSelectsItsParameterAndTheSignature) 
     }
 }
 
+TEST_F(NodeUtilsSignatureTest, WhatTheCallInvokes) {
+    struct Row {
+        std::u16string_view snippet;
+        std::vector<std::string> labels;
+    };
+    const Row rows[] = {
+        // The receiver's type comes from the caret's routine, analysed for it.
+        {u"<?php function t() { $a = new B; $a->m($0); }", {"m(int $p): mixed"}},
+        // An inherited constructor.
+        {u"<?php new B($0);", {"__construct(int $size, string $name = '')"}},
+        {u"<?php class E extends A { function __construct() { parent::__construct($0); } }",
+         {"__construct(int $size, string $name = '')"}},
+        {u"<?php \\g($0);", {"g($x, $y): mixed"}},
+        // A closure's types live in the table of the variable's type.
+        {u"<?php $f = function (int $q): int { return $q; };\n$f($0);", {"Closure(int $q): int"}},
+        {u"<?php $f = function ($q) { return 1; };\n$f($0);", {"Closure($q): int"}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Labels(Help(row.snippet)), row.labels) << Utf16ToUtf8(row.snippet);
+}
+
 TEST_F(NodeUtilsSignatureTest, ParametersCarryTheirDocumentation) {
     const auto help = Help(u"<?php f($0);");
     ASSERT_TRUE(help && help->Signatures && help->Signatures->size() == 1);
