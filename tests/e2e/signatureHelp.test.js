@@ -53,12 +53,18 @@ test('signature help over the Laravel folder', { skip: !fs.existsSync(STR) }, as
             'echo Str::limit(\'abc\', end: $0\'!\');',
             'echo joinAll(\'a\', \'b\', $0);',
             'echo Str::limit(\'abc\', 10);$0',
+            'class Greeter {',
+            '    public function greet(string $name, int $times = 1): string { return $name; }',
+            '    public function run(): string {',
+            '        return $this->greet(\'a\', $0);',
+            '    }',
+            '}',
             '',
         ].join('\n'));
         const uri = fileUri(`${FOLDER}/qv-e2e-signature-help.php`);
         session.open(uri, text);
         const at = (position) => request(session, 'textDocument/signatureHelp', { textDocument: { uri }, position });
-        const [nested, named, variadic, outside] = positions;
+        const [nested, named, variadic, outside, method] = positions;
 
         // The call the caret is in, not the one around it.
         assert.deepStrictEqual(await at(nested), {
@@ -82,6 +88,25 @@ test('signature help over the Laravel folder', { skip: !fs.existsSync(STR) }, as
             text: '' }]);
         assert.deepStrictEqual(await at(named), { signatures: [LIMIT], activeSignature: 0, activeParameter: 2 });
 
+        // `$this` is known inside the method; a long line that does not
+        // parse typed above moves the caret in the editor, which is tracked
+        // back into the tree that parsed.
+        const GREET = {
+            signatures: [{
+                label: 'greet(string $name, int $times = 1): string',
+                documentation: '',
+                parameters: [parameter('string $name', '__`$name`__: '), parameter('int $times = 1', '__`$times`__: ')],
+            }],
+            activeParameter: 1,
+        };
+        assert.deepStrictEqual(await at(method), GREET);
+        const filler = `echo (${' '.repeat(400)};\n`;
+        session.change(uri, 3, [{ range: { start: { line: 10, character: 0 }, end: { line: 10, character: 0 } },
+            text: filler }]);
+        assert.deepStrictEqual(await at({ line: method.line + 1, character: method.character }), GREET);
+        session.change(uri, 4, [{ range: { start: { line: 10, character: 0 }, end: { line: 11, character: 0 } },
+            text: '' }]);
+
         // The call may leave the variadic out: that shorter signature first.
         assert.deepStrictEqual(await at(variadic), {
             signatures: [{
@@ -99,7 +124,9 @@ test('signature help over the Laravel folder', { skip: !fs.existsSync(STR) }, as
             activeParameter: 2,
         });
 
-        // After the call's end nothing is offered.
+        // After the call's end nothing is offered, nor in a document that is not open.
         assert.strictEqual(await at(outside), null);
+        assert.strictEqual(await request(session, 'textDocument/signatureHelp',
+            { textDocument: { uri: fileUri(`${FOLDER}/qv-e2e-not-open.php`) }, position: nested }), null);
     }, ['--composerNodes', 'false']);
 });
