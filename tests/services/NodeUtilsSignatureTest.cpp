@@ -255,6 +255,10 @@ TEST_F(NodeUtilsSignatureTest, NoCallNoHelp) {
         u"<?php g(1);$0",
         u"<?php unknown($0);",
         u"$0<?php g(1);",
+        // Parentheses that call nothing.
+        u"<?php if ($x$0) {}",
+        u"<?php $a = array(1, $0);",
+        u"<?php $a = (1 + $0 2);",
     };
     for (const auto snippet : snippets)
         EXPECT_FALSE(Help(snippet)) << Utf16ToUtf8(snippet);
