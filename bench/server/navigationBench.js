@@ -5,8 +5,10 @@
 //   documentSymbol   the outline of Database/Query/Builder.php (3,540 lines)
 //   workspace/symbol simple names of the folder's classes, "Type::member" and "$property" queries
 //   selectionRange   one position per request, spread over Builder.php
+//   signatureHelp    just after the "(" or a "," of calls spread over Builder.php
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/navigationBench.js
-// Goals: documentSymbol p95 <= 10 ms, workspace/symbol p95 <= 5 ms, selectionRange p95 <= 5 ms.
+// Goals: documentSymbol p95 <= 10 ms, workspace/symbol p95 <= 5 ms, selectionRange p95 <= 5 ms,
+// signatureHelp p95 <= 5 ms.
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
@@ -27,7 +29,7 @@ async function timed(session, method, params, into) {
 
 async function main() {
     const session = new LspSession(['--composerNodes', 'false']);
-    const times = { documentSymbol: [], 'workspace/symbol': [], selectionRange: [] };
+    const times = { documentSymbol: [], 'workspace/symbol': [], selectionRange: [], signatureHelp: [] };
     try {
         await session.initialize({ clientFeatures: [LOAD_STATUS], 'php.version': '8.2' },
             { workspaceFolders: [{ uri: pathToFileURL(ROOT).href, name: 'Illuminate' }] });
@@ -58,6 +60,20 @@ async function main() {
             await timed(session, 'textDocument/selectionRange', { textDocument, positions: [{ line, character }] },
                 times.selectionRange);
         }
+        // Inside the argument lists of calls: after "(" or after a ",".
+        const calls = [];
+        for (const [line, content] of lines.entries())
+            for (const match of content.matchAll(/\w\((?=[^)])|, (?=\S)/g))
+                calls.push({ line, character: match.index + match[0].length });
+        const step = Math.max(1, Math.floor(calls.length / COUNT));
+        let answered = 0;
+        for (let i = 0; i < COUNT; ++i) {
+            const position = calls[(i * step) % calls.length];
+            const help = await timed(session, 'textDocument/signatureHelp', { textDocument, position },
+                times.signatureHelp);
+            if (help && help.signatures.length > 0) ++answered;
+        }
+        console.log(`signatureHelp answered with signatures at ${answered} of ${COUNT} positions`);
         for (const [kind, values] of Object.entries(times))
             console.log(`${kind.padEnd(16)} p50 ${percentile(values, 50).toFixed(2)} ms p95 ${percentile(values, 95).toFixed(2)} ms (${values.length} requests)`);
         await session.shutdown();

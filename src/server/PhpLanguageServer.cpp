@@ -17,6 +17,7 @@
 #include "server/SemanticTokensHandlers.h"
 #include "server/ServerRequestsHandlers.h"
 #include "server/ServiceProviderExtensions.h"
+#include "server/SignatureHelpHandlers.h"
 #include "server/documents/DirtyDocumentsSet.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/ManualHandlers.h"
@@ -151,6 +152,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
         }));
     FormattingHandlers::Register(*this);
     NavigationHandlers::Register(*this);
+    SignatureHelpHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
     CompletionHandlers::Register(*this);
     ManualHandlers::Register(*this);

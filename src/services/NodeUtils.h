@@ -7,9 +7,11 @@
 #include "protocol/DocumentSymbol.h"
 #include "protocol/Location.h"
 #include "protocol/MarkedString.h"
+#include "protocol/SignatureHelp.h"
 #include "protocol/SymbolInformation.h"
 #include "protocol/SymbolKind.h"
 #include "protocol/custom/ResolveTokenResult.h"
+#include "codesense/completion/BoundNode.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <cstdint>
@@ -83,6 +85,10 @@ public:
         int32_t TriggerKind = 0;
         std::optional<char16_t> TriggerCharacter;
         int32_t Flags = 0;
+        /// A template's own text (what the editor shows) and the caret in it;
+        /// none for a plain PHP document.
+        std::optional<std::u16string_view> SourceText;
+        int32_t SourceOffset = -1;
     };
 
     /// Recognises the caret and lets `target` fill the list; false when the
@@ -165,6 +171,29 @@ public:
     static int32_t PreSelect(std::vector<protocol::CompletionItem>& items, std::u16string_view proposedText);
 
     // ---- signature help: NodeUtilsSignature.cpp ---------------------------
+
+    /// What a call named by the caret context invokes (functions, methods,
+    /// constructors, `__invoke`, closures); none without a file or project,
+    /// or when the resolution fails.
+    static std::vector<php::codesense::completion::BoundNode>
+    ResolveCallable(const std::shared_ptr<const php::codesense::parser::ICodeSenseNodeInfo>& caret);
+    /// The index of the argument holding `endOffset` in the call whose
+    /// argument list opens at token `startToken`; `argumentName` is that
+    /// argument's name when written as "name:", else empty.
+    static int32_t ParameterCount(php::codesense::parser::TokensBuffer& tokens, int32_t startToken, int32_t endOffset,
+                                  std::u16string& argumentName);
+    /// Appends the function's signatures: without parameter `skipIndex`, and
+    /// when a variadic parameter is not the last one listed, first the one
+    /// without it. Types are written through `naming` and bound by `callSite`.
+    static void GetSignatures(const php::nodes::IFunctionNode& function, const php::syntax::NamingContext* naming,
+                              const php::nodes::typeref::ICallSiteContext* callSite,
+                              std::vector<protocol::SignatureInformation>& signatures, int32_t skipIndex = -1);
+    /// The signatures of the call around the caret: `offset` in the token
+    /// buffer's text, `position` the same caret in the text `file` was parsed
+    /// from. None when the caret is in no argument list or nothing is called.
+    static std::optional<protocol::SignatureHelp> ResolveSignature(const php::nodes::GlobalCodeNode* file,
+                                                                   php::codesense::parser::TokensBuffer& tokens,
+                                                                   int32_t offset, int32_t position);
 
     // ---- symbols, selection ranges, token queries: NodeUtilsSymbols.cpp --
 

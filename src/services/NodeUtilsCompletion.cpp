@@ -1,6 +1,8 @@
 #include "nodes/GlobalCodeNode.h"
 #include "services/NodeUtils.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "text/Exceptions.h"
+#include "text/Unicode.h"
 
 namespace quorvale::languageserver::utils {
 
@@ -31,6 +33,17 @@ bool IsShortOpenTag(std::u16string_view text, const TokenInfo& token) {
 bool EndsWith(std::u16string_view text, int32_t offset, std::u16string_view tail) {
     const auto n = static_cast<int32_t>(tail.size());
     return offset >= n && text.substr(static_cast<std::size_t>(offset - n), tail.size()) == tail;
+}
+
+// "<?ph" typed in a template: the projection does not hold the tag yet, so
+// its PHP side would complete names into the unfinished tag.
+bool IsInOpenTag(std::u16string_view source, int32_t offset) {
+    if (offset < 0 || offset > static_cast<int32_t>(source.size()))
+        throw quorvale::ArgumentOutOfRangeException("offset");
+    auto start = static_cast<std::size_t>(offset);
+    while (start > 0 && quorvale::text::IsLetter(source[start - 1]))
+        --start;
+    return start >= 2 && source.substr(start - 2, 2) == u"<?";
 }
 
 } // namespace
@@ -102,7 +115,11 @@ bool NodeUtils::CheckParenthesesFollow(TokensBuffer& tokens, int32_t offset) {
 }
 
 bool NodeUtils::ResolvePhpCompletion(ICompletionTarget& target, const CompletionRequest& request) {
-    if (!request.Tokens || !request.File || request.Offset < 0 || request.Position < 0)
+    if (!request.Tokens)
+        return false;
+    if (request.SourceText && IsInOpenTag(*request.SourceText, request.SourceOffset))
+        return false;
+    if (!request.File || request.Offset < 0 || request.Position < 0)
         return false;
     if (!IsAllowedPhpCompletion(request.Tokens, request.Offset, request.TriggerKind, request.TriggerCharacter))
         return false;

@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace quorvale::php::codesense::completion {
 
@@ -818,8 +819,12 @@ std::vector<BoundNode> NodeResolver::ResolveCallable(const Tables& tables, const
             auto keep = std::make_shared<Keep>(Keep{graph, context});
             for (const auto& typeRef : context->GetTypes(context->GetObjectsFromMask(mask))) {
                 if (typeRef.IsLambda()) {
-                    if (const auto* closure = dynamic_cast<const nodes::INode*>(&typeRef))
-                        visible.emplace_back(std::shared_ptr<const nodes::INode>(typeRef.shared_from_this(), closure));
+                    // The closure's masks live in `context`: the node keeps it alive.
+                    if (const auto* closure = dynamic_cast<const nodes::INode*>(&typeRef)) {
+                        auto owner = std::make_shared<std::pair<std::shared_ptr<const void>, std::shared_ptr<Keep>>>(
+                            typeRef.shared_from_this(), keep);
+                        visible.emplace_back(std::shared_ptr<const nodes::INode>(owner, closure));
+                    }
                     continue;
                 }
                 if (typeRef.IsPrimitive() || typeRef.IsTemplate())
