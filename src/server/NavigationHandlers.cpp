@@ -1,6 +1,7 @@
 #include "server/NavigationHandlers.h"
 
 #include "codesense/parser/INodeInfo.h"
+#include "codesense/tables/FileNode.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "phpdoc/DocCommentExtensions.h"
@@ -116,8 +117,11 @@ CaretResolution ResolveAt(PhpLanguageServer& server, const lsp::protocol::TextDo
     return found;
 }
 
-// The declaration a candidate stands for: an alias its target.
+// The declaration a candidate stands for: an alias its target, a named
+// argument (a parameter, which has no place of its own) its function.
 std::shared_ptr<const nodes::INode> Declaration(const std::shared_ptr<const nodes::INode>& node) {
+    if (const auto* named = dynamic_cast<const codesense::tables::NamedArgNode*>(node.get()))
+        return named->Function();
     if (node && !node->AsNodeWithSpan())
         if (const auto* alias = dynamic_cast<const nodes::IAliasedNode*>(node.get()))
             if (std::shared_ptr<const nodes::INode> target = alias->TargetNode())
@@ -410,13 +414,15 @@ std::vector<lsp::protocol::Location>
 NavigationHandlers::HandleGotoDefinition(PhpLanguageServer& server,
                                          const lsp::protocol::TextDocumentPositionParams& params) {
     const CaretResolution found = ResolveAt(server, params, u"textDocument/definition", true);
+    // "@inheritdoc" resolves to its keyword too, whose manual page is not
+    // what the jump is for: the inherited method comes first.
+    if (found.Tokens)
+        if (std::optional<lsp::protocol::Location> inherited = InheritedDocLocation(found))
+            return {std::move(*inherited)};
     std::vector<lsp::protocol::Location> locations;
     for (const auto& bound : found.Nodes)
         if (std::shared_ptr<const nodes::INode> declaration = Declaration(bound.Node()))
             AddLocation(locations, NodeUtils::ToLocation(*declaration));
-    if (locations.empty() && found.Tokens)
-        if (std::optional<lsp::protocol::Location> inherited = InheritedDocLocation(found))
-            locations.push_back(std::move(*inherited));
     // Excluded files answer only when nothing else does.
     std::vector<lsp::protocol::Location> kept;
     for (const auto& location : locations)
