@@ -5,6 +5,9 @@
 #include "library/nodes/KeywordNode.h"
 #include "nodes/AstHelpers.h"
 #include "services/PHPDocUtils.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/TypeRefs.h"
+#include "types/NameUtils.h"
 
 namespace quorvale::php::languageserver {
 namespace {
@@ -64,9 +67,13 @@ class Foo {
 /**
  * A <b>bold</b> word.<hr>next
  * @see https://example.com/docs the docs
- * @see command:workbench.action.run
  */
 function f() {}
+/**
+ * Runs a command.
+ * @see command:workbench.action.run
+ */
+function g() {}
 $0)";
 
 TEST_F(HoverTextsTest, AMethodShowsItsContainerParametersReturnThrowsAndSeeAlso) {
@@ -111,6 +118,8 @@ TEST_F(HoverTextsTest, DocTextBecomesMarkdownAndOnlySafeLinksStayLinks) {
         << f.Body;
     // A command is shown, never offered as a link to run.
     EXPECT_EQ(f.Body.find("](command:"), std::string::npos) << f.Body;
+    const Hover g = Of(Declared(u"App\\g"));
+    EXPECT_EQ(g.Body, "Runs a command.\n\n_@see_ command:workbench.action.run");
 }
 
 TEST_F(HoverTextsTest, AKeywordWithoutSummaryHasNoHover) {
@@ -177,6 +186,82 @@ TEST(PreSelectTest, TheLongestCommonPrefixWinsTheFirstOnTies) {
     EXPECT_FALSE(none[0].PreSelect || none[1].PreSelect);
     std::vector<CompletionItem> empty;
     EXPECT_EQ(NodeUtils::PreSelect(empty, u"x"), -1);
+}
+
+} // namespace
+} // namespace quorvale::php::languageserver
+
+namespace quorvale::php::languageserver {
+namespace {
+
+using namespace testing;
+
+using PHPDocTypeNameTest = CompletionFixture;
+
+TEST_F(PHPDocTypeNameTest, DeclaredTypesBecomePHPDocTextsWithNullOnce) {
+    Open(R"(<?php
+namespace App\Models;
+use Lib\Other;
+function f(?User $a, int|null $b = null, Other $c, int $d = null, \Lib\Box&\Countable $e, string $f, self $g) {}
+$0)");
+    const NodePtr f = Declared(u"App\\Models\\f");
+    const auto* element = f->AsNodeWithElement() ? f->AsNodeWithElement()->Element() : nullptr;
+    const auto* function = dynamic_cast<const syntax::ast::FunctionDecl*>(element);
+    ASSERT_TRUE(function);
+    const syntax::NamingContext& naming = controlflow::NameUtils::GetNamingContext(function);
+    const auto parameters = function->Signature().Parameters;
+    const struct {
+        int index;
+        bool nullable;
+        bool fullyQualified;
+        const char* text;
+    } rows[] = {
+        {0, false, true, "\\App\\Models\\User|null"},
+        {0, false, false, "User|null"},
+        // A default of null makes the parameter nullable; null is named once.
+        {1, true, false, "int|null"},
+        {2, false, false, "Other"},
+        {2, false, true, "\\Lib\\Other"},
+        {3, true, false, "int|null"},
+        {4, false, false, "\\Lib\\Box&\\Countable"},
+        {5, false, false, "string"},
+        {6, false, false, ""},
+    };
+    for (const auto& row : rows) {
+        const syntax::ast::TypeRef* type = parameters[static_cast<std::size_t>(row.index)]->TypeHint();
+        EXPECT_EQ(text::Utf16ToUtf8(lsp::utils::PHPDocUtils::ToPHPDocTypeName(type, row.nullable, &naming,
+                                                                              row.fullyQualified)),
+                  row.text)
+            << "parameter " << row.index;
+    }
+    EXPECT_EQ(lsp::utils::PHPDocUtils::ToPHPDocTypeName(nullptr, true, &naming, false), u"");
+}
+
+TEST_F(PHPDocTypeNameTest, AnOffsetIsInATypeNameOnlyInsideATypedTagsType) {
+    const std::string source = "<?php\n/**\n * Text.\n * @param Foo|Bar $x the x\n * @phpstan-import-type Shape from Other\n */\nfunction f($x) {}\n$0";
+    Open(source);
+    const NodePtr f = Declared(u"f");
+    const auto* block = f->AsNodeWithDocBlock() ? f->AsNodeWithDocBlock()->DocBlock() : nullptr;
+    ASSERT_TRUE(block);
+    auto at = [&](const std::string& text, int delta = 0) {
+        return static_cast<int32_t>(source.find(text)) + delta;
+    };
+    const struct {
+        int32_t offset;
+        bool inType;
+    } rows[] = {
+        {at("Foo|Bar"), true},
+        {at("Foo|Bar", 7), true},
+        {at("$x the"), false},
+        {at("@param"), false},
+        {at("Text."), false},
+        {at("Shape"), true},
+        {at("Other\n"), false},
+        {-1, false},
+        {static_cast<int32_t>(source.size()), false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(lsp::utils::PHPDocUtils::IsInTypeName(block, row.offset), row.inType) << row.offset;
 }
 
 } // namespace
