@@ -8,6 +8,7 @@
 #include "nodes/projection/TextMapping.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
+#include "server/PhpCompletionContext.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceProject.h"
 #include "server/documents/PhpSourceUnit.h"
@@ -203,15 +204,14 @@ struct HoverPart {
     bool FromIdeHelper = false;
 };
 
-std::optional<HoverPart> HoverOf(const nodes::INode& node, const CaretResolution& found) {
-    std::optional<NodeUtils::NodeHover> hover = NodeUtils::GetNodeHover(node, found.Project, found.Context.Naming);
-    if (!hover)
-        return std::nullopt;
+std::optional<HoverPart> HoverOf(const codesense::completion::BoundNode& bound,
+                                 const lsp::utils::NodeUtils::HoverContext& context,
+                                 const lsp::utils::NodeUtils::HoverOptions& options) {
     HoverPart part;
-    part.Item.Language = u"phpx";
-    part.Item.Value = std::move(hover->Signature);
-    part.Description = std::move(hover->Text);
-    const nodes::INodeWithSpan* withSpan = node.AsNodeWithSpan();
+    if (!NodeUtils::GetNodeHover(&context, bound.Node().get(), bound.Context().get(), part.Item, part.Description,
+                                 options))
+        return std::nullopt;
+    const nodes::INodeWithSpan* withSpan = bound.Node()->AsNodeWithSpan();
     if (std::shared_ptr<const nodes::INodeSpan> span = withSpan ? withSpan->NodeSpan() : nullptr)
         part.FromIdeHelper = lsp::utils::PathUtils2::IsIdeHelper(span->FileName().View());
     return part;
@@ -376,10 +376,13 @@ NavigationHandlers::HandleHover(PhpLanguageServer& server, const lsp::protocol::
     const CaretResolution found = ResolveAt(server, params, u"textDocument/hover", false);
     if (found.Nodes.empty())
         return std::nullopt;
+    std::shared_ptr<const nodes::environments::IPhpEnvironment> platform = server.Environment();
+    const NodeUtils::HoverContext context{found.Project, found.Context.Naming, platform.get()};
+    const NodeUtils::HoverOptions options = PhpCompletionContext::HoverOptions(server.Options());
     std::vector<HoverPart> parts;
     std::u16string description;
     for (const auto& bound : found.Nodes) {
-        std::optional<HoverPart> part = HoverOf(*bound.Node(), found);
+        std::optional<HoverPart> part = HoverOf(bound, context, options);
         if (!part)
             continue;
         if (part->Description.size() > description.size())

@@ -73,9 +73,24 @@ int32_t ImportModeOf(const ServerOptions& options, int32_t usage) {
 } // namespace
 
 void PhpCompletionContext::BeginRequest(std::shared_ptr<PhpTextDocument> document,
-                                        const nodes::project::IProject* project) {
+                                        const nodes::project::IProject* project,
+                                        std::shared_ptr<const nodes::environments::IPhpEnvironment> platform) {
     document_ = std::move(document);
     project_ = project;
+    platform_ = std::move(platform);
+}
+
+std::shared_ptr<const nodes::tables::ITables> PhpCompletionContext::Tables() const {
+    return project_ ? project_->Tables() : nullptr;
+}
+
+lsp::utils::NodeUtils::HoverOptions PhpCompletionContext::HoverOptions(const ServerOptions& options) {
+    lsp::utils::NodeUtils::HoverOptions hover;
+    hover.ShowParameters = options.HoverParameters;
+    hover.HeaderOption = options.HoverFullName ? 2 : 0;
+    hover.ShowContainer = options.HoverContainingClass;
+    hover.ShowInternal = options.HoverDocumentation;
+    return hover;
 }
 
 const lsp::projection::ITextProjection* PhpCompletionContext::Projection() const {
@@ -260,8 +275,12 @@ PhpCompletionContext::CompletionItem PhpCompletionContext::GetFullCompletionItem
     CompletionItem item = original;
 
     std::u16string documentation;
-    if (auto hover = lsp::utils::NodeUtils::GetNodeHover(*candidate.Node, project_, Context().Naming))
-        documentation = lsp::utils::NodeUtils::HoverMarkdown(*hover);
+    const lsp::utils::NodeUtils::HoverContext hoverContext{project_, Context().Naming, platform_.get()};
+    lsp::protocol::MarkedString header;
+    std::u16string body;
+    if (lsp::utils::NodeUtils::GetNodeHover(&hoverContext, candidate.Node.get(), nullptr, header, body,
+                                            HoverOptions(*options_)))
+        documentation = lsp::utils::NodeUtils::HoverMarkdown(header, body);
     item.Documentation = lsp::protocol::MarkupContent{u"markdown", std::move(documentation)};
 
     if (item.InsertTextFormat == lsp::protocol::InsertTextFormat::Snippet && !item.TextEditText && !item.TextEdit)

@@ -39,8 +39,12 @@ public:
 
     explicit PhpCompletionContext(const ServerOptions& options) : options_(&options) {}
 
-    /// A new request over `document` (its projection, tokens and project).
-    void BeginRequest(std::shared_ptr<PhpTextDocument> document, const nodes::project::IProject* project);
+    /// A new request over `document` (its projection, tokens and project);
+    /// deprecations are judged for `platform`.
+    void BeginRequest(std::shared_ptr<PhpTextDocument> document, const nodes::project::IProject* project,
+                      std::shared_ptr<const nodes::environments::IPhpEnvironment> platform = nullptr);
+    /// The hover settings as the hover texts read them.
+    static quorvale::languageserver::utils::NodeUtils::HoverOptions HoverOptions(const ServerOptions& options);
 
     /// ICompletionTarget: the producers' candidates at the caret, then the items.
     void Resolve(const NodeInfo& info, const std::shared_ptr<const nodes::tables::ITables>& tables, int32_t position,
@@ -75,6 +79,8 @@ public:
     const std::optional<Range>& ReplaceRange() const override { return replaceRange_; }
     bool HasVariablePrefix() const override { return hasVariablePrefix_; }
     const quorvale::languageserver::projection::ITextProjection* Projection() const override;
+    const nodes::environments::IPhpEnvironment* Platform() const override { return platform_.get(); }
+    std::shared_ptr<const nodes::tables::ITables> Tables() const override;
 
     // ICodeSenseNodeInfo, answered by the wrapped caret context.
     const void* File() const override { return Inner().File(); }
@@ -108,6 +114,7 @@ private:
     NodeInfo context_;
     std::shared_ptr<PhpTextDocument> document_;
     const nodes::project::IProject* project_ = nullptr;
+    std::shared_ptr<const nodes::environments::IPhpEnvironment> platform_;
     codesense::completion::NodeItemList2 itemList_;
     std::vector<CompletionItem> items_;
     int32_t importMode_ = 0;

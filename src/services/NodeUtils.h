@@ -4,8 +4,10 @@
 #pragma once
 
 #include "codesense/completion/BoundNode.h"
+#include "protocol/CompletionItem.h"
 #include "protocol/DocumentSymbol.h"
 #include "protocol/Location.h"
+#include "protocol/MarkedString.h"
 #include "protocol/SymbolInformation.h"
 #include "protocol/SymbolKind.h"
 #include "protocol/custom/ResolveTokenResult.h"
@@ -14,6 +16,7 @@
 #include "types/nodes/NodeInterfaces.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +28,9 @@ class GlobalCodeNode;
 class INode;
 namespace environments {
 class IPhpEnvironment;
+}
+namespace typeref {
+class ICallSiteContext;
 }
 } // namespace quorvale::php::nodes
 namespace quorvale::php::nodes::tables {
@@ -51,6 +57,8 @@ namespace quorvale::languageserver::utils {
 class NodeUtils {
 public:
     NodeUtils() = delete;
+
+    using INode = php::nodes::INode;
 
     // ---- completion and hover: NodeUtilsCompletion.cpp -----------------
 
@@ -88,19 +96,6 @@ public:
                                        int32_t triggerKind, std::optional<char16_t> triggerCharacter);
     /// "(" is the next token after the caret, or the one after it.
     static bool CheckParenthesesFollow(php::codesense::parser::TokensBuffer& tokens, int32_t offset);
-
-    /// A declaration's one-line header and its summary.
-    struct NodeHover {
-        std::u16string Signature;
-        std::u16string Text;
-    };
-    /// None when the node has no header or no summary.
-    static std::optional<NodeHover> GetNodeHover(const php::nodes::INode& node,
-                                                 const php::nodes::project::IProject* project,
-                                                 const php::syntax::NamingContext* naming);
-    /// The hover as Markdown: the header in a "phpx" code block, a blank
-    /// line, the summary.
-    static std::u16string HoverMarkdown(const NodeHover& hover);
 
     // ---- caret context and resolution (definition, type definition, the
     //      hover request): NodeUtilsResolve.cpp ------------------------------
@@ -153,11 +148,67 @@ public:
 
     // ---- hover texts, summaries, doc text to Markdown: NodeUtilsHover.cpp -
 
+    /// What a hover reads of the place it is asked at.
+    struct HoverContext {
+        /// The tables summaries and see-also references are looked up in.
+        const php::nodes::project::IProject* Project = nullptr;
+        /// The caret's names: headers and see-also references are written
+        /// and read through it.
+        const php::syntax::NamingContext* Naming = nullptr;
+        /// The target platform deprecations are checked against; none
+        /// checks nothing.
+        const php::nodes::environments::IPhpEnvironment* Platform = nullptr;
+    };
+    /// The hover settings: "php.hover.parameters" is `ShowParameters`,
+    /// "php.hover.fullname" a `HeaderOption` of 2, "php.hover.containingClass"
+    /// `ShowContainer`, "php.hover.documentation" `ShowInternal`.
+    struct HoverOptions {
+        /// "@param" and "@return" lines of a function.
+        bool ShowParameters = true;
+        bool ShowDeprecated = true;
+        /// The header's name style: 0 names shortened through the caret's
+        /// names, 1 simple names, 2 full names.
+        int32_t HeaderOption = 0;
+        /// Past this width a function header puts every parameter on a line.
+        int32_t HeaderWidthOption = std::numeric_limits<int32_t>::max();
+        /// A "# Type::member" line above the header.
+        bool ShowContainer = true;
+        /// The "@internal" line and the manual link.
+        bool ShowInternal = true;
+    };
+    /// The declaration's header (language "phpx") and Markdown body; false
+    /// without context or node, and for a keyword without summary.
+    static bool GetNodeHover(const HoverContext* context, const INode* node,
+                             const php::nodes::typeref::ICallSiteContext* callSite, protocol::MarkedString& header,
+                             std::u16string& body, const HoverOptions& options);
+    /// The hover as completion documentation: the header in a "phpx" code
+    /// block, a blank line, the body; empty when either is empty.
+    static std::u16string HoverMarkdown(const protocol::MarkedString& header, std::u16string_view body);
+    /// The node's summary as Markdown (aliases followed, a constructor
+    /// taking its class's), with the manual link and the returns line when
+    /// asked for.
+    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project,
+                                     bool showHelpLink, bool showReturns);
+    /// "(kind) name".
+    static std::u16string GetDefaultNodeDetail(const INode& node);
+    /// The "@see" text as Markdown: a link, or the referenced declaration
+    /// linked to its place.
+    static bool TryGetSeeAlsoAsMarkdown(const HoverContext& context, const INode& node, std::u16string_view seeText,
+                                        std::u16string& markdown);
+    /// "[label](uri#line)", or the label alone when the node has no place.
+    static std::u16string GetNodeAsMarkdown(const INode& node, std::u16string_view label);
+    /// The URL as is when it names a scheme, else resolved against the URI
+    /// of the node's file.
+    static bool TryMakeAbsoluteUri(const INode& node, std::u16string_view url, std::u16string& absolute);
+    /// The text a template snippet adds after its label, on one line.
+    static std::optional<protocol::CompletionItemLabelDetails> GetLabelDetails(const protocol::CompletionItem& item);
+    /// Marks the item whose label starts most like the proposed text; its
+    /// index, or -1 when no label shares a first character.
+    static int32_t PreSelect(std::vector<protocol::CompletionItem>& items, std::u16string_view proposedText);
+
     // ---- signature help: NodeUtilsSignature.cpp ---------------------------
 
     // ---- symbols, selection ranges, token queries: NodeUtilsSymbols.cpp --
-
-    using INode = php::nodes::INode;
 
     /// The outline of an open file: its types with their members, then its
     /// functions and constants nested into the symbol whose range holds them.

@@ -1,5 +1,4 @@
 #include "nodes/GlobalCodeNode.h"
-#include "nodes/NodeHelpers.h"
 #include "services/NodeUtils.h"
 #include "syntax/lexer/TokensBuffer.h"
 
@@ -116,22 +115,6 @@ bool NodeUtils::ResolvePhpCompletion(ICompletionTarget& target, const Completion
         flags &= ~1;
     target.Resolve(info, request.Tables, request.Position, flags);
     return true;
-}
-
-std::optional<NodeUtils::NodeHover> NodeUtils::GetNodeHover(const php::nodes::INode& node,
-                                                            const php::nodes::project::IProject* project,
-                                                            const php::syntax::NamingContext* naming) {
-    std::optional<std::u16string> header = php::nodes::NodeHelpers::ConstructNodeHeader(node, false, naming, nullptr);
-    if (!header || header->empty())
-        return std::nullopt;
-    quorvale::text::SharedString summary;
-    if (!php::nodes::NodeHelpers::TryResolveSummary(&node, project, summary) || summary.View().empty())
-        return std::nullopt;
-    return NodeHover{std::move(*header), summary.ToU16String()};
-}
-
-std::u16string NodeUtils::HoverMarkdown(const NodeHover& hover) {
-    return u"```phpx\n" + hover.Signature + u"\n```\n\n" + hover.Text;
 }
 
 } // namespace quorvale::languageserver::utils

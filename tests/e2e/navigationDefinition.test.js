@@ -119,13 +119,13 @@ test('hover as one Markdown text, and as items for a client with "phpx"', { skip
             end: { line: MAP.line, character: 11 } });
         assert.strictEqual(plain.map.contents.length, 1);
         assert.match(plain.map.contents[0],
-            /^```php\n<\?php \nfunction map\(callable \$callback\): static\n```\nRun a map over each of the items\./);
+            /^```php\n<\?php \n# Illuminate\\Support\\Collection::map\nfunction map\(callable \$callback\): static\n```\nRun a map over each of the items\./);
 
         const phpx = await hoverOf(['phpx']);
         assert.deepStrictEqual(phpx.map.range, plain.map.range);
         assert.strictEqual(phpx.map.contents.length, 2);
         assert.deepStrictEqual(phpx.map.contents[0],
-            { language: 'phpx', value: 'function map(callable $callback): static' });
+            { language: 'phpx', value: '# Illuminate\\Support\\Collection::map\nfunction map(callable $callback): static' });
         assert.match(phpx.map.contents[1], /^Run a map over each of the items\./);
     });
 
