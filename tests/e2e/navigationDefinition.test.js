@@ -154,3 +154,38 @@ test('a declaration in a phar archive of the workspace answers a "phar:///" loca
             folder.dispose();
         }
     });
+
+test('IDE helper files stand back behind the project, and excluded files behind the rest', { timeout: 60000 },
+    async () => {
+        const folder = makeFolder({
+            'src/Helped.php': '<?php\nclass Helped {\n    /** The real one. */\n    public static function go() {}\n}\n',
+            '_ide_helper.php': '<?php\nclass Helped {\n    /** A stand-in. */\n    public static function go() {}\n}\n' +
+                'class OnlyHelped {\n    /** Only here. */\n    public static function come() {}\n}\n',
+            'gen/Twice.php': '<?php\nfunction twice() {}\nfunction alone() {}\n',
+            'lib/Twice.php': '<?php\nfunction twice() {}\n',
+        });
+        try {
+            await withSession([folder.root], { 'search.exclude': { '**/gen': true } }, async (session) => {
+                await waitForLoad(session, 20000);
+                const { text, marks } = scratch(['<?php', 'Helped::g|o();', 'OnlyHelped::co|me();', 'twi|ce();',
+                    'alo|ne();']);
+                const [HELPED, ONLY, TWICE, ALONE] = marks;
+                const uri = folder.uriOf('main.php');
+                session.open(uri, text);
+                const hover = async (position) =>
+                    (await request(session, 'textDocument/hover', at(uri, position))).contents.join('\n');
+                const helped = await hover(HELPED);
+                assert.match(helped, /The real one\./);
+                assert.doesNotMatch(helped, /stand-in/);
+                assert.strictEqual(helped.split('function go()').length, 2, helped);
+                assert.match(await hover(ONLY), /Only here\./);
+
+                const files = async (position) => (await request(session, 'textDocument/definition',
+                    at(uri, position))).map((l) => l.uri.slice(folder.uri.length + 1));
+                assert.deepStrictEqual(await files(TWICE), ['lib/Twice.php']);
+                assert.deepStrictEqual(await files(ALONE), ['gen/Twice.php']);
+            }, ARGS);
+        } finally {
+            folder.dispose();
+        }
+    });
