@@ -139,6 +139,8 @@ TEST(NodeUtilsResolveTest, CaretsResolveToTheirDeclarations) {
          {"A::g_()@main.php:2"}},
         {u"class and function of one name: both", u"<?php\nfunction Both() {}\n",
          u"<?php\nclass Both {}\n/** @see Both$0 */\nfunction g() {}\n", false, {"Both()@other.php:1", "Both@main.php:1"}},
+        {u"a callable string of a function declared twice: each declaration", u"<?php\nfunction twice() {}\n",
+         u"<?php\n\nfunction twice() {}\ncall_user_func('twi$0ce');\n", false, {"twice()@other.php:1", "twice()@main.php:2"}},
         {u"a string that names nothing", nullptr, u"<?php\n$c = 'nothing$0';\n", false, {}},
     };
     for (const Case& c : cases)
