@@ -157,36 +157,41 @@ std::vector<BoundNode> NodeUtils::ResolveVisibleNodes(const CaretInfo& caret,
             continue;
         }
         visible.push_back(bound);
-        if (!isNew)
-            continue;
+    }
+    if (visible.empty())
+        return !invisible.empty() ? invisible : ignored;
+
+    // Two declarations of one name, one of them here: the editor means the
+    // one it sees. Decided before constructors join, so that `new` of such
+    // a class keeps to it too.
+    const auto* file = static_cast<const nodes::GlobalCodeNode*>(caret->File());
+    const nodes::NodeKind kind = visible.front().Node()->Kind();
+    const bool oneKind = std::all_of(visible.begin(), visible.end(),
+                                     [&](const BoundNode& bound) { return bound.Node()->Kind() == kind; });
+    if (oneKind && file) {
+        std::vector<BoundNode> here;
+        for (const BoundNode& bound : visible)
+            if (IsDeclaredIn(*bound.Node(), *file))
+                here.push_back(bound);
+        if (!here.empty())
+            visible = std::move(here);
+    }
+    if (!isNew)
+        return visible;
+    std::vector<BoundNode> withConstructors;
+    for (const BoundNode& bound : visible) {
+        withConstructors.push_back(bound);
+        const nodes::INode& node = *bound.Node();
         if (const nodes::ITypeNode* type = node.AsType()) {
             if (!type->IsInterface()) {
                 const std::shared_ptr<const nodes::tables::ITableType> declaration(bound.Node(), type);
-                NodeResolver::ResolveConstructor(visible, graph, graph->GetNodeForTableType(declaration), 1);
+                NodeResolver::ResolveConstructor(withConstructors, graph, graph->GetNodeForTableType(declaration), 1);
             }
         } else if (node.Kind() == nodes::NodeKind::Keyword) {
-            AddKeywordConstructor(visible, node, graph, current);
+            AddKeywordConstructor(withConstructors, node, graph, current);
         }
     }
-
-    if (!visible.empty()) {
-        // Two declarations of one name, one of them here: the editor means
-        // the one it sees.
-        const auto* file = static_cast<const nodes::GlobalCodeNode*>(caret->File());
-        const nodes::NodeKind kind = visible.front().Node()->Kind();
-        const bool oneKind = std::all_of(visible.begin(), visible.end(),
-                                         [&](const BoundNode& bound) { return bound.Node()->Kind() == kind; });
-        if (oneKind && file) {
-            std::vector<BoundNode> here;
-            for (const BoundNode& bound : visible)
-                if (IsDeclaredIn(*bound.Node(), *file))
-                    here.push_back(bound);
-            if (!here.empty() && here.size() < visible.size())
-                return here;
-        }
-        return visible;
-    }
-    return !invisible.empty() ? invisible : ignored;
+    return withConstructors;
 }
 
 bool NodeUtils::TryResolveNamedArgument(const ResolveRequest& request, std::shared_ptr<const INode>& node) {
