@@ -8,6 +8,7 @@
 // framework, are counted; declarations whose first line is an attribute or a
 // modifier line above the one PHP reports are listed.
 #include "../flow/FlowTestSupport.h"
+#include "../refactoring/OracleCorpus.h"
 #include "CorpusFiles.h"
 #include "OracleAvailability.h"
 #include "ScriptOutput.h"
@@ -59,29 +60,23 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool IsNameUnit(char16_t c) {
     return c == u'\\' || c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
            (c >= u'A' && c <= u'Z') || c >= 0x80;
 }
 
-std::vector<int32_t> Utf16Offsets(const std::string& bytes) {
-    std::vector<int32_t> offsets(bytes.size() + 1, 0);
-    int32_t units = 0;
-    for (std::size_t b = 0; b < bytes.size(); ++b) {
-        offsets[b] = units;
-        const auto c = static_cast<unsigned char>(bytes[b]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    offsets[bytes.size()] = units;
-    return offsets;
+using quorvale::php::refactoring::testing::Utf16Offsets;
+
+std::string Lower(std::string text) { return quorvale::php::refactoring::testing::LowerAscii(std::move(text)); }
+
+// The name, file and start line of a tab-separated record.
+std::pair<std::string, Declared> ReadDeclared(const std::string& record) {
+    std::istringstream fields(record);
+    std::string name, file, start;
+    std::getline(fields, name, '\t');
+    std::getline(fields, file, '\t');
+    std::getline(fields, start, '\t');
+    return {Lower(name), Declared{file, std::atoi(start.c_str())}};
 }
 
 // ReflectionClass of every class the packages declare, by lower-case name.
@@ -90,14 +85,8 @@ std::unordered_map<std::string, Declared> ReflectedClasses() {
     std::istringstream lines(quorvale::testing::ReadCommandOutput(
         "php -d memory_limit=4G '" QV_SOURCE_DIR "/tools/oracles/class_reflection.php' 2>/dev/null"));
     for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("C\t"))
-            continue;
-        std::istringstream fields(line.substr(2));
-        std::string name, file, start;
-        std::getline(fields, name, '\t');
-        std::getline(fields, file, '\t');
-        std::getline(fields, start, '\t');
-        classes[Lower(name)] = Declared{file, std::atoi(start.c_str())};
+        if (line.starts_with("C\t"))
+            classes.insert(ReadDeclared(line.substr(2)));
     }
     return classes;
 }
@@ -120,14 +109,8 @@ std::unordered_map<std::string, Declared> ReflectedFunctions(const std::vector<s
                                                                   script + "\nEOF\n)\" '" + list.string() +
                                                                   "' 2>/dev/null"));
     std::unordered_map<std::string, Declared> functions;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string name, file, start;
-        std::getline(fields, name, '\t');
-        std::getline(fields, file, '\t');
-        std::getline(fields, start, '\t');
-        functions[Lower(name)] = Declared{file, std::atoi(start.c_str())};
-    }
+    for (std::string line; std::getline(lines, line);)
+        functions.insert(ReadDeclared(line));
     return functions;
 }
 
