@@ -129,6 +129,8 @@ test('hover as one Markdown text, and as items for a client with "phpx"', { skip
         assert.match(phpx.map.contents[1], /^Run a map over each of the items\./);
     });
 
+const ENTRY = '<?php\nnamespace Lib;\n\nclass Archived\n{\n    function again() { return new Archived(); }\n}\n';
+
 test('a declaration in a phar archive of the workspace answers a "phar:///" location', { timeout: 60000 },
     async (t) => {
         if (!havePhp(t)) return;
@@ -138,8 +140,8 @@ test('a declaration in a phar archive of the workspace answers a "phar:///" loca
             fs.mkdirSync(folder.path('tools'));
             const made = spawnSync('php', ['-d', 'phar.readonly=0', '-r', `
                 $phar = new Phar($argv[1]);
-                $phar->addFromString('src/Archived.php', "<?php\\nnamespace Lib;\\n\\nclass Archived\\n{\\n}\\n");`,
-            archive], { encoding: 'utf8' });
+                $phar->addFromString('src/Archived.php', $argv[2]);`,
+            archive, ENTRY], { encoding: 'utf8' });
             assert.strictEqual(made.status, 0, made.stderr);
             await withSession([folder.root], {}, async (session) => {
                 await waitForLoad(session, 20000);
@@ -149,6 +151,12 @@ test('a declaration in a phar archive of the workspace answers a "phar:///" loca
                     at(uri, { line: 1, character: 19 }));
                 assert.deepStrictEqual(locations.map((l) => [l.uri, l.range.start.line]),
                     [[`phar://${archive}/src/Archived.php`, 3]]);
+                // The entry opened as a document answers in its own URI.
+                const entry = `phar://${archive}/src/Archived.php`;
+                session.open(entry, ENTRY);
+                const inside = await request(session, 'textDocument/definition', at(entry, { line: 5, character: 36 }));
+                assert.deepStrictEqual(inside.map((l) => [l.uri, l.range.start.line]), [[entry, 3]]);
+                assert.match(entry, /^phar:\/\/\//);
             }, ARGS);
         } finally {
             folder.dispose();
