@@ -6,9 +6,11 @@
 //   workspace/symbol simple names of the folder's classes, "Type::member" and "$property" queries
 //   selectionRange   one position per request, spread over Builder.php
 //   signatureHelp    just after the "(" or a "," of calls spread over Builder.php
+//   definition       names of calls, classes and members, spread over Builder.php
+//   hover            the same positions
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/navigationBench.js
 // Goals: documentSymbol p95 <= 10 ms, workspace/symbol p95 <= 5 ms, selectionRange p95 <= 5 ms,
-// signatureHelp p95 <= 5 ms.
+// signatureHelp p95 <= 5 ms, hover p95 <= 10 ms, definition p95 <= 5 ms.
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
@@ -29,7 +31,8 @@ async function timed(session, method, params, into) {
 
 async function main() {
     const session = new LspSession(['--composerNodes', 'false']);
-    const times = { documentSymbol: [], 'workspace/symbol': [], selectionRange: [], signatureHelp: [] };
+    const times = { documentSymbol: [], 'workspace/symbol': [], selectionRange: [], signatureHelp: [],
+        definition: [], hover: [] };
     try {
         await session.initialize({ clientFeatures: [LOAD_STATUS], 'php.version': '8.2' },
             { workspaceFolders: [{ uri: pathToFileURL(ROOT).href, name: 'Illuminate' }] });
@@ -74,6 +77,23 @@ async function main() {
             if (help && help.signatures.length > 0) ++answered;
         }
         console.log(`signatureHelp answered with signatures at ${answered} of ${COUNT} positions`);
+        // The middle of names that name something: called functions and
+        // methods, classes before "::" or after "new", evenly spread.
+        const named = [];
+        lines.forEach((lineText, line) => {
+            for (const match of lineText.matchAll(/(?:->|::|new\s+|\b)([A-Za-z_]\w*)(?=\s*\(|::)/g)) {
+                const start = match.index + match[0].length - match[1].length;
+                named.push({ line, character: start + Math.floor(match[1].length / 2) });
+            }
+        });
+        const positions = Array.from({ length: COUNT }, (_, i) => named[Math.floor((i * named.length) / COUNT)]);
+        let defined = 0, hovered = 0;
+        for (const position of positions)
+            defined += (await timed(session, 'textDocument/definition', { textDocument, position },
+                times.definition)).length > 0;
+        for (const position of positions)
+            hovered += (await timed(session, 'textDocument/hover', { textDocument, position }, times.hover)) !== null;
+        console.log(`answered: definition ${defined}, hover ${hovered} of ${COUNT} positions`);
         for (const [kind, values] of Object.entries(times))
             console.log(`${kind.padEnd(16)} p50 ${percentile(values, 50).toFixed(2)} ms p95 ${percentile(values, 95).toFixed(2)} ms (${values.length} requests)`);
         await session.shutdown();

@@ -202,7 +202,30 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     }
     list.Items = context.TakeItems();
     list.ItemDefaults->EditRange = context.ReplaceRange();
+    if (server.Options().QuillmindPreSelect && list.Items && list.Items->size() < 1000 && context.HasContext() &&
+        context.ElementSpan().IsValid())
+        if (std::shared_ptr<ipc::IQuillmindServer> engine = server.Completion().Engine()) {
+            // The engine reads the editor's text: the name's start there.
+            const int32_t start = request.Offset - (request.Position - context.ElementSpan().Start());
+            PhpLanguageServer* self = &server;
+            PreSelect(*engine, *list.Items, params.TextDocument.Uri.value_or(u""), start,
+                      [self](const std::exception& failure) { self->ReportException(failure); });
+        }
     return list;
+}
+
+int32_t CompletionHandlers::PreSelect(ipc::IQuillmindServer& engine, std::vector<CompletionItem>& items,
+                                      const std::u16string& uri, int32_t position,
+                                      const std::function<void(const std::exception&)>& log) {
+    std::optional<std::u16string> proposed;
+    try {
+        proposed = engine.Predict(uri, position);
+    } catch (const std::exception& failure) {
+        // Without an answer the list goes out as it is.
+        log(failure);
+        return -1;
+    }
+    return proposed ? NodeUtils::PreSelect(items, *proposed) : -1;
 }
 
 std::optional<CompletionItem> CompletionHandlers::ProcessCompletionItemResolve(PhpLanguageServer& server,

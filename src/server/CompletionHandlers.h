@@ -74,6 +74,13 @@ public:
     static quorvale::languageserver::protocol::CompletionList
     HandleCompletion(PhpLanguageServer& server, const quorvale::languageserver::protocol::CompletionParams& params,
                      quorvale::languageserver::utils::NodeUtils::ICompletionTarget* target = nullptr);
+    /// Asks the engine for the text it expects at `position` of `uri` and
+    /// pre-selects the item that starts most like it; the item's index, or
+    /// -1. A failed call is handed to `log` and selects nothing.
+    static int32_t PreSelect(quorvale::languageserver::ipc::IQuillmindServer& engine,
+                             std::vector<quorvale::languageserver::protocol::CompletionItem>& items,
+                             const std::u16string& uri, int32_t position,
+                             const std::function<void(const std::exception&)>& log);
     /// The item with its documentation and import; none for an item
     /// without data in VS Code, else the item unchanged.
     static std::optional<quorvale::languageserver::protocol::CompletionItem>

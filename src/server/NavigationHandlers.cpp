@@ -1,19 +1,29 @@
 #include "server/NavigationHandlers.h"
 
+#include "codesense/parser/INodeInfo.h"
+#include "codesense/tables/FileNode.h"
+#include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
+#include "phpdoc/DocCommentExtensions.h"
 #include "nodes/projection/TextMapping.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "protocol/RpcContext.h"
+#include "server/PhpCompletionContext.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceProject.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/NodeUtils.h"
+#include "services/PathUtils2.h"
 #include "services/PhpArtifactsProvider.h"
 #include "services/ProtocolSpanUtils.h"
 #include "services/SelectionRangeProvider.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
+#include "types/ClassRefGraph.h"
+#include "types/ClassRefNode.h"
+#include "types/ExpectedRoutineDocType.h"
+#include "types/nodes/ProjectInterfaces.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -68,6 +78,164 @@ SourceUnitView ViewOf(const PhpSourceUnit& unit) {
     return SourceUnitView{&unit, &unit};
 }
 
+
+// The declarations at a caret of an open document, with what the resolution
+// learnt of it.
+struct CaretResolution {
+    std::shared_ptr<PhpTextDocument> Document;
+    std::shared_ptr<PhpSourceUnit> Unit;
+    std::shared_ptr<codesense::parser::TokensBuffer> Tokens;
+    const nodes::project::IProject* Project = nullptr;
+    std::shared_ptr<const codesense::parser::ICodeSenseNodeInfo> Caret;
+    NodeUtils::DocumentContext Context;
+    NodeUtils::ResolveRequest Request;
+    std::vector<codesense::completion::BoundNode> Nodes;
+};
+
+// Hover and definition ask with the caret allowed just after the name.
+constexpr int32_t CaretFlags = 2;
+
+CaretResolution ResolveAt(PhpLanguageServer& server, const lsp::protocol::TextDocumentPositionParams& params,
+                          std::u16string_view reason, bool includeConstructors) {
+    CaretResolution found;
+    found.Unit = ParsedUnit(server, params.TextDocument.Uri.value_or(u""), reason, &found.Document);
+    found.Tokens = found.Document ? found.Document->TokensBuffer() : nullptr;
+    found.Project = found.Unit ? nodes::AstHelpers::GetProject(found.Unit.get()) : nullptr;
+    if (!found.Unit || !found.Tokens || !found.Project)
+        return found;
+    const lsp::projection::TextMapping mapping(*found.Unit);
+    const text::LinePosition position = ProtocolSpanUtils::ToLinePosition(params.Position);
+    NodeUtils::ResolveRequest& request = found.Request;
+    request.File = nodes::GlobalCodeNode::TryGetNode(*found.Unit->Ast());
+    request.Tokens = found.Tokens.get();
+    request.Tables = found.Project->Tables();
+    // The token buffer holds the newest text, the tree the text it parsed.
+    request.Offset = mapping.MapFromSource(position, true, true);
+    request.Position = mapping.MapFromSource(position, false, true);
+    request.Flags = CaretFlags;
+    request.IncludeConstructors = includeConstructors;
+    found.Nodes = NodeUtils::ResolveNode(request, found.Caret, found.Context);
+    return found;
+}
+
+// The declaration a candidate stands for: an alias its target, a named
+// argument (a parameter, which has no place of its own) its function.
+std::shared_ptr<const nodes::INode> Declaration(const std::shared_ptr<const nodes::INode>& node) {
+    if (const auto* named = dynamic_cast<const codesense::tables::NamedArgNode*>(node.get()))
+        return named->Function();
+    if (node && !node->AsNodeWithSpan())
+        if (const auto* alias = dynamic_cast<const nodes::IAliasedNode*>(node.get()))
+            if (std::shared_ptr<const nodes::INode> target = alias->TargetNode())
+                return target;
+    return node;
+}
+
+void AddLocation(std::vector<lsp::protocol::Location>& locations, const lsp::protocol::Location& location) {
+    if (!location.Uri || location.Uri->empty())
+        return;
+    if (std::find(locations.begin(), locations.end(), location) == locations.end())
+        locations.push_back(location);
+}
+
+bool IsInheritDocWord(const CaretResolution& found) {
+    std::u16string storage;
+    const std::u16string_view text = found.Tokens->SnapshotText(storage);
+    const int32_t offset = found.Request.Offset;
+    // The word around the caret, with its "@".
+    int32_t start = offset, end = offset;
+    while (start > 0 && (text::IsLetter(text[static_cast<std::size_t>(start - 1)])))
+        --start;
+    while (static_cast<std::size_t>(end) < text.size() && text::IsLetter(text[static_cast<std::size_t>(end)]))
+        ++end;
+    if (start == 0 || text[static_cast<std::size_t>(start - 1)] != u'@')
+        return false;
+    const std::u16string_view word = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    return word.size() == 10 && std::equal(word.begin(), word.end(), u"inheritdoc",
+                                           [](char16_t a, char16_t b) { return text::ToLowerSimple(a) == b; });
+}
+
+// "@inheritdoc" in a method's doc comment: the method whose documentation
+// the method takes.
+std::optional<lsp::protocol::Location> InheritedDocLocation(const CaretResolution& found) {
+    using codesense::parser::NodeUsage;
+    if (!found.Caret || found.Caret->Usage() != NodeUsage::PhpDoc ||
+        static_cast<int32_t>(found.Caret->NodeKind()) != 0x100 || !IsInheritDocWord(found))
+        return std::nullopt;
+    const auto* routine = found.Caret->Context().Routine;
+    const auto* method =
+        routine ? dynamic_cast<const syntax::ast::MethodDecl*>(routine->Element()) : nullptr;
+    const auto* type = method ? method->ContainingType() : nullptr;
+    if (!type)
+        return std::nullopt;
+    const controlflow::analysis::helpers::ExpectedRoutineDocType inherited =
+        controlflow::analysis::helpers::ExpectedRoutineDocType::Resolve(nullptr, found.Request.Tables, method, 0);
+    const std::shared_ptr<controlflow::ClassRefGraph> graph = controlflow::ClassRefGraph::Get(found.Request.Tables);
+    const auto prototypes =
+        controlflow::ClassRefNode::TryFindPrototypes(*graph, type->QualifiedName(), method->Name());
+    if (!prototypes)
+        return std::nullopt;
+    // The prototype whose documentation was taken, else the nearest.
+    std::shared_ptr<const nodes::INode> target;
+    for (const auto& prototype : *prototypes) {
+        const nodes::IFunctionNode* function = prototype ? prototype->AsFunctionNode() : nullptr;
+        if (!function)
+            continue;
+        const auto* withElement = function->AsNodeWithElement();
+        const bool taken = prototype == inherited.Fallback() ||
+                           (withElement && inherited.DocBlock() &&
+                            doccomments::DocCommentExtensions::GetPHPDoc(withElement->Element()) == inherited.DocBlock());
+        if (taken || !target)
+            target = std::shared_ptr<const nodes::INode>(prototype, function);
+        if (taken)
+            break;
+    }
+    if (!target)
+        return std::nullopt;
+    lsp::protocol::Location location = NodeUtils::ToLocation(*target);
+    if (!location.Uri || location.Uri->empty())
+        return std::nullopt;
+    return location;
+}
+
+// One hover item and its summary for a declaration.
+struct HoverPart {
+    lsp::protocol::MarkedString Item;
+    std::u16string Description;
+    bool FromIdeHelper = false;
+};
+
+std::optional<HoverPart> HoverOf(const codesense::completion::BoundNode& bound,
+                                 const lsp::utils::NodeUtils::HoverContext& context,
+                                 const lsp::utils::NodeUtils::HoverOptions& options) {
+    HoverPart part;
+    if (!NodeUtils::GetNodeHover(&context, bound.Node().get(), bound.Context().get(), part.Item, part.Description,
+                                 options))
+        return std::nullopt;
+    const nodes::INodeWithSpan* withSpan = bound.Node()->AsNodeWithSpan();
+    if (std::shared_ptr<const nodes::INodeSpan> span = withSpan ? withSpan->NodeSpan() : nullptr)
+        part.FromIdeHelper = lsp::utils::PathUtils2::IsIdeHelper(span->FileName().View());
+    return part;
+}
+
+// A client that cannot show "phpx" items gets one Markdown text.
+std::u16string HoverText(const std::vector<lsp::protocol::Hover::Content>& contents) {
+    std::u16string text;
+    for (const auto& content : contents) {
+        if (!text.empty())
+            text += u"\n";
+        if (const auto* marked = std::get_if<lsp::protocol::MarkedString>(&content)) {
+            const std::u16string value = marked->Value.value_or(u"");
+            if (marked->Language == u"phpx")
+                text += u"```php\n<?php \n" + value + u"\n```";
+            else
+                text += value;
+        } else if (const auto* plain = std::get_if<std::u16string>(&content)) {
+            text += *plain;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 void NavigationHandlers::Register(PhpLanguageServer& server) {
@@ -89,6 +257,23 @@ void NavigationHandlers::Register(PhpLanguageServer& server) {
                                                             std::vector<protocol::SelectionRange>>(
         server, u"textDocument/selectionRange", [self](const protocol::SelectionRangeParams& params, std::stop_token) {
             return ProcessSelectionRange(*self, params);
+        }));
+    using lsp::protocol::Location;
+    using lsp::protocol::TextDocumentPositionParams;
+    server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, TextDocumentPositionParams,
+                                                            std::optional<lsp::protocol::Hover>>(
+        server, u"textDocument/hover",
+        [self](const TextDocumentPositionParams& params, std::stop_token) { return HandleHover(*self, params); }));
+    server.AddMethod(
+        MethodDescriptor::CreateRequestHandler<Read, Write, TextDocumentPositionParams, std::vector<Location>>(
+            server, u"textDocument/definition", [self](const TextDocumentPositionParams& params, std::stop_token) {
+                return HandleGotoDefinition(*self, params);
+            }));
+    server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, lsp::protocol::TypeDefinitionParams,
+                                                            std::vector<Location>>(
+        server, u"textDocument/typeDefinition",
+        [self](const lsp::protocol::TypeDefinitionParams& params, std::stop_token) {
+            return HandleGotoTypeDefinition(*self, params);
         }));
     server.AddMethod(
         MethodDescriptor::CreateRequestHandler<Read, Write, ResolveTokenParams, std::optional<ResolveTokenResult>>(
@@ -184,6 +369,81 @@ NavigationHandlers::ProcessSelectionRange(PhpLanguageServer& server, const proto
     if (!any)
         answers.clear();
     return answers;
+}
+
+std::optional<lsp::protocol::Hover>
+NavigationHandlers::HandleHover(PhpLanguageServer& server, const lsp::protocol::TextDocumentPositionParams& params) {
+    const CaretResolution found = ResolveAt(server, params, u"textDocument/hover", false);
+    if (found.Nodes.empty())
+        return std::nullopt;
+    std::shared_ptr<const nodes::environments::IPhpEnvironment> platform = server.Environment();
+    const NodeUtils::HoverContext context{found.Project, found.Context.Naming, platform.get()};
+    const NodeUtils::HoverOptions options = PhpCompletionContext::HoverOptions(server.Options());
+    std::vector<HoverPart> parts;
+    std::u16string description;
+    for (const auto& bound : found.Nodes) {
+        std::optional<HoverPart> part = HoverOf(bound, context, options);
+        if (!part)
+            continue;
+        if (part->Description.size() > description.size())
+            description = part->Description;
+        if (std::none_of(parts.begin(), parts.end(), [&](const HoverPart& seen) { return seen.Item == part->Item; }))
+            parts.push_back(std::move(*part));
+    }
+    // A declaration of the project hides its stand-ins in IDE helper files.
+    const auto helpers = std::count_if(parts.begin(), parts.end(), [](const HoverPart& p) { return p.FromIdeHelper; });
+    if (parts.size() > 1 && helpers > 0 && static_cast<std::size_t>(helpers) < parts.size())
+        std::erase_if(parts, [](const HoverPart& p) { return p.FromIdeHelper; });
+    std::vector<lsp::protocol::Hover::Content> contents;
+    for (HoverPart& part : parts)
+        contents.emplace_back(std::move(part.Item));
+    if (!description.empty())
+        contents.emplace_back(std::move(description));
+    if (contents.empty())
+        return std::nullopt;
+    lsp::protocol::Hover hover;
+    const syntax::Span span = found.Caret ? found.Caret->ElementSpan() : syntax::Span::Invalid();
+    if (span.IsValid())
+        hover.Range =
+            ProtocolSpanUtils::ToProtocol(lsp::projection::TextMapping(*found.Unit).MapToSourceRange(span, true));
+    if (server.HasClientFeature(u"phpx"))
+        hover.Contents = std::move(contents);
+    else
+        hover.Contents = std::vector<lsp::protocol::Hover::Content>{HoverText(contents)};
+    return hover;
+}
+
+std::vector<lsp::protocol::Location>
+NavigationHandlers::HandleGotoDefinition(PhpLanguageServer& server,
+                                         const lsp::protocol::TextDocumentPositionParams& params) {
+    const CaretResolution found = ResolveAt(server, params, u"textDocument/definition", true);
+    // "@inheritdoc" resolves to its keyword too, whose manual page is not
+    // what the jump is for: the inherited method comes first.
+    if (found.Tokens)
+        if (std::optional<lsp::protocol::Location> inherited = InheritedDocLocation(found))
+            return {std::move(*inherited)};
+    std::vector<lsp::protocol::Location> locations;
+    for (const auto& bound : found.Nodes)
+        if (std::shared_ptr<const nodes::INode> declaration = Declaration(bound.Node()))
+            AddLocation(locations, NodeUtils::ToLocation(*declaration));
+    // Excluded files answer only when nothing else does.
+    std::vector<lsp::protocol::Location> kept;
+    for (const auto& location : locations)
+        if (!server.IsSearchExclude(*location.Uri))
+            kept.push_back(location);
+    return kept.empty() ? locations : kept;
+}
+
+std::vector<lsp::protocol::Location>
+NavigationHandlers::HandleGotoTypeDefinition(PhpLanguageServer& server,
+                                             const lsp::protocol::TypeDefinitionParams& params) {
+    const CaretResolution found = ResolveAt(server, params, u"textDocument/typeDefinition", false);
+    std::vector<lsp::protocol::Location> locations;
+    for (const auto& bound : found.Nodes)
+        if (std::shared_ptr<const nodes::INode> declaration = Declaration(bound.Node());
+            declaration && declaration->AsType())
+            AddLocation(locations, NodeUtils::ToLocation(*declaration));
+    return locations;
 }
 
 std::optional<ResolveTokenResult>

@@ -80,6 +80,10 @@ void PhpCompletionContext::BeginRequest(std::shared_ptr<PhpTextDocument> documen
     platform_ = std::move(platform);
 }
 
+std::shared_ptr<const nodes::tables::ITables> PhpCompletionContext::Tables() const {
+    return project_ ? project_->Tables() : nullptr;
+}
+
 lsp::utils::NodeUtils::HoverOptions PhpCompletionContext::HoverOptions(const ServerOptions& options) {
     lsp::utils::NodeUtils::HoverOptions hover;
     hover.ShowParameters = options.HoverParameters;

@@ -80,6 +80,7 @@ public:
     bool HasVariablePrefix() const override { return hasVariablePrefix_; }
     const quorvale::languageserver::projection::ITextProjection* Projection() const override;
     const nodes::environments::IPhpEnvironment* Platform() const override { return platform_.get(); }
+    std::shared_ptr<const nodes::tables::ITables> Tables() const override;
 
     // ICodeSenseNodeInfo, answered by the wrapped caret context.
     const void* File() const override { return Inner().File(); }

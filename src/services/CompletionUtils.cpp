@@ -1,8 +1,12 @@
 #include "services/CompletionUtils.h"
 
+#include "nodes/FunctionHelpers.h"
 #include "nodes/projection/TextProjectionExtensions.h"
+#include "services/NodeUtils.h"
 #include "services/ProtocolSpanUtils.h"
 #include "syntax/Name.h"
+#include "types/ClassRefGraph.h"
+#include "types/ClassRefNode.h"
 #include "syntax/snippets/SnippetBuilder.h"
 #include "text/Unicode.h"
 #include "types/nodes/NodeInterfaces.h"
@@ -34,8 +38,8 @@ const php::syntax::QualifiedName* QualifiedNameOf(const INode& node) {
 
 // Language constructs that read like functions but take no parentheses.
 bool IsWithoutParentheses(std::u16string_view name) {
-    static constexpr std::array<std::u16string_view, 8> names{u"die",     u"echo",         u"exit",    u"include",
-                                                              u"include_once", u"print", u"require", u"require_once"};
+    static constexpr std::array<std::u16string_view, 8> names{u"array",   u"die",          u"echo",    u"exit",
+                                                              u"include", u"include_once", u"require", u"require_once"};
     for (std::u16string_view n : names)
         if (quorvale::text::EqualsIgnoreCase(n, name))
             return true;
@@ -69,7 +73,7 @@ bool HasCompletionText(const NodeItem& item, const ICompletionItemContext& conte
         return true;
     }
     if (CompletionUtils::ShouldAddParentheses(node, context)) {
-        out.Text = CompletionUtils::ParenthesesSnippet(node, context.CompletionFlags());
+        out.Text = CompletionUtils::ParenthesesSnippet(node, context.CompletionFlags(), context.Tables());
         out.Format = InsertTextFormat::Snippet;
         out.IsParentheses = true;
         return true;
@@ -78,6 +82,27 @@ bool HasCompletionText(const NodeItem& item, const ICompletionItemContext& conte
 }
 
 bool StartsWith(std::u16string_view text, char16_t c) { return !text.empty() && text.front() == c; }
+
+// A function shows its parameters and return type after the label; another
+// declaration the namespace it comes from.
+void SetLabelDetails(CompletionItem& item, const INode& node, const php::syntax::QualifiedName& name, int32_t flags) {
+    if ((flags & CompletionUtils::SignatureDetail) != 0 && node.AsFunction()) {
+        php::nodes::FunctionHelpers::HeaderOptions options;
+        options.IncludeKeyword = false;
+        options.IncludeName = false;
+        options.NameStyle = 1;
+        std::u16string signature = php::nodes::FunctionHelpers::HeaderString(*node.AsFunction(), options);
+        if (signature.empty())
+            return;
+        if (!item.LabelDetails)
+            item.LabelDetails.emplace();
+        item.LabelDetails->Detail = std::move(signature);
+    } else if ((flags & CompletionUtils::NamespaceDescription) != 0 && !name.Namespaces().empty()) {
+        const std::span<const php::syntax::Name> parts = name.Namespaces();
+        item.LabelDetails = item.LabelDetails.value_or(protocol::CompletionItemLabelDetails())
+                                .With(std::vector<php::syntax::Name>(parts.begin(), parts.end()));
+    }
+}
 
 } // namespace
 
@@ -125,19 +150,32 @@ bool CompletionUtils::ShouldAddParentheses(const INode& node, const ICompletionI
     }
 }
 
-std::u16string CompletionUtils::ParenthesesSnippet(const INode& node, int32_t flags) {
+std::u16string CompletionUtils::ParenthesesSnippet(const INode& node, int32_t flags,
+                                                   const std::shared_ptr<const php::nodes::tables::ITables>& tables) {
     const php::nodes::IFunctionNode* function = node.AsFunction();
-    // The type's methods come as a fresh list: the constructor is kept alive here.
-    std::shared_ptr<const php::nodes::IMethodNode> constructor;
+    // The constructor found is kept alive while its parameters are read.
+    std::shared_ptr<const void> constructor;
     if (!function)
         if (const php::nodes::ITypeNode* type = node.AsType()) {
-            // A class is constructed with its constructor's parameters.
-            for (const auto& method : type->Methods())
-                if (method && php::syntax::Name(method->Name().View()) == std::u16string_view(u"__construct")) {
-                    constructor = method;
-                    function = constructor.get();
-                    break;
+            // A class is constructed with its own constructor or the nearest
+            // inherited one.
+            if (tables) {
+                std::shared_ptr<php::controlflow::ClassRefGraph> graph = php::controlflow::ClassRefGraph::Get(tables);
+                if (graph) {
+                    const auto found = (*graph)[type->QualifiedName()].ResolveConstructor(*graph);
+                    if (const auto* resolved = dynamic_cast<const php::nodes::IFunctionNode*>(found.Member.get())) {
+                        constructor = found.Member;
+                        function = resolved;
+                    }
                 }
+            }
+            if (!function)
+                for (const auto& method : type->Methods())
+                    if (method && php::syntax::Name(method->Name().View()) == std::u16string_view(u"__construct")) {
+                        constructor = method;
+                        function = method.get();
+                        break;
+                    }
         }
     const int32_t count = function ? function->ParamsCount() : 0;
     if (count <= 0)
@@ -199,27 +237,48 @@ CompletionItem CompletionUtils::GetNodeCompletion(const NodeItem& node, const IC
         } else {
             item._sortTextPrefix = StartsWith(label, u'_') ? u"9" : u"1";
         }
+        SetLabelDetails(item, *node.Node, *qualified, context.CompletionFlags());
     }
     if (KindValue(*node.Node) == static_cast<int32_t>(NodeKind::NamedArgument)) {
         item.TextEditText = node.Node->Name().ToU16String();
         item._TextEditSuffix = u":";
+        HandleDeprecated(item, node, context);
         return item;
     }
     const auto& typed = context.Info().ElementName();
     if (UsageValue(context) == static_cast<int32_t>(NodeUsage::ArrayKey) && StartsWith(node.Node->Name().View(), u'\'') &&
         typed && (*typed == u"''" || *typed == u"\"\"")) {
         item.TextEditText = node.Node->Name().ToU16String();
+        HandleDeprecated(item, node, context);
         return item;
     }
     if (deferSnippet) {
         CompletionText text;
         if (HasCompletionText(node, context, text) && text.Format == InsertTextFormat::Snippet) {
             item.InsertTextFormat = InsertTextFormat::Snippet;
+            HandleDeprecated(item, node, context);
             return item;
         }
     }
     HandleCompletionText(item, node, context);
+    HandleDeprecated(item, node, context);
     return item;
+}
+
+void CompletionUtils::HandleDeprecated(CompletionItem& item, const NodeItem& node,
+                                       const ICompletionItemContext& context) {
+    const php::nodes::environments::IPhpEnvironment* platform = context.Platform();
+    if (!platform || !node.Node)
+        return;
+    std::u16string version;
+    std::u16string message;
+    if (!NodeUtils::IsDeprecated(*node.Node, *platform, version, message))
+        return;
+    const int32_t flags = context.CompletionFlags();
+    if ((flags & OfferDeprecated) == 0)
+        item = CompletionItem();
+    else if ((flags & DeprecatedTag) != 0)
+        item.Tags = std::vector<protocol::CompletionItemTag>{protocol::CompletionItemTag::Deprecated};
 }
 
 CompletionItem CompletionUtils::GetNodeCompletion_Use(const NodeItem& node, const ICompletionItemContext& context,

@@ -9,10 +9,14 @@
 #include "protocol/Range.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace quorvale::php::nodes::environments {
 class IPhpEnvironment;
+}
+namespace quorvale::php::nodes::tables {
+class ITables;
 }
 namespace quorvale::languageserver::projection {
 class ITextProjection;
@@ -35,6 +39,9 @@ public:
     virtual const projection::ITextProjection* Projection() const = 0;
     /// The target platform deprecations are judged for; none judges none.
     virtual const php::nodes::environments::IPhpEnvironment* Platform() const { return nullptr; }
+    /// The tables a class's constructor is looked up in; none looks only
+    /// at the class's own methods.
+    virtual std::shared_ptr<const php::nodes::tables::ITables> Tables() const { return nullptr; }
 };
 
 class CompletionUtils {
@@ -45,6 +52,14 @@ public:
     static constexpr int32_t AddParentheses = 1;
     /// With one placeholder per parameter.
     static constexpr int32_t ParameterPlaceholders = 2;
+    /// The namespace as the label's description.
+    static constexpr int32_t NamespaceDescription = 16;
+    /// A function's signature as the label's detail.
+    static constexpr int32_t SignatureDetail = 32;
+    /// Deprecated declarations are offered; without it they are left out.
+    static constexpr int32_t OfferDeprecated = 64;
+    /// The editor shows the deprecated tag.
+    static constexpr int32_t DeprecatedTag = 128;
 
     /// The item of one candidate. With `deferSnippet` an item that would
     /// insert a snippet only gets the snippet format; its text is filled at
@@ -66,9 +81,18 @@ public:
     static void HandleCompletionText(protocol::CompletionItem& item, const php::codesense::completion::NodeItem& node,
                                      const ICompletionItemContext& context);
 
+    /// A declaration deprecated for the context's platform: the item is
+    /// cleared (kind 0, left out of the list) unless deprecated ones are
+    /// offered, and tagged where the editor shows the tag.
+    static void HandleDeprecated(protocol::CompletionItem& item, const php::codesense::completion::NodeItem& node,
+                                 const ICompletionItemContext& context);
+
     /// The parentheses a callable gets: "()$0", "($0)" or one placeholder
     /// per parameter.
-    static std::u16string ParenthesesSnippet(const php::nodes::INode& node, int32_t flags);
+    /// A class takes the constructor the tables' class graph resolves for it
+    /// (its own without tables).
+    static std::u16string ParenthesesSnippet(const php::nodes::INode& node, int32_t flags,
+                                             const std::shared_ptr<const php::nodes::tables::ITables>& tables = nullptr);
     static bool ShouldAddParentheses(const php::nodes::INode& node, const ICompletionItemContext& context);
 };
 

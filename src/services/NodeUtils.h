@@ -3,6 +3,7 @@
 // feature in its own source file behind this one class.
 #pragma once
 
+#include "codesense/completion/BoundNode.h"
 #include "protocol/CompletionItem.h"
 #include "protocol/DocumentSymbol.h"
 #include "protocol/Location.h"
@@ -12,6 +13,8 @@
 #include "protocol/SymbolKind.h"
 #include "protocol/custom/ResolveTokenResult.h"
 #include "codesense/completion/BoundNode.h"
+#include "syntax/QualifiedName.h"
+#include "text/Span.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <cstdint>
@@ -109,6 +112,45 @@ public:
     static std::shared_ptr<const php::codesense::parser::ICodeSenseNodeInfo>
     FindNodeAt(const php::nodes::GlobalCodeNode* file, int32_t position, php::codesense::parser::TokensBuffer& tokens,
                int32_t offset, int32_t flags);
+
+    /// What a resolution learnt about the document around the caret.
+    struct DocumentContext {
+        const php::nodes::GlobalCodeNode* File = nullptr;
+        /// The naming scope of the element under the caret, when known.
+        const php::syntax::NamingContext* Naming = nullptr;
+        /// The element under the caret, in the parsed text; invalid when unknown.
+        php::syntax::Span Span = php::syntax::Span::Invalid();
+    };
+
+    /// A caret in an open document, as `FindNodeAt` takes it.
+    struct ResolveRequest {
+        const php::nodes::GlobalCodeNode* File = nullptr;
+        php::codesense::parser::TokensBuffer* Tokens = nullptr;
+        std::shared_ptr<const php::nodes::tables::ITables> Tables;
+        int32_t Offset = -1;
+        int32_t Position = -1;
+        int32_t Flags = 2;
+        /// After `new`, the constructor joins the class.
+        bool IncludeConstructors = false;
+    };
+
+    /// The declarations the caret designates (hover, definition, type
+    /// definition): a named argument's parameter, else the visible
+    /// candidates, else the callable a string or array names. Empty for a
+    /// caret that names nothing.
+    static std::vector<php::codesense::completion::BoundNode>
+    ResolveNode(const ResolveRequest& request, std::shared_ptr<const php::codesense::parser::ICodeSenseNodeInfo>& caret,
+                DocumentContext& document);
+    /// The resolver's candidates, visible ones first, then members hidden
+    /// from the caret, then ignored kinds; where every visible candidate is of
+    /// one kind and some are declared in the caret's file, only those.
+    static std::vector<php::codesense::completion::BoundNode>
+    ResolveVisibleNodes(const std::shared_ptr<const php::codesense::parser::ICodeSenseNodeInfo>& caret,
+                        const std::shared_ptr<const php::nodes::tables::ITables>& tables, bool includeConstructors);
+    /// The parameter a named argument at the caret ("name:" in a call) names.
+    static bool TryResolveNamedArgument(const ResolveRequest& request, std::shared_ptr<const php::nodes::INode>& node);
+    /// Whether the file declares a type of exactly that qualified name.
+    static bool ContainsClass(const php::nodes::GlobalCodeNode& file, const php::syntax::QualifiedName& name);
 
     // ---- hover texts, summaries, doc text to Markdown: NodeUtilsHover.cpp -
 

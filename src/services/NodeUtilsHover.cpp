@@ -414,7 +414,8 @@ bool NodeUtils::TryMakeAbsoluteUri(const INode& node, std::u16string_view url, s
     absolute.clear();
     if (IsBlank(url))
         return false;
-    if (url.find(u"://") != std::u16string_view::npos) {
+    // A URL naming its scheme ("mailto:", "command:") is no path to resolve.
+    if (url.find(u"://") != std::u16string_view::npos || !SchemeOf(url).empty()) {
         absolute = std::u16string(url);
         return true;
     }
@@ -435,7 +436,7 @@ std::optional<protocol::CompletionItemLabelDetails> NodeUtils::GetLabelDetails(c
     if (text.size() <= 2 || text.front() != u'@')
         return std::nullopt;
     std::u16string_view rest = std::u16string_view(text).substr(1);
-    std::u16string_view name = label.starts_with(u'@') ? label.substr(1) : label;
+    const std::u16string_view name = label;
     if (rest.size() < name.size() || !quorvale::text::EqualsIgnoreCase(rest.substr(0, name.size()), name))
         return std::nullopt;
     std::u16string detail(rest.substr(name.size()));

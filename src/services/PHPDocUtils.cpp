@@ -140,10 +140,11 @@ bool PHPDocUtils::IsInTypeName(const php::ast::docblock::IDocBlock* docBlock, in
         if (!span.IsValid() || offset < span.Start() || offset > span.End())
             continue;
         php::syntax::Span type = php::syntax::Span::Invalid();
-        if (const auto* typed = dynamic_cast<const php::doccomments::TypeVarDescTag*>(entry))
-            type = typed->TypeNameSpan();
-        else if (const auto* import = dynamic_cast<const php::doccomments::TypeImportTag*>(entry))
+        // An import reads like a typed tag; its type is the one it imports.
+        if (const auto* import = dynamic_cast<const php::doccomments::TypeImportTag*>(entry))
             type = import->ImportedTypeSpan();
+        else if (const auto* typed = dynamic_cast<const php::doccomments::TypeVarDescTag*>(entry))
+            type = typed->TypeNameSpan();
         return type.IsValid() && offset >= type.Start() && offset <= type.End();
     }
     return false;

@@ -34,12 +34,15 @@ TEST_F(CompletionContextTest, TheListIsWholeWithTheEditRangeInItsDefaultsAndLean
     ASSERT_TRUE(Labelled(list, u"foo"));
     ASSERT_TRUE(Labelled(list, u"BAR"));
     const std::string json = Writing::Serialize(list);
-    // Nothing but label, kind, sort and filter texts, the snippet format and
-    // the data travels with an item.
-    for (const char* absent : {"documentation", "additionalTextEdits", "labelDetails", "textEdit"})
+    // Nothing but label, label details, kind, sort and filter texts, the
+    // snippet format and the data travels with an item.
+    for (const char* absent : {"documentation", "additionalTextEdits", "textEdit"})
         EXPECT_EQ(json.find(absent), std::string::npos) << absent << " in " << json;
-    EXPECT_NE(json.find(R"("label":"foo","kind":3,"filterText":"foo!//","sortText":"3foo","insertTextFormat":2,"data":)"),
+    EXPECT_NE(json.find(R"x("label":"foo","labelDetails":{"detail":"($a, $b)"},"kind":3,"filterText":"foo!//",)x"
+                        R"x("sortText":"3foo","insertTextFormat":2,"data":)x"),
               std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("label":"Foo","labelDetails":{"description":"[Lib]"},"kind":7,)"), std::string::npos)
         << json;
     // Every item's data differs.
     std::vector<int64_t> data;
@@ -103,7 +106,7 @@ TEST_F(CompletionContextTest, TheDocumentationIsTheHeaderInACodeBlockThenTheSumm
     std::optional<CompletionItem> resolved = Resolve(*Labelled(list, u"Foo"));
     ASSERT_TRUE(resolved && resolved->Documentation && resolved->Documentation->Value);
     const std::string markdown = text::Utf16ToUtf8(*resolved->Documentation->Value);
-    EXPECT_EQ(markdown.substr(0, 9), "```phpx\nc") << markdown;
+    EXPECT_EQ(markdown.substr(0, 19), "```phpx\n# Lib\\Foo\nc") << markdown;
     EXPECT_NE(markdown.find("Foo\n```\n\nThe foo."), std::string::npos) << markdown;
 }
 

@@ -1,0 +1,181 @@
+// The completion item of one declaration: the parentheses a callable or a
+// constructed class gets, and what a deprecated declaration becomes.
+#include "CompletionFixture.h"
+
+#include "types/nodes/ForwardedFunctionNode.h"
+
+namespace quorvale::php::languageserver {
+namespace {
+
+using namespace testing;
+
+constexpr const char* Declarations = R"(
+namespace Lib {
+function one($a) {}
+function none() {}
+function two($a, $b) {}
+/** @deprecated use one */
+function old() {}
+class Box { public function __construct(int $size) {} }
+class Child extends Box {}
+class Plain {}
+}
+)";
+
+/// A function of the file offered under another global name.
+class Renamed final : public nodes::ForwardedFunctionNode {
+public:
+    Renamed(std::shared_ptr<const nodes::IFunctionNode> function, std::u16string_view name)
+        : ForwardedFunctionNode(std::move(function)), text_(text::SharedString::Make(name)),
+          name_(syntax::QualifiedName::Parse(name, false)) {}
+    text::SharedString Name() const override { return text_; }
+    const syntax::QualifiedName& QualifiedName() const override { return name_; }
+    nodes::NodeKind Kind() const override { return nodes::NodeKind::Function; }
+    const nodes::IFunctionNode* AsFunction() const override { return this; }
+    const nodes::INodeWithQualifiedName* AsNodeWithQualifiedName() const override { return this; }
+
+private:
+    text::SharedString text_;
+    syntax::QualifiedName name_;
+};
+
+class CompletionItemsTest : public CompletionFixture {
+protected:
+    /// The text the item inserts after its label, with the completion flags.
+    std::string Inserted(const std::string& line, std::u16string_view declaration, int32_t flags,
+                         std::u16string_view label) {
+        s_.server.Options().CompletionFlags = flags;
+        Open("<?php\nnamespace App {\n" + line + "\n}" + Declarations);
+        const CompletionList list = Complete({Declared(declaration)});
+        const CompletionItem* item = Labelled(list, label);
+        if (!item)
+            return "(none)";
+        std::optional<CompletionItem> resolved = Resolve(*item);
+        return text::Utf16ToUtf8(resolved ? resolved->_TextEditSuffix.value_or(u"") : u"(unresolved)");
+    }
+};
+
+TEST_F(CompletionItemsTest, CallablesAndConstructedClassesGetTheirParentheses) {
+    const struct {
+        const char* line;
+        const char16_t* declaration;
+        int32_t flags;
+        const char16_t* label;
+        const char* suffix;
+    } rows[] = {
+        {"on$0;", u"Lib\\one", 1, u"one", "($0)"},
+        {"on$0;", u"Lib\\one", 3, u"one", "(${1:\\$a})$0"},
+        {"tw$0;", u"Lib\\two", 3, u"two", "(${1:\\$a}, ${2:\\$b})$0"},
+        {"non$0;", u"Lib\\none", 3, u"none", "()$0"},
+        // Without bit 1 nothing is added at all.
+        {"on$0;", u"Lib\\one", 0, u"one", ""},
+        // After `new` a class takes its constructor's parameters, its own or inherited.
+        {"new Bo$0;", u"Lib\\Box", 3, u"Box", "(${1:\\$size})$0"},
+        {"new Bo$0;", u"Lib\\Box", 1, u"Box", "($0)"},
+        {"new Chi$0;", u"Lib\\Child", 3, u"Child", "(${1:\\$size})$0"},
+        {"new Pla$0;", u"Lib\\Plain", 3, u"Plain", "()$0"},
+        // Elsewhere a class name is only a name.
+        {"Bo$0::class;", u"Lib\\Box", 3, u"Box", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Inserted(row.line, row.declaration, row.flags, row.label), row.suffix)
+            << row.line << " flags " << row.flags;
+}
+
+TEST_F(CompletionItemsTest, LanguageConstructsNamedLikeFunctionsGetNoParentheses) {
+    s_.server.Options().CompletionFlags = 3;
+    Open(std::string("<?php\nnamespace App {\nex$0;\n}") + Declarations);
+    auto one = std::dynamic_pointer_cast<const nodes::IFunctionNode>(Declared(u"Lib\\one"));
+    ASSERT_TRUE(one);
+    std::vector<NodePtr> candidates;
+    for (std::u16string_view name : {u"array", u"exit", u"Echo", u"require_once", u"arrays"})
+        candidates.push_back(std::make_shared<Renamed>(one, name));
+    const CompletionList list = Complete(candidates);
+    for (std::u16string_view name : {u"array", u"exit", u"Echo", u"require_once", u"arrays"}) {
+        const CompletionItem* item = Labelled(list, name);
+        ASSERT_TRUE(item) << text::Utf16ToUtf8(name);
+        const std::optional<CompletionItem> resolved = Resolve(*item);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(resolved->_TextEditSuffix.has_value(), name == u"arrays") << text::Utf16ToUtf8(name);
+    }
+}
+
+TEST_F(CompletionItemsTest, ADeprecatedDeclarationIsLeftOutOrTaggedByTheFlags) {
+    const struct {
+        int32_t flags;
+        bool offered;
+        bool tagged;
+    } rows[] = {
+        {0x1, false, false},
+        {0x1 | 64, true, false},
+        {0x1 | 64 | 128, true, true},
+        // The tag alone does not bring the item back.
+        {0x1 | 128, false, false},
+    };
+    for (const auto& row : rows) {
+        s_.server.Options().CompletionFlags = row.flags;
+        Open(std::string("<?php\nnamespace App {\nol$0;\n}") + Declarations);
+        const CompletionList list = Complete({Declared(u"Lib\\old"), Declared(u"Lib\\none")});
+        // A declaration that is not deprecated is always there, untagged.
+        ASSERT_TRUE(Labelled(list, u"none")) << row.flags;
+        EXPECT_FALSE(Labelled(list, u"none")->Tags) << row.flags;
+        const CompletionItem* old = Labelled(list, u"old");
+        ASSERT_EQ(old != nullptr, row.offered) << row.flags;
+        if (!old)
+            continue;
+        EXPECT_EQ(old->Tags.has_value(), row.tagged) << row.flags;
+        if (old->Tags)
+            EXPECT_EQ(*old->Tags, std::vector<lsp::protocol::CompletionItemTag>{lsp::protocol::CompletionItemTag::Deprecated});
+    }
+}
+
+TEST_F(CompletionItemsTest, LabelDetailsShowTheSignatureOrTheNamespaceByTheFlags) {
+    const struct {
+        int32_t flags;
+        const char16_t* label;
+        const char* detail;
+        bool namespaced;
+    } rows[] = {
+        {16 | 32, u"two", "($a, $b)", false},
+        {16, u"two", "-", true},
+        {0, u"two", "-", false},
+        {16 | 32, u"Box", "-", true},
+        {32, u"Box", "-", false},
+    };
+    for (const auto& row : rows) {
+        s_.server.Options().CompletionFlags = row.flags;
+        Open(std::string("<?php\nnamespace App {\nx$0;\n}") + Declarations);
+        const CompletionList list = Complete({Declared(u"Lib\\two"), Declared(u"Lib\\Box")});
+        const CompletionItem* item = Labelled(list, row.label);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(Detail(*item), row.detail) << row.flags;
+        const bool namespaced = item->LabelDetails && item->LabelDetails->DescriptionNames();
+        EXPECT_EQ(namespaced, row.namespaced) << row.flags;
+    }
+}
+
+TEST(CompletionTemplateDetailsTest, ATagSnippetShowsWhatFollowsItsLabelOnOneLine) {
+    const struct {
+        const char16_t* label;
+        const char16_t* snippet;
+        std::optional<std::u16string> detail;
+    } rows[] = {
+        {u"param", u"@param ${1:type} \\$${2:name}\n", u" type $name "},
+        // The label is what follows the "@".
+        {u"@param", u"@param ${1:type}", std::nullopt},
+        {u"param", u"@PARAM ${1:type}", u" type"},
+        {u"@return", u"@param ${1:type}", std::nullopt},
+        {u"@", u"@x", std::nullopt},
+        {u"foreach", u"foreach ($1 as $2) {}", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        CompletionItem item;
+        item.Label = row.label;
+        item.TextEditText = row.snippet;
+        const auto details = NodeUtils::GetLabelDetails(item);
+        EXPECT_EQ(details ? details->Detail : std::nullopt, row.detail) << text::Utf16ToUtf8(row.snippet);
+    }
+}
+
+} // namespace
+} // namespace quorvale::php::languageserver
