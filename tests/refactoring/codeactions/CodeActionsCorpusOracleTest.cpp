@@ -260,7 +260,8 @@ void CheckCorpusAt(const char16_t* version, const char* wasmVersion) {
     std::map<std::string, std::pair<int, int>> byKind;
     int refused = 0;
     for (const Result& result : results) {
-        if (!compiles[result.Original])
+        // Typed constants are 8.3 syntax: the 8.3 run checks them.
+        if (!compiles[result.Original] || (!wasmVersion && result.Id == "AddConstType"))
             continue;
         auto& [checked, failed] = byKind[result.Id];
         ++checked;
