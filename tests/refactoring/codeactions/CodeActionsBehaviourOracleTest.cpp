@@ -209,6 +209,10 @@ constexpr Fixture StatementFixtures[] = {
      u"function qv_m2(string $a) {\n    ‸switch ($a) { case 'a': $r = 1; break; case 'b ': $r = 2; break; default: $r = 3; "
      u"break; }\n    return $r;\n}\nvar_dump(qv_m2('a'), qv_m2('b'), qv_m2('b '), qv_m2('0'));",
      u"SwitchToMatch"},
+    {"switch of enum cases to match",
+     u"enum QvSuit { case H; case S; }\nfunction qv_m3(QvSuit $s) {\n    ‸switch ($s) { case QvSuit::H: return 'h'; "
+     u"default: return 'x'; }\n}\nvar_dump(qv_m3(QvSuit::H), qv_m3(QvSuit::S));",
+     u"SwitchToMatch"},
     {"if/else to ?: with a short ternary",
      u"foreach ([[true, 0], [false, 0], [false, 7]] as [$a, $y]) { ‸if ($a) { $x = 1; } else { $x = $y ?: 5; } "
      u"var_dump($x); }",

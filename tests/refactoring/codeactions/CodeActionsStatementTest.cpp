@@ -227,6 +227,18 @@ TEST(CodeActionsStatementTest, SwitchToMatch) {
          u"function f(int $a) { ‸switch ($a) { case 1: $r = &$p; break; default: $r = &$q; break; } }", ""},
         {"fall-through", u"function f(int $a) { ‸switch ($a) { case 1: case 2: return 'x'; default: return 'y'; } }", ""},
         {"mixed arms", u"function f(int $a) { ‸switch ($a) { case 1: $r = 1; break; default: return 2; } }", ""},
+        {"cases of the subject's enum",
+         u"enum E { case A; case B; }\nfunction f(E $e) {\n    ‸switch ($e) { case E::A: return 1; default: return 2; }\n}",
+         "Convert switch to match | SwitchToMatch | refactor | switch ($e) { case E::A: return 1; default: return 2; } "
+         "=> enum E { case A; case B; }\nfunction f(E $e) {\n    return match ($e) {\n      E::A => 1,\n      "
+         "default => 2,\n    };\n}"},
+        {"constants of a class", u"class C { const A = 1; }\nfunction f(C $c) { ‸switch ($c) { case C::A: return 1; "
+                                 u"default: return 2; } }",
+         ""},
+        {"cases of another enum",
+         u"enum E { case A; }\nenum F { case A; }\nfunction f(E $e) { ‸switch ($e) { case F::A: return 1; default: "
+         u"return 2; } }",
+         ""},
         {"level 7.4", u"function f(int $a) { ‸switch ($a) { case 1: return 'x'; default: return 'y'; } }", "", u"7.4"},
     };
     RunNeutral(rows);

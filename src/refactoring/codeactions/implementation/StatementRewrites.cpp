@@ -20,6 +20,8 @@
 #include "text/TextSnap.h"
 #include "text/Unicode.h"
 #include "types/TypeRefContext.h"
+#include "types/nodes/ProjectInterfaces.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <algorithm>
 #include <string>
@@ -494,10 +496,11 @@ bool IsNumericString(std::u16string_view text) {
     return i == text.size();
 }
 
-/// Analysis types the subject as `int` alone, or as `string` alone.
-enum class SubjectType { Other, Int, String };
+/// Analysis types the subject as `int` alone, as `string` alone, or as one
+/// class alone (`enumName`).
+enum class SubjectType { Other, Int, String, Class };
 
-SubjectType TypeOfSubject(const Expression* subject) {
+SubjectType TypeOfSubject(const Expression* subject, syntax::QualifiedName& className) {
     nodes::AstExtension::InferedType type;
     if (!nodes::AstExtension::TryInferType(subject, type, true) || !type.Context || type.Mask.IsMixed())
         return SubjectType::Other;
@@ -505,6 +508,14 @@ SubjectType TypeOfSubject(const Expression* subject) {
     const uint64_t bits = type.Mask.Value & TypeRefMask::TypeBitsMask;
     if (bits == 0)
         return SubjectType::Other;
+    if (const auto types = type.Context->GetTypes(type.Mask); types.Count() == 1 &&
+                                                              (bits & type.Context->ObjectsMask().Value) == bits) {
+        const auto& entry = *types.begin();
+        if (entry.IsObject() && !entry.IsPrimitive() && !entry.IsLambda() && !entry.IsTemplate()) {
+            className = entry.QualifiedName();
+            return SubjectType::Class;
+        }
+    }
     TypeRefMask selected;
     if (type.Context->IsNumber(type.Mask, selected) && (selected.Value & TypeRefMask::TypeBitsMask) == bits &&
         !type.Context->IsDouble(type.Mask))
@@ -514,10 +525,23 @@ SubjectType TypeOfSubject(const Expression* subject) {
     return SubjectType::Other;
 }
 
-/// `==` of the switch and `===` of the match agree on every arm.
-bool ComparesAlike(const Expression* subject, const std::vector<CodeActionsHelper::SwitchItem>& items) {
+bool IsEnum(const nodes::project::IProject* project, const syntax::QualifiedName& name) {
+    const auto tables = project ? project->Tables() : nullptr;
+    const auto type = tables ? tables->GetClass(name) : nullptr;
+    return type && type->IsEnum();
+}
+
+/// `==` of the switch and `===` of the match agree on every arm: int
+/// literals on an int, non-numeric string literals on a string, or the
+/// constants of one enum on a value of that enum (enum values equal only
+/// themselves).
+bool ComparesAlike(const nodes::project::IProject* project, const Expression* subject,
+                   const std::vector<CodeActionsHelper::SwitchItem>& items) {
+    syntax::QualifiedName className;
+    const SubjectType type = TypeOfSubject(subject, className);
     bool ints = true;
     bool strings = true;
+    bool enumCases = type == SubjectType::Class;
     for (const auto& item : items) {
         if (!item.CaseValue)
             continue;
@@ -525,9 +549,12 @@ bool ComparesAlike(const Expression* subject, const std::vector<CodeActionsHelpe
         const auto* literal = NodeCast<StringLiteral>(item.CaseValue);
         std::u16string holder;
         strings = strings && literal && !IsNumericString(helpers::AstUtils::TextOf(*literal, holder));
+        const auto* constant = NodeCast<ClassConstUse>(item.CaseValue);
+        const auto name = constant && constant->TargetType() ? constant->TargetType()->QualifiedName() : std::nullopt;
+        enumCases = enumCases && name && *name == className;
     }
-    const SubjectType type = TypeOfSubject(subject);
-    return (ints && type == SubjectType::Int) || (strings && type == SubjectType::String);
+    return (ints && type == SubjectType::Int) || (strings && type == SubjectType::String) ||
+           (enumCases && IsEnum(project, className));
 }
 
 } // namespace
@@ -546,7 +573,7 @@ void SwitchStmtCodeAction::ResolveTyped(CodeActionList& result, const nodes::pro
     const bool returns = CodeActionsHelper::AllIsReturn(&items);
     if (!returns && !CodeActionsHelper::AllIsAssignmentToSameVariable(&items, target))
         return;
-    if (!ComparesAlike(switchStmt.SwitchValue(), items))
+    if (!ComparesAlike(project, switchStmt.SwitchValue(), items))
         return;
     const SwitchStmt* source = &switchStmt;
     result.push_back(std::make_shared<SimpleCodeAction>(
