@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace quorvale::php;
+namespace text = quorvale::text;
 using namespace quorvale::php::refactoring;
 using Clock = std::chrono::steady_clock;
 using codeactions::CodeActionList;
