@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvale::php::refactoring::codeactions::testing {
 namespace {
 
@@ -196,6 +198,27 @@ TEST(CodeActionsStatementTest, SimpleNamespaces) {
     RunNeutral(rows);
 }
 
+// Without the editor's tokens the namespace text is lexed for its strings.
+TEST(CodeActionsStatementTest, SimpleNamespaceWithoutTokensKeepsStringLines) {
+    const std::u16string code = u"<?php\nnamespace A {\n    $s = 'a\n    b';\n}\n";
+    auto project = refactoring::testing::TestProject::Create();
+    auto file = project->Add(u"/test/ns.php", code);
+    CodeActionList actions;
+    CodeActionsResolver::GetCodeActions(&actions, project.get(), const_cast<syntax::ast::GlobalCode*>(&file->Root()),
+                                        syntax::Span(17, 0));
+    ASSERT_EQ(actions.size(), 1u);
+    auto* compound = dynamic_cast<ICompoundCodeAction*>(actions.front().get());
+    ASSERT_TRUE(compound);
+    auto replacements = compound->ApplyAll(nullptr);
+    std::sort(replacements.begin(), replacements.end(),
+              [](const TextReplacement& a, const TextReplacement& b) { return a.Span.Start() > b.Span.Start(); });
+    std::u16string applied = code;
+    for (const TextReplacement& replacement : replacements)
+        applied.replace(static_cast<std::size_t>(replacement.Span.Start()),
+                        static_cast<std::size_t>(replacement.Span.Length()), replacement.Text.value_or(u""));
+    EXPECT_EQ(text::Utf16ToUtf8(applied), "<?php\nnamespace A;$s = 'a\n    b';\n\n");
+}
+
 TEST(CodeActionsStatementTest, SwitchToMatch) {
     static constexpr ActionRow rows[] = {
         {"returns on an int parameter",
@@ -311,6 +334,12 @@ TEST(CodeActionsStatementTest, IfChainToSwitch) {
          "2; } => $x = ($a == 1) ? 1 : 2;\n"
          "Convert to switch | ReplaceWithSwitch | refactor | if ($a == 1) { $x = 1; } else { $x = 2; } => switch ($a) "
          "{\n    case 1:\n        $x = 1;\n        break;\n    default:\n        $x = 2;\n        break;\n}"},
+        {"comments stay with their bodies", u"‸if ($k == 1) { // one\n    a(); /* done */ } else { /* none */ }",
+         "Convert to switch | ReplaceWithSwitch | refactor | if ($k == 1) { // one\n    a(); /* done */ } else { /* "
+         "none */ } => switch ($k) {\n    case 1:\n        // one\n    a(); /* done */\n        break;\n    "
+         "default:\n        /* none */\n        break;\n}"},
+        // The statement's span stops before `endif;`, which would be left behind.
+        {"alternative syntax", u"‸if ($k == 1): $x = 1; else: $x = 2; endif;", ""},
         {"if alone", u"‸if ($a == 1) { a(); }", ""},
         {"identity", u"‸if ($a === 1) { a(); } elseif ($a === 2) { b(); }", ""},
         {"two subjects", u"‸if ($a == 1) { a(); } elseif ($b == 2) { b(); }", ""},
@@ -319,11 +348,29 @@ TEST(CodeActionsStatementTest, IfChainToSwitch) {
         {"caret in a body", u"if ($a == 1) { a‸(); } else { b(); }", ""},
         {"inner if of an else if", u"if ($a == 1) { a(); } else ‸if ($a == 2) { b(); }", ""},
         // Mend: a body that does not parse alone leaves the text as it was.
-        {"body of HTML", u"‸if ($a == 1): ?>x<?php else: ?>y<?php endif;",
-         "Convert to switch | ReplaceWithSwitch | refactor | if ($a == 1): ?>x<?php else: ?>y<?php  => if ($a == "
-         "1): ?>x<?php else: ?>y<?php endif;"},
+        {"body of HTML", u"‸if ($a == 1) { ?>x<?php } else { b(); }",
+         "Convert to switch | ReplaceWithSwitch | refactor | if ($a == 1) { ?>x<?php } else { b(); } => switch ($a) "
+         "{\n    case 1:\n        ?>x<?php\n        break;\n    default:\n        b();\n        break;\n}"},
     };
     RunNeutral(rows);
+}
+
+// A body whose jumps cannot be counted (here the text changed under the
+// tree and no longer parses) leaves the `if` as it is.
+TEST(CodeActionsStatementTest, IfChainWithABodyThatDoesNotParseAloneAppliesNothing) {
+    const std::u16string code = u"<?php\nif ($a == 1) { a(); } else { b(); }\n";
+    auto project = refactoring::testing::TestProject::Create();
+    auto file = project->Add(u"/test/chain.php", code);
+    CodeActionList actions;
+    CodeActionsResolver::GetCodeActions(&actions, project.get(), const_cast<syntax::ast::GlobalCode*>(&file->Root()),
+                                        syntax::Span(6, 0));
+    const auto found = std::find_if(actions.begin(), actions.end(),
+                                    [](const auto& action) { return action->Info().Id == u"ReplaceWithSwitch"; });
+    ASSERT_NE(found, actions.end());
+    std::u16string changed = code;
+    changed.replace(changed.find(u"a();"), 4, u"a((;");
+    EXPECT_EQ(text::Utf16ToUtf8(ApplyAction(**found, changed)), text::Utf16ToUtf8(changed));
+    EXPECT_NE(text::Utf16ToUtf8(ApplyAction(**found, code)), text::Utf16ToUtf8(code));
 }
 
 TEST(CodeActionsStatementTest, BreakLevelsAndReachableEnds) {

@@ -12,6 +12,7 @@
 #include "syntax/lexer/TokensBuffer.h"
 #include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 #include "types/SemanticUtils.h"
 #include "types/cfg/ControlFlowGraph.h"
@@ -141,11 +142,26 @@ bool WouldHaveReachableBreak(syntax::CodeSourceUnit& unit) {
     return controlflow::analysis::helpers::SemanticUtils::IsReachable(graph.get(), *end);
 }
 
-/// The text between the braces of a block (first to last statement), or the
-/// lone statement's; empty without statements.
-Span BodySpan(const Statement* statement) {
+/// The text of a branch body: inside braces, all between them but the outer
+/// blanks (comments stay with their statements); of an alternative-syntax
+/// block, its first to its last statement; else the lone statement's.
+/// Invalid without statements or comments.
+Span BodySpan(const Statement* statement, std::u16string_view text) {
     if (!statement)
         return Span::Invalid();
+    if (const auto* braced = NodeCast<BlockStmt>(statement); braced && !NodeCast<ColonBlockStmt>(statement)) {
+        const Span span = braced->Span();
+        if (!span.IsValid() || span.Length() < 2 || span.End() > static_cast<int32_t>(text.size()) ||
+            text[static_cast<std::size_t>(span.Start())] != u'{' || text[static_cast<std::size_t>(span.End() - 1)] != u'}')
+            return Span::Invalid();
+        int32_t start = span.Start() + 1;
+        int32_t end = span.End() - 1;
+        while (start < end && text::IsWhiteSpace(text[static_cast<std::size_t>(start)]))
+            ++start;
+        while (end > start && text::IsWhiteSpace(text[static_cast<std::size_t>(end - 1)]))
+            --end;
+        return start < end ? Span::FromBounds(start, end) : Span::Invalid();
+    }
     if (const auto* block = NodeCast<BlockStmt>(statement)) {
         const auto statements = block->Statements();
         if (statements.empty())
@@ -194,7 +210,7 @@ std::u16string ConvertIfToSwitch(const IfStmt& ifStmt, const Expression& subject
         } else {
             text += caseIndent + u"default:\r\n";
         }
-        const Span body = BodySpan(clause->Statement());
+        const Span body = BodySpan(clause->Statement(), document.Text());
         bool reachable = true;
         if (body.IsValid() && body.Length() > 0) {
             auto moved = AddBreakLevel(document.Of(body));

@@ -452,6 +452,15 @@ void NamespaceDeclCodeAction::ResolveTyped(CodeActionList& result, const nodes::
             sink({u"", Span(block.End() - 1, 1)});
             const Span inner = Span::FromBounds(block.Start() + 1, block.End() - 1);
             const std::u16string indent = CodeActionsHelper::IndentStringAt(document.Text(), source->Span().Start());
+            // Without the editor's tokens the text is lexed here: string
+            // lines must be known either way.
+            std::unique_ptr<TokensBuffer> local;
+            if (!tokens) {
+                local = std::make_unique<TokensBuffer>(
+                    std::make_shared<text::snapshot::TextSnap>(nullptr, std::u16string(document.Text()), 0),
+                    syntax::LanguageFeatures::PhpLevel85);
+                tokens = local.get();
+            }
             sink({CodeActionsHelper::AdjustIndent(document.Of(inner), indent, tokens, inner.Start()), inner});
         }));
 }
@@ -680,10 +689,21 @@ void AddSwitch(CodeActionList& result, IfStmt& ifStmt, Span requested) {
         [source, subject](TokensBuffer* tokens) { return ConvertIfToSwitch(*source, *subject, tokens); }));
 }
 
+/// The alternative syntax: the statement's span ends before its `endif;`,
+/// which a rewrite of the span would leave behind.
+bool HasColonBlocks(const IfStmt& ifStmt) {
+    for (const ConditionalStmt* clause = ifStmt.Conditions(); clause; clause = clause->Next())
+        if (NodeCast<ColonBlockStmt>(clause->Statement()))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void IfStmtCodeAction::ResolveTyped(CodeActionList& result, const nodes::project::IProject*, IfStmt& ifStmt,
                                     Span requested) const {
+    if (HasColonBlocks(ifStmt))
+        return;
     AddConditionalExpression(result, ifStmt);
     AddSwitch(result, ifStmt, requested);
 }
