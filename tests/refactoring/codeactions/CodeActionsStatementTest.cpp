@@ -262,6 +262,10 @@ TEST(CodeActionsStatementTest, SwitchToMatch) {
          u"enum E { case A; }\nenum F { case A; }\nfunction f(E $e) { ‸switch ($e) { case F::A: return 1; default: "
          u"return 2; } }",
          ""},
+        {"alternative syntax", u"function f(int $a) { ‸switch ($a): case 1: return 'x'; default: return 'y'; endswitch; }",
+         "Convert switch to match | SwitchToMatch | refactor | switch ($a): case 1: return 'x'; default: return 'y'; "
+         "endswitch; => function f(int $a) { return match ($a) {\n                       1 => 'x',\n                 "
+         "      default => 'y',\n                     }; }"},
         {"level 7.4", u"function f(int $a) { ‸switch ($a) { case 1: return 'x'; default: return 'y'; } }", "", u"7.4"},
     };
     RunNeutral(rows);
