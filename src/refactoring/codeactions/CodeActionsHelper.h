@@ -54,6 +54,12 @@ public:
     /// The last item with a key or a value; null when none.
     static const syntax::ast::ArrayItem* LastItem(const syntax::ast::ArrayEx* array) noexcept;
 
+    /// The provider convention: the element's span meets the requested one
+    /// (touching counts); false for an invalid element span.
+    static bool Touches(syntax::Span element, syntax::Span requested) noexcept {
+        return element.IsValid() && element.End() >= requested.Start() && requested.End() >= element.Start();
+    }
+
     /// The language level allows PHP major.minor: no project, an unknown
     /// answer, or a yes; only a known lower level says no.
     static bool LanguageAllows(const nodes::project::IProject* project, int32_t major, int32_t minor);

@@ -26,6 +26,31 @@ void RunNeutral(std::span<const ActionRow> rows, std::u16string_view prefix = u"
         EXPECT_EQ(BreakNeutral(DescribeActions(row.Code, row.Version, prefix)), row.Expected) << row.Name;
 }
 
+/// The actions offered for `span` of a file parsed at `features`; the
+/// project and tree live as long as the actions are used.
+struct Offered {
+    std::shared_ptr<refactoring::testing::TestProject> Project;
+    std::shared_ptr<const nodes::GlobalCodeNode> File;
+    CodeActionList Actions;
+
+    std::shared_ptr<ICodeAction> Find(std::u16string_view id) const {
+        for (const auto& action : Actions)
+            if (action->Info().Id == id)
+                return action;
+        return nullptr;
+    }
+};
+
+Offered OfferedAt(const std::u16string& code, syntax::Span span,
+                  syntax::LanguageFeatures features = syntax::LanguageFeatures::PhpLevel84) {
+    Offered offered;
+    offered.Project = refactoring::testing::TestProject::Create();
+    offered.File = offered.Project->Add(u"/test/offered.php", code, features);
+    CodeActionsResolver::GetCodeActions(&offered.Actions, offered.Project.get(),
+                                        const_cast<syntax::ast::GlobalCode*>(&offered.File->Root()), span);
+    return offered;
+}
+
 TEST(CodeActionsStatementTest, TypedConstants) {
     static constexpr ActionRow rows[] = {
         {"int", u"class A { const ‸LIMIT = 10; }",
@@ -73,20 +98,14 @@ TEST(CodeActionsStatementTest, ClosingAndOpeningTags) {
     RunNeutral(rows, u"");
 }
 
-/// The short-open-tag actions of a file lexed with short tags allowed.
+/// The short-open-tag action of a file lexed with short tags allowed, applied.
 std::string ShortTagActions(std::u16string_view snippet) {
     MarkedCode marked = RemoveMarks(snippet);
-    auto project = refactoring::testing::TestProject::Create();
-    auto file = project->Add(u"/test/tags.php", marked.Code,
-                             syntax::LanguageFeatures::PhpLevel84 | syntax::LanguageFeatures::AllowShortOpenTag);
-    CodeActionList actions;
-    CodeActionsResolver::GetCodeActions(&actions, project.get(), const_cast<syntax::ast::GlobalCode*>(&file->Root()),
-                                        syntax::Span::FromBounds(marked.Start, marked.End));
-    std::string text;
-    for (const auto& action : actions)
-        if (action->Info().Id == u"ReplaceShorthandOpeningTag")
-            text += (text.empty() ? "" : "\n") + text::Utf16ToUtf8(ApplyAction(*action, marked.Code));
-    return text;
+    const Offered offered =
+        OfferedAt(marked.Code, syntax::Span::FromBounds(marked.Start, marked.End),
+                  syntax::LanguageFeatures::PhpLevel84 | syntax::LanguageFeatures::AllowShortOpenTag);
+    const auto action = offered.Find(u"ReplaceShorthandOpeningTag");
+    return action ? text::Utf16ToUtf8(ApplyAction(*action, marked.Code)) : std::string();
 }
 
 TEST(CodeActionsStatementTest, ShortOpenTags) {
@@ -201,13 +220,9 @@ TEST(CodeActionsStatementTest, SimpleNamespaces) {
 // Without the editor's tokens the namespace text is lexed for its strings.
 TEST(CodeActionsStatementTest, SimpleNamespaceWithoutTokensKeepsStringLines) {
     const std::u16string code = u"<?php\nnamespace A {\n    $s = 'a\n    b';\n}\n";
-    auto project = refactoring::testing::TestProject::Create();
-    auto file = project->Add(u"/test/ns.php", code);
-    CodeActionList actions;
-    CodeActionsResolver::GetCodeActions(&actions, project.get(), const_cast<syntax::ast::GlobalCode*>(&file->Root()),
-                                        syntax::Span(17, 0));
-    ASSERT_EQ(actions.size(), 1u);
-    auto* compound = dynamic_cast<ICompoundCodeAction*>(actions.front().get());
+    const Offered offered = OfferedAt(code, syntax::Span(17, 0));
+    ASSERT_EQ(offered.Actions.size(), 1u);
+    auto* compound = dynamic_cast<ICompoundCodeAction*>(offered.Actions.front().get());
     ASSERT_TRUE(compound);
     auto replacements = compound->ApplyAll(nullptr);
     std::sort(replacements.begin(), replacements.end(),
@@ -363,18 +378,13 @@ TEST(CodeActionsStatementTest, IfChainToSwitch) {
 // tree and no longer parses) leaves the `if` as it is.
 TEST(CodeActionsStatementTest, IfChainWithABodyThatDoesNotParseAloneAppliesNothing) {
     const std::u16string code = u"<?php\nif ($a == 1) { a(); } else { b(); }\n";
-    auto project = refactoring::testing::TestProject::Create();
-    auto file = project->Add(u"/test/chain.php", code);
-    CodeActionList actions;
-    CodeActionsResolver::GetCodeActions(&actions, project.get(), const_cast<syntax::ast::GlobalCode*>(&file->Root()),
-                                        syntax::Span(6, 0));
-    const auto found = std::find_if(actions.begin(), actions.end(),
-                                    [](const auto& action) { return action->Info().Id == u"ReplaceWithSwitch"; });
-    ASSERT_NE(found, actions.end());
+    const Offered offered = OfferedAt(code, syntax::Span(6, 0));
+    const auto action = offered.Find(u"ReplaceWithSwitch");
+    ASSERT_TRUE(action);
     std::u16string changed = code;
     changed.replace(changed.find(u"a();"), 4, u"a((;");
-    EXPECT_EQ(text::Utf16ToUtf8(ApplyAction(**found, changed)), text::Utf16ToUtf8(changed));
-    EXPECT_NE(text::Utf16ToUtf8(ApplyAction(**found, code)), text::Utf16ToUtf8(code));
+    EXPECT_EQ(text::Utf16ToUtf8(ApplyAction(*action, changed)), text::Utf16ToUtf8(changed));
+    EXPECT_NE(text::Utf16ToUtf8(ApplyAction(*action, code)), text::Utf16ToUtf8(code));
 }
 
 TEST(CodeActionsStatementTest, BreakLevelsAndReachableEnds) {

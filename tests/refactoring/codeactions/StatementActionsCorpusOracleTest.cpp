@@ -2,6 +2,7 @@
 // PHP still compiles the file, and every name PHP-Parser resolves in it
 // resolves to what it did before.
 #include "refactoring/codeactions/CodeActionsTestSupport.h"
+#include "refactoring/codeactions/CorpusLint.h"
 
 #include "../../CorpusFiles.h"
 #include "../../OracleAvailability.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -105,39 +105,6 @@ void WriteList(const fs::path& list, const std::vector<std::string>& paths) {
         out << path << '\n';
 }
 
-/// Path to whether PHP 8.2 compiles it.
-std::map<std::string, bool> LintNative(const fs::path& list, unsigned threads) {
-    std::map<std::string, bool> compiles;
-    std::istringstream lint(quorvale::testing::ReadCommandOutput(
-        "php -d opcache.enable_cli=1 '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/formatter_lint.php' '" +
-        list.string() + "' " + std::to_string(threads) + " 2>/dev/null"));
-    for (std::string line; std::getline(lint, line);) {
-        const auto space = line.find(' ');
-        if (space != std::string::npos)
-            compiles[line.substr(space + 1)] = line.compare(0, space, "OK") == 0;
-    }
-    return compiles;
-}
-
-/// Index to whether PHP 8.3 (through @php-wasm/cli) parses it; empty without the tool.
-std::map<std::size_t, bool> ParseUnder83(const fs::path& list) {
-    const std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    std::map<std::size_t, bool> verdicts;
-    if (!fs::exists(cli))
-        return verdicts;
-    std::istringstream out(quorvale::testing::ReadCommandOutput(
-        "PHP=8.3 node '" + cli + "' '" + std::string(QV_SOURCE_DIR) + "/tools/grammar/parse_verdicts.php' '" +
-        list.string() + "' </dev/null 2>/dev/null"));
-    for (std::string line; std::getline(out, line);) {
-        std::istringstream fields(line);
-        std::size_t index = 0;
-        std::string verdict;
-        if (fields >> index >> verdict)
-            verdicts[index] = verdict == "OK";
-    }
-    return verdicts;
-}
-
 /// Per listed file, the distinct "kind name fallback" lines PHP-Parser resolves
 /// (offsets dropped: the rewrites move text); "!" when it cannot read the file.
 std::vector<std::vector<std::string>> ResolvedNames(const fs::path& list, std::size_t count) {
@@ -183,15 +150,7 @@ TEST(StatementActionsCorpusOracleTest, RewritesCompileAndResolveNamesAsBefore) {
 
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
     std::vector<std::vector<Result>> perFile(files.size());
-    {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::jthread> workers;
-        for (unsigned t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
-                    ApplyOffered(files[i], i, work, perFile[i]);
-            });
-    }
+    ForEachInParallel(files.size(), threads, [&](std::size_t i) { ApplyOffered(files[i], i, work, perFile[i]); });
     std::vector<Result> results;
     std::set<std::size_t> originals;
     for (auto& list : perFile)
@@ -223,7 +182,8 @@ TEST(StatementActionsCorpusOracleTest, RewritesCompileAndResolveNamesAsBefore) {
             newerResults.push_back(i);
         }
     WriteList(work / "php83.list", newer);
-    const auto verdicts83 = newer.empty() ? std::map<std::size_t, bool>() : ParseUnder83(work / "php83.list");
+    const auto verdicts83 =
+        newer.empty() || !HasWasmCli() ? std::map<std::size_t, bool>() : ParseUnder("8.3", work / "php83.list");
 
     std::map<std::string, std::pair<int, int>> byKind;
     int failures = 0;

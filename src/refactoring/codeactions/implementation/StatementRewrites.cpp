@@ -36,10 +36,6 @@ using syntax::Tokens;
 
 namespace {
 
-bool Touches(Span element, Span requested) noexcept {
-    return element.IsValid() && element.End() >= requested.Start() && requested.End() >= element.Start();
-}
-
 std::u16string TextOf(const DocumentText& document, const LangElement* element) {
     return std::u16string(document.Of(CodeActionsHelper::FullSpan(element)));
 }
@@ -144,7 +140,7 @@ bool GlobalCodeCodeAction::HasRedundantClosingTag(const GlobalCode& root, Span& 
 void GlobalCodeCodeAction::ResolveTyped(CodeActionList& result, const nodes::project::IProject*, GlobalCode& root,
                                         Span requested) const {
     Span closing;
-    if (HasRedundantClosingTag(root, closing) && Touches(closing, requested)) {
+    if (HasRedundantClosingTag(root, closing) && CodeActionsHelper::Touches(closing, requested)) {
         const GlobalCode* file = &root;
         const int32_t tagStart = closing.Start();
         result.push_back(std::make_shared<SimpleCodeAction>(
@@ -155,7 +151,7 @@ void GlobalCodeCodeAction::ResolveTyped(CodeActionList& result, const nodes::pro
             }));
     }
     for (const auto& [open, close] : nodes::AstHelpers::GetCodeComments(root.SourceUnit())->PhpRegions()) {
-        if (!open.IsValid() || open.Length() != 2 || !Touches(open, requested))
+        if (!open.IsValid() || open.Length() != 2 || !CodeActionsHelper::Touches(open, requested))
             continue;
         const GlobalCode* file = &root;
         const Span tag = open;
@@ -388,7 +384,7 @@ void LambdaFunctionCodeAction::ResolveTyped(CodeActionList& result, const nodes:
         const bool byReferenceUse =
             std::any_of(closure.UseVariables().begin(), closure.UseVariables().end(),
                         [](const FormalParam* item) { return item && item->PassedByRef(); });
-        if (Touches(head, requested) && !(closure.IsStatic() && InConstantExpression(closure)) && !byReferenceUse &&
+        if (CodeActionsHelper::Touches(head, requested) && !(closure.IsStatic() && InConstantExpression(closure)) && !byReferenceUse &&
             ReadsOnlyKnownVariables(returned, closure))
             result.push_back(std::make_shared<SimpleCodeAction>(
                 u"Convert to arrow function", KnownCodeActions::Get(KnownAction::ReplaceWithArrowFn), closure.Span(),
@@ -432,7 +428,7 @@ void NamespaceDeclCodeAction::ResolveTyped(CodeActionList& result, const nodes::
     const BlockStmt* body = declaration.Body();
     const Span name = declaration.QualifiedName().Span();
     if (declaration.IsUnbracketed() || !body || !body->Span().IsValid() || body->Span().Length() < 2 ||
-        !name.IsValid() || !Touches(name, requested))
+        !name.IsValid() || !CodeActionsHelper::Touches(name, requested))
         return;
     // Braced and simple declarations may not mix in one file.
     const GlobalCode* root = RootOf(&declaration);
@@ -667,7 +663,7 @@ void AddConditionalExpression(CodeActionList& result, IfStmt& ifStmt) {
 
 void AddSwitch(CodeActionList& result, IfStmt& ifStmt, Span requested) {
     const ConditionalStmt* first = ifStmt.Conditions();
-    if (!first || !first->Condition() || !Touches(syntax::SyntaxFacts::HeaderSpan(first), requested))
+    if (!first || !first->Condition() || !CodeActionsHelper::Touches(syntax::SyntaxFacts::HeaderSpan(first), requested))
         return;
     // `else if`: the outer chain offers the action.
     if (const auto* outer = NodeCast<IfStmt>(ifStmt.ContainingElement())) {
