@@ -123,21 +123,12 @@ std::string CheckPlace(const std::u16string& applied, const syntax::ast::LangEle
 
 void ApplyOffered(const std::string& path, std::size_t index, const fs::path& work, const char16_t* version,
                   std::vector<Result>& results) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!text::IsValidUtf8(bytes))
+    const auto parsed = ParseCorpusFile(path, version);
+    if (!parsed)
         return;
-    const std::u16string code = text::Utf8ToUtf16(bytes);
-    std::shared_ptr<refactoring::testing::TestProject> project;
-    std::shared_ptr<const nodes::GlobalCodeNode> file;
-    try {
-        project = refactoring::testing::TestProject::Create();
-        SetPhpVersion(*project, version);
-        file = project->Add(u"/corpus/file.php", code);
-    } catch (const std::exception&) {
-        return;
-    }
-    auto* root = const_cast<syntax::ast::GlobalCode*>(&file->Root());
+    const std::u16string& code = parsed->Code;
+    const auto& project = parsed->Project;
+    auto* root = parsed->Root();
     std::set<std::tuple<std::u16string, int32_t, int32_t>> seen;
     std::map<std::u16string, int> perKind;
     int32_t lineStart = 0;

@@ -3,10 +3,16 @@
 #pragma once
 
 #include "../../ScriptOutput.h"
+#include "../RefactoringTestSupport.h"
+#include "refactoring/codeactions/CodeActionsTestSupport.h"
+#include "text/Utf.h"
 
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -56,6 +62,32 @@ inline std::map<std::size_t, bool> ParseUnder(const char* version, const std::fi
             verdicts[index] = verdict == "OK";
     }
     return verdicts;
+}
+
+/// A corpus file parsed into a project of its own.
+struct CorpusFile {
+    std::u16string Code;
+    std::shared_ptr<refactoring::testing::TestProject> Project;
+    std::shared_ptr<const nodes::GlobalCodeNode> File;
+    syntax::ast::GlobalCode* Root() const { return const_cast<syntax::ast::GlobalCode*>(&File->Root()); }
+};
+
+/// None for a file that is not UTF-8 or does not parse.
+inline std::optional<CorpusFile> ParseCorpusFile(const std::string& path, const char16_t* version = nullptr) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text::IsValidUtf8(bytes))
+        return std::nullopt;
+    CorpusFile parsed;
+    parsed.Code = text::Utf8ToUtf16(bytes);
+    try {
+        parsed.Project = refactoring::testing::TestProject::Create();
+        SetPhpVersion(*parsed.Project, version);
+        parsed.File = parsed.Project->Add(u"/corpus/file.php", parsed.Code);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 inline bool HasWasmCli() {

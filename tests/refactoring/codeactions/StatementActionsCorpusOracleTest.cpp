@@ -52,20 +52,12 @@ struct Result {
 
 /// Each offered statement rewrite of the file applied alone and written out.
 void ApplyOffered(const std::string& path, std::size_t index, const fs::path& work, std::vector<Result>& results) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!text::IsValidUtf8(bytes))
+    const auto parsed = ParseCorpusFile(path);
+    if (!parsed)
         return;
-    const std::u16string code = text::Utf8ToUtf16(bytes);
-    std::shared_ptr<refactoring::testing::TestProject> project;
-    std::shared_ptr<const nodes::GlobalCodeNode> file;
-    try {
-        project = refactoring::testing::TestProject::Create();
-        file = project->Add(u"/corpus/file.php", code);
-    } catch (const std::exception&) {
-        return;
-    }
-    auto* root = const_cast<syntax::ast::GlobalCode*>(&file->Root());
+    const std::u16string& code = parsed->Code;
+    const auto& project = parsed->Project;
+    auto* root = parsed->Root();
     std::set<std::pair<std::u16string, int32_t>> seen;
     std::map<std::u16string, int> perKind;
     int32_t lineStart = 0;
