@@ -92,6 +92,7 @@ TEST(CodeActionsStatementTest, ClosingAndOpeningTags) {
         {"caret away from the tag", u"<?php ‸echo 1; ?>\n", ""},
         {"HTML before", u"<p>\n<?php echo 1; ‸?>\n", ""},
         {"HTML after", u"<?php echo 1; ‸?>\n<p>x</p>\n", ""},
+        {"HTML after, inside a simple namespace", u"<?php\nnamespace A;\necho 1;\n‸?>\n<p>x</p>\n", ""},
         {"two regions", u"<?php echo 1; ?>\n<?php echo 2; ‸?>\n", ""},
         {"no closing tag", u"<?php echo 1;‸\n", ""},
     };

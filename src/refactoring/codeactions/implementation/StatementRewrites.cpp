@@ -124,14 +124,14 @@ bool GlobalCodeCodeAction::HasRedundantClosingTag(const GlobalCode& root, Span& 
     } else {
         if (open.Start() != 0)
             return false;
-        const auto statements = root.Statements();
-        if (!statements.empty()) {
-            if (const auto* html = NodeCast<EchoStmt::HtmlCode>(statements.back())) {
-                std::u16string holder;
-                if (!html->Text() || !IsBlankText(helpers::AstUtils::TextOf(*html->Text(), holder)))
-                    return false;
-            }
-        }
+        // The text decides, not the last top-level statement: HTML after the
+        // tag may sit in the body of a simple namespace. Without the text
+        // nothing is known.
+        const DocumentText document(nullptr, &root);
+        const std::u16string_view text = document.Text();
+        if (text.empty() ||
+            !IsBlankText(text.substr(std::min(text.size(), static_cast<std::size_t>(close.End())))))
+            return false;
     }
     span = Span::FromBounds(close.Start(), std::max(length, close.End()));
     return true;
