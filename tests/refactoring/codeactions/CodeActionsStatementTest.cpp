@@ -149,6 +149,8 @@ TEST(CodeActionsStatementTest, ClosuresToArrowFunctions) {
         {"caret in the returned expression", u"$f = function ($x) { return $x *‸ 2; };", ""},
         {"level 7.3", u"$f = ‸function ($x) { return $x; };", "", u"7.3"},
         {"static closure as a parameter default", u"function g($c = ‸static function ($x) { return $x; }) {}", ""},
+        {"static closure as a property default", u"class P { public $c = ‸static function ($x) { return $x; }; }", ""},
+        {"static closure in an attribute", u"#[A(‸static function ($x) { return $x; })] function h() {}", ""},
     };
     RunNeutral(rows);
 }

@@ -173,11 +173,13 @@ void GlobalCodeCodeAction::ResolveTyped(CodeActionList& result, const nodes::pro
 namespace {
 
 /// A static closure in a constant expression (an attribute argument, a
-/// constant's value, a parameter default), where no arrow function may stand.
+/// constant's or enum case's value, a parameter or property default), where
+/// no arrow function may stand.
 bool InConstantExpression(const LambdaFunctionExpr& closure) {
     for (const LangElement* e = closure.ContainingElement(); e; e = e->ContainingElement()) {
         if (NodeCast<FormalParam>(e) || NodeCast<ConstantDecl>(e) || NodeCast<ConstDeclList>(e) ||
-            NodeCast<GlobalConstDeclList>(e) || dynamic_cast<const AttributeElement*>(e))
+            NodeCast<GlobalConstDeclList>(e) || NodeCast<AttributeElement>(e) || NodeCast<FieldDecl>(e) ||
+            NodeCast<EnumCaseDecl>(e))
             return true;
         if (NodeCast<Statement>(e) || NodeCast<FunctionDecl>(e) || NodeCast<MethodDecl>(e))
             return false;
