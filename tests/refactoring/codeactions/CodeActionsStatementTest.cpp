@@ -68,6 +68,7 @@ TEST(CodeActionsStatementTest, TypedConstants) {
         {"unary plus has no type", u"class A { const ‸A = +1; }", ""},
         {"complement has no type", u"class A { const ‸A = ~1; }", ""},
         {"another constant has no type", u"class A { const ‸A = B; }", ""},
+        {"a call has no type", u"class A { const ‸A = foo(); }", ""},
         {"two constants", u"class A { const ‸A = 1, B = 2; }", ""},
         {"already typed", u"class A { const string ‸A = 'x'; }", ""},
         {"level 8.2", u"class A { const ‸A = 1; }", "", u"8.2"},
