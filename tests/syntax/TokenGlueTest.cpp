@@ -17,11 +17,23 @@ TEST(TokenGlueTest, SignsAndOperatorsThatWouldGlue) {
     };
     static constexpr Row rows[] = {
         // Parentheses removed around a signed operand.
-        {u"-", u"-$a", true},   {u"+", u"+$a", true},    {u"$a-", u"-1", true},   {u"$a+", u"+1", true},
-        {u"-", u"+$a", false},  {u"$a-", u"+1", false},  {u"!", u"!$a", false},   {u"-", u"$a", false},
+        {u"-", u"-$a", true},
+        {u"+", u"+$a", true},
+        {u"$a-", u"-1", true},
+        {u"$a+", u"+1", true},
+        {u"-", u"+$a", false},
+        {u"$a-", u"+1", false},
+        {u"!", u"!$a", false},
+        {u"-", u"$a", false},
         // Words, numbers and the dot.
-        {u"1", u".5", true},    {u"$a.", u"5", true},   {u"return", u"$a", false}, {u"new", u"A", true},
-        {u"$a", u"instanceof", true}, {u"(", u"-$a", false}, {u"-", u"(-$a)", false}, {u"*", u"*$a", true},
+        {u"1", u".5", true},
+        {u"$a.", u"5", true},
+        {u"return", u"$a", false},
+        {u"new", u"A", true},
+        {u"$a", u"instanceof", true},
+        {u"(", u"-$a", false},
+        {u"-", u"(-$a)", false},
+        {u"*", u"*$a", true},
     };
     for (const Row& row : rows)
         EXPECT_EQ(TokenGlue::WouldGlue(row.Left, row.Right, LanguageFeatures::PhpLevel84), row.Glues)

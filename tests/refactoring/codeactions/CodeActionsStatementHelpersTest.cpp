@@ -15,7 +15,9 @@ namespace {
 
 using namespace syntax::ast;
 
-std::string Utf8(std::u16string_view text) { return text::Utf16ToUtf8(text); }
+std::string Utf8(std::u16string_view text) {
+    return text::Utf16ToUtf8(text);
+}
 
 std::unique_ptr<codesense::parser::TokensBuffer> TokensOf(const std::u16string& code) {
     return std::make_unique<codesense::parser::TokensBuffer>(
@@ -151,8 +153,7 @@ TEST(CodeActionsStatementHelpersTest, SimpleSwitch) {
         const char* Expected;
     };
     static constexpr Row rows[] = {
-        {"returns", u"switch ($a) { case 1: return 'x'; default: return 'y'; }",
-         "1 => 'x'; default => 'y' [returns]"},
+        {"returns", u"switch ($a) { case 1: return 'x'; default: return 'y'; }", "1 => 'x'; default => 'y' [returns]"},
         {"bare return is an arm without value", u"switch ($a) { case 1: return; }", "1 => -"},
         {"blocks unwrapped", u"switch ($a) { case 1: { { return 2; } } }", "1 => 2 [returns]"},
         {"assignments", u"switch ($a) { case 1: $x = 2; break; default: $x = 3; break; }",

@@ -255,33 +255,36 @@ TEST(CodeActionsStatementTest, SwitchToMatch) {
         {"no default", u"function f(int $a) { ‸switch ($a) { case 1: return 'x'; } }", ""},
         // Mend: `break 2` leaves the loop too.
         {"break 2",
-         u"function f(int $a) { while (1) { ‸switch ($a) { case 1: $r = 1; break 2; default: $r = 2; break; } } }",
-         ""},
+         u"function f(int $a) { while (1) { ‸switch ($a) { case 1: $r = 1; break 2; default: $r = 2; break; } } }", ""},
         // Mend: `==` against `===`.
         {"untyped subject", u"function f($a) { ‸switch ($a) { case 1: return 'x'; default: return 'y'; } }", ""},
-        {"numeric string case", u"function f(string $a) { ‸switch ($a) { case '1': return 'x'; default: return 'y'; } }",
-         ""},
+        {"numeric string case",
+         u"function f(string $a) { ‸switch ($a) { case '1': return 'x'; default: return 'y'; } }", ""},
         {"nullable subject", u"function f(?int $a) { ‸switch ($a) { case 1: return 'x'; default: return 'y'; } }", ""},
         {"string case on an int", u"function f(int $a) { ‸switch ($a) { case 'a': return 'x'; default: return 'y'; } }",
          ""},
         // Mend: by value only.
         {"reference assignment",
          u"function f(int $a) { ‸switch ($a) { case 1: $r = &$p; break; default: $r = &$q; break; } }", ""},
-        {"fall-through", u"function f(int $a) { ‸switch ($a) { case 1: case 2: return 'x'; default: return 'y'; } }", ""},
+        {"fall-through", u"function f(int $a) { ‸switch ($a) { case 1: case 2: return 'x'; default: return 'y'; } }",
+         ""},
         {"mixed arms", u"function f(int $a) { ‸switch ($a) { case 1: $r = 1; break; default: return 2; } }", ""},
         {"cases of the subject's enum",
-         u"enum E { case A; case B; }\nfunction f(E $e) {\n    ‸switch ($e) { case E::A: return 1; default: return 2; }\n}",
+         u"enum E { case A; case B; }\nfunction f(E $e) {\n    ‸switch ($e) { case E::A: return 1; default: return 2; "
+         u"}\n}",
          "Convert switch to match | SwitchToMatch | refactor | switch ($e) { case E::A: return 1; default: return 2; } "
          "=> enum E { case A; case B; }\nfunction f(E $e) {\n    return match ($e) {\n      E::A => 1,\n      "
          "default => 2,\n    };\n}"},
-        {"constants of a class", u"class C { const A = 1; }\nfunction f(C $c) { ‸switch ($c) { case C::A: return 1; "
-                                 u"default: return 2; } }",
+        {"constants of a class",
+         u"class C { const A = 1; }\nfunction f(C $c) { ‸switch ($c) { case C::A: return 1; "
+         u"default: return 2; } }",
          ""},
         {"cases of another enum",
          u"enum E { case A; }\nenum F { case A; }\nfunction f(E $e) { ‸switch ($e) { case F::A: return 1; default: "
          u"return 2; } }",
          ""},
-        {"alternative syntax", u"function f(int $a) { ‸switch ($a): case 1: return 'x'; default: return 'y'; endswitch; }",
+        {"alternative syntax",
+         u"function f(int $a) { ‸switch ($a): case 1: return 'x'; default: return 'y'; endswitch; }",
          "Convert switch to match | SwitchToMatch | refactor | switch ($a): case 1: return 'x'; default: return 'y'; "
          "endswitch; => function f(int $a) { return match ($a) {\n                       1 => 'x',\n                 "
          "      default => 'y',\n                     }; }"},

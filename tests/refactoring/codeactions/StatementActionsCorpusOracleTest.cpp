@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 
 const std::set<std::u16string>& StatementActions() {
     static const std::set<std::u16string> ids = {
-        u"AddConstType",      u"RemoveRedundantClosingTag",        u"ReplaceShorthandOpeningTag",
-        u"ReplaceWithArrowFn", u"ReplaceWithCallableSyntax",       u"ReplaceWithSimpleNamespace",
-        u"SwitchToMatch",     u"ReplaceWithConditionalExpression", u"ReplaceWithSwitch"};
+        u"AddConstType",       u"RemoveRedundantClosingTag",        u"ReplaceShorthandOpeningTag",
+        u"ReplaceWithArrowFn", u"ReplaceWithCallableSyntax",        u"ReplaceWithSimpleNamespace",
+        u"SwitchToMatch",      u"ReplaceWithConditionalExpression", u"ReplaceWithSwitch"};
     return ids;
 }
 
@@ -65,9 +65,11 @@ void ApplyOffered(const std::string& path, std::size_t index, const fs::path& wo
     int written = 0;
     while (lineStart <= static_cast<int32_t>(code.size())) {
         const std::size_t end = code.find(u'\n', static_cast<std::size_t>(lineStart));
-        const int32_t lineEnd = end == std::u16string::npos ? static_cast<int32_t>(code.size()) : static_cast<int32_t>(end);
+        const int32_t lineEnd =
+            end == std::u16string::npos ? static_cast<int32_t>(code.size()) : static_cast<int32_t>(end);
         CodeActionList actions;
-        CodeActionsResolver::GetCodeActions(&actions, project.get(), root, syntax::Span::FromBounds(lineStart, lineEnd));
+        CodeActionsResolver::GetCodeActions(&actions, project.get(), root,
+                                            syntax::Span::FromBounds(lineStart, lineEnd));
         for (const auto& action : actions) {
             const std::u16string id = action->Info().Id.value_or(u"");
             if (!StatementActions().contains(id) || !seen.insert({id, action->AppliableSpan().Start()}).second ||
@@ -101,9 +103,9 @@ void WriteList(const fs::path& list, const std::vector<std::string>& paths) {
 /// (offsets dropped: the rewrites move text); "!" when it cannot read the file.
 std::vector<std::vector<std::string>> ResolvedNames(const fs::path& list, std::size_t count) {
     std::vector<std::vector<std::string>> names(count);
-    std::istringstream out(quorvale::testing::ReadCommandOutput(
-        "php -d memory_limit=-1 '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/resolved_names.php' '" +
-        list.string() + "' 2>/dev/null"));
+    std::istringstream out(
+        quorvale::testing::ReadCommandOutput("php -d memory_limit=-1 '" + std::string(QV_SOURCE_DIR) +
+                                             "/tools/oracles/resolved_names.php' '" + list.string() + "' 2>/dev/null"));
     std::size_t current = 0;
     for (std::string line; std::getline(out, line);) {
         if (line.starts_with("@ ")) {
@@ -220,9 +222,8 @@ TEST(StatementActionsCorpusOracleTest, RewritesCompileAndResolveNamesAsBefore) {
     }
     for (const auto& [id, counts] : byKind)
         std::cout << "[ statements ] " << id << ": " << counts.first << " applied, " << counts.second << " failed\n";
-    std::cout << "[ statements ] " << files.size() << " files, " << results.size() << " results, "
-              << newer.size() << " parsed by 8.3" << (verdicts83.empty() && !newer.empty() ? " (not available)" : "")
-              << "\n";
+    std::cout << "[ statements ] " << files.size() << " files, " << results.size() << " results, " << newer.size()
+              << " parsed by 8.3" << (verdicts83.empty() && !newer.empty() ? " (not available)" : "") << "\n";
     EXPECT_GT(results.size(), 500u);
     EXPECT_EQ(failures, 0);
     if (!::testing::Test::HasFailure())

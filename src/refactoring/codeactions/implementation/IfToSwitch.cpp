@@ -45,9 +45,9 @@ public:
 /// thread's pooled parser; null when it does not parse cleanly.
 std::unique_ptr<syntax::CodeSourceUnit> ParseBody(std::u16string_view code) {
     ErrorCounter errors;
-    auto unit = syntax::CodeSourceUnit::ParseCode(std::u16string(code), u"_", nullptr, &errors,
-                                                  syntax::LanguageFeatures::PhpLevel84,
-                                                  syntax::LexicalStates::ST_IN_SCRIPTING);
+    auto unit =
+        syntax::CodeSourceUnit::ParseCode(std::u16string(code), u"_", nullptr, &errors,
+                                          syntax::LanguageFeatures::PhpLevel84, syntax::LexicalStates::ST_IN_SCRIPTING);
     if (!unit || !unit->Ast() || errors.Count > 0)
         return nullptr;
     return unit;
@@ -74,9 +74,8 @@ void AddEdits(const JumpStmt& jump, int32_t depth, std::u16string_view code, std
     if (!span.IsValid() || span.End() > static_cast<int32_t>(code.size()))
         return;
     // Before the ";" that ends the statement (a closing tag ends it too).
-    const int32_t beforeEnd = span.Length() > 0 && code[static_cast<std::size_t>(span.End() - 1)] == u';'
-                                  ? span.End() - 1
-                                  : span.End();
+    const int32_t beforeEnd =
+        span.Length() > 0 && code[static_cast<std::size_t>(span.End() - 1)] == u';' ? span.End() - 1 : span.End();
     const Expression* level = jump.Expression();
     if (!level) {
         if (depth == 0)
@@ -86,8 +85,8 @@ void AddEdits(const JumpStmt& jump, int32_t depth, std::u16string_view code, std
     if (const auto* literal = NodeCast<LongIntLiteral>(level)) {
         if (literal->Value() > depth && literal->Span().IsValid()) {
             const std::string raised = std::to_string(literal->Value() + 1);
-            edits.push_back({literal->Span().Start(), literal->Span().Length(),
-                             std::u16string(raised.begin(), raised.end())});
+            edits.push_back(
+                {literal->Span().Start(), literal->Span().Length(), std::u16string(raised.begin(), raised.end())});
         }
         return;
     }
@@ -96,8 +95,7 @@ void AddEdits(const JumpStmt& jump, int32_t depth, std::u16string_view code, std
 }
 
 std::u16string ApplyEdits(std::u16string_view code, std::vector<Edit>& edits) {
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.Position > b.Position; });
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.Position > b.Position; });
     std::u16string result(code);
     for (const Edit& edit : edits)
         result.replace(static_cast<std::size_t>(edit.Position), static_cast<std::size_t>(edit.Length), edit.Text);
@@ -152,7 +150,8 @@ Span BodySpan(const Statement* statement, std::u16string_view text) {
     if (const auto* braced = NodeCast<BlockStmt>(statement); braced && !NodeCast<ColonBlockStmt>(statement)) {
         const Span span = braced->Span();
         if (!span.IsValid() || span.Length() < 2 || span.End() > static_cast<int32_t>(text.size()) ||
-            text[static_cast<std::size_t>(span.Start())] != u'{' || text[static_cast<std::size_t>(span.End() - 1)] != u'}')
+            text[static_cast<std::size_t>(span.Start())] != u'{' ||
+            text[static_cast<std::size_t>(span.End() - 1)] != u'}')
             return Span::Invalid();
         int32_t start = span.Start() + 1;
         int32_t end = span.End() - 1;
@@ -202,8 +201,7 @@ std::u16string ConvertIfToSwitch(const IfStmt& ifStmt, const Expression& subject
             const Expression* compared = nullptr;
             const Expression* value = nullptr;
             if (!CodeActionsHelper::IsEqualityComparison(condition, compared, value))
-                throw InvalidOperationException("Unsupported construct " +
-                                                text::Utf16ToUtf8(document.Of(condition)));
+                throw InvalidOperationException("Unsupported construct " + text::Utf16ToUtf8(document.Of(condition)));
             text += caseIndent + u"case ";
             text += document.Of(CodeActionsHelper::FullSpan(value));
             text += u":\r\n";

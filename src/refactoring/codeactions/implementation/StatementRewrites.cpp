@@ -129,8 +129,7 @@ bool GlobalCodeCodeAction::HasRedundantClosingTag(const GlobalCode& root, Span& 
         // nothing is known.
         const DocumentText document(nullptr, &root);
         const std::u16string_view text = document.Text();
-        if (text.empty() ||
-            !IsBlankText(text.substr(std::min(text.size(), static_cast<std::size_t>(close.End())))))
+        if (text.empty() || !IsBlankText(text.substr(std::min(text.size(), static_cast<std::size_t>(close.End())))))
             return false;
     }
     span = Span::FromBounds(close.Start(), std::max(length, close.End()));
@@ -144,8 +143,8 @@ void GlobalCodeCodeAction::ResolveTyped(CodeActionList& result, const nodes::pro
         const GlobalCode* file = &root;
         const int32_t tagStart = closing.Start();
         result.push_back(std::make_shared<SimpleCodeAction>(
-            u"Remove redundant closing tag ?>", KnownCodeActions::Get(KnownAction::RemoveRedundantClosingTag),
-            closing, [file, tagStart](TokensBuffer* tokens) {
+            u"Remove redundant closing tag ?>", KnownCodeActions::Get(KnownAction::RemoveRedundantClosingTag), closing,
+            [file, tagStart](TokensBuffer* tokens) {
                 DocumentText document(tokens, file);
                 return ClosingTagReplacement(document.Text(), tagStart);
             }));
@@ -193,8 +192,8 @@ bool IsSuperGlobal(std::u16string_view name) {
 
 bool IsScopeReadingFunction(const DirectFcnCall& call) {
     const std::u16string_view name = call.SimpleName().View();
-    for (std::u16string_view reader : {u"compact", u"extract", u"get_defined_vars", u"func_get_args",
-                                       u"func_get_arg", u"func_num_args", u"parse_str"})
+    for (std::u16string_view reader : {u"compact", u"extract", u"get_defined_vars", u"func_get_args", u"func_get_arg",
+                                       u"func_num_args", u"parse_str"})
         if (text::EqualsIgnoreAsciiCase(name, reader))
             return true;
     return false;
@@ -226,8 +225,8 @@ bool ReadsOnlyKnownVariables(const Expression* expression, const LambdaFunctionE
         if (NodeCast<IndirectVarUse>(element) || NodeCast<IncludingEx>(element) || NodeCast<EvalEx>(element) ||
             NodeCast<YieldEx>(element) || NodeCast<YieldFromEx>(element))
             return false;
-        if (const auto* call = NodeCast<DirectFcnCall>(element); call && !call->IsMemberOf() &&
-                                                                  IsScopeReadingFunction(*call))
+        if (const auto* call = NodeCast<DirectFcnCall>(element);
+            call && !call->IsMemberOf() && IsScopeReadingFunction(*call))
             return false;
         if (const auto* variable = NodeCast<DirectVarUse>(element); variable && !variable->IsMemberOf()) {
             const std::u16string_view name = variable->Variable().View();
@@ -255,7 +254,9 @@ bool ReadsOnlyKnownVariables(const Expression* expression, const LambdaFunctionE
     return true;
 }
 
-Span TypeSpan(const TypeRef* type) { return type ? syntax::SyntaxFacts::EntireSpan(type) : Span::Invalid(); }
+Span TypeSpan(const TypeRef* type) {
+    return type ? syntax::SyntaxFacts::EntireSpan(type) : Span::Invalid();
+}
 
 std::u16string ArrowFunctionText(const DocumentText& document, const LambdaFunctionExpr& closure,
                                  const Expression& returned) {
@@ -383,11 +384,10 @@ void LambdaFunctionCodeAction::ResolveTyped(CodeActionList& result, const nodes:
     if (const JumpStmt* jump = LoneReturn(closure); jump && CodeActionsHelper::LanguageAllows(project, 7, 4)) {
         const Expression* returned = jump->Expression();
         const Span head = Span::FromBounds(closure.Span().Start(), syntax::SyntaxFacts::EntireSpan(returned).Start());
-        const bool byReferenceUse =
-            std::any_of(closure.UseVariables().begin(), closure.UseVariables().end(),
-                        [](const FormalParam* item) { return item && item->PassedByRef(); });
-        if (CodeActionsHelper::Touches(head, requested) && !(closure.IsStatic() && InConstantExpression(closure)) && !byReferenceUse &&
-            ReadsOnlyKnownVariables(returned, closure))
+        const bool byReferenceUse = std::any_of(closure.UseVariables().begin(), closure.UseVariables().end(),
+                                                [](const FormalParam* item) { return item && item->PassedByRef(); });
+        if (CodeActionsHelper::Touches(head, requested) && !(closure.IsStatic() && InConstantExpression(closure)) &&
+            !byReferenceUse && ReadsOnlyKnownVariables(returned, closure))
             result.push_back(std::make_shared<SimpleCodeAction>(
                 u"Convert to arrow function", KnownCodeActions::Get(KnownAction::ReplaceWithArrowFn), closure.Span(),
                 [source, returned](TokensBuffer* tokens) {
@@ -407,7 +407,8 @@ void LambdaFunctionCodeAction::ResolveTyped(CodeActionList& result, const nodes:
         returnsValue = true;
     }
     // Functions that read their caller's scope refuse to be called dynamically.
-    if (const auto* direct = NodeCast<DirectFcnCall>(call); direct && !direct->IsMemberOf() && IsScopeReadingFunction(*direct))
+    if (const auto* direct = NodeCast<DirectFcnCall>(call);
+        direct && !direct->IsMemberOf() && IsScopeReadingFunction(*direct))
         return;
     if (!call || !CodeActionsHelper::IsForwardCall(closure.Signature().Parameters, call->CallSignature()) ||
         !call->CallSignature().Span().IsValid() || !HasStableReceiver(*call, closure) || !IsPlainWrapper(closure))
@@ -415,7 +416,8 @@ void LambdaFunctionCodeAction::ResolveTyped(CodeActionList& result, const nodes:
     // The closure returned null where the callable returns the callee's value.
     if (!returnsValue && !IsVoidOrNever(CalleeReturnType(*call, closure)))
         return;
-    const Span callee = Span::FromBounds(CodeActionsHelper::FullSpan(call).Start(), call->CallSignature().Span().Start());
+    const Span callee =
+        Span::FromBounds(CodeActionsHelper::FullSpan(call).Start(), call->CallSignature().Span().Start());
     result.push_back(std::make_shared<SimpleCodeAction>(
         u"Convert to callable syntax", KnownCodeActions::Get(KnownAction::ReplaceWithCallableSyntax), closure.Span(),
         [source, callee](TokensBuffer* tokens) {
@@ -444,7 +446,8 @@ void NamespaceDeclCodeAction::ResolveTyped(CodeActionList& result, const nodes::
     const Span block = body->Span();
     result.push_back(std::make_shared<SimpleCompoundCodeAction>(
         u"Convert to simple namespace syntax", KnownCodeActions::Get(KnownAction::ReplaceWithSimpleNamespace),
-        declaration.Span(), [source, name, block](TokensBuffer* tokens, const ICompoundCodeAction::ReplacementSink& sink) {
+        declaration.Span(),
+        [source, name, block](TokensBuffer* tokens, const ICompoundCodeAction::ReplacementSink& sink) {
             DocumentText document(tokens, source);
             sink({u";", Span::FromBounds(name.End(), block.Start() + 1)});
             sink({u"", Span(block.End() - 1, 1)});
@@ -515,8 +518,8 @@ SubjectType TypeOfSubject(const Expression* subject, syntax::QualifiedName& clas
     const uint64_t bits = type.Mask.Value & TypeRefMask::TypeBitsMask;
     if (bits == 0)
         return SubjectType::Other;
-    if (const auto types = type.Context->GetTypes(type.Mask); types.Count() == 1 &&
-                                                              (bits & type.Context->ObjectsMask().Value) == bits) {
+    if (const auto types = type.Context->GetTypes(type.Mask);
+        types.Count() == 1 && (bits & type.Context->ObjectsMask().Value) == bits) {
         const auto& entry = *types.begin();
         if (entry.IsObject() && !entry.IsPrimitive() && !entry.IsLambda() && !entry.IsTemplate()) {
             className = entry.QualifiedName();
@@ -621,7 +624,7 @@ const Expression* SingleExpression(const Statement* statement) {
 const ValueAssignEx* PlainAssignment(const Statement* statement) {
     const auto* assign = NodeCast<ValueAssignEx>(SingleExpression(statement));
     return assign && assign->Operation() == Operations::AssignValue && assign->Target() && assign->RValue() ? assign
-                                                                                                          : nullptr;
+                                                                                                            : nullptr;
 }
 
 void AddConditionalExpression(CodeActionList& result, IfStmt& ifStmt) {
