@@ -195,6 +195,10 @@ constexpr Fixture StatementFixtures[] = {
      u"ReplaceWithCallableSyntax"},
     {"callable of a returned call", u"$f = ‸function ($s) { return trim($s); }; var_dump($f('  y '));",
      u"ReplaceWithCallableSyntax"},
+    {"callable over a captured receiver",
+     u"class QvRepo2 { function find($x) { return \"found $x\"; } } $repo = new QvRepo2; $f = ‸function ($x) use "
+     u"($repo) { return $repo->find($x); }; $repo = null; var_dump($f(3));",
+     u"ReplaceWithCallableSyntax"},
     {"simple namespace", u"namespace QvNsA‸ {\n    function qv_ns() { return __FUNCTION__; }\n    var_dump(qv_ns());\n}\n",
      u"ReplaceWithSimpleNamespace"},
     {"simple namespace over string bodies",
