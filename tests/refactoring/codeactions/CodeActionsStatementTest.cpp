@@ -139,6 +139,9 @@ TEST(CodeActionsStatementTest, ClosuresToArrowFunctions) {
          "Convert to arrow function | ReplaceWithArrowFn | refactor.inline | function ($a) { return array_map(fn($v) "
          "=> $v + $a, []); } => $f = fn($a) => array_map(fn($v) => $v + $a, []);"},
         // Mend: writes through a reference, and outer values the closure never saw.
+        {"attributes kept", u"$f = #[A] ‸function ($x) { return $x; };",
+         "Convert to arrow function | ReplaceWithArrowFn | refactor.inline | function ($x) { return $x; } => $f = "
+         "#[A] fn($x) => $x;"},
         {"by-reference use", u"$f = ‸function () use (&$k) { return $k++; };", ""},
         {"free variable", u"$f = ‸function ($x) { return $x + $y; };", ""},
         {"free variable in a nested closure's use", u"$f = ‸function () { return function () use ($y) {}; };", ""},
