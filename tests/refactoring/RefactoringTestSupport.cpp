@@ -34,11 +34,12 @@ std::shared_ptr<TestProject> TestProject::Create() {
     return std::make_shared<TestProject>(Token{});
 }
 
-std::shared_ptr<const nodes::GlobalCodeNode> TestProject::Add(std::u16string path, std::u16string code) {
+std::shared_ptr<const nodes::GlobalCodeNode> TestProject::Add(std::u16string path, std::u16string code,
+                                                              syntax::LanguageFeatures features) {
     controlflow::analysis::errors::ErrorSink sink;
     std::unique_ptr<nodes::AstSourceUnit> unit;
     std::unique_ptr<nodes::PhpNodesFactory> factory;
-    nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory, syntax::LanguageFeatures::PhpLevel84);
+    nodes::AstHelpers::CreateUnit(code, std::move(path), &sink, unit, factory, features);
     unit->Parse(*factory, sink);
     nodes::AstHelpers::FinalizeSourceUnitProperties(
         *unit, std::static_pointer_cast<const nodes::project::IProject>(shared_from_this()), factory.get());

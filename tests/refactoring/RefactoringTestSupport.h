@@ -5,6 +5,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "project/container/ProjectContainer.h"
 #include "refactoring/NodeInfo.h"
+#include "syntax/LanguageFeatures.h"
 
 #include <memory>
 #include <span>
@@ -32,7 +33,9 @@ public:
     bool EnableFileWatcher() const override { return false; }
 
     /// Parses and stores the file.
-    std::shared_ptr<const nodes::GlobalCodeNode> Add(std::u16string path, std::u16string code);
+    std::shared_ptr<const nodes::GlobalCodeNode>
+    Add(std::u16string path, std::u16string code,
+        syntax::LanguageFeatures features = syntax::LanguageFeatures::PhpLevel84);
 };
 
 /// A snippet with one caret mark, parsed alone into a fresh project.

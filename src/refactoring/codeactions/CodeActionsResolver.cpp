@@ -2,6 +2,7 @@
 
 #include "refactoring/codeactions/KnownCodeActions.h"
 #include "refactoring/codeactions/implementation/Providers.h"
+#include "refactoring/codeactions/implementation/StatementProviders.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/TraverseChildrenVisitor.h"
 #include "syntax/ast/Statements.h"
@@ -36,16 +37,24 @@ struct CodeActionsResolver::Registry {
     Registry() {
         using namespace implementation;
         (void)KnownCodeActions::All();
+        Add<GlobalCodeCodeAction>();
         Add<ConditionalExCodeAction>();
         Add<ValueAssignExCodeAction>();
+        Add<IfStmtCodeAction>();
+        Add<SwitchStmtCodeAction>();
+        Add<MethodDeclCodeAction>();
         Add<StringLiteralCodeAction>(Operations::StringLiteral);
         Add<ArrayExCodeAction>();
+        Add<FormalParamCodeAction>();
         Add<BinaryExAndCodeAction>(Operations::And);
         Add<BinaryExConcatCodeAction>(Operations::Concat);
         Add<ConcatExCodeAction>(Operations::ConcatN);
         Add<DirectFcnCallAction>(Operations::DirectCall);
+        Add<ConstDeclListAction>();
         Add<PseudoConstUseCodeAction>();
         Add<PseudoClassConstCodeAction>();
+        Add<NamespaceDeclCodeAction>();
+        Add<LambdaFunctionCodeAction>(Operations::Closure);
         Add<ArrowFunctionCodeAction>(Operations::ArrowFunc);
     }
 };

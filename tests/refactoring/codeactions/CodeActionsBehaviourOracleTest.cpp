@@ -178,6 +178,66 @@ constexpr Fixture Fixtures83[] = {
      u"ReplaceWithJsonValidate"},
 };
 
+// The statement rewrites; names again unique across the list.
+constexpr Fixture StatementFixtures[] = {
+    {"closing tag that ends the statement", u"echo 'a', 1 ‸?>\n", u"RemoveRedundantClosingTag"},
+    {"closing tag after a closure", u"echo 'x'; $qv_f = function () { return 'c'; } ‸?>\n",
+     u"RemoveRedundantClosingTag"},
+    {"arrow function keeps the return type", u"$f = ‸function ($x): int { return $x; }; var_dump($f('5'), $f(2.0));",
+     u"ReplaceWithArrowFn"},
+    {"arrow function keeps the reference",
+     u"$f = ‸function &(array &$a) { return $a[0]; }; $arr = [1]; $r = &$f($arr); $r = 9; var_dump($arr);",
+     u"ReplaceWithArrowFn"},
+    {"arrow function with a captured variable",
+     u"$k = 3; $f = ‸function ($x) use ($k) { return $x * $k; }; $k = 4; var_dump($f(2));", u"ReplaceWithArrowFn"},
+    {"callable of a void function",
+     u"function qv_say($s): void { echo $s; } $f = ‸function ($s) { qv_say($s); }; var_dump($f('x'));",
+     u"ReplaceWithCallableSyntax"},
+    {"callable of a returned call", u"$f = ‸function ($s) { return trim($s); }; var_dump($f('  y '));",
+     u"ReplaceWithCallableSyntax"},
+    {"callable over a captured receiver",
+     u"class QvRepo2 { function find($x) { return \"found $x\"; } } $repo = new QvRepo2; $f = ‸function ($x) use "
+     u"($repo) { return $repo->find($x); }; $repo = null; var_dump($f(3));",
+     u"ReplaceWithCallableSyntax"},
+    {"simple namespace", u"namespace QvNsA‸ {\n    function qv_ns() { return __FUNCTION__; }\n    var_dump(qv_ns());\n}\n",
+     u"ReplaceWithSimpleNamespace"},
+    {"simple namespace over string bodies",
+     u"namespace QvNsB‸ {\n    $s = 'a\n      b';\n    $t = <<<EOT\n      c\n        d\n      EOT;\n    $u = <<<'EOT'\n  e\nEOT;\n"
+     u"    var_dump($s, $t, $u);\n}\n",
+     u"ReplaceWithSimpleNamespace"},
+    {"switch of ints to match",
+     u"function qv_m1(int $a) {\n    ‸switch ($a) { case 1: return 'one'; case 2: return 'two'; default: return 'other'; }\n}\n"
+     u"var_dump(qv_m1(1), qv_m1(2), qv_m1(0), qv_m1('1'));",
+     u"SwitchToMatch"},
+    {"switch of strings to match",
+     u"function qv_m2(string $a) {\n    ‸switch ($a) { case 'a': $r = 1; break; case 'b ': $r = 2; break; default: $r = 3; "
+     u"break; }\n    return $r;\n}\nvar_dump(qv_m2('a'), qv_m2('b'), qv_m2('b '), qv_m2('0'));",
+     u"SwitchToMatch"},
+    {"switch of enum cases to match",
+     u"enum QvSuit { case H; case S; }\nfunction qv_m3(QvSuit $s) {\n    ‸switch ($s) { case QvSuit::H: return 'h'; "
+     u"default: return 'x'; }\n}\nvar_dump(qv_m3(QvSuit::H), qv_m3(QvSuit::S));",
+     u"SwitchToMatch"},
+    {"if/else to ?: with a short ternary",
+     u"foreach ([[true, 0], [false, 0], [false, 7]] as [$a, $y]) { ‸if ($a) { $x = 1; } else { $x = $y ?: 5; } "
+     u"var_dump($x); }",
+     u"ReplaceWithConditionalExpression"},
+    {"if chain with loose comparisons",
+     u"function qv_k($k) { ‸if ($k == 1) { return 'a'; } elseif ($k == '2') { return 'b'; } elseif ($k == null) { "
+     u"echo 'n'; } else { return 'c'; } return 'd'; }\nvar_dump(qv_k('1'), qv_k(2.0), qv_k(null), qv_k('1e0'), qv_k(0), "
+     u"qv_k('x'));",
+     u"ReplaceWithSwitch"},
+    {"if chain with fall-through bodies",
+     u"foreach ([1, 2, 3] as $v) { ‸if ($v == 1) { echo 'one'; } elseif ($v == 2) { echo 'two'; } else { echo 'many'; } "
+     u"echo '.'; }",
+     u"ReplaceWithSwitch"},
+    {"if chain with continue",
+     u"foreach ([1, 2, 3] as $v) { ‸if ($v == 2) { continue; } else { echo $v; } echo '.'; }", u"ReplaceWithSwitch"},
+    {"if chain with break 2",
+     u"foreach ([1, 2] as $a) { foreach ([1, 2, 3] as $b) { ‸if ($b == 3) { break 2; } elseif ($b == 1) { "
+     u"foreach ([7] as $c) { break; } echo \"$a$b \"; } else { echo \"$a$b. \"; } } echo '|'; }",
+     u"ReplaceWithSwitch"},
+};
+
 TEST(CodeActionsBehaviourOracleTest, ProgramsPrintTheSameBeforeAndAfter) {
     if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION;' 2>/dev/null").empty())
         QV_ORACLE_UNAVAILABLE("php is not installed");
@@ -189,6 +249,22 @@ TEST(CodeActionsBehaviourOracleTest, JsonValidateUnderPhp83) {
     if (cli.empty())
         QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
     CompareFixtures(Fixtures83, "PHP=8.3 node '" + cli + "'", "83");
+}
+
+TEST(CodeActionsBehaviourOracleTest, StatementRewritesPrintTheSameBeforeAndAfter) {
+    if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION;' 2>/dev/null").empty())
+        QV_ORACLE_UNAVAILABLE("php is not installed");
+    CompareFixtures(StatementFixtures, "php -d memory_limit=-1", "82-statements");
+}
+
+TEST(CodeActionsBehaviourOracleTest, TypedConstantsUnderPhp83) {
+    static constexpr Fixture fixtures[] = {
+        {"typed constants", u"class QvTyped { const ‸A = -1.5; const B = 'b'; } var_dump(QvTyped::A);", u"AddConstType"},
+    };
+    const std::string cli = WasmCli();
+    if (cli.empty())
+        QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
+    CompareFixtures(fixtures, "PHP=8.3 node '" + cli + "'", "83-statements");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every action the registry offers on a line of real code, applied alone,
 // leaves a file PHP 8.2 still compiles.
 #include "refactoring/codeactions/CodeActionsTestSupport.h"
+#include "refactoring/codeactions/CorpusLint.h"
 
 #include "../../CorpusFiles.h"
 #include "../../OracleAvailability.h"
@@ -122,21 +123,12 @@ std::string CheckPlace(const std::u16string& applied, const syntax::ast::LangEle
 
 void ApplyOffered(const std::string& path, std::size_t index, const fs::path& work, const char16_t* version,
                   std::vector<Result>& results) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!text::IsValidUtf8(bytes))
+    const auto parsed = ParseCorpusFile(path, version);
+    if (!parsed)
         return;
-    const std::u16string code = text::Utf8ToUtf16(bytes);
-    std::shared_ptr<refactoring::testing::TestProject> project;
-    std::shared_ptr<const nodes::GlobalCodeNode> file;
-    try {
-        project = refactoring::testing::TestProject::Create();
-        SetPhpVersion(*project, version);
-        file = project->Add(u"/corpus/file.php", code);
-    } catch (const std::exception&) {
-        return;
-    }
-    auto* root = const_cast<syntax::ast::GlobalCode*>(&file->Root());
+    const std::u16string& code = parsed->Code;
+    const auto& project = parsed->Project;
+    auto* root = parsed->Root();
     std::set<std::tuple<std::u16string, int32_t, int32_t>> seen;
     std::map<std::u16string, int> perKind;
     int32_t lineStart = 0;
@@ -186,33 +178,12 @@ void ApplyOffered(const std::string& path, std::size_t index, const fs::path& wo
 /// The verdicts of a lint over the list: path to whether it compiles.
 using Verdicts = std::map<std::string, bool>;
 
-Verdicts LintNative(const fs::path& listPath, unsigned threads) {
-    Verdicts compiles;
-    std::istringstream lint(quorvale::testing::ReadCommandOutput(
-        "php -d opcache.enable_cli=1 '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/formatter_lint.php' '" +
-        listPath.string() + "' " + std::to_string(threads) + " 2>/dev/null"));
-    for (std::string line; std::getline(lint, line);) {
-        const auto space = line.find(' ');
-        if (space != std::string::npos)
-            compiles[line.substr(space + 1)] = line.compare(0, space, "OK") == 0;
-    }
-    return compiles;
-}
-
 /// PHP of another version parses each file (through @php-wasm/cli).
 Verdicts ParseUnder(const char* version, const fs::path& listPath, const std::vector<std::string>& listed) {
-    const std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
     Verdicts verdicts;
-    std::istringstream out(quorvale::testing::ReadCommandOutput(
-        std::string("PHP=") + version + " node '" + cli + "' '" + std::string(QV_SOURCE_DIR) +
-        "/tools/grammar/parse_verdicts.php' '" + listPath.string() + "' </dev/null 2>/dev/null"));
-    for (std::string line; std::getline(out, line);) {
-        std::istringstream fields(line);
-        std::size_t index = 0;
-        std::string verdict;
-        if (fields >> index >> verdict && index < listed.size())
-            verdicts[listed[index]] = verdict == "OK";
-    }
+    for (const auto& [index, parses] : codeactions::testing::ParseUnder(version, listPath))
+        if (index < listed.size())
+            verdicts[listed[index]] = parses;
     return verdicts;
 }
 
@@ -230,15 +201,8 @@ void CheckCorpusAt(const char16_t* version, const char* wasmVersion) {
 
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
     std::vector<std::vector<Result>> perFile(files.size());
-    {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::jthread> workers;
-        for (unsigned t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
-                    ApplyOffered(files[i], i, work, version, perFile[i]);
-            });
-    }
+    ForEachInParallel(files.size(), threads,
+                      [&](std::size_t i) { ApplyOffered(files[i], i, work, version, perFile[i]); });
     std::vector<Result> results;
     std::set<std::string> originals;
     for (auto& list : perFile)
@@ -260,7 +224,8 @@ void CheckCorpusAt(const char16_t* version, const char* wasmVersion) {
     std::map<std::string, std::pair<int, int>> byKind;
     int refused = 0;
     for (const Result& result : results) {
-        if (!compiles[result.Original])
+        // Typed constants are 8.3 syntax: the 8.3 run checks them.
+        if (!compiles[result.Original] || (!wasmVersion && result.Id == "AddConstType"))
             continue;
         auto& [checked, failed] = byKind[result.Id];
         ++checked;
@@ -281,10 +246,6 @@ void CheckCorpusAt(const char16_t* version, const char* wasmVersion) {
         fs::remove_all(work);
 }
 
-bool HasWasm() {
-    return fs::exists(std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js");
-}
-
 TEST(CodeActionsCorpusOracleTest, PhpCompilesEveryActionAppliedAlone) {
     if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION;' 2>/dev/null").empty())
         QV_ORACLE_UNAVAILABLE("php is not installed");
@@ -292,7 +253,7 @@ TEST(CodeActionsCorpusOracleTest, PhpCompilesEveryActionAppliedAlone) {
 }
 
 TEST(CodeActionsCorpusOracleTest, OlderAndNewerLevelsParseTheirActions) {
-    if (!HasWasm())
+    if (!HasWasmCli())
         QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
     CheckCorpusAt(u"7.4", "7.4");
     CheckCorpusAt(u"8.3", "8.3");

@@ -79,13 +79,17 @@ std::u16string ApplyAction(ICodeAction& action, std::u16string_view code) {
 }
 
 std::string DescribeActions(std::u16string_view snippet, const char16_t* version) {
+    return DescribeActions(snippet, version, Prefix);
+}
+
+std::string DescribeActions(std::u16string_view snippet, const char16_t* version, std::u16string_view prefix) {
     MarkedCode marked = RemoveMarks(snippet);
-    const std::u16string code = std::u16string(Prefix) + marked.Code;
+    const std::u16string code = std::u16string(prefix) + marked.Code;
     auto project = refactoring::testing::TestProject::Create();
     SetPhpVersion(*project, version);
     auto file = project->Add(u"/test/actions.php", code);
     auto* root = const_cast<syntax::ast::GlobalCode*>(&file->Root());
-    const int32_t shift = static_cast<int32_t>(Prefix.size());
+    const int32_t shift = static_cast<int32_t>(prefix.size());
     const syntax::Span span = syntax::Span::FromBounds(marked.Start + shift, marked.End + shift);
     CodeActionList actions;
     CodeActionsResolver::GetCodeActions(&actions, project.get(), root, span);
@@ -99,7 +103,7 @@ std::string DescribeActions(std::u16string_view snippet, const char16_t* version
                 Utf8(::quorvale::languageserver::protocol::CodeActionKind::From(action->Info().Type)) + " | " +
                 Utf8(std::u16string_view(code).substr(static_cast<std::size_t>(at.Start()),
                                                       static_cast<std::size_t>(at.Length()))) +
-                " => " + Utf8(std::u16string_view(after).substr(Prefix.size()));
+                " => " + Utf8(std::u16string_view(after).substr(prefix.size()));
     }
     return text;
 }

@@ -43,6 +43,9 @@ std::u16string ApplyAction(ICodeAction& action, std::u16string_view code);
 /// Every action offered for the row, one line each, with the applied code
 /// (without "<?php\n").
 std::string DescribeActions(std::u16string_view code, const char16_t* version);
+/// The same for a text that starts with `prefix` instead of "<?php\n" (a
+/// whole file when it is empty).
+std::string DescribeActions(std::u16string_view code, const char16_t* version, std::u16string_view prefix);
 
 void RunActionTable(std::span<const ActionRow> rows);
 

@@ -29,10 +29,6 @@ using syntax::Tokens;
 
 namespace {
 
-bool Touches(Span element, Span requested) noexcept {
-    return element.IsValid() && element.End() >= requested.Start() && requested.End() >= element.Start();
-}
-
 /// Every `list(...)` of the destructuring `array` belongs to, itself included.
 void CollectLists(const ArrayEx* array, std::vector<const ArrayEx*>& lists) {
     std::vector<const ArrayEx*> pending{array};
@@ -199,7 +195,7 @@ void ConcatExCodeAction::ResolveTyped(CodeActionList& result, const nodes::proje
 void PseudoClassConstCodeAction::ResolveTyped(CodeActionList& result, const nodes::project::IProject*,
                                               PseudoClassConstUse& use, Span requested) const {
     const Span span = use.Span();
-    if (!nodes::InvalidLetterCasingFlag::HasInvalidLetterCasingFlag(&use) || !Touches(span, requested) ||
+    if (!nodes::InvalidLetterCasingFlag::HasInvalidLetterCasingFlag(&use) || !CodeActionsHelper::Touches(span, requested) ||
         span.Length() < 5)
         return;
     result.push_back(std::make_shared<SimpleCodeAction>(
@@ -209,7 +205,7 @@ void PseudoClassConstCodeAction::ResolveTyped(CodeActionList& result, const node
 
 void PseudoConstUseCodeAction::ResolveTyped(CodeActionList& result, const nodes::project::IProject*,
                                             PseudoConstUse& use, Span requested) const {
-    if (!nodes::InvalidLetterCasingFlag::HasInvalidLetterCasingFlag(&use) || !Touches(use.Span(), requested))
+    if (!nodes::InvalidLetterCasingFlag::HasInvalidLetterCasingFlag(&use) || !CodeActionsHelper::Touches(use.Span(), requested))
         return;
     Tokens token{};
     if (!syntax::SyntaxFacts::TryGetPseudoConstUseToken(use.Type(), token))
