@@ -1,51 +1,11 @@
 #include "formatter/GlueGuardComposer.h"
 
 #include "formatter/helpers/SpanUtils.h"
-#include "syntax/lexer/Lexer.h"
-#include "text/Unicode.h"
-
-#include <utility>
-#include <vector>
 
 namespace quorvale::php::formatter {
 
 using syntax::Span;
 using syntax::Tokens;
-
-namespace {
-
-bool NeverGlues(char16_t c) noexcept {
-    switch (c) {
-    case u'(':
-    case u')':
-    case u'[':
-    case u']':
-    case u'{':
-    case u'}':
-    case u',':
-    case u';':
-        return true;
-    default:
-        return text::IsWhiteSpace(c);
-    }
-}
-
-using Lexed = std::vector<std::pair<Tokens, std::u16string_view>>;
-
-Lexed Lex(std::u16string_view code, syntax::LanguageFeatures features) {
-    Lexed tokens;
-    syntax::Lexer lexer(code, {}, nullptr, features, {}, 0, syntax::LexicalStates::ST_IN_SCRIPTING);
-    for (Tokens token; (token = lexer.GetNextToken()) != Tokens::END;) {
-        if (token == Tokens::T_WHITESPACE)
-            continue;
-        Span span = lexer.TokenPosition();
-        tokens.emplace_back(
-            token, code.substr(static_cast<std::size_t>(span.Start()), static_cast<std::size_t>(span.Length())));
-    }
-    return tokens;
-}
-
-} // namespace
 
 bool GlueGuardComposer::ReadsAsCode(Tokens token) noexcept {
     switch (token) {
@@ -68,30 +28,6 @@ bool GlueGuardComposer::ReadsAsCode(Tokens token) noexcept {
     default:
         return true;
     }
-}
-
-bool GlueGuardComposer::MayGlue(std::u16string_view left, std::u16string_view right) noexcept {
-    if (left.empty() || right.empty())
-        return false;
-    // A line comment takes in whatever follows it on its line.
-    if (left.front() == u'#' || left.starts_with(u"//"))
-        return true;
-    return !NeverGlues(left.back()) && !NeverGlues(right.front());
-}
-
-bool GlueGuardComposer::WouldGlue(std::u16string_view left, std::u16string_view right,
-                                  syntax::LanguageFeatures features) {
-    return MayGlue(left, right) && LexesDifferently(left, right, features);
-}
-
-bool GlueGuardComposer::LexesDifferently(std::u16string_view left, std::u16string_view right,
-                                         syntax::LanguageFeatures features) {
-    std::u16string glued;
-    glued.reserve(left.size() + right.size() + 1);
-    glued.append(left).append(right);
-    std::u16string spaced(left);
-    spaced.append(u" ").append(right);
-    return Lex(glued, features) != Lex(spaced, features);
 }
 
 void GlueGuardComposer::ConsumeToken(Tokens token, std::u16string_view text, Span span) {

@@ -4,6 +4,7 @@
 
 #include "formatter/WrapperComposer.h"
 #include "syntax/LanguageFeatures.h"
+#include "syntax/lexer/TokenGlue.h"
 
 #include <string>
 
@@ -19,16 +20,17 @@ public:
 
     void ConsumeToken(syntax::Tokens token, std::u16string_view text, syntax::Span span) override;
 
-    /// `MayGlue` and `LexesDifferently`: the lexer decides, the quick test
-    /// spares it the pairs that cannot glue.
-    static bool WouldGlue(std::u16string_view left, std::u16string_view right, syntax::LanguageFeatures features);
-    /// Whether `left` directly followed by `right` lexes, in PHP code, other
-    /// than the two with a space between them.
+    /// The lexer-decided test the code rewrites share (`syntax::TokenGlue`).
+    static bool WouldGlue(std::u16string_view left, std::u16string_view right, syntax::LanguageFeatures features) {
+        return syntax::TokenGlue::WouldGlue(left, right, features);
+    }
     static bool LexesDifferently(std::u16string_view left, std::u16string_view right,
-                                 syntax::LanguageFeatures features);
-    /// False only where no pair can glue: one side is a bracket, a comma, a
-    /// semicolon or white space, and the left is no line comment.
-    static bool MayGlue(std::u16string_view left, std::u16string_view right) noexcept;
+                                 syntax::LanguageFeatures features) {
+        return syntax::TokenGlue::LexesDifferently(left, right, features);
+    }
+    static bool MayGlue(std::u16string_view left, std::u16string_view right) noexcept {
+        return syntax::TokenGlue::MayGlue(left, right);
+    }
     /// Tokens that the string, heredoc or HTML rules read, or that a close
     /// tag hands to HTML; lexing them as code says nothing about them, so
     /// they are never guarded.

@@ -6,6 +6,8 @@
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
+#include "syntax/SyntaxFacts.h"
+#include "syntax/comparison/SemanticComparer.h"
 #include "syntax/lexer/TokensBuffer.h"
 #include "syntax/query/QueryExtensions.h"
 #include "types/IHasPhpEnvironment.h"
@@ -340,6 +342,243 @@ std::u16string CodeActionsHelper::Parenthesize(std::u16string_view text, bool ne
 
 std::u16string CodeActionsHelper::Operand(const DocumentText& text, const Expression* operand, Tokens op, bool left) {
     return Parenthesize(text.Of(FullSpan(operand)), NeedsParenthesesAsOperand(LevelOf(operand), op, left));
+}
+
+} // namespace quorvale::php::refactoring::codeactions
+
+namespace quorvale::php::refactoring::codeactions {
+
+namespace {
+
+bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
+
+bool IsBlankLine(std::u16string_view line) noexcept {
+    return std::all_of(line.begin(), line.end(), [](char16_t c) { return text::IsWhiteSpace(c); });
+}
+
+/// The lines of `text` with their start offsets; a final line break ends
+/// with an empty line, as a split at every break gives.
+std::vector<std::pair<int32_t, std::u16string_view>> SplitLines(std::u16string_view text) {
+    std::vector<std::pair<int32_t, std::u16string_view>> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n' && c != u'\u0085' && c != u'\u2028' && c != u'\u2029')
+            continue;
+        lines.emplace_back(static_cast<int32_t>(start), text.substr(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.emplace_back(static_cast<int32_t>(start), text.substr(start));
+    return lines;
+}
+
+/// The line break before `position` belongs to a string, heredoc, nowdoc or
+/// HTML token: the line's leading blanks are part of a value.
+bool StartsInsideString(codesense::parser::TokensBuffer& tokens, int32_t position) {
+    if (position <= 0)
+        return false;
+    const int32_t index = tokens.FindTokenIndex(position - 1);
+    const codesense::parser::TokenInfo token = tokens[index];
+    if (!token.Span.IsValid() || token.Span.Start() > position - 1 || token.Span.End() <= position - 1)
+        return false;
+    switch (token.Token) {
+    case Tokens::T_CONSTANT_ENCAPSED_STRING:
+    case Tokens::T_ENCAPSED_AND_WHITESPACE:
+    case Tokens::T_START_HEREDOC:
+    case Tokens::T_INLINE_HTML:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::u16string CodeActionsHelper::AdjustIndent(std::u16string_view text, std::u16string_view indent,
+                                               codesense::parser::TokensBuffer* tokens, int32_t textStart) {
+    if (text.empty())
+        return {};
+    const auto lines = SplitLines(text);
+    std::vector<bool> kept(lines.size(), false);
+    if (tokens) {
+        // Lex the whole range once; the lookups below then find every token.
+        (void)tokens->GetTokens(syntax::Span(textStart, static_cast<int32_t>(text.size())));
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            kept[i] = StartsInsideString(*tokens, textStart + lines[i].first);
+    }
+    auto leading = [](std::u16string_view line) {
+        std::size_t n = 0;
+        while (n < line.size() && IsBlank(line[n]))
+            ++n;
+        return n;
+    };
+    std::size_t minimum = SIZE_MAX;
+    bool first = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsBlankLine(lines[i].second) || kept[i])
+            continue;
+        if (!first)
+            minimum = std::min(minimum, leading(lines[i].second));
+        first = false;
+    }
+    if (minimum == SIZE_MAX)
+        minimum = 0;
+    std::u16string result;
+    bool written = false;
+    bool firstWritten = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::u16string_view line = lines[i].second;
+        if (written)
+            result += u'\n';
+        if (kept[i]) {
+            result += line;
+            written = true;
+            continue;
+        }
+        if (IsBlankLine(line))
+            continue;
+        written = true;
+        result += indent;
+        const std::size_t blanks = leading(line);
+        if (firstWritten && blanks > minimum)
+            result += line.substr(minimum, blanks - minimum);
+        firstWritten = true;
+        std::size_t start = 0;
+        while (start < line.size() && text::IsWhiteSpace(line[start]))
+            ++start;
+        result += line.substr(start);
+    }
+    return result;
+}
+
+std::u16string CodeActionsHelper::IndentStringAt(std::u16string_view text, int32_t position) {
+    if (position < 0)
+        return {};
+    const std::size_t end = std::min(static_cast<std::size_t>(position), text.size());
+    std::size_t start = end;
+    while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r')
+        --start;
+    std::u16string indent(text.substr(start, end - start));
+    for (char16_t& c : indent)
+        if (!IsBlank(c))
+            c = u' ';
+    return indent;
+}
+
+std::u16string CodeActionsHelper::IndentStringAt(codesense::parser::TokensBuffer* tokens, int32_t position) {
+    if (!tokens)
+        return {};
+    std::u16string storage;
+    return IndentStringAt(tokens->SnapshotText(storage), position);
+}
+
+namespace {
+
+/// `break;` or `break 1;`: it leaves the switch and nothing more.
+bool IsBreakOfSwitch(const Statement* statement) {
+    const auto* jump = NodeCast<JumpStmt>(statement);
+    if (!jump || jump->Type() != JumpStmt::Types::Break)
+        return false;
+    if (!jump->Expression())
+        return true;
+    const auto* level = NodeCast<LongIntLiteral>(jump->Expression());
+    return level && level->Value() == 1;
+}
+
+} // namespace
+
+bool CodeActionsHelper::IsSimpleSwitch(const SwitchStmt& switchStmt, std::vector<SwitchItem>& items) {
+    for (const syntax::ast::SwitchItem* arm : switchStmt.Cases()) {
+        if (!arm)
+            return false;
+        NodeArray<Statement> statements = arm->Statements();
+        if (statements.empty())
+            return false;
+        while (statements.size() == 1) {
+            const auto* block = NodeCast<BlockStmt>(statements[0]);
+            if (!block)
+                break;
+            statements = block->Statements();
+        }
+        const auto* caseItem = NodeCast<CaseItem>(arm);
+        SwitchItem item;
+        item.CaseValue = caseItem ? caseItem->CaseValue() : nullptr;
+        if (caseItem && !item.CaseValue)
+            return false;
+        if (statements.size() == 1) {
+            const auto* jump = NodeCast<JumpStmt>(statements[0]);
+            if (!jump || jump->Type() != JumpStmt::Types::Return)
+                return false;
+            item.ReturnValue = jump->Expression();
+        } else if (statements.size() == 2) {
+            const auto* expression = NodeCast<ExpressionStmt>(statements[0]);
+            const auto* assign = expression ? NodeCast<ValueAssignEx>(expression->Expression()) : nullptr;
+            // By value only: a reference assignment would lose its reference in `match`.
+            if (!assign || assign->Operation() != Operations::AssignValue || !IsBreakOfSwitch(statements[1]))
+                return false;
+            item.Assignment = assign;
+        } else {
+            return false;
+        }
+        items.push_back(item);
+    }
+    return true;
+}
+
+bool CodeActionsHelper::AllIsReturn(const std::vector<SwitchItem>* items) noexcept {
+    return items && !items->empty() &&
+           std::all_of(items->begin(), items->end(), [](const SwitchItem& item) { return item.ReturnValue; });
+}
+
+bool CodeActionsHelper::AllIsAssignmentToSameVariable(const std::vector<SwitchItem>* items,
+                                                      const Expression*& variable) {
+    variable = nullptr;
+    if (!items || items->empty())
+        return false;
+    const auto& comparer = syntax::comparison::SemanticComparer::Default();
+    for (const SwitchItem& item : *items) {
+        if (!item.Assignment || !item.Assignment->Target())
+            return false;
+        if (!variable)
+            variable = item.Assignment->Target();
+        else if (!comparer.Equals(variable, item.Assignment->Target()))
+            return false;
+    }
+    return true;
+}
+
+bool CodeActionsHelper::IsEqualityComparison(const Expression* condition, const Expression*& compared,
+                                             const Expression*& value) noexcept {
+    const auto* equal = NodeCast<BinaryEx::IsEqualBinaryEx>(condition);
+    if (!equal || !equal->Left() || !equal->Right())
+        return false;
+    compared = equal->Left();
+    value = equal->Right();
+    return true;
+}
+
+bool CodeActionsHelper::CanBeConvertedToSwitch(const IfStmt& ifStmt, const Expression*& subject) {
+    subject = nullptr;
+    const ConditionalStmt* first = ifStmt.Conditions();
+    if (!first || !first->Next())
+        return false;
+    const auto& comparer = syntax::comparison::SemanticComparer::Default();
+    for (const ConditionalStmt* clause : syntax::SyntaxFacts::FlatternConditions(&ifStmt)) {
+        if (!clause->Condition())
+            continue;
+        const Expression* compared = nullptr;
+        const Expression* value = nullptr;
+        if (!IsEqualityComparison(clause->Condition(), compared, value) ||
+            (subject && !comparer.Equals(subject, compared))) {
+            subject = nullptr;
+            return false;
+        }
+        if (!subject)
+            subject = compared;
+    }
+    return subject != nullptr;
 }
 
 } // namespace quorvale::php::refactoring::codeactions

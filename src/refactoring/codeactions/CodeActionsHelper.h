@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvale::php::codesense::parser {
 class TokensBuffer;
@@ -17,6 +18,10 @@ class TokensBuffer;
 namespace quorvale::php::nodes::project {
 class IProject;
 }
+namespace quorvale::php::syntax::ast {
+class IfStmt;
+class SwitchStmt;
+} // namespace quorvale::php::syntax::ast
 
 namespace quorvale::php::refactoring::codeactions {
 
@@ -85,6 +90,43 @@ public:
 
     /// Level of an atom: names, literals, calls, member and item accesses.
     static constexpr int32_t AtomLevel = 1000;
+
+    // Re-indenting and simple switches, shared with the statement rewrites.
+
+    /// One arm of a simple `switch`: its case value (null for `default`), and
+    /// either the returned expression or the assignment followed by `break`.
+    struct SwitchItem {
+        const syntax::ast::Expression* CaseValue = nullptr;
+        const syntax::ast::Expression* ReturnValue = nullptr;
+        const syntax::ast::AssignEx* Assignment = nullptr;
+    };
+
+    /// Re-indents a block: blank lines before the first written line are
+    /// dropped, later ones become empty; every other line gets `indent` and
+    /// what its leading blanks exceed the least of the lines after the first.
+    /// With `tokens`, `text` is the document's text from `textStart`: a line
+    /// that starts inside a string, heredoc or nowdoc keeps its text, since
+    /// its leading blanks are part of the value.
+    static std::u16string AdjustIndent(std::u16string_view text, std::u16string_view indent,
+                                       codesense::parser::TokensBuffer* tokens = nullptr, int32_t textStart = 0);
+    /// The text from the start of the position's line to the position, each
+    /// character that is not a blank written as a space.
+    static std::u16string IndentStringAt(codesense::parser::TokensBuffer* tokens, int32_t position);
+    static std::u16string IndentStringAt(std::u16string_view text, int32_t position);
+
+    /// Every arm is a lone `return`, or one assignment by value and a
+    /// `break` that leaves only the switch; fills `items` in order.
+    static bool IsSimpleSwitch(const syntax::ast::SwitchStmt& switchStmt, std::vector<SwitchItem>& items);
+    static bool AllIsReturn(const std::vector<SwitchItem>* items) noexcept;
+    /// Every arm assigns, all to semantically equal targets; `variable` is the first.
+    static bool AllIsAssignmentToSameVariable(const std::vector<SwitchItem>* items,
+                                              const syntax::ast::Expression*& variable);
+    /// The chain has an `elseif` or `else`, and every condition is a `==` whose
+    /// left operand is semantically equal to the first one, the `subject`.
+    static bool CanBeConvertedToSwitch(const syntax::ast::IfStmt& ifStmt, const syntax::ast::Expression*& subject);
+    /// `a == b`: the compared expression and the value; false for anything else.
+    static bool IsEqualityComparison(const syntax::ast::Expression* condition, const syntax::ast::Expression*& compared,
+                                     const syntax::ast::Expression*& value) noexcept;
 };
 
 } // namespace quorvale::php::refactoring::codeactions
