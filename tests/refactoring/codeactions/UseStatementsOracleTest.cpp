@@ -391,7 +391,7 @@ TEST(UseStatementsOracleTest, ClassesWithAStubStillLoadAndLink) {
         // The class renamed, so that it loads beside the original.
         const syntax::Span name = declaration->Name().Span();
         const std::u16string renamed =
-            std::u16string(declaration->Name().Value().View()) + u"QvStub" + text::Utf8ToUtf16(std::to_string(classes));
+            std::u16string(declaration->Name().Name().View()) + u"QvStub" + text::Utf8ToUtf16(std::to_string(classes));
         auto write = [&](const std::u16string& code, const std::string& title) {
             const std::string out = (work / ("c" + std::to_string(classes) + "_" + std::to_string(cases.size()) +
                                              ".php")).string();
