@@ -98,40 +98,52 @@ int32_t FirstUse(codesense::parser::TokensBuffer& tokens) {
     return -1;
 }
 
-/// "Sort Uses" and "Remove Unused Uses" of the corpus file with the most
-/// use statements in one block.
-std::function<std::size_t()> SortAndCleanLargestBlock() {
-    std::u16string best;
-    std::size_t most = 0;
-    for (const std::string& path : quorvale::testing::CorpusFiles()) {
-        std::u16string code = ReadCorpusFile(path);
-        codesense::parser::TokensBuffer tokens(std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, code, 0),
-                                               syntax::LanguageFeatures::PhpLevel85);
-        const int32_t first = FirstUse(tokens);
-        if (first < 0)
-            continue;
-        const std::size_t count = codeactions::SortUsesCodeAction::ScanUses(tokens, first).size();
-        if (count > most) {
-            most = count;
-            best = std::move(code);
+/// The corpus file with the most use statements in one block, found once.
+const std::u16string& LargestBlockFile() {
+    static const std::u16string best = [] {
+        std::u16string found;
+        std::size_t most = 0;
+        for (const std::string& path : quorvale::testing::CorpusFiles()) {
+            std::u16string code = ReadCorpusFile(path);
+            codesense::parser::TokensBuffer tokens(std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, code, 0),
+                                                   syntax::LanguageFeatures::PhpLevel85);
+            const int32_t first = FirstUse(tokens);
+            if (first < 0)
+                continue;
+            const std::size_t count = codeactions::SortUsesCodeAction::ScanUses(tokens, first).size();
+            if (count > most) {
+                most = count;
+                found = std::move(code);
+            }
         }
-    }
-    std::printf("largest use block: %zu statements\n", most);
+        std::printf("largest use block: %zu statements, %zu characters\n", most, found.size());
+        return found;
+    }();
+    return best;
+}
+
+/// "Sort Uses" (with `clean`: "Remove Unused Uses", the file's analysis
+/// included) of the largest block.
+std::function<std::size_t()> LargestBlock(bool clean) {
+    const std::u16string& code = LargestBlockFile();
     auto project = testing::TestProject::Create();
-    auto file = project->Add(u"/bench/uses.php", best);
+    auto file = project->Add(u"/bench/uses.php", code);
     auto tokens = std::make_shared<codesense::parser::TokensBuffer>(
-        std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, best, 0), syntax::LanguageFeatures::PhpLevel85);
+        std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, code, 0), syntax::LanguageFeatures::PhpLevel85);
     const int32_t first = FirstUse(*tokens);
-    return [project, file, tokens, first] {
-        codeactions::SortUsesCodeAction sort(codeactions::UseSortFlags::Alphabetic |
-                                             codeactions::UseSortFlags::SeparateKinds);
-        std::size_t size = sort.Apply(tokens.get(), first).Text.value_or(u"").size();
-        std::shared_ptr<codeactions::SortUsesCodeAction> clean;
+    return [project, file, tokens, first, clean] {
+        if (!clean) {
+            codeactions::SortUsesCodeAction sort(codeactions::UseSortFlags::Alphabetic |
+                                                 codeactions::UseSortFlags::SeparateKinds);
+            return sort.Apply(tokens.get(), first).Text.value_or(u"").size();
+        }
+        std::shared_ptr<codeactions::SortUsesCodeAction> action;
         syntax::Span span;
-        if (RefactoringFactory::TryGetRemoveUnusedUsesCodeAction(const_cast<syntax::ast::GlobalCode*>(&file->Root()),
-                                                                 codeactions::UseSortFlags::RemoveUnused, clean, span))
-            size += clean->Apply(tokens.get(), first).Text.value_or(u"").size();
-        return size;
+        if (!RefactoringFactory::TryGetRemoveUnusedUsesCodeAction(const_cast<syntax::ast::GlobalCode*>(&file->Root()),
+                                                                  codeactions::UseSortFlags::RemoveUnused, action,
+                                                                  span))
+            return std::size_t(0);
+        return action->Apply(tokens.get(), first).Text.value_or(u"").size();
     };
 }
 
@@ -186,7 +198,8 @@ std::function<std::size_t()> ModelSubclassStubs() {
 
 const Row Rows[] = {
     {"ConvertIfToSwitch, 50 branches", 5.0, IfChainToSwitch},
-    {"Sort and clean the largest use block", 2.0, SortAndCleanLargestBlock},
+    {"Sort the largest use block", 2.0, [] { return LargestBlock(false); }},
+    {"Remove unused of the largest use block", 2.0, [] { return LargestBlock(true); }},
     {"All stubs of an Eloquent model subclass", 20.0, ModelSubclassStubs},
 };
 

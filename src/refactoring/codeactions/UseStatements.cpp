@@ -299,13 +299,6 @@ int32_t Order(const UseData& a, const UseData& b, int32_t flags) {
     return SortUsesCodeAction::Compare(a.Name, b.Name, flags);
 }
 
-std::u16string Lowered(std::u16string_view text) {
-    std::u16string lowered(text);
-    for (char16_t& c : lowered)
-        c = text::ToLowerSimple(c);
-    return lowered;
-}
-
 int32_t WrittenLength(const syntax::QualifiedName& name) {
     int32_t length = name.IsFullyQualifiedName() ? 1 : 0;
     for (const syntax::Name& part : name.Namespaces())
@@ -384,9 +377,16 @@ int32_t SortUsesCodeAction::Compare(const syntax::QualifiedName& a, const syntax
             const std::u16string_view y = segment(right, b, i);
             if (x.empty() && y.empty())
                 return 0;
-            const int c = caseSensitive ? x.compare(y) : Lowered(x).compare(Lowered(y));
-            if (c != 0)
-                return c < 0 ? -1 : 1;
+            // Ordinal, after lower-casing both unless letter case counts.
+            const std::size_t n = std::min(x.size(), y.size());
+            for (std::size_t k = 0; k < n; ++k) {
+                const char16_t l = caseSensitive ? x[k] : text::ToLowerSimple(x[k]);
+                const char16_t r = caseSensitive ? y[k] : text::ToLowerSimple(y[k]);
+                if (l != r)
+                    return l < r ? -1 : 1;
+            }
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
         }
     }
     if ((flags & UseSortFlags::ByLength) != 0)
