@@ -1,6 +1,7 @@
 #include "refactoring/codeactions/ErrorFixes.h"
 
 #include "refactoring/codeactions/KnownCodeActions.h"
+#include "refactoring/helpers/TypeNodes.h"
 #include "syntax/ast/CallSignature.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
@@ -9,7 +10,6 @@
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
-#include "types/MergedTableNode.h"
 #include "types/errors/CommonErrorKinds.h"
 #include "types/nodes/NodeInterfaces.h"
 #include "types/nodes/ProjectInterfaces.h"
@@ -108,22 +108,6 @@ std::optional<std::u16string> NullableType(codesense::parser::TokensBuffer* toke
     return u"?" + type;
 }
 
-std::vector<std::shared_ptr<const nodes::ITypeNode>>
-TypeNodesOf(const std::shared_ptr<const nodes::tables::ITableType>& declaration) {
-    std::vector<std::shared_ptr<const nodes::ITypeNode>> types;
-    if (!declaration)
-        return types;
-    if (const auto* merged = dynamic_cast<const controlflow::analysis::tables::IMergedTableNode<>*>(declaration.get())) {
-        for (const auto& part : merged->Nodes())
-            if (const nodes::ITypeNode* type = part ? part->AsType() : nullptr) {
-                types.emplace_back(part, type);
-                break;
-            }
-    } else if (const nodes::ITypeNode* type = declaration->AsTypeNode()) {
-        types.emplace_back(declaration, type);
-    }
-    return types;
-}
 
 } // namespace
 
@@ -193,7 +177,7 @@ std::vector<std::u16string> ErrorFixResolver::ResolveFieldNameSuggestions(const 
     const std::u16string unknownLower = Lowered(unknown);
     for (const std::u16string& className : data->CandidateTypes) {
         controlflow::ClassRefNode& node = (*graph)[syntax::QualifiedName::Parse(className, true)];
-        for (const auto& type : TypeNodesOf(node.Declaration()))
+        if (const auto type = helpers::FirstTypeNode(node.Declaration()))
             for (const auto& field : type->Fields()) {
                 if (!field)
                     continue;

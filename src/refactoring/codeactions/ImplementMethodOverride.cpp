@@ -4,11 +4,11 @@
 #include "nodes/FunctionHelpers.h"
 #include "nodes/ProjectExtension.h"
 #include "refactoring/codeactions/KnownCodeActions.h"
+#include "refactoring/helpers/TypeNodes.h"
 #include "syntax/ast/Declarations.h"
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
-#include "types/MergedTableNode.h"
 #include "types/NameUtils.h"
 #include "types/PhpEnvironmentProjectExtensions.h"
 #include "types/TypeHelpers.h"
@@ -46,23 +46,6 @@ std::u16string Lower(std::u16string_view text) {
     return lowered;
 }
 
-std::vector<std::shared_ptr<const nodes::ITypeNode>>
-TypeNodesOf(const std::shared_ptr<const nodes::tables::ITableType>& declaration) {
-    std::vector<std::shared_ptr<const nodes::ITypeNode>> types;
-    if (!declaration)
-        return types;
-    if (const auto* merged = dynamic_cast<const controlflow::analysis::tables::IMergedTableNode<>*>(declaration.get())) {
-        // A merged entry stands for its first declaration.
-        for (const auto& part : merged->Nodes())
-            if (const nodes::ITypeNode* type = part ? part->AsType() : nullptr) {
-                types.emplace_back(part, type);
-                break;
-            }
-    } else if (const nodes::ITypeNode* type = declaration->AsTypeNode()) {
-        types.emplace_back(declaration, type);
-    }
-    return types;
-}
 
 const ast::TypeDecl* DeclarationOf(const nodes::ITypeNode& type) {
     const nodes::INodeWithElement* element = type.AsNodeWithElement();
@@ -198,12 +181,12 @@ ImplementMethodOverrideAction::ResolveMethodOverrideActions(const Tables& tables
     ClassRefGraph::BaseTypesEnumerator walk(*graph, (*graph)[declaration->QualifiedName()]);
     std::vector<Prototype> prototypes;
     // The class's own methods first: those its traits bring in.
-    for (const auto& own : TypeNodesOf((*graph)[declaration->QualifiedName()].Declaration()))
+    if (const auto own = helpers::FirstTypeNode((*graph)[declaration->QualifiedName()].Declaration()))
         for (const auto& method : own->Methods())
             if (method && seen.insert(Lower(method->Name().View())).second)
                 prototypes.push_back(method);
     while (walk.MoveNext())
-        for (const auto& base : TypeNodesOf(walk.Current()->Declaration()))
+        if (const auto base = helpers::FirstTypeNode(walk.Current()->Declaration()))
             for (const auto& method : base->Methods())
                 if (method && seen.insert(Lower(method->Name().View())).second)
                     prototypes.push_back(method);
@@ -222,12 +205,12 @@ ImplementMethodOverrideAction::ResolveMethodOverrideAction(const Tables& tables,
         return nullptr;
     const std::shared_ptr<ClassRefGraph> graph = ClassRefGraph::Get(tables);
     std::vector<Prototype> candidates;
-    for (const auto& own : TypeNodesOf((*graph)[declaration->QualifiedName()].Declaration()))
+    if (const auto own = helpers::FirstTypeNode((*graph)[declaration->QualifiedName()].Declaration()))
         for (const auto& method : own->Methods())
             candidates.push_back(method);
     ClassRefGraph::BaseTypesEnumerator walk(*graph, (*graph)[declaration->QualifiedName()]);
     while (walk.MoveNext())
-        for (const auto& base : TypeNodesOf(walk.Current()->Declaration()))
+        if (const auto base = helpers::FirstTypeNode(walk.Current()->Declaration()))
             for (const auto& method : base->Methods())
                 candidates.push_back(method);
     for (const auto& method : candidates)

@@ -3,6 +3,7 @@
 #include "refactoring/codeactions/ImplementMethodOverride.h"
 
 #include "../RefactoringTestSupport.h"
+#include "BreakNeutral.h"
 
 #include "text/Utf.h"
 #include "types/nodes/NodeInterfaces.h"
@@ -18,13 +19,7 @@ namespace {
 
 std::string Utf8(std::u16string_view text) { return text::Utf16ToUtf8(text); }
 
-std::string BreakNeutral(std::u16string_view text) {
-    std::u16string lf;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
-            lf += text[i];
-    return Utf8(lf);
-}
+using testing::BreakNeutral;
 
 constexpr std::u16string_view Library = u"<?php\n"
                                         u"namespace Lib;\n"

@@ -423,14 +423,30 @@ TEST(UseStatementsOracleTest, ClassesWithAStubStillLoadAndLink) {
     std::map<std::string, bool> compiles = Lint(listPath, threads);
     ASSERT_EQ(compiles.size(), cases.size()) << "the lint script stopped";
 
+    // Only what compiles is loaded: a compile error would end every run.
+    std::vector<std::size_t> loadable;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (compiles[cases[i].Path])
+            loadable.push_back(i);
+    const fs::path loadPath = work / "load.list";
+    {
+        std::ofstream list(loadPath);
+        for (std::size_t i : loadable)
+            list << cases[i].Path << '\n';
+    }
     // Loaded, threw or fatal per case; a fatal error ends a run, which starts
     // again after the case it stopped at.
     std::vector<char> verdict(cases.size(), '?');
     std::vector<std::string> message(cases.size());
-    for (std::size_t start = 0, runs = 0; start < cases.size() && runs < 400; ++runs) {
+    // Each run loads the packages again; a result with this many fatal
+    // errors fails anyway, so the rest stays unknown.
+    constexpr std::size_t MaxRuns = 40;
+    std::size_t runs = 0;
+    for (std::size_t start = 0; start < loadable.size() && runs < MaxRuns;) {
+        ++runs;
         std::istringstream out(quorvale::testing::ReadCommandOutput(
             "php -d memory_limit=2G '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/stub_classes_load.php' '" +
-            listPath.string() + "' " + std::to_string(start) + " 2>/dev/null"));
+            loadPath.string() + "' " + std::to_string(start) + " 2>/dev/null"));
         std::size_t last = start;
         bool done = false;
         for (std::string line; std::getline(out, line);) {
@@ -438,16 +454,16 @@ TEST(UseStatementsOracleTest, ClassesWithAStubStillLoadAndLink) {
             char tag = 0;
             fields >> tag;
             std::size_t index = 0;
-            if (tag == 'S' && fields >> index) {
+            if (tag == 'S' && fields >> index && index < loadable.size()) {
                 last = index;
-            } else if (tag == 'O' && fields >> index && index < cases.size()) {
-                verdict[index] = 'O';
-            } else if (tag == 'F' && fields >> index && index < cases.size()) {
-                verdict[index] = 'F';
-                std::getline(fields, message[index]);
-            } else if (tag == 'X') {
-                verdict[last] = 'X';
-                std::getline(fields, message[last]);
+            } else if (tag == 'O' && fields >> index && index < loadable.size()) {
+                verdict[loadable[index]] = 'O';
+            } else if (tag == 'F' && fields >> index && index < loadable.size()) {
+                verdict[loadable[index]] = 'F';
+                std::getline(fields, message[loadable[index]]);
+            } else if (tag == 'X' && last < loadable.size()) {
+                verdict[loadable[last]] = 'X';
+                std::getline(fields, message[loadable[last]]);
             } else if (tag == 'D') {
                 done = true;
             }
@@ -470,7 +486,7 @@ TEST(UseStatementsOracleTest, ClassesWithAStubStillLoadAndLink) {
                               << (!compiles[one.Path] ? std::string("PHP refuses it") : message[i]);
         }
     }
-    std::cout << "[ stubs ] " << classes << " classes, " << cases.size() << " files, " << checked
+    std::cout << "[ stubs ] " << runs << " runs of PHP, " << classes << " classes, " << cases.size() << " files, " << checked
               << " stubs loaded against a loading class, " << failures << " failed\n";
     EXPECT_GT(checked, 1000u);
     EXPECT_EQ(failures, 0);

@@ -3,6 +3,7 @@
 #include "refactoring/codeactions/UseStatements.h"
 
 #include "../RefactoringTestSupport.h"
+#include "BreakNeutral.h"
 
 #include "refactoring/RefactoringFactory.h"
 #include "syntax/ast/Statements.h"
@@ -27,14 +28,7 @@ constexpr char16_t Caret = u'\u2038';
 
 std::string Utf8(std::u16string_view text) { return text::Utf16ToUtf8(text); }
 
-/// Line breaks as line feeds, so rows read the same whatever the writer uses.
-std::string BreakNeutral(std::u16string_view text) {
-    std::u16string lf;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
-            lf += text[i];
-    return Utf8(lf);
-}
+using testing::BreakNeutral;
 
 struct Applied {
     std::u16string Code;
