@@ -454,8 +454,8 @@ std::u16string InsertUseCodeAction::StatementText() const {
     return text.append(use_.Name.ToString()).append(u";");
 }
 
-std::optional<TextReplacement> InsertUseCodeAction::TryAddToGroupUse(std::u16string_view text, const UseData& existing,
-                                                                      const UseData& added, int32_t flags) {
+std::optional<TextReplacement> InsertUseCodeAction::TryAddToGroupUse(const UseData& existing, const UseData& added,
+                                                                      int32_t flags) {
     const std::span<const syntax::Name> prefix = existing.Name.Namespaces();
     const std::span<const syntax::Name> parts = added.Name.Namespaces();
     if (existing.IsGroup) {
@@ -507,7 +507,6 @@ std::optional<TextReplacement> InsertUseCodeAction::TryAddToGroupUse(std::u16str
     const Span replaced = Span::FromBounds(existing.BaseNameSpan.Start(), existing.AliasSpan.IsValid()
                                                                               ? existing.AliasSpan.End()
                                                                               : existing.BaseNameSpan.End());
-    (void)text;
     return TextReplacement{u"{" + (addedFirst ? addedBase + u", " + own : own + u", " + addedBase) + u"}", replaced};
 }
 
@@ -534,7 +533,7 @@ InsertUseCodeAction::Placement InsertUseCodeAction::Place(TokensBuffer* tokens, 
     const std::u16string text = StatementText();
     const UseData* lastOfKind = nullptr;
     for (const UseData& use : uses) {
-        if (std::optional<TextReplacement> grouped = TryAddToGroupUse(view.Text, use, use_, flags_)) {
+        if (std::optional<TextReplacement> grouped = TryAddToGroupUse(use, use_, flags_)) {
             placement.What = grouped->IsInvalid() ? Placement::Where::AlreadyImported : Placement::Where::Edit;
             placement.Edit = std::move(*grouped);
             return placement;

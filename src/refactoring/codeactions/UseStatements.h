@@ -130,8 +130,8 @@ public:
     /// The new statement added to `existing` as a group item: a replacement,
     /// `TextReplacement::Invalid()` when the group holds the name already,
     /// none when `existing` cannot take it.
-    static std::optional<TextReplacement> TryAddToGroupUse(std::u16string_view text, const UseData& existing,
-                                                           const UseData& added, int32_t flags);
+    static std::optional<TextReplacement> TryAddToGroupUse(const UseData& existing, const UseData& added,
+                                                           int32_t flags);
 
 private:
     UseData use_;
