@@ -158,6 +158,7 @@ void MakeVariants(const std::string& path, std::size_t index, const fs::path& wo
     }
 
     // Each plain class use taken out and imported again.
+    std::size_t plain = 0;
     for (const UseData& use : uses) {
         if (use.IsGroup || !use.Kind.empty() || use.Alias)
             continue;
@@ -169,15 +170,22 @@ void MakeVariants(const std::string& path, std::size_t index, const fs::path& wo
         without.erase(static_cast<std::size_t>(use.Span.Start()), static_cast<std::size_t>(end - use.Span.Start()));
         auto again = Tokens(without);
         const int32_t at = FirstBlock(*again);
-        // Where the statement was is the start when nothing else places it.
-        InsertUseCodeAction insert(u"", use.Span.Start(), use.Name, syntax::AliasKind::Type, ImportFlags);
-        const TextReplacement inserted = insert.Apply(again.get(), at < 0 ? use.Span.Start() : at);
-        if (inserted.IsInvalid()) {
-            ADD_FAILURE() << path << ": the import of " << text::Utf16ToUtf8(use.Name.ToString())
-                          << " is taken as done";
-            continue;
+        // Where the statement was is the start when nothing else places it;
+        // every fourth name also with grouped imports.
+        const bool grouped = plain++ % 4 == 0;
+        for (const int32_t flags : {ImportFlags, ImportFlags | F::MergeIntoGroup}) {
+            if (flags != ImportFlags && !grouped)
+                continue;
+            InsertUseCodeAction insert(u"", use.Span.Start(), use.Name, syntax::AliasKind::Type, flags);
+            const TextReplacement inserted = insert.Apply(again.get(), at < 0 ? use.Span.Start() : at);
+            if (inserted.IsInvalid()) {
+                ADD_FAILURE() << path << ": the import of " << text::Utf16ToUtf8(use.Name.ToString())
+                              << " is taken as done";
+                continue;
+            }
+            keep(Replaced(without, inserted), std::string(flags == ImportFlags ? "Reinsert " : "Reinsert grouped ") +
+                                                  text::Utf16ToUtf8(use.Name.ToString()));
         }
-        keep(Replaced(without, inserted), "Reinsert " + text::Utf16ToUtf8(use.Name.ToString()));
     }
 }
 
@@ -284,10 +292,10 @@ TEST(UseStatementsOracleTest, SortingCleaningAndImportingKeepEveryName) {
         const Variant& variant = variants[v];
         if (!compiles[variant.Original])
             continue;
-        const std::string kind = variant.What.substr(0, variant.What.find(' ', 9) == std::string::npos
-                                                            ? variant.What.size()
-                                                            : std::min(variant.What.size(), std::size_t(8)));
-        auto& [checked, failed] = byKind[variant.What.starts_with("Reinsert") ? "Reinsert" : variant.What];
+        const std::string what = variant.What.starts_with("Reinsert grouped") ? "Reinsert grouped"
+                                 : variant.What.starts_with("Reinsert")       ? "Reinsert"
+                                                                              : variant.What;
+        auto& [checked, failed] = byKind[what];
         ++checked;
         std::string why;
         if (!compiles[variant.Path]) {
@@ -300,7 +308,6 @@ TEST(UseStatementsOracleTest, SortingCleaningAndImportingKeepEveryName) {
             else if (before && !after)
                 why = "PHP-Parser cannot read it";
         }
-        (void)kind;
         if (!why.empty()) {
             ++failed;
             if (++failures <= 20)
@@ -311,6 +318,7 @@ TEST(UseStatementsOracleTest, SortingCleaningAndImportingKeepEveryName) {
     for (const auto& [what, counts] : byKind)
         std::cout << "[ uses ] " << what << ": " << counts.first << " checked, " << counts.second << " failed\n";
     EXPECT_GT(byKind["Reinsert"].first, 1000);
+    EXPECT_GT(byKind["Reinsert grouped"].first, 500);
     EXPECT_GT(byKind["Sort Uses"].first, 100);
     EXPECT_GE(byKind["Remove Unused Uses"].first, 5);
     EXPECT_EQ(failures, 0);
