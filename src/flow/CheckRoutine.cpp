@@ -408,7 +408,7 @@ void CheckAnalysisVisitor::CheckTargetEnvironment(const nodes::INodePlatform* de
                                                       SinceVersionString(version), nullptr));
         } else {
             AddError(errors::DeprecatedConstructError(span, KindName(kind), name.ToString(),
-                                                      SinceVersionString(version), nullptr));
+                                                      SinceVersionString(version), nullptr, use));
         }
         break;
     }

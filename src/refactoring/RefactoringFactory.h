@@ -8,6 +8,7 @@
 #include "refactoring/visitors/FindReferenceVisitor.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,15 @@ namespace quorvale::php::nodes::project {
 class IProject;
 }
 
+namespace quorvale::php::syntax::ast {
+class GlobalCode;
+}
+
 namespace quorvale::php::refactoring {
+
+namespace codeactions {
+class SortUsesCodeAction;
+}
 
 class RefactoringFactory {
 public:
@@ -62,6 +71,13 @@ public:
 
     /// The kind as its enumeration text ("Namespace", "Method", "Type, IsAlias").
     static std::u16string KindText(NodeKind kind);
+
+    /// With the remove-unused bit in `flags` and unused uses in `file`: the
+    /// action removing them and the span covering them. Otherwise false, no
+    /// action and the invalid span.
+    static bool TryGetRemoveUnusedUsesCodeAction(syntax::ast::GlobalCode* file, int32_t flags,
+                                                 std::shared_ptr<codeactions::SortUsesCodeAction>& action,
+                                                 syntax::Span& span);
 };
 
 class TableHelpers {

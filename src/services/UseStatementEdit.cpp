@@ -1,6 +1,7 @@
 #include "services/UseStatementEdit.h"
 
 #include "nodes/projection/ITextProjection.h"
+#include "refactoring/codeactions/UseStatements.h"
 #include "services/ProtocolSpanUtils.h"
 #include "syntax/lexer/TokensBuffer.h"
 
@@ -29,19 +30,6 @@ struct UseLine {
     AliasKind Kind = AliasKind::Type;
     std::u16string Name; // the imported text without blanks or a leading "\"
 };
-
-char16_t Folded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-int Compare(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t x = caseSensitive ? a[i] : Folded(a[i]);
-        const char16_t y = caseSensitive ? b[i] : Folded(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 std::u16string WithoutLeadingSeparator(std::u16string text) {
     if (!text.empty() && text.front() == u'\\')
@@ -189,28 +177,31 @@ std::optional<protocol::TextEdit> UseStatementEdit::Create(const projection::ITe
         lines.push_back(std::move(line));
     }
 
-    const std::u16string imported = WithoutLeadingSeparator(name.ToString());
-    const bool caseSensitive = (sortFlags & CaseSensitive) != 0;
-    // Each kind keeps its own run: the first of a kind follows all the others.
-    std::vector<const UseLine*> sameKind;
-    for (const UseLine& line : lines)
-        if (line.Kind == kind)
-            sameKind.push_back(&line);
-
-    auto edit = [&](int32_t offset, std::u16string newText) {
-        return protocol::TextEdit(ProtocolSpanUtils::ToRange(Span(offset, 0), *snapshot), std::move(newText));
+    auto edit = [&](int32_t offset, int32_t length, std::u16string newText) {
+        return protocol::TextEdit(ProtocolSpanUtils::ToRange(Span(offset, length), *snapshot), std::move(newText));
     };
-    for (const UseLine* line : sameKind)
-        if (Compare(imported, line->Name, caseSensitive) < 0)
-            return edit(line->Start, statement + u"\n" + IndentationBefore(text, line->Start));
+    // The block's own order places the statement (or adds it to a group);
+    // the head of the block takes it when nothing there does.
+    const std::u16string indentation0 = lines.empty() ? std::u16string() : IndentationBefore(text, lines.front().Start);
+    const php::refactoring::codeactions::InsertUseCodeAction action(indentation0, 0, name, kind, sortFlags);
+    using Where = php::refactoring::codeactions::InsertUseCodeAction::Placement::Where;
+    const auto placement = action.Place(&tokens, lines.empty() ? position : lines.back().Start);
+    if (placement.What == Where::AlreadyImported)
+        return std::nullopt;
+    if (placement.What == Where::Edit)
+        return edit(placement.Edit.Span.Start(), placement.Edit.Span.Length(), placement.Edit.Text.value_or(u""));
 
-    // After the last use statement, or after the block's first statement.
+    // After the last use statement of its kind, or of the block, or after
+    // the block's first statement.
     int32_t after = -1;
     int32_t lineOf = 0;
     bool opensBlock = false;
-    if (const UseLine* last = !sameKind.empty() ? sameKind.back() : !lines.empty() ? &lines.back() : nullptr) {
-        after = last->End;
-        lineOf = last->Start;
+    if (placement.What == Where::AfterStatement) {
+        after = placement.Statement.End();
+        lineOf = placement.Statement.Start();
+    } else if (!lines.empty()) {
+        after = lines.back().End;
+        lineOf = lines.back().Start;
     } else {
         after = statementEnd(anchor, nullptr, nullptr);
         lineOf = tokens[anchor].Span.Start();
@@ -225,9 +216,9 @@ std::optional<protocol::TextEdit> UseStatementEdit::Create(const projection::ITe
                               ? static_cast<std::size_t>(after - 1)
                               : text.find(u'\n', static_cast<std::size_t>(after));
     if (newline != std::u16string_view::npos && static_cast<int32_t>(newline) + 1 <= position)
-        return edit(static_cast<int32_t>(newline) + 1, gap + indentation + statement + u"\n");
+        return edit(static_cast<int32_t>(newline) + 1, 0, gap + indentation + statement + u"\n");
     // The statement shares its line with the caret or ends the text.
-    return edit(after, u"\n" + gap + indentation + statement);
+    return edit(after, 0, u"\n" + gap + indentation + statement);
 }
 
 } // namespace quorvale::languageserver::utils

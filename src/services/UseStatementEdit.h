@@ -1,6 +1,6 @@
 // The edit that imports one name into a PHP file: a use statement placed
-// after the namespace, declare or open tag before the caret, among the
-// file's use statements in name order.
+// after the namespace, declare or open tag before the caret, or where the
+// use block's own order (`InsertUseCodeAction`) puts it.
 #pragma once
 
 #include "protocol/TextEdit.h"

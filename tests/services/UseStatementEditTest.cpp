@@ -75,8 +75,12 @@ TEST(UseStatementEditTest, TheStatementGoesAfterTheBlocksHeadOrAmongItsUsesInNam
         {u"<?php\nuse Z\\Z;\nuse function A\\a;\n\nx$0", u"B\\b", AliasKind::Function,
          "<?php\nuse Z\\Z;\nuse function A\\a;\nuse function B\\b;\n\nx"},
         {u"<?php\nuse Z\\Z;\n\nx$0", u"B\\b", AliasKind::Function, "<?php\nuse Z\\Z;\nuse function B\\b;\n\nx"},
+        // A group of the namespace takes the name, with its keyword.
         {u"<?php\nuse Lib\\{A, B};\n\nx$0", u"Lib\\C", AliasKind::Constant,
-         "<?php\nuse Lib\\{A, B};\nuse const Lib\\C;\n\nx"},
+         "<?php\nuse Lib\\{A, B, const C};\n\nx"},
+        {u"<?php\nuse Lib\\{A, C};\n\nx$0", u"Lib\\B", AliasKind::Type, "<?php\nuse Lib\\{A, B, C};\n\nx"},
+        {u"<?php\nuse Other\\{A, B};\n\nx$0", u"Lib\\C", AliasKind::Type,
+         "<?php\nuse Lib\\C;\nuse Other\\{A, B};\n\nx"},
         {u"<?php\ndeclare(strict_types=1);\n\nfoo$0", u"Lib\\foo", AliasKind::Function,
          "<?php\ndeclare(strict_types=1);\n\nuse function Lib\\foo;\n\nfoo"},
         {u"<?php\nnamespace A {\n    new Fo$0\n}", u"Lib\\Foo", AliasKind::Type,
@@ -101,6 +105,14 @@ TEST(UseStatementEditTest, LetterCaseOrdersOnlyWhenAsked) {
     EXPECT_EQ(Imported(u"<?php\nuse a\\B;\nX$0", u"B\\x"), "<?php\nuse a\\B;\nuse B\\x;\nX");
     EXPECT_EQ(Imported(u"<?php\nuse a\\B;\nX$0", u"B\\x", AliasKind::Type, 17 | UseStatementEdit::CaseSensitive),
               "<?php\nuse B\\x;\nuse a\\B;\nX");
+}
+
+TEST(UseStatementEditTest, ANameImportedAlreadyGivesNoEdit) {
+    // Equal under the order is not imported: only the same name is.
+    EXPECT_EQ(Imported(u"<?php\nuse Lib\\Foo;\nX$0", u"lib\\foo"), "none");
+    EXPECT_EQ(Imported(u"<?php\nuse Lib\\Foo;\nX$0", u"Lib\\Bar", AliasKind::Type, 16),
+              "<?php\nuse Lib\\Foo;\nuse Lib\\Bar;\nX");
+    EXPECT_EQ(Imported(u"<?php\nuse Lib\\Foo;\nX$0", u"Lib\\Foo", AliasKind::Type, 16), "none");
 }
 
 TEST(UseStatementEditTest, NoPlaceGivesNoEdit) {

@@ -3,6 +3,7 @@
 #include "codesense/parser/NameUtils.h"
 
 #include "syntax/NamingContext.h"
+#include "types/nodes/NodeInterfaces.h"
 #include "syntax/ast/TypeRefs.h"
 #include "text/Unicode.h"
 #include "types/TemplateArgumentTypeRef.h"
@@ -401,6 +402,58 @@ std::u16string DeclarableType::ClassName(const syntax::QualifiedName& name, cons
     if (parts.size() == current.size() && std::equal(parts.begin(), parts.end(), current.begin()))
         return name.Name().Value().ToU16String();
     return u"\\" + name.ToString();
+}
+
+std::u16string DeclarableType::OverrideSignature(const nodes::IFunctionNode& function, const syntax::NamingContext* target,
+                                                 syntax::LanguageFeatures level) {
+    DeclarableTypeScope scope;
+    scope.Target = target;
+    scope.Level = level;
+    if (const nodes::tables::ITableTypeMember* member = function.AsTypeMember()) {
+        if (const nodes::tables::ITableType* owner = member->MemberOf()) {
+            scope.Self = owner->QualifiedName();
+            if (owner->BaseClassName().HasValue())
+                scope.Parent = owner->BaseClassName().QualifiedName();
+        }
+    }
+    const bool documentedOnly = function.AsFromDocComment() != nullptr;
+
+    // A parent returning by reference needs an override that does too.
+    std::u16string text(function.ReturnsByRef() ? u"&" : u"");
+    text.append(function.Name().View());
+    text += u'(';
+    bool first = true;
+    for (int32_t index = 0, count = function.ParamsCount(); index < count; ++index) {
+        const text::SharedString name = function.GetParameterName(index);
+        if (name.IsEmpty())
+            continue;
+        if (!first)
+            text += u", ";
+        first = false;
+        std::optional<std::u16string> type = DeclarableType::FromNative(
+            function.GetParameterType(index, nodes::TypeHintSources::TypeHint), false, scope);
+        if (!type && documentedOnly) {
+            controlflow::typeref::TypeRefContext table;
+            type = DeclarableType::FromMask(table, function.GetExpectedParamType(table, index, nullptr), scope);
+        }
+        if (type)
+            text.append(*type).append(u" ");
+        if (function.IsParamByRef(index))
+            text += u'&';
+        if (function.IsParamVariadic(index))
+            text += u"...";
+        text.append(u"$").append(name.View());
+        // An optional parameter must stay optional; a default that reflection
+        // could not show ("<default>") is written as null, like an empty one.
+        if (const text::SharedString value = function.GetParameterInitValue(index); !value.IsNull())
+            text.append(u" = ").append(value.IsEmpty() || value.View() == u"<default>" ? std::u16string_view(u"null")
+                                                                                       : value.View());
+    }
+    text += u')';
+    if (std::optional<std::u16string> result =
+            DeclarableType::FromNative(function.GetReturnType(nodes::TypeHintSources::TypeHint), true, scope))
+        text.append(u": ").append(*result);
+    return text;
 }
 
 } // namespace quorvale::php::codesense::tables

@@ -13,6 +13,9 @@
 namespace quorvale::php::syntax {
 class NamingContext;
 }
+namespace quorvale::php::nodes {
+class IFunctionNode;
+}
 
 namespace quorvale::php::codesense::tables {
 
@@ -50,6 +53,19 @@ public:
     /// namespace (or the global code) and aliases make it resolve to `name`,
     /// else "\" and the full name.
     static std::u16string ClassName(const syntax::QualifiedName& name, const syntax::NamingContext* target);
+
+    /// The signature an override of `function` declares: "&" for a
+    /// by-reference return, name, parameters with their native types,
+    /// by-reference and variadic marks and defaults, then the native return
+    /// type. A type is written only where the parent declares one natively
+    /// (as `target`'s file must write it: resolved, `self` and `parent` as the
+    /// classes they name) and `level` can declare it; a parameter the parent
+    /// leaves untyped stays untyped, since any narrower type would make the
+    /// override incompatible. Methods declared only by a doc comment have no
+    /// native signature to match: their parameters get the nearest
+    /// declarable form of the documented type.
+    static std::u16string OverrideSignature(const nodes::IFunctionNode& function, const syntax::NamingContext* target,
+                                            syntax::LanguageFeatures level);
 };
 
 } // namespace quorvale::php::codesense::tables

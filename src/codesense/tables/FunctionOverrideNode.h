@@ -21,15 +21,7 @@ public:
 
     const parser::CodeSenseContext& Context() const noexcept { return context_.Context; }
 
-    // The stub: "&" for a by-reference return, name, parameters with their native types, by-reference and
-    // variadic marks and defaults, then the native return type. A type is
-    // written only where the parent declares one natively (as the caret's
-    // file must write it: resolved, `self` and `parent` as the classes they
-    // name) and the level can declare it; a parameter the parent leaves
-    // untyped stays untyped, since any narrower type would make the override
-    // incompatible. Methods declared only by a doc comment have no native
-    // signature to match: their parameters get the nearest declarable form
-    // of the documented type.
+    /// The stub: `DeclarableType::OverrideSignature` for the caret's naming context.
     text::SharedString Replacement() const override;
     syntax::Span ReplacementSpan() const override { return syntax::Span::Invalid(); }
 

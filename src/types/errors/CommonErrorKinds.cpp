@@ -109,10 +109,12 @@ PsrClassNameMissmatchError::PsrClassNameMissmatchError(syntax::Span span, syntax
 
 DeprecatedConstructError::DeprecatedConstructError(syntax::Span span, std::u16string kind, std::u16string name,
                                                    std::u16string version,
-                                                   std::shared_ptr<const nodes::INode> declaration)
+                                                   std::shared_ptr<const nodes::INode> declaration,
+                                                   const syntax::ast::LangElement* construct)
     : CommonError(Err::DeprecatedConstruct(), span, {std::move(kind), std::move(name), u"PHP", std::move(version)}) {
     auto data = std::make_shared<Data>();
     data->Declaration = std::move(declaration);
+    data->Construct = construct;
     SetData(std::move(data));
 }
 

@@ -16,6 +16,7 @@
 
 namespace quorvale::php::syntax::ast {
 class Expression;
+class LangElement;
 class TypeRef;
 } // namespace quorvale::php::syntax::ast
 
@@ -111,9 +112,13 @@ class DeprecatedConstructError : public CommonError {
 public:
     struct Data : ErrorData {
         std::shared_ptr<const nodes::INode> Declaration;
+        /// The use that names it (a node of the reporting unit's tree, valid
+        /// while that unit is held); none when not known.
+        const syntax::ast::LangElement* Construct = nullptr;
     };
     DeprecatedConstructError(syntax::Span span, std::u16string kind, std::u16string name, std::u16string version,
-                             std::shared_ptr<const nodes::INode> declaration);
+                             std::shared_ptr<const nodes::INode> declaration,
+                             const syntax::ast::LangElement* construct = nullptr);
 
     /// A routine as its deprecation shows it: "name($a,&$b,...$rest)" for a
     /// routine with a signature, its name alone for anything else.
