@@ -23,9 +23,12 @@ protected:
         std::string Body;
     };
 
-    Hover Of(const NodePtr& node, const NodeUtils::HoverOptions& options = NodeUtils::HoverOptions()) {
+    Hover Of(const NodePtr& node, const NodeUtils::HoverOptions& options = NodeUtils::HoverOptions(),
+             bool onPlatform = false) {
         std::shared_ptr<PhpSourceUnit> unit = document_->CurrentUnit();
-        const NodeUtils::HoverContext context{nodes::AstHelpers::GetProject(unit.get()), nullptr, nullptr};
+        const auto platform = s_.server.Environment();
+        const NodeUtils::HoverContext context{nodes::AstHelpers::GetProject(unit.get()), nullptr,
+                                              onPlatform ? platform.get() : nullptr};
         MarkedString header;
         std::u16string body;
         Hover hover;
@@ -74,6 +77,11 @@ function f() {}
  * @see command:workbench.action.run
  */
 function g() {}
+/**
+ * Relative to __DIR__, not __FILE__.
+ * @deprecated use f
+ */
+function h() {}
 $0)";
 
 TEST_F(HoverTextsTest, AMethodShowsItsContainerParametersReturnThrowsAndSeeAlso) {
@@ -120,6 +128,17 @@ TEST_F(HoverTextsTest, DocTextBecomesMarkdownAndOnlySafeLinksStayLinks) {
     EXPECT_EQ(f.Body.find("](command:"), std::string::npos) << f.Body;
     const Hover g = Of(Declared(u"App\\g"));
     EXPECT_EQ(g.Body, "Runs a command.\n\n_@see_ command:workbench.action.run");
+}
+
+TEST_F(HoverTextsTest, MagicConstantsReadAsCodeAndADeprecationIsToldOnTheTargetPlatform) {
+    Open(Source);
+    NodeUtils::HoverOptions options;
+    EXPECT_EQ(Of(Declared(u"App\\h"), options, true).Body,
+              "Relative to `__DIR__`, not `__FILE__`.\n\n_@deprecated_ use f");
+    // Without a platform, or without the option, nothing is told.
+    EXPECT_EQ(Of(Declared(u"App\\h"), options, false).Body, "Relative to `__DIR__`, not `__FILE__`.");
+    options.ShowDeprecated = false;
+    EXPECT_EQ(Of(Declared(u"App\\h"), options, true).Body, "Relative to `__DIR__`, not `__FILE__`.");
 }
 
 TEST_F(HoverTextsTest, AKeywordWithoutSummaryHasNoHover) {
