@@ -141,6 +141,39 @@ TEST_F(HoverTextsTest, MagicConstantsReadAsCodeAndADeprecationIsToldOnTheTargetP
     EXPECT_EQ(Of(Declared(u"App\\h"), options, true).Body, "Relative to `__DIR__`, not `__FILE__`.");
 }
 
+TEST_F(HoverTextsTest, RelativeSeeAlsoTargetsResolveAgainstTheDeclarationsFile) {
+    Open(Source);
+    const NodePtr f = Declared(u"App\\f");
+    const struct {
+        const char16_t* url;
+        const char* absolute;
+    } rows[] = {
+        {u"../docs/a.md", "file:///work/docs/a.md"},
+        {u"./b.md", "file:///work/app/b.md"},
+        {u"b.md#part", "file:///work/app/b.md#part"},
+        {u"/etc/c.md", "file:///etc/c.md"},
+        {u"https://php.net/x", "https://php.net/x"},
+        // A URL with a scheme of its own is no path.
+        {u"mailto:a@b.c", "mailto:a@b.c"},
+        {u"  ", "(fails)"},
+    };
+    for (const auto& row : rows) {
+        std::u16string absolute;
+        const bool made = NodeUtils::TryMakeAbsoluteUri(*f, row.url, absolute);
+        EXPECT_EQ(made ? text::Utf16ToUtf8(absolute) : "(fails)", row.absolute) << text::Utf16ToUtf8(row.url);
+    }
+}
+
+TEST_F(HoverTextsTest, TheDefaultDetailNamesTheKindWithoutMemberFlags) {
+    Open(Source);
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Method(u"App\\Foo", u"bar"))), "(function) bar");
+    // Flags other than the member's stay, each in words.
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Method(u"App\\Foo", u"run"))),
+              "(function, is internal) run");
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Declared(u"App\\Foo"))), "(type) App\\Foo");
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Declared(u"App\\f"))), "(function) f");
+}
+
 TEST_F(HoverTextsTest, AKeywordWithoutSummaryHasNoHover) {
     struct Keyword final : library::KeywordNode {
         explicit Keyword(std::u16string summary) : summary_(std::move(summary)) {}
