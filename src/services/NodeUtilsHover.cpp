@@ -381,9 +381,8 @@ bool NodeUtils::TryGetSeeAlsoAsMarkdown(const HoverContext& context, const INode
             tables ? tables->GetClass(translate(className.QualifiedName(), php::syntax::AliasKind::Type)) : nullptr;
         const INode* typeNode = type ? type->AsTypeNode() : nullptr;
         markdown = typeNode ? GetNodeAsMarkdown(*typeNode, written) : written;
-        if (memberName.HasValue() || !memberName.Name().Value().View().empty())
-            if (!memberName.Name().Value().View().empty())
-                markdown.append(u"::").append(memberName.Name().Value().View());
+        if (!memberName.Name().Value().View().empty())
+            markdown.append(u"::").append(memberName.Name().Value().View());
     } else if (functionName.HasValue()) {
         const std::u16string written = functionName.QualifiedName().ToString();
         std::shared_ptr<const php::nodes::tables::ITableFunction> function =

@@ -82,6 +82,11 @@ function g() {}
  * @deprecated use f
  */
 function h() {}
+/**
+ * Calls g.
+ * @see g() first
+ */
+function k() {}
 $0)";
 
 TEST_F(HoverTextsTest, AMethodShowsItsContainerParametersReturnThrowsAndSeeAlso) {
@@ -126,6 +131,11 @@ TEST_F(HoverTextsTest, DocTextBecomesMarkdownAndOnlySafeLinksStayLinks) {
         << f.Body;
     // A command is shown, never offered as a link to run.
     EXPECT_EQ(f.Body.find("](command:"), std::string::npos) << f.Body;
+    // A function of the project links to its line (1-based) in its file.
+    const std::string source = Source;
+    const std::size_t gLine = std::count(source.begin(), source.begin() + source.find("function g()"), '\n') + 1;
+    EXPECT_EQ(Of(Declared(u"App\\k")).Body,
+              "Calls g.\n\n_@see_ function [g](file:///work/app/main.php#" + std::to_string(gLine) + ")() first");
     const Hover g = Of(Declared(u"App\\g"));
     EXPECT_EQ(g.Body, "Runs a command.\n\n_@see_ command:workbench.action.run");
 }
