@@ -157,6 +157,38 @@ TEST_F(CompletionItemsTest, LabelDetailsShowTheSignatureOrTheNamespaceByTheFlags
     }
 }
 
+TEST_F(CompletionItemsTest, ASignatureKeptBetweenListsFollowsAnEditedDeclaration) {
+    s_.server.Options().CompletionFlags = 32;
+    for (const char* parameters : {"$a, $b", "int $x", "$a, $b"}) {
+        Open(std::string("<?php\nnamespace App {\ntw$0;\n}\nnamespace Lib {\nfunction two(") + parameters + ") {}\n}\n");
+        // Asked twice: the second list takes the kept signature.
+        for (int round = 0; round < 2; ++round) {
+            const CompletionList list = Complete({Declared(u"Lib\\two")});
+            ASSERT_TRUE(Labelled(list, u"two"));
+            EXPECT_EQ(Detail(*Labelled(list, u"two")), std::string("(") + parameters + ")") << round;
+        }
+    }
+}
+
+TEST_F(CompletionItemsTest, AKeptSignatureIsNotTakenForANewDeclarationAtTheSameAddress) {
+    Open(std::string("<?php\nnamespace App {\nx$0;\n}") + Declarations);
+    auto one = std::dynamic_pointer_cast<const nodes::IFunctionNode>(Declared(u"Lib\\one"));
+    auto two = std::dynamic_pointer_cast<const nodes::IFunctionNode>(Declared(u"Lib\\two"));
+    ASSERT_TRUE(one && two);
+    // Both declarations live in one place in turn, as freed memory is reused.
+    alignas(Renamed) unsigned char storage[sizeof(Renamed)];
+    auto place = [&](const std::shared_ptr<const nodes::IFunctionNode>& function) {
+        const Renamed* node = new (storage) Renamed(function, u"f");
+        return NodePtr(std::shared_ptr<const Renamed>(node, [](const Renamed* placed) { placed->~Renamed(); }));
+    };
+    NodePtr first = place(one);
+    EXPECT_EQ(text::Utf16ToUtf8(Context().SignatureDetail(first)), "($a)");
+    EXPECT_EQ(text::Utf16ToUtf8(Context().SignatureDetail(first)), "($a)");
+    first.reset();
+    NodePtr second = place(two);
+    EXPECT_EQ(text::Utf16ToUtf8(Context().SignatureDetail(second)), "($a, $b)");
+}
+
 TEST(CompletionTemplateDetailsTest, ATagSnippetShowsWhatFollowsItsLabelOnOneLine) {
     const struct {
         const char16_t* label;
