@@ -84,6 +84,23 @@ std::shared_ptr<const nodes::tables::ITables> PhpCompletionContext::Tables() con
     return project_ ? project_->Tables() : nullptr;
 }
 
+std::u16string PhpCompletionContext::SignatureDetail(const std::shared_ptr<const nodes::INode>& node) const {
+    if (!node)
+        return {};
+    auto found = signatures_.find(node.get());
+    if (found != signatures_.end() && found->second.first.lock() == node)
+        return found->second.second;
+    // Declarations of edited files go: their entries with them, once the
+    // cache has grown past the last pruning.
+    if (signatures_.size() >= prunedAt_ * 2 + 1024) {
+        std::erase_if(signatures_, [](const auto& entry) { return entry.second.first.expired(); });
+        prunedAt_ = signatures_.size();
+    }
+    std::u16string signature = CompletionUtils::FunctionSignature(*node);
+    signatures_[node.get()] = {node, signature};
+    return signature;
+}
+
 lsp::utils::NodeUtils::HoverOptions PhpCompletionContext::HoverOptions(const ServerOptions& options) {
     lsp::utils::NodeUtils::HoverOptions hover;
     hover.ShowParameters = options.HoverParameters;

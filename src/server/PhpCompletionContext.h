@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorvale::php::nodes::project {
@@ -81,6 +84,9 @@ public:
     const quorvale::languageserver::projection::ITextProjection* Projection() const override;
     const nodes::environments::IPhpEnvironment* Platform() const override { return platform_.get(); }
     std::shared_ptr<const nodes::tables::ITables> Tables() const override;
+    /// Kept for the declarations' lifetime: a list of thousands of functions
+    /// writes each signature once.
+    std::u16string SignatureDetail(const std::shared_ptr<const nodes::INode>& node) const override;
 
     // ICodeSenseNodeInfo, answered by the wrapped caret context.
     const void* File() const override { return Inner().File(); }
@@ -121,6 +127,11 @@ private:
     int32_t completionFlags_ = 0;
     bool hasVariablePrefix_ = false;
     std::optional<Range> replaceRange_;
+    /// Signatures by declaration; an entry whose declaration is gone is
+    /// written anew (and dropped when the cache is pruned).
+    mutable std::unordered_map<const nodes::INode*, std::pair<std::weak_ptr<const nodes::INode>, std::u16string>>
+        signatures_;
+    mutable std::size_t prunedAt_ = 0;
     /// Numbers the lists; an item's data carries its list's number.
     int64_t generation_ = 0;
 };

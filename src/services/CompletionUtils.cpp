@@ -85,13 +85,12 @@ bool StartsWith(std::u16string_view text, char16_t c) { return !text.empty() && 
 
 // A function shows its parameters and return type after the label; another
 // declaration the namespace it comes from.
-void SetLabelDetails(CompletionItem& item, const INode& node, const php::syntax::QualifiedName& name, int32_t flags) {
+void SetLabelDetails(CompletionItem& item, const NodeItem& candidate, const php::syntax::QualifiedName& name,
+                     const ICompletionItemContext& context) {
+    const int32_t flags = context.CompletionFlags();
+    const INode& node = *candidate.Node;
     if ((flags & CompletionUtils::SignatureDetail) != 0 && node.AsFunction()) {
-        php::nodes::FunctionHelpers::HeaderOptions options;
-        options.IncludeKeyword = false;
-        options.IncludeName = false;
-        options.NameStyle = 1;
-        std::u16string signature = php::nodes::FunctionHelpers::HeaderString(*node.AsFunction(), options);
+        std::u16string signature = context.SignatureDetail(candidate.Node);
         if (signature.empty())
             return;
         if (!item.LabelDetails)
@@ -105,6 +104,21 @@ void SetLabelDetails(CompletionItem& item, const INode& node, const php::syntax:
 }
 
 } // namespace
+
+std::u16string ICompletionItemContext::SignatureDetail(const std::shared_ptr<const INode>& node) const {
+    return CompletionUtils::FunctionSignature(*node);
+}
+
+std::u16string CompletionUtils::FunctionSignature(const INode& node) {
+    const php::nodes::IFunctionNode* function = node.AsFunction();
+    if (!function)
+        return {};
+    php::nodes::FunctionHelpers::HeaderOptions options;
+    options.IncludeKeyword = false;
+    options.IncludeName = false;
+    options.NameStyle = 1;
+    return php::nodes::FunctionHelpers::HeaderString(*function, options);
+}
 
 CompletionItemKind CompletionUtils::GetNodeKind(const INode& node) {
     if (const auto* function = node.AsFunction())
@@ -237,7 +251,7 @@ CompletionItem CompletionUtils::GetNodeCompletion(const NodeItem& node, const IC
         } else {
             item._sortTextPrefix = StartsWith(label, u'_') ? u"9" : u"1";
         }
-        SetLabelDetails(item, *node.Node, *qualified, context.CompletionFlags());
+        SetLabelDetails(item, node, *qualified, context);
     }
     if (KindValue(*node.Node) == static_cast<int32_t>(NodeKind::NamedArgument)) {
         item.TextEditText = node.Node->Name().ToU16String();

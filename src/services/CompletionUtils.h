@@ -42,6 +42,9 @@ public:
     /// The tables a class's constructor is looked up in; none looks only
     /// at the class's own methods.
     virtual std::shared_ptr<const php::nodes::tables::ITables> Tables() const { return nullptr; }
+    /// A function's signature as its label detail (`CompletionUtils::
+    /// FunctionSignature`); a context may keep them between lists.
+    virtual std::u16string SignatureDetail(const std::shared_ptr<const php::nodes::INode>& node) const;
 };
 
 class CompletionUtils {
@@ -75,6 +78,9 @@ public:
                                                              bool deferSnippet);
 
     static protocol::CompletionItemKind GetNodeKind(const php::nodes::INode& node);
+    /// "(parameters): return type" of a function, simple names; empty for
+    /// any other node.
+    static std::u16string FunctionSignature(const php::nodes::INode& node);
 
     /// Sets the item's insert text, edit and format from the candidate: its
     /// own replacement, its snippet, or parentheses after a callable.

@@ -18,7 +18,6 @@
 #include "types/nodes/NodeInterfaces.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,8 +174,9 @@ public:
         /// The header's name style: 0 names shortened through the caret's
         /// names, 1 simple names, 2 full names.
         int32_t HeaderOption = 0;
-        /// Past this width a function header puts every parameter on a line.
-        int32_t HeaderWidthOption = std::numeric_limits<int32_t>::max();
+        /// Past this width a function header puts every parameter on a line
+        /// (the width headers elsewhere wrap at).
+        int32_t HeaderWidthOption = 60;
         /// A "# Type::member" line above the header.
         bool ShowContainer = true;
         /// The "@internal" line and the manual link.

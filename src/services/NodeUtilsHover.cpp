@@ -27,9 +27,6 @@ using php::nodes::INode;
 using php::nodes::NodeKind;
 using StringExtension = ::php::kestrune::language::nodes::StringExtension;
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsAsciiLetterOrDigit(char16_t c) { return IsAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
-
 bool HasKind(const INode& node, NodeKind bits) { return (node.Kind() & bits) != NodeKind::Unknown; }
 
 std::u16string Trim(std::u16string_view text) { return std::u16string(quorvale::text::TrimWhiteSpace(text)); }
@@ -122,20 +119,6 @@ std::u16string KindName(NodeKind kind) {
             }
     }
     return text;
-}
-
-/// The scheme of a URI ("http" of "http://x"), or empty for a relative one.
-std::u16string_view SchemeOf(std::u16string_view uri) {
-    if (uri.empty() || !IsAsciiLetter(uri[0]))
-        return {};
-    for (std::size_t i = 1; i < uri.size(); ++i) {
-        const char16_t c = uri[i];
-        if (c == u':')
-            return uri.substr(0, i);
-        if (!IsAsciiLetterOrDigit(c) && c != u'+' && c != u'-' && c != u'.')
-            return {};
-    }
-    return {};
 }
 
 // The base URI's directory, with "." and ".." of the relative part applied.
@@ -381,9 +364,8 @@ bool NodeUtils::TryGetSeeAlsoAsMarkdown(const HoverContext& context, const INode
             tables ? tables->GetClass(translate(className.QualifiedName(), php::syntax::AliasKind::Type)) : nullptr;
         const INode* typeNode = type ? type->AsTypeNode() : nullptr;
         markdown = typeNode ? GetNodeAsMarkdown(*typeNode, written) : written;
-        if (memberName.HasValue() || !memberName.Name().Value().View().empty())
-            if (!memberName.Name().Value().View().empty())
-                markdown.append(u"::").append(memberName.Name().Value().View());
+        if (!memberName.Name().Value().View().empty())
+            markdown.append(u"::").append(memberName.Name().Value().View());
     } else if (functionName.HasValue()) {
         const std::u16string written = functionName.QualifiedName().ToString();
         std::shared_ptr<const php::nodes::tables::ITableFunction> function =
@@ -415,12 +397,12 @@ bool NodeUtils::TryMakeAbsoluteUri(const INode& node, std::u16string_view url, s
     if (IsBlank(url))
         return false;
     // A URL naming its scheme ("mailto:", "command:") is no path to resolve.
-    if (url.find(u"://") != std::u16string_view::npos || !SchemeOf(url).empty()) {
+    if (url.find(u"://") != std::u16string_view::npos || !PHPDocUtils::UriScheme(url).empty()) {
         absolute = std::u16string(url);
         return true;
     }
     const std::optional<std::u16string> base = TryGetUri(node);
-    if (!base || SchemeOf(*base).empty() || base->find(u"://") == std::u16string::npos)
+    if (!base || PHPDocUtils::UriScheme(*base).empty() || base->find(u"://") == std::u16string::npos)
         return false;
     absolute = ResolveRelative(*base, url);
     return true;

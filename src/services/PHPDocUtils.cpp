@@ -28,16 +28,24 @@ bool IsNullType(const TypeRef* type) {
 
 } // namespace
 
+std::u16string_view PHPDocUtils::UriScheme(std::u16string_view uri) {
+    if (uri.empty() || !IsAsciiLetter(uri[0]))
+        return {};
+    for (std::size_t i = 1; i < uri.size(); ++i) {
+        const char16_t c = uri[i];
+        if (c == u':')
+            return uri.substr(0, i);
+        if (!IsAsciiLetterOrDigit(c) && c != u'+' && c != u'-' && c != u'.')
+            return {};
+    }
+    return {};
+}
+
 bool PHPDocUtils::IsSafeLinkTarget(std::u16string_view target) {
-    std::size_t i = 0;
-    if (!target.empty() && IsAsciiLetter(target[0]))
-        while (i < target.size() && (IsAsciiLetterOrDigit(target[i]) || target[i] == u'+' ||
-                                     target[i] == u'-' || target[i] == u'.'))
-            ++i;
+    const std::u16string_view scheme = UriScheme(target);
     // Without a scheme the target is relative to the document's own place.
-    if (i == 0 || i == target.size() || target[i] != u':')
+    if (scheme.empty())
         return true;
-    const std::u16string_view scheme = target.substr(0, i);
     for (std::u16string_view allowed : {u"http", u"https", u"file", u"phpmanual"})
         if (quorvale::text::EqualsIgnoreAsciiCase(scheme, allowed))
             return true;

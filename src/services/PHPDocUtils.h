@@ -28,6 +28,8 @@ public:
     /// An http, https, file or phpmanual URI, or a relative one: what a hover
     /// may let the editor open. Anything else (a command, a script) is not.
     static bool IsSafeLinkTarget(std::u16string_view target);
+    /// The scheme of a URI ("http" of "http://x"); empty for a relative one.
+    static std::u16string_view UriScheme(std::u16string_view uri);
 
     /// The declared type as PHPDoc type text: classes shortened through
     /// `naming`, or with a leading "\" when `fullyQualified` in a namespace;

@@ -114,8 +114,8 @@ test('completion after each trigger character', { timeout: 120000 }, async () =>
                 assert.strictEqual(list.itemDefaults.insertTextFormat, 1);
                 for (const item of list.items)
                     for (const key of Object.keys(item))
-                        assert.ok(['label', 'kind', 'sortText', 'filterText', 'data', 'insertTextFormat', 'textEditText',
-                            'textEdit']
+                        assert.ok(['label', 'labelDetails', 'tags', 'kind', 'sortText', 'filterText', 'data',
+                            'insertTextFormat', 'textEditText', 'textEdit']
                             .includes(key), `${trigger.character}: ${JSON.stringify(item)}`);
                 seen[trigger.character] = list.items.map((item) => item.label);
             }

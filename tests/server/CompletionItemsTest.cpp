@@ -2,7 +2,10 @@
 // constructed class gets, and what a deprecated declaration becomes.
 #include "CompletionFixture.h"
 
+#include "jsonrpc/ipc/IQuillmindServer.h"
 #include "types/nodes/ForwardedFunctionNode.h"
+
+#include <stdexcept>
 
 namespace quorvale::php::languageserver {
 namespace {
@@ -154,6 +157,38 @@ TEST_F(CompletionItemsTest, LabelDetailsShowTheSignatureOrTheNamespaceByTheFlags
     }
 }
 
+TEST_F(CompletionItemsTest, ASignatureKeptBetweenListsFollowsAnEditedDeclaration) {
+    s_.server.Options().CompletionFlags = 32;
+    for (const char* parameters : {"$a, $b", "int $x", "$a, $b"}) {
+        Open(std::string("<?php\nnamespace App {\ntw$0;\n}\nnamespace Lib {\nfunction two(") + parameters + ") {}\n}\n");
+        // Asked twice: the second list takes the kept signature.
+        for (int round = 0; round < 2; ++round) {
+            const CompletionList list = Complete({Declared(u"Lib\\two")});
+            ASSERT_TRUE(Labelled(list, u"two"));
+            EXPECT_EQ(Detail(*Labelled(list, u"two")), std::string("(") + parameters + ")") << round;
+        }
+    }
+}
+
+TEST_F(CompletionItemsTest, AKeptSignatureIsNotTakenForANewDeclarationAtTheSameAddress) {
+    Open(std::string("<?php\nnamespace App {\nx$0;\n}") + Declarations);
+    auto one = std::dynamic_pointer_cast<const nodes::IFunctionNode>(Declared(u"Lib\\one"));
+    auto two = std::dynamic_pointer_cast<const nodes::IFunctionNode>(Declared(u"Lib\\two"));
+    ASSERT_TRUE(one && two);
+    // Both declarations live in one place in turn, as freed memory is reused.
+    alignas(Renamed) unsigned char storage[sizeof(Renamed)];
+    auto place = [&](const std::shared_ptr<const nodes::IFunctionNode>& function) {
+        const Renamed* node = new (storage) Renamed(function, u"f");
+        return NodePtr(std::shared_ptr<const Renamed>(node, [](const Renamed* placed) { placed->~Renamed(); }));
+    };
+    NodePtr first = place(one);
+    EXPECT_EQ(text::Utf16ToUtf8(Context().SignatureDetail(first)), "($a)");
+    EXPECT_EQ(text::Utf16ToUtf8(Context().SignatureDetail(first)), "($a)");
+    first.reset();
+    NodePtr second = place(two);
+    EXPECT_EQ(text::Utf16ToUtf8(Context().SignatureDetail(second)), "($a, $b)");
+}
+
 TEST(CompletionTemplateDetailsTest, ATagSnippetShowsWhatFollowsItsLabelOnOneLine) {
     const struct {
         const char16_t* label;
@@ -175,6 +210,63 @@ TEST(CompletionTemplateDetailsTest, ATagSnippetShowsWhatFollowsItsLabelOnOneLine
         const auto details = NodeUtils::GetLabelDetails(item);
         EXPECT_EQ(details ? details->Detail : std::nullopt, row.detail) << text::Utf16ToUtf8(row.snippet);
     }
+}
+
+} // namespace
+} // namespace quorvale::php::languageserver
+
+namespace quorvale::php::languageserver {
+namespace {
+
+/// Answers every prediction with one text, or fails.
+class ScriptedEngine final : public lsp::ipc::IQuillmindServer {
+public:
+    explicit ScriptedEngine(std::optional<std::u16string> answer, bool fails = false)
+        : answer_(std::move(answer)), fails_(fails) {}
+    std::optional<std::u16string> Predict(const std::u16string& uri, int32_t position) override {
+        asked.emplace_back(uri, position);
+        if (fails_)
+            throw std::runtime_error("the pipe broke");
+        return answer_;
+    }
+    std::optional<std::u16string> ComposeSummary(const std::u16string&, const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::u16string, int32_t>> asked;
+
+private:
+    std::optional<std::u16string> answer_;
+    bool fails_;
+};
+
+TEST(CompletionPreSelectTest, TheEnginesProposalMarksOneItemAndAFailureMarksNone) {
+    auto list = [] {
+        std::vector<CompletionItem> items(3);
+        items[0].Label = u"ar";
+        items[1].Label = u"array_map";
+        items[2].Label = u"array";
+        return items;
+    };
+    std::vector<std::string> logged;
+    auto log = [&](const std::exception& failure) { logged.emplace_back(failure.what()); };
+
+    std::vector<CompletionItem> items = list();
+    ScriptedEngine engine(u"arr");
+    EXPECT_EQ(CompletionHandlers::PreSelect(engine, items, u"file:///a.php", 7, log), 1);
+    EXPECT_TRUE(items[1].PreSelect);
+    ASSERT_EQ(engine.asked.size(), 1u);
+    EXPECT_EQ(engine.asked[0], std::make_pair(std::u16string(u"file:///a.php"), 7));
+
+    // No answer, and a call that fails: the list goes out unmarked.
+    ScriptedEngine silent(std::nullopt);
+    ScriptedEngine broken(u"arr", true);
+    for (ScriptedEngine* other : {&silent, &broken}) {
+        std::vector<CompletionItem> untouched = list();
+        EXPECT_EQ(CompletionHandlers::PreSelect(*other, untouched, u"file:///a.php", 0, log), -1);
+        for (const CompletionItem& item : untouched)
+            EXPECT_FALSE(item.PreSelect);
+    }
+    EXPECT_EQ(logged, std::vector<std::string>{"the pipe broke"});
 }
 
 } // namespace

@@ -23,9 +23,12 @@ protected:
         std::string Body;
     };
 
-    Hover Of(const NodePtr& node, const NodeUtils::HoverOptions& options = NodeUtils::HoverOptions()) {
+    Hover Of(const NodePtr& node, const NodeUtils::HoverOptions& options = NodeUtils::HoverOptions(),
+             bool onPlatform = false) {
         std::shared_ptr<PhpSourceUnit> unit = document_->CurrentUnit();
-        const NodeUtils::HoverContext context{nodes::AstHelpers::GetProject(unit.get()), nullptr, nullptr};
+        const auto platform = s_.server.Environment();
+        const NodeUtils::HoverContext context{nodes::AstHelpers::GetProject(unit.get()), nullptr,
+                                              onPlatform ? platform.get() : nullptr};
         MarkedString header;
         std::u16string body;
         Hover hover;
@@ -74,6 +77,16 @@ function f() {}
  * @see command:workbench.action.run
  */
 function g() {}
+/**
+ * Relative to __DIR__, not __FILE__.
+ * @deprecated use f
+ */
+function h() {}
+/**
+ * Calls g.
+ * @see g() first
+ */
+function k() {}
 $0)";
 
 TEST_F(HoverTextsTest, AMethodShowsItsContainerParametersReturnThrowsAndSeeAlso) {
@@ -118,8 +131,57 @@ TEST_F(HoverTextsTest, DocTextBecomesMarkdownAndOnlySafeLinksStayLinks) {
         << f.Body;
     // A command is shown, never offered as a link to run.
     EXPECT_EQ(f.Body.find("](command:"), std::string::npos) << f.Body;
+    // A function of the project links to its line (1-based) in its file.
+    const std::string source = Source;
+    const std::size_t gLine = std::count(source.begin(), source.begin() + source.find("function g()"), '\n') + 1;
+    EXPECT_EQ(Of(Declared(u"App\\k")).Body,
+              "Calls g.\n\n_@see_ function [g](file:///work/app/main.php#" + std::to_string(gLine) + ")() first");
     const Hover g = Of(Declared(u"App\\g"));
     EXPECT_EQ(g.Body, "Runs a command.\n\n_@see_ command:workbench.action.run");
+}
+
+TEST_F(HoverTextsTest, MagicConstantsReadAsCodeAndADeprecationIsToldOnTheTargetPlatform) {
+    Open(Source);
+    NodeUtils::HoverOptions options;
+    EXPECT_EQ(Of(Declared(u"App\\h"), options, true).Body,
+              "Relative to `__DIR__`, not `__FILE__`.\n\n_@deprecated_ use f");
+    // Without a platform, or without the option, nothing is told.
+    EXPECT_EQ(Of(Declared(u"App\\h"), options, false).Body, "Relative to `__DIR__`, not `__FILE__`.");
+    options.ShowDeprecated = false;
+    EXPECT_EQ(Of(Declared(u"App\\h"), options, true).Body, "Relative to `__DIR__`, not `__FILE__`.");
+}
+
+TEST_F(HoverTextsTest, RelativeSeeAlsoTargetsResolveAgainstTheDeclarationsFile) {
+    Open(Source);
+    const NodePtr f = Declared(u"App\\f");
+    const struct {
+        const char16_t* url;
+        const char* absolute;
+    } rows[] = {
+        {u"../docs/a.md", "file:///work/docs/a.md"},
+        {u"./b.md", "file:///work/app/b.md"},
+        {u"b.md#part", "file:///work/app/b.md#part"},
+        {u"/etc/c.md", "file:///etc/c.md"},
+        {u"https://php.net/x", "https://php.net/x"},
+        // A URL with a scheme of its own is no path.
+        {u"mailto:a@b.c", "mailto:a@b.c"},
+        {u"  ", "(fails)"},
+    };
+    for (const auto& row : rows) {
+        std::u16string absolute;
+        const bool made = NodeUtils::TryMakeAbsoluteUri(*f, row.url, absolute);
+        EXPECT_EQ(made ? text::Utf16ToUtf8(absolute) : "(fails)", row.absolute) << text::Utf16ToUtf8(row.url);
+    }
+}
+
+TEST_F(HoverTextsTest, TheDefaultDetailNamesTheKindWithoutMemberFlags) {
+    Open(Source);
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Method(u"App\\Foo", u"bar"))), "(function) bar");
+    // Flags other than the member's stay, each in words.
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Method(u"App\\Foo", u"run"))),
+              "(function, is internal) run");
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Declared(u"App\\Foo"))), "(type) App\\Foo");
+    EXPECT_EQ(text::Utf16ToUtf8(NodeUtils::GetDefaultNodeDetail(*Declared(u"App\\f"))), "(function) f");
 }
 
 TEST_F(HoverTextsTest, AKeywordWithoutSummaryHasNoHover) {
