@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/KnownCodeActionsInstaller.h"
+#include "refactoring/visitors/FindKeywordVisitor.h"
 
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
@@ -68,6 +69,8 @@ void Program::Main(int argc, const char* const* argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The conventions' code-action keys are the refactorings' catalogue.
     ::quorvale::php::app::InstallKnownCodeActions();
+    // Keyword highlights and label references.
+    ::quorvale::php::refactoring::visitors::RegisterKeywordAndLabelSearches();
 
     jsonrpc::FileDescriptorStream output(STDOUT_FILENO);
     jsonrpc::FileDescriptorStream input(STDIN_FILENO);

@@ -1,0 +1,113 @@
+// The rename texts of the widest searches over the Laravel framework, loaded
+// into one project: the classes whose base name most files mention. Each
+// class is searched (every file, one thread) and its references' rename
+// texts are made, five times each; the medians of both and their ratio.
+//
+// usage: rename_texts_bench [FOLDER]   (default /usr/share/php/Illuminate)
+
+#include "BenchFigures.h"
+#include "CorpusFiles.h"
+#include "RefactoringTestSupport.h"
+#include "nodes/AstHelpers.h"
+#include "refactoring/NodeReferenceExtensions.h"
+#include "refactoring/RefactoringFactory.h"
+#include "refactoring/RefactoringTypeProvider.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/NodeCast.h"
+#include "text/Utf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace quorvale::php;
+using namespace quorvale::php::refactoring;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::string Lower(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text)
+        out += c < 128 ? static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c) : '?';
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "/usr/share/php/Illuminate";
+    auto project = testing::TestProject::Create();
+    std::vector<std::shared_ptr<const nodes::project::IFileInfo>> files;
+    std::vector<std::string> lowered;
+    for (const std::string& path : quorvale::testing::CorpusFiles()) {
+        if (!path.starts_with(folder))
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!quorvale::text::IsValidUtf8(bytes))
+            continue;
+        try {
+            files.push_back(project->Add(quorvale::text::Utf8ToUtf16(path), quorvale::text::Utf8ToUtf16(bytes)));
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::string low = bytes;
+        for (char& c : low)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        lowered.push_back(std::move(low));
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "no PHP files under %s\n", folder.c_str());
+        return 1;
+    }
+    auto provider = RefactoringTypeProvider::Create(project->Tables());
+    std::vector<std::pair<std::size_t, std::shared_ptr<const implementation::NodeInfo>>> classes;
+    for (const auto& entry : files) {
+        auto file = std::static_pointer_cast<const nodes::GlobalCodeNode>(entry);
+        for (syntax::ast::TypeDecl* type : nodes::AstHelpers::GetDeclaredTypes(&file->Root())) {
+            if (!syntax::ast::NodeCast<syntax::ast::NamedTypeDecl>(type))
+                continue;
+            const std::string base = Lower(type->QualifiedName().Name().View());
+            std::size_t mentions = 0;
+            for (const std::string& text : lowered)
+                mentions += text.find(base) != std::string::npos;
+            classes.push_back({mentions, std::make_shared<const implementation::NodeInfo>(file, *type)});
+        }
+    }
+    std::sort(classes.begin(), classes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    classes.resize(std::min<std::size_t>(classes.size(), 5));
+
+    std::printf("%-50s %8s %10s %10s %8s\n", "class", "refs", "search ms", "texts ms", "ratio");
+    for (const auto& [mentions, element] : classes) {
+        std::vector<double> searches, texts;
+        std::size_t count = 0;
+        for (int run = 0; run < 6; ++run) {
+            const auto start = Clock::now();
+            std::vector<NodeReference> references = RefactoringFactory::FindReferencesAt(files, provider.get(), element.get());
+            const auto searched = Clock::now();
+            std::size_t made = 0;
+            for (const NodeReference& reference : references)
+                made += NodeReferenceExtensions::GenerateRename(reference, element->NodeKind(), u"QvRenamedType")
+                            .has_value();
+            const auto done = Clock::now();
+            count = references.size();
+            if (run == 0 || made == static_cast<std::size_t>(-1))
+                continue; // warm-up
+            searches.push_back(Millis(searched - start));
+            texts.push_back(Millis(done - searched));
+        }
+        const double search = bench::Percentiles(searches).P50, text = bench::Percentiles(texts).P50;
+        std::printf("%-50s %8zu %10.2f %10.3f %8.4f\n", quorvale::text::Utf16ToUtf8(*element->ElementName()).c_str(),
+                    count, search, text, search > 0 ? text / search : 0.0);
+    }
+    return 0;
+}
