@@ -16,6 +16,7 @@
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
+#include "syntax/ast/Literals.h"
 #include "syntax/ast/Statements.h"
 #include "text/Utf.h"
 
@@ -57,6 +58,15 @@ public:
     void VisitFormalParam(syntax::ast::FormalParam& x) override {
         Add(x.NameSpan());
         TreeVisitor::VisitFormalParam(x);
+    }
+    void VisitDirectFcnCall(syntax::ast::DirectFcnCall& x) override {
+        // The constants `define` declares, named inside its string.
+        auto arguments = x.CallSignature().Parameters();
+        if (!x.IsMemberOf() && x.SimpleName() == std::u16string_view(u"define") && !arguments.empty() &&
+            arguments.front().Expression())
+            if (auto* literal = dynamic_cast<syntax::ast::StringLiteral*>(arguments.front().Expression()))
+                Add(literal->Span());
+        TreeVisitor::VisitDirectFcnCall(x);
     }
     void VisitDirectVarUse(syntax::ast::DirectVarUse& x) override {
         if (!x.IsMemberOf())
@@ -150,6 +160,20 @@ int32_t Shifted(int32_t position, const std::vector<std::pair<syntax::Span, std:
     return position + shift;
 }
 
+/// Why a token of the old name is left: what PHP's token says it is.
+std::string Cause(NodeKind kind, const std::string& token) {
+    if (token == "T_COMMENT" || token == "T_DOC_COMMENT")
+        return "comment text (prose, or doc words that name no type)";
+    if (token == "T_CONSTANT_ENCAPSED_STRING" || token == "T_ENCAPSED_AND_WHITESPACE")
+        return "string text that names no symbol of the kind";
+    if (token == "T_VARIABLE")
+        return kind == NodeKind::LocalVariable ? "the same variable name in another routine"
+                                               : "a variable of the same name";
+    if (token == "T_STRING" || token.starts_with("T_NAME_"))
+        return "a name in code: a member, or another symbol of the same base name";
+    return "a keyword (" + token + ")";
+}
+
 class RenameRoundTripOracleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -208,9 +232,9 @@ protected:
                     found[kind].push_back({i, position, kind, *info->ElementName()});
             }
         }
-        const std::map<NodeKind, std::size_t> quotas = {{NodeKind::Type, 80},     {NodeKind::Function, 60},
-                                                        {NodeKind::Constant, 30}, {NodeKind::Label, 10},
-                                                        {NodeKind::LocalVariable, 120}};
+        const std::map<NodeKind, std::size_t> quotas = {{NodeKind::Type, 100},    {NodeKind::Function, 60},
+                                                        {NodeKind::Constant, 40}, {NodeKind::Label, 10},
+                                                        {NodeKind::LocalVariable, 130}};
         std::vector<Symbol> chosen;
         for (const auto& [kind, symbols] : found) {
             const std::size_t quota = quotas.at(kind);
@@ -246,7 +270,7 @@ protected:
             for (std::size_t i = 0; i < files.size(); ++i)
                 if (files[i].get() == static_cast<const nodes::project::IFileInfo*>(reference.File().get()))
                     index = indexes[i];
-            if (index == static_cast<std::size_t>(-1))
+            if (index == static_cast<std::size_t>(-1) || (!reference.IsDefinite() && !possibleToo_))
                 continue;
             try {
                 if (auto text = NodeReferenceExtensions::GenerateRename(reference, info->NodeKind(), newName))
@@ -261,10 +285,163 @@ protected:
 
     static std::vector<CorpusFile>* corpus_;
     static std::shared_ptr<testing::TestProject>* project_;
+    /// Whether possible references are renamed too (a rename marks them for review).
+    static bool possibleToo_;
 };
 
 std::vector<CorpusFile>* RenameRoundTripOracleTest::corpus_ = nullptr;
 std::shared_ptr<testing::TestProject>* RenameRoundTripOracleTest::project_ = nullptr;
+bool RenameRoundTripOracleTest::possibleToo_ = false;
+
+
+struct PassFigures {
+    std::size_t Renamed = 0, Restored = 0, Written = 0, Accepted = 0;
+};
+
+class RenameRoundTripPass : public RenameRoundTripOracleTest {
+public:
+    static PassFigures Run(const std::vector<Symbol>& symbols, bool possible) {
+        const fs::path dir = fs::temp_directory_path() / ("qv-rename-" + std::to_string(::getpid()) + (possible ? "-p" : "-d"));
+        fs::create_directories(dir);
+        std::vector<std::string> written;
+        std::ostringstream leftoverList;
+        std::map<std::string, int> perKind, refused, notRestored;
+        std::size_t renamed = 0, restored = 0, changedFiles = 0;
+        for (std::size_t s = 0; s < symbols.size(); ++s) {
+            const Symbol& symbol = symbols[s];
+            const std::u16string oldName = BaseName(symbol.Name);
+            const std::u16string newName = FreshName(symbol.Kind, s);
+            Edits forward;
+            std::string failure;
+            if (!Rename(symbol.FileIndex, symbol.Position, newName, symbol.Kind, forward, failure)) {
+                ++refused[std::string(KindName(symbol.Kind)) + ": " + failure];
+                continue;
+            }
+            ++renamed;
+            ++perKind[KindName(symbol.Kind)];
+            // The renamed files take the originals' place in the project.
+            std::map<std::size_t, std::u16string> after;
+            bool overlapping = false;
+            for (const auto& [index, edits] : forward) {
+                std::u16string code = (*corpus_)[index].Code;
+                overlapping |= !Apply(code, edits);
+                after[index] = std::move(code);
+            }
+            EXPECT_FALSE(overlapping) << text::Utf16ToUtf8(symbol.Name) << ": overlapping edits";
+            for (const auto& [index, code] : after) {
+                const fs::path path = dir / ("s" + std::to_string(s) + "-" + std::to_string(index) + ".php");
+                std::ofstream(path, std::ios::binary) << text::Utf16ToUtf8(code);
+                written.push_back(path.string());
+                leftoverList << path.string() << '\t' << text::Utf16ToUtf8(oldName) << '\t'
+                             << (symbol.Kind == NodeKind::Type || symbol.Kind == NodeKind::Function ? "i" : "s") << '\n';
+                (*corpus_)[index].File = (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), code);
+                std::swap((*corpus_)[index].Code, after[index]);
+                (*corpus_)[index].Words = testing::Words(text::Utf16ToUtf8((*corpus_)[index].Code));
+            }
+            changedFiles += after.size();
+            // Back: the element at its shifted caret, renamed to its old name.
+            const auto home = forward.find(symbol.FileIndex);
+            const int32_t back = home == forward.end() ? symbol.Position : Shifted(symbol.Position, home->second);
+            Edits backward;
+            bool same = Rename(symbol.FileIndex, back, oldName, symbol.Kind, backward, failure);
+            std::string difference;
+            for (auto& [index, original] : after) {
+                std::u16string code = (*corpus_)[index].Code;
+                if (backward.contains(index))
+                    Apply(code, backward[index]);
+                if (code != original && difference.empty()) {
+                    const auto mismatch = std::mismatch(code.begin(), code.end(), original.begin(), original.end());
+                    const std::size_t at = static_cast<std::size_t>(mismatch.first - code.begin());
+                    const std::size_t from = at > 30 ? at - 30 : 0;
+                    difference = ": " + (*corpus_)[index].Path + " reads \"" +
+                                 text::Utf16ToUtf8(std::u16string_view(code).substr(from, 60)) + "\" for \"" +
+                                 text::Utf16ToUtf8(std::u16string_view(original).substr(from, 60)) + "\"";
+                }
+                same &= code == original;
+                std::swap((*corpus_)[index].Code, original);
+                (*corpus_)[index].Words = testing::Words(text::Utf16ToUtf8((*corpus_)[index].Code));
+                (*corpus_)[index].File = (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), (*corpus_)[index].Code);
+            }
+            same &= backward.size() == after.size();
+            if (same)
+                ++restored;
+            else
+                ++notRestored[std::string(KindName(symbol.Kind)) + " " + text::Utf16ToUtf8(symbol.Name) + " in " +
+                              (*corpus_)[symbol.FileIndex].Path + difference];
+        }
+        for (const auto& [cause, count] : refused)
+            ADD_FAILURE() << "refused: " << cause << " (" << count << ")";
+        for (const auto& [what, count] : notRestored)
+            if (possible)
+                std::cout << "not restored: " << what << "\n";
+            else
+                ADD_FAILURE() << "not restored: " << what;
+
+        // PHP compiles every changed file.
+        const fs::path lintList = dir / "lint.list";
+        {
+            std::ofstream listing(lintList);
+            for (const std::string& path : written)
+                listing << path << '\n';
+        }
+        std::istringstream lint(quorvale::testing::ReadCommandOutput(
+            "php -d opcache.enable_cli=1 '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/formatter_lint.php' '" +
+            lintList.string() + "' 8 </dev/null 2>/dev/null"));
+        std::size_t accepted = 0, lines = 0;
+        for (std::string line; std::getline(lint, line);) {
+            ++lines;
+            if (line.starts_with("OK "))
+                ++accepted;
+            else
+                ADD_FAILURE() << "PHP refuses " << line;
+        }
+        EXPECT_EQ(lines, written.size());
+
+        // The old names' tokens left in the changed files, by kind and token.
+        const fs::path leftovers = dir / "leftovers.list";
+        std::ofstream(leftovers) << leftoverList.str();
+        std::map<std::string, int> causes;
+        std::istringstream tokens(quorvale::testing::ReadCommandOutput(
+            "php '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/rename_leftovers.php' '" + leftovers.string() +
+            "' </dev/null 2>/dev/null"));
+        // The renamed symbol and the original file of each listed file.
+        std::vector<std::pair<std::size_t, std::size_t>> listed;
+        {
+            std::istringstream list(leftoverList.str());
+            for (std::string line; std::getline(list, line);) {
+                const std::size_t slash = line.rfind('/');
+                const std::size_t dash = line.find('-', slash);
+                listed.emplace_back(std::stoul(line.substr(slash + 2, dash - slash - 2)),
+                                    std::stoul(line.substr(dash + 1, line.find('.', dash) - dash - 1)));
+            }
+        }
+        std::map<std::string, std::string> samples;
+        std::pair<std::size_t, std::size_t> current{0, 0};
+        for (std::string line; std::getline(tokens, line);) {
+            if (line.starts_with("@ ")) {
+                current = listed.at(std::stoul(line.substr(2)));
+            } else if (line.starts_with("T ")) {
+                const Symbol& symbol = symbols[current.first];
+                const std::string cause =
+                    std::string(KindName(symbol.Kind)) + " " + Cause(symbol.Kind, line.substr(2, line.rfind(' ') - 2));
+                if (++causes[cause] <= 2)
+                    samples[cause] += " " + (*corpus_)[current.second].Path + ":" + line.substr(line.rfind(' ') + 1) +
+                                      " (" + text::Utf16ToUtf8(BaseName(symbol.Name)) + ")";
+            }
+        }
+        fs::remove_all(dir);
+
+        std::cout << (possible ? "with possible references: " : "definite references: ") << "renamed " << renamed << " of " << symbols.size() << " symbols:";
+        for (const auto& [kind, count] : perKind)
+            std::cout << " " << kind << " " << count;
+        std::cout << "\nchanged files " << changedFiles << ", PHP compiles " << accepted << " of " << written.size()
+                  << "; restored by renaming back " << restored << " of " << renamed << "\nold-name tokens left:";
+        for (const auto& [cause, count] : causes)
+            std::cout << "\n  " << cause << ": " << count << ", e.g." << samples[cause];
+        std::cout << std::endl;
+        return {renamed, restored, written.size(), accepted};
+    }
+};
 
 TEST_F(RenameRoundTripOracleTest, RenamedFilesCompileAndRenameBack) {
     if (corpus_->empty() || std::all_of(corpus_->begin(), corpus_->end(), [](const CorpusFile& f) { return !f.File; }))
@@ -274,125 +451,15 @@ TEST_F(RenameRoundTripOracleTest, RenamedFilesCompileAndRenameBack) {
     const std::vector<Symbol> symbols = PickSymbols();
     ASSERT_GE(symbols.size(), 200u);
 
-    const fs::path dir = fs::temp_directory_path() / ("qv-rename-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::vector<std::string> written;
-    std::ostringstream leftoverList;
-    std::map<std::string, int> perKind, refused, notRestored;
-    std::size_t renamed = 0, restored = 0, changedFiles = 0;
-    for (std::size_t s = 0; s < symbols.size(); ++s) {
-        const Symbol& symbol = symbols[s];
-        const std::u16string oldName = BaseName(symbol.Name);
-        const std::u16string newName = FreshName(symbol.Kind, s);
-        Edits forward;
-        std::string failure;
-        if (!Rename(symbol.FileIndex, symbol.Position, newName, symbol.Kind, forward, failure)) {
-            ++refused[std::string(KindName(symbol.Kind)) + ": " + failure];
-            continue;
-        }
-        ++renamed;
-        ++perKind[KindName(symbol.Kind)];
-        // The renamed files take the originals' place in the project.
-        std::map<std::size_t, std::u16string> after;
-        bool overlapping = false;
-        for (const auto& [index, edits] : forward) {
-            std::u16string code = (*corpus_)[index].Code;
-            overlapping |= !Apply(code, edits);
-            after[index] = std::move(code);
-        }
-        EXPECT_FALSE(overlapping) << text::Utf16ToUtf8(symbol.Name) << ": overlapping edits";
-        for (const auto& [index, code] : after) {
-            const fs::path path = dir / ("s" + std::to_string(s) + "-" + std::to_string(index) + ".php");
-            std::ofstream(path, std::ios::binary) << text::Utf16ToUtf8(code);
-            written.push_back(path.string());
-            leftoverList << path.string() << '\t' << text::Utf16ToUtf8(oldName) << '\t'
-                         << (symbol.Kind == NodeKind::Type || symbol.Kind == NodeKind::Function ? "i" : "s") << '\n';
-            (*corpus_)[index].File = (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), code);
-            std::swap((*corpus_)[index].Code, after[index]);
-            (*corpus_)[index].Words = testing::Words(text::Utf16ToUtf8((*corpus_)[index].Code));
-        }
-        changedFiles += after.size();
-        // Back: the element at its shifted caret, renamed to its old name.
-        const auto home = forward.find(symbol.FileIndex);
-        const int32_t back = home == forward.end() ? symbol.Position : Shifted(symbol.Position, home->second);
-        Edits backward;
-        bool same = Rename(symbol.FileIndex, back, oldName, symbol.Kind, backward, failure);
-        for (auto& [index, original] : after) {
-            std::u16string code = (*corpus_)[index].Code;
-            if (backward.contains(index))
-                Apply(code, backward[index]);
-            same &= code == original;
-            std::swap((*corpus_)[index].Code, original);
-            (*corpus_)[index].Words = testing::Words(text::Utf16ToUtf8((*corpus_)[index].Code));
-            (*corpus_)[index].File = (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), (*corpus_)[index].Code);
-        }
-        same &= backward.size() == after.size();
-        if (same)
-            ++restored;
-        else
-            ++notRestored[std::string(KindName(symbol.Kind)) + " " + text::Utf16ToUtf8(symbol.Name) + " in " +
-                          (*corpus_)[symbol.FileIndex].Path];
+    for (const bool possible : {false, true}) {
+        SCOPED_TRACE(possible ? "definite and possible references" : "definite references");
+        possibleToo_ = possible;
+        const PassFigures figures = RenameRoundTripPass::Run(symbols, possible);
+        EXPECT_EQ(figures.Accepted, figures.Written);
+        // A possible string written in another letter case comes back in the declared one.
+        if (!possible)
+            EXPECT_EQ(figures.Restored, figures.Renamed);
     }
-    for (const auto& [cause, count] : refused)
-        ADD_FAILURE() << "refused: " << cause << " (" << count << ")";
-    for (const auto& [what, count] : notRestored)
-        ADD_FAILURE() << "not restored: " << what;
-
-    // PHP compiles every changed file.
-    const fs::path lintList = dir / "lint.list";
-    {
-        std::ofstream listing(lintList);
-        for (const std::string& path : written)
-            listing << path << '\n';
-    }
-    std::istringstream lint(quorvale::testing::ReadCommandOutput(
-        "php -d opcache.enable_cli=1 '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/formatter_lint.php' '" +
-        lintList.string() + "' 8 </dev/null 2>/dev/null"));
-    std::size_t accepted = 0, lines = 0;
-    for (std::string line; std::getline(lint, line);) {
-        ++lines;
-        if (line.starts_with("OK "))
-            ++accepted;
-        else
-            ADD_FAILURE() << "PHP refuses " << line;
-    }
-    EXPECT_EQ(lines, written.size());
-
-    // The old names' tokens left in the changed files, by kind and token.
-    const fs::path leftovers = dir / "leftovers.list";
-    std::ofstream(leftovers) << leftoverList.str();
-    std::map<std::string, int> causes;
-    std::istringstream tokens(quorvale::testing::ReadCommandOutput(
-        "php '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/rename_leftovers.php' '" + leftovers.string() +
-        "' </dev/null 2>/dev/null"));
-    std::string currentKind;
-    std::vector<std::string> listKinds;
-    {
-        std::istringstream list(leftoverList.str());
-        for (std::string line; std::getline(list, line);) {
-            const std::size_t slash = line.rfind('/');
-            const std::size_t s = std::stoul(line.substr(slash + 2, line.find('-', slash) - slash - 2));
-            listKinds.push_back(KindName(symbols[s].Kind));
-        }
-    }
-    for (std::string line; std::getline(tokens, line);) {
-        if (line.starts_with("@ "))
-            currentKind = listKinds.at(std::stoul(line.substr(2)));
-        else if (line.starts_with("T "))
-            ++causes[currentKind + " " + line.substr(2, line.rfind(' ') - 2)];
-    }
-    fs::remove_all(dir);
-
-    std::cout << "renamed " << renamed << " of " << symbols.size() << " symbols:";
-    for (const auto& [kind, count] : perKind)
-        std::cout << " " << kind << " " << count;
-    std::cout << "\nchanged files " << changedFiles << ", PHP compiles " << accepted << " of " << written.size()
-              << "; restored by renaming back " << restored << " of " << renamed << "\nold-name tokens left:";
-    for (const auto& [cause, count] : causes)
-        std::cout << "\n  " << cause << ": " << count;
-    std::cout << std::endl;
-    EXPECT_EQ(accepted, written.size());
-    EXPECT_EQ(restored, renamed);
 }
 
 } // namespace
