@@ -1,5 +1,6 @@
 // The rename texts of the widest searches over the Laravel framework, loaded
-// into one project: the classes whose base name most files mention. Each
+// into one project: of the 40 classes whose base name most files hold as a
+// word, the five with the most references. Each
 // class is searched (every file, one thread) and its references' rename
 // texts are made, five times each; the medians of both and their ratio.
 //
@@ -17,6 +18,7 @@
 #include "text/Utf.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -39,6 +41,18 @@ std::string Lower(std::u16string_view text) {
     for (char16_t c : text)
         out += c < 128 ? static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c) : '?';
     return out;
+}
+
+bool IsWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool ContainsWord(const std::string& text, const std::string& word) {
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        if ((at == 0 || !IsWordCharacter(text[at - 1])) &&
+            (at + word.size() == text.size() || !IsWordCharacter(text[at + word.size()])))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -79,10 +93,15 @@ int main(int argc, char** argv) {
             const std::string base = Lower(type->QualifiedName().Name().View());
             std::size_t mentions = 0;
             for (const std::string& text : lowered)
-                mentions += text.find(base) != std::string::npos;
+                mentions += ContainsWord(text, base);
             classes.push_back({mentions, std::make_shared<const implementation::NodeInfo>(file, *type)});
         }
     }
+    // The widest: of the classes most files mention as a word, those with the most references.
+    std::sort(classes.begin(), classes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    classes.resize(std::min<std::size_t>(classes.size(), 40));
+    for (auto& [count, element] : classes)
+        count = RefactoringFactory::FindReferencesAt(files, provider.get(), element.get()).size();
     std::sort(classes.begin(), classes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     classes.resize(std::min<std::size_t>(classes.size(), 5));
 
