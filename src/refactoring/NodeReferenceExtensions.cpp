@@ -117,6 +117,9 @@ struct LiteralForm {
     bool Bare = false;
     /// Inside double quotes, a heredoc or backquotes, where "\" escapes.
     bool Escapes = false;
+    /// The white space the part's span holds around its text: a heredoc
+    /// line's indentation and line end, which the closing marker needs.
+    std::u16string Before, After;
 };
 
 LiteralForm FormOf(const StringLiteral& literal) {
@@ -132,6 +135,14 @@ LiteralForm FormOf(const StringLiteral& literal) {
     if (!wrapper)
         return form;
     form.Bare = true;
+    if (source) {
+        const std::size_t first = source->find_first_not_of(u" \t\r\n");
+        const std::size_t last = source->find_last_not_of(u" \t\r\n");
+        if (first != std::u16string_view::npos) {
+            form.Before = std::u16string(source->substr(0, first));
+            form.After = std::u16string(source->substr(last + 1));
+        }
+    }
     form.Escapes = wrapper->OpenToken() == syntax::Tokens::T_DOUBLE_QUOTES ||
                    wrapper->OpenToken() == syntax::Tokens::T_BACKQUOTE || NodeCast<HereDocExpression>(wrapper);
     return form;
@@ -143,16 +154,14 @@ LiteralForm FormOf(const StringLiteral& literal) {
 std::u16string Quoted(const StringLiteral& literal, std::u16string_view text, bool single) {
     const LiteralForm form = FormOf(literal);
     if (form.Bare) {
-        if (!form.Escapes)
-            return std::u16string(text);
-        std::u16string escaped;
-        escaped.reserve(text.size() + 4);
+        std::u16string bare = form.Before;
         for (char16_t c : text) {
-            if (c == u'\\')
-                escaped.push_back(u'\\');
-            escaped.push_back(c);
+            if (c == u'\\' && form.Escapes)
+                bare.push_back(u'\\');
+            bare.push_back(c);
         }
-        return escaped;
+        bare += form.After;
+        return bare;
     }
     const char16_t quote = single ? u'\'' : nodes::AstHelpers::StringQuoteCharacter(&literal).value_or(u'\'');
     std::u16string quoted(1, quote);

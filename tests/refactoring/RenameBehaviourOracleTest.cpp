@@ -63,7 +63,8 @@ constexpr ProgramFile Program[] = {
      u"$registry = Registry::make()->add(new Circle(radius: 2))->add(new \\NS\\Square(side: 3));\n"
      u"foreach ($registry->all() as $shape) {\n    echo describe($shape, digits: 1), \"\\n\";\n}\n"
      u"echo APPROX_PI, ' ', \\NS\\APPROX_PI, ' ', \\defined('NS\\APPROX_PI') ? 'defined' : 'missing', \"\\n\";\n"
-     u"echo \\function_exists('NS\\describe') ? 'function' : 'none', \"\\n\";\n"},
+     u"echo \\function_exists('NS\\describe') ? 'function' : 'none', \"\\n\";\n"
+     u"$named = <<<TXT\n    NS\\describe\n    TXT;\necho \\function_exists($named) ? 'heredoc' : 'none', \"\\n\";\n"},
 };
 
 struct RenameCase {
@@ -175,6 +176,7 @@ TEST(RenameBehaviourOracleTest, TheProgramPrintsTheSameAfterEachRename) {
     };
     const std::string before = plain(outputs[0], 0);
     EXPECT_NE(before.find("circle 12.6"), std::string::npos) << before;
+    EXPECT_NE(before.find("heredoc"), std::string::npos) << before;
     EXPECT_EQ(before.find("[diagnostic]"), std::string::npos) << before;
     for (std::size_t v = 1; v <= std::size(Renames); ++v) {
         EXPECT_EQ(plain(outputs[v], v), before) << Renames[v - 1].Name;

@@ -246,6 +246,10 @@ TEST(RenameTextTest, NamesInStrings) {
          "tool"},
         {"a part of a nowdoc-free heredoc", u"<?php $a = <<<EOT\nApp\\Foo$x\nEOT;", 0, NodeKind::Type, u"Baz",
          "App\\\\Baz"},
+        // The closing marker needs the line's indentation and its end.
+        {"a heredoc without interpolation", u"<?php $a = <<<EOT\n  App\\Foo\n  EOT;", 0, NodeKind::Type, u"Baz",
+         "  App\\\\Baz\n  "},
+        {"a nowdoc", u"<?php $a = <<<'EOT'\n\tApp\\Foo\n\tEOT;", 0, NodeKind::Type, u"Baz", "\tApp\\Baz\n\t"},
         // PHP calls these by name.
         {"a magic method", u"<?php $a = [$this, '__toString'];", 0, NodeKind::Method, u"text",
          "error: Magic methods cannot be renamed. (Parameter 'kind')"},
