@@ -2,6 +2,7 @@
 
 #include "app/KnownCodeActionsInstaller.h"
 #include "refactoring/visitors/FindKeywordVisitor.h"
+#include "refactoring/visitors/FindMemberVisitors.h"
 
 #include "app/WorkerFactory.h"
 #include "app/WorkerFactoryExtensions.h"
@@ -69,8 +70,9 @@ void Program::Main(int argc, const char* const* argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The conventions' code-action keys are the refactorings' catalogue.
     ::quorvale::php::app::InstallKnownCodeActions();
-    // Keyword highlights and label references.
+    // The keyword, label and member searches of references and highlights.
     ::quorvale::php::refactoring::visitors::RegisterKeywordAndLabelSearches();
+    ::quorvale::php::refactoring::visitors::RegisterMemberSearches();
 
     jsonrpc::FileDescriptorStream output(STDOUT_FILENO);
     jsonrpc::FileDescriptorStream input(STDIN_FILENO);

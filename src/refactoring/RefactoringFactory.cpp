@@ -1,8 +1,10 @@
 #include "refactoring/RefactoringFactory.h"
 
+#include "nodes/AstHelpers.h"
 #include "nodes/BaseAstNode.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/NodeHelpers.h"
+#include "refactoring/RefactoringTypeProvider.h"
 #include "refactoring/visitors/FindGlobalNameVisitors.h"
 #include "refactoring/visitors/FindTypesVisitor.h"
 #include "refactoring/visitors/FindVariablesVisitor.h"
@@ -277,15 +279,36 @@ std::vector<NodeReference> RefactoringFactory::FindReferencesInChunks(FileSequen
     if (!info || !info->ElementName())
         return {};
     const NodeKind kind = info->NodeKind() & static_cast<NodeKind>(KindMask);
+    // A class graph belongs to the thread that made it (walk colours, nodes
+    // added on lookup): each piece asks a provider of its own thread, made
+    // over the element's project; without a project the pieces share none
+    // and run on the calling thread.
+    std::shared_ptr<const nodes::tables::ITables> tables;
+    if (dynamic_cast<const RefactoringTypeProvider*>(typeProvider)) {
+        std::shared_ptr<const nodes::GlobalCodeNode> file = FindReferenceVisitor::FileOf(*info);
+        const nodes::project::IProject* project =
+            file ? nodes::AstHelpers::GetProject(file->Root().ContainingSourceUnit()) : nullptr;
+        tables = project ? project->Tables() : nullptr;
+        if (!tables)
+            chunks = 1;
+    }
+    const auto providerOfPiece = [&](std::unique_ptr<RefactoringTypeProvider>& own) -> const ITypeProvider* {
+        if (!tables)
+            return typeProvider;
+        own = RefactoringTypeProvider::Create(tables);
+        return own.get();
+    };
     if (kind == NodeKind::GlobalVariable || !info->Scope())
         return SearchChunks(files, chunks, [&](FileSequence piece) {
-            return FindReferencesAt(piece, typeProvider, info);
+            std::unique_ptr<RefactoringTypeProvider> own;
+            return FindReferencesAt(piece, providerOfPiece(own), info);
         });
     if (kind == NodeKind::LocalVariable) {
         // The scope is walked once; only the named arguments are spread over the files.
         std::vector<NodeReference> found = visitors::FindVariablesVisitor::FindInScope(typeProvider, info);
         std::vector<NodeReference> named = SearchChunks(files, chunks, [&](FileSequence piece) {
-            return visitors::FindVariablesVisitor::FindNamedArguments(piece, typeProvider, info);
+            std::unique_ptr<RefactoringTypeProvider> own;
+            return visitors::FindVariablesVisitor::FindNamedArguments(piece, providerOfPiece(own), info);
         });
         found.insert(found.end(), std::make_move_iterator(named.begin()), std::make_move_iterator(named.end()));
         return found;

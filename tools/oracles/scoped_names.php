@@ -15,6 +15,14 @@
 //                                         a use item: kind C class, F function,
 //                                         K constant; "-" for no written alias
 //   X <class> <parent> <has constructor>  a named class, "-" for no parent
+//   M <kind> <byte offset> <name> <receiver> <enclosing>
+//                                         a member reached through `$this`,
+//                                         `self`, `static`, `parent` or a class
+//                                         name: kind m method, p property, c
+//                                         constant or enum case; the offset at
+//                                         the name; receiver the class it is
+//                                         reached through, enclosing the class
+//                                         written around it ("-" outside one)
 // A scope is "<file index>:<n>", n 0 for the file's global code and then one
 // per function, method or closure in the order met. Arrow functions share
 // their outer scope except for their parameters; a closure sees its outer
@@ -146,6 +154,7 @@ final class ScopeCollector extends NodeVisitorAbstract
                     " $alias";
             }
         }
+        $this->member($node);
         if ($node instanceof Node\Expr\FuncCall || $node instanceof Node\Expr\StaticCall ||
             $node instanceof Node\Expr\New_) {
             $callee = null;
@@ -177,6 +186,29 @@ final class ScopeCollector extends NodeVisitorAbstract
             }
         }
         return null;
+    }
+
+    private function member(Node $node): void
+    {
+        $enclosing = end($this->classes)[0] ?? null;
+        $kind = null;
+        $receiver = null;
+        if (($node instanceof Node\Expr\MethodCall || $node instanceof Node\Expr\NullsafeMethodCall ||
+                $node instanceof Node\Expr\PropertyFetch || $node instanceof Node\Expr\NullsafePropertyFetch) &&
+            $node->var instanceof Node\Expr\Variable && $node->var->name === 'this' &&
+            $node->name instanceof Node\Identifier) {
+            $kind = $node instanceof Node\Expr\MethodCall || $node instanceof Node\Expr\NullsafeMethodCall ? 'm' : 'p';
+            $receiver = $enclosing;
+        } elseif (($node instanceof Node\Expr\StaticCall || $node instanceof Node\Expr\StaticPropertyFetch ||
+                $node instanceof Node\Expr\ClassConstFetch) && $node->class instanceof Node\Name &&
+            $node->name instanceof Node\Identifier && $node->name->toLowerString() !== 'class') {
+            $kind = $node instanceof Node\Expr\StaticCall ? 'm' : ($node instanceof Node\Expr\ClassConstFetch ? 'c' : 'p');
+            $receiver = $this->className($node->class);
+        }
+        if ($kind !== null && $receiver !== null) {
+            $this->lines[] = "M $kind " . $node->name->getStartFilePos() . ' ' . $node->name->toString() .
+                " $receiver " . ($enclosing ?? '-');
+        }
     }
 
     public function leaveNode(Node $node)

@@ -90,6 +90,10 @@ std::optional<DynamicTypeInfo> AstUtils::GetTypeInfo(const DirectFcnCall* call) 
     return info;
 }
 
+bool AstUtils::IsPrivateParameter(const FormalParam& parameter) noexcept {
+    return (parameter.ParamFlags() & FormalParam::VisibilityMask) == FormalParam::VisibilityPrivate;
+}
+
 bool AstUtils::IsFunctionLike(const LangElement* element) {
     return NodeCast<FunctionDecl>(element) || NodeCast<MethodDecl>(element) || NodeCast<LambdaFunctionExpr>(element) ||
            NodeCast<PropertyHookDecl>(element);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "syntax/NodeKind.h"
+#include "syntax/PhpMemberAttributes.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
 
@@ -70,6 +71,12 @@ public:
     /// the short echo tag or text outside the tags; `root` is the tree
     /// whose source unit holds the text.
     static bool IsEchoKeyword(const syntax::ast::EchoStmt& x, const syntax::ast::GlobalCode* root);
+    /// The visibility bits say private.
+    static bool IsPrivate(syntax::PhpMemberAttributes modifiers) noexcept {
+        return (static_cast<int32_t>(modifiers) & 3) == static_cast<int32_t>(syntax::PhpMemberAttributes::Private);
+    }
+    /// A promoted constructor parameter declared private.
+    static bool IsPrivateParameter(const syntax::ast::FormalParam& parameter) noexcept;
 };
 
 } // namespace quorvale::php::refactoring::helpers

@@ -41,13 +41,8 @@ using NodeKind = ::quorvale::languageserver::protocol::NodeKind;
 
 namespace {
 
-bool IsPrivate(syntax::PhpMemberAttributes modifiers) {
-    return (static_cast<int32_t>(modifiers) & 3) == static_cast<int32_t>(syntax::PhpMemberAttributes::Private);
-}
-
-bool IsPrivateParameter(const FormalParam& parameter) {
-    return (parameter.ParamFlags() & FormalParam::VisibilityMask) == FormalParam::VisibilityPrivate;
-}
+constexpr auto IsPrivate = &AstUtils::IsPrivate;
+constexpr auto IsPrivateParameter = &AstUtils::IsPrivateParameter;
 
 std::u16string Text(const syntax::Name& name) {
     return std::u16string(name.View());

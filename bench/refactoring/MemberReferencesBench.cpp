@@ -1,0 +1,163 @@
+// Member search over the Laravel framework, loaded into one project: 200
+// members (120 methods, 50 properties, 30 constants), the widely used names
+// (`get`, `make`, `toArray`, `map`) first and then those whose name most
+// files mention. Each search runs once untimed (analysis warm), then on one
+// thread and in file chunks on all cores; p50 and p95 per kind and mode.
+//
+// usage: member_references_bench [FOLDER]   (default /usr/share/php/Illuminate)
+
+#include "BenchFigures.h"
+#include "CorpusFiles.h"
+#include "RefactoringTestSupport.h"
+#include "nodes/AstHelpers.h"
+#include "refactoring/NodeInfo.h"
+#include "refactoring/RefactoringFactory.h"
+#include "refactoring/RefactoringTypeProvider.h"
+#include "refactoring/visitors/FindMemberVisitors.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/NodeCast.h"
+#include "text/Utf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quorvale::php;
+using namespace quorvale::php::refactoring;
+using namespace quorvale::php::syntax::ast;
+using Clock = std::chrono::steady_clock;
+using NodeKind = ::quorvale::languageserver::protocol::NodeKind;
+using Files = std::vector<std::shared_ptr<const nodes::project::IFileInfo>>;
+
+namespace {
+
+struct Candidate {
+    std::size_t Rank; // 0 for the widely used names, then fewer mentions later
+    std::string Kind;
+    std::shared_ptr<const implementation::NodeInfo> Element;
+};
+
+std::string Lower(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text)
+        out += c < 128 ? static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c) : '?';
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "/usr/share/php/Illuminate";
+    std::vector<std::string> paths;
+    for (const std::string& path : quorvale::testing::CorpusFiles())
+        if (path.starts_with(folder))
+            paths.push_back(path);
+    if (paths.empty()) {
+        std::fprintf(stderr, "no PHP files under %s\n", folder.c_str());
+        return 1;
+    }
+    visitors::RegisterMemberSearches();
+    auto project = testing::TestProject::Create();
+    Files files;
+    std::vector<std::string> lowered;
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!quorvale::text::IsValidUtf8(bytes))
+            continue;
+        try {
+            files.push_back(project->Add(quorvale::text::Utf8ToUtf16(path), quorvale::text::Utf8ToUtf16(bytes)));
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::string low = bytes;
+        for (char& c : low)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        lowered.push_back(std::move(low));
+    }
+    auto provider = RefactoringTypeProvider::Create(project->Tables());
+
+    static const char* const wide[] = {"get", "make", "toarray", "map"};
+    std::map<std::string, std::size_t> mentions;
+    const auto rank = [&](const std::string& base) -> std::size_t {
+        for (const char* name : wide)
+            if (base == name)
+                return 0;
+        auto [at, fresh] = mentions.emplace(base, 0);
+        if (fresh)
+            for (const std::string& text : lowered)
+                at->second += text.find(base) != std::string::npos;
+        return files.size() + 1 - at->second;
+    };
+    std::map<std::string, std::vector<Candidate>> byKind;
+    for (const auto& entry : files) {
+        auto file = std::static_pointer_cast<const nodes::GlobalCodeNode>(entry);
+        for (TypeDecl* type : nodes::AstHelpers::GetDeclaredTypes(&file->Root())) {
+            if (!NodeCast<NamedTypeDecl>(type))
+                continue;
+            const std::vector<syntax::QualifiedName> owner{type->QualifiedName()};
+            const auto add = [&](const char* kind, std::u16string_view name, NodeKind nodeKind) {
+                byKind[kind].push_back({rank(Lower(name)), kind,
+                                        std::make_shared<const implementation::NodeInfo>(
+                                            file, nullptr, std::u16string(name), owner, nodeKind,
+                                            syntax::Span::Invalid())});
+            };
+            for (TypeMemberDecl* member : type->Members()) {
+                if (auto* method = NodeCast<MethodDecl>(member))
+                    add("method", method->Name().View(), NodeKind::Method);
+                else if (auto* fields = NodeCast<FieldDeclList>(member))
+                    for (FieldDecl* field : fields->Fields())
+                        add("property", field->Name().View(), NodeKind::Field);
+                else if (auto* constants = NodeCast<ConstDeclList>(member))
+                    for (ClassConstantDecl* constant : constants->Constants())
+                        add("constant", constant->Name().View(), NodeKind::ClassConstant);
+            }
+        }
+    }
+    std::vector<Candidate> searches;
+    for (auto& [kind, list] : byKind) {
+        std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.Rank < b.Rank; });
+        const std::size_t count = kind == "method" ? 120 : kind == "property" ? 50 : 30;
+        searches.insert(searches.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(count, list.size())));
+    }
+
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    for (const Candidate& search : searches)
+        RefactoringFactory::FindReferencesAt(files, provider.get(), search.Element.get());
+
+    std::map<std::string, std::vector<double>> single, chunked;
+    std::map<std::string, std::size_t> references;
+    std::size_t mismatches = 0;
+    for (const Candidate& search : searches) {
+        auto start = Clock::now();
+        const auto one = RefactoringFactory::FindReferencesAt(files, provider.get(), search.Element.get());
+        single[search.Kind].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        references[search.Kind] += one.size();
+        start = Clock::now();
+        const auto spread = RefactoringFactory::FindReferencesInChunks(files, provider.get(), search.Element.get(), cores);
+        chunked[search.Kind].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        mismatches += spread.size() != one.size();
+    }
+    std::printf("%zu files, %zu searches, %zu cores\n", files.size(), searches.size(), cores);
+    std::printf("%-9s %6s %12s %12s %12s %12s %10s\n", "kind", "count", "1-thread p50", "p95", "chunks p50", "p95",
+                "refs");
+    std::vector<double> allSingle, allChunked;
+    for (const auto& [kind, times] : single) {
+        const auto one = bench::Percentiles(times), spread = bench::Percentiles(chunked[kind]);
+        allSingle.insert(allSingle.end(), times.begin(), times.end());
+        allChunked.insert(allChunked.end(), chunked[kind].begin(), chunked[kind].end());
+        std::printf("%-9s %6zu %9.2f ms %9.2f ms %9.2f ms %9.2f ms %10zu\n", kind.c_str(), times.size(), one.P50,
+                    one.P95, spread.P50, spread.P95, references[kind]);
+    }
+    const auto one = bench::Percentiles(allSingle), spread = bench::Percentiles(allChunked);
+    std::printf("%-9s %6zu %9.2f ms %9.2f ms %9.2f ms %9.2f ms\n", "all", allSingle.size(), one.P50, one.P95,
+                spread.P50, spread.P95);
+    std::printf("chunked lists of another length than one walk's: %zu\n", mismatches);
+    return 0;
+}
