@@ -9,6 +9,7 @@
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/RefactoringTypeProvider.h"
 #include "refactoring/visitors/FindKeywordVisitor.h"
+#include "refactoring/visitors/FindMemberVisitors.h"
 #include "refactoring/visitors/FindNodeVisitor.h"
 #include "text/Utf.h"
 
@@ -81,6 +82,10 @@ constexpr RenameCase Renames[] = {
     {"a constant", 3, u"const ", u"ROUGH_PI"},
     {"a variable", 3, u"    $", u"text"},
     {"a parameter", 3, u"Shape $", u"figure"},
+    {"an interface method with two implementations", 0, u"function ", u"surface"},
+    {"a promoted property passed by name", 1, u"private float $", u"size"},
+    {"a public promoted property passed by name", 2, u"public float $", u"edge"},
+    {"a static factory method", 4, u"static function ", u"create"},
     {"a parameter passed by name", 3, u"int $", u"precision"},
 };
 
@@ -128,6 +133,7 @@ TEST(RenameBehaviourOracleTest, TheProgramPrintsTheSameAfterEachRename) {
     if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION;' 2>/dev/null").empty())
         QV_ORACLE_UNAVAILABLE("php is not installed");
     visitors::RegisterKeywordAndLabelSearches();
+    visitors::RegisterMemberSearches();
     const fs::path dir = fs::temp_directory_path() / ("qv-rename-behaviour-" + std::to_string(::getpid()));
     std::vector<std::string> mains;
     std::vector<std::vector<std::u16string>> variants;

@@ -12,6 +12,7 @@
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/RefactoringTypeProvider.h"
 #include "refactoring/visitors/FindKeywordVisitor.h"
+#include "refactoring/visitors/FindMemberVisitors.h"
 #include "refactoring/visitors/FindNodeVisitor.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Declarations.h"
@@ -55,6 +56,18 @@ public:
         TreeVisitor::VisitGlobalConstantDecl(x);
     }
     void VisitLabelStmt(syntax::ast::LabelStmt& x) override { Add(x.LabelSpan()); }
+    void VisitMethodDecl(syntax::ast::MethodDecl& x) override {
+        Add(x.NameReference().Span());
+        TreeVisitor::VisitMethodDecl(x);
+    }
+    void VisitFieldDecl(syntax::ast::FieldDecl& x) override {
+        Add(x.NameSpan());
+        TreeVisitor::VisitFieldDecl(x);
+    }
+    void VisitClassConstantDecl(syntax::ast::ClassConstantDecl& x) override {
+        Add(x.NameSpan());
+        TreeVisitor::VisitClassConstantDecl(x);
+    }
     void VisitFormalParam(syntax::ast::FormalParam& x) override {
         Add(x.NameSpan());
         TreeVisitor::VisitFormalParam(x);
@@ -107,6 +120,12 @@ const char* KindName(NodeKind kind) {
         return "constant";
     case 128:
         return "label";
+    case 514:
+        return "field";
+    case 520:
+        return "method";
+    case 544:
+        return "class constant";
     default:
         return "other";
     }
@@ -130,6 +149,12 @@ std::u16string FreshName(NodeKind kind, std::size_t i) {
         return u"QvRnT" + number;
     case 32:
         return u"QV_RN_C" + number;
+    case 514:
+        return u"qvRnP" + number;
+    case 520:
+        return u"qvRnM" + number;
+    case 544:
+        return u"QV_RN_K" + number;
     default:
         return u"qv_rn_l" + number;
     }
@@ -178,6 +203,7 @@ class RenameRoundTripOracleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         visitors::RegisterKeywordAndLabelSearches();
+        visitors::RegisterMemberSearches();
         std::vector<std::string> paths = testing::FrameworkAndMediaWiki(250);
         corpus_ = new std::vector<CorpusFile>(paths.size());
         testing::Parallel(paths.size(), [&](std::size_t i) {
@@ -221,10 +247,13 @@ protected:
                     continue;
                 const NodeKind kind = info->NodeKind();
                 if (kind != NodeKind::Type && kind != NodeKind::Function && kind != NodeKind::Constant &&
-                    kind != NodeKind::Label && kind != NodeKind::LocalVariable)
+                    kind != NodeKind::Label && kind != NodeKind::LocalVariable && kind != NodeKind::Method &&
+                    kind != NodeKind::Field && kind != NodeKind::ClassConstant)
                     continue;
                 const std::u16string base = BaseName(*info->ElementName());
-                if (base.empty() || base == u"this")
+                // Magic methods are refused by design.
+                if (base.empty() || base == u"this" ||
+                    (kind == NodeKind::Method && NodeReferenceExtensions::IsMagicMethodName(base)))
                     continue;
                 const std::string key = std::to_string(static_cast<int32_t>(kind)) + text::Utf16ToUtf8(*info->ElementName()) +
                                         "@" + std::to_string(reinterpret_cast<std::uintptr_t>(info->Scope()));
@@ -232,9 +261,10 @@ protected:
                     found[kind].push_back({i, position, kind, *info->ElementName()});
             }
         }
-        const std::map<NodeKind, std::size_t> quotas = {{NodeKind::Type, 100},    {NodeKind::Function, 60},
-                                                        {NodeKind::Constant, 40}, {NodeKind::Label, 10},
-                                                        {NodeKind::LocalVariable, 130}};
+        const std::map<NodeKind, std::size_t> quotas = {{NodeKind::Type, 70},          {NodeKind::Function, 45},
+                                                        {NodeKind::Constant, 40},      {NodeKind::Label, 10},
+                                                        {NodeKind::LocalVariable, 75}, {NodeKind::Method, 60},
+                                                        {NodeKind::Field, 35},         {NodeKind::ClassConstant, 25}};
         std::vector<Symbol> chosen;
         for (const auto& [kind, symbols] : found) {
             const std::size_t quota = quotas.at(kind);
@@ -333,7 +363,9 @@ public:
                 std::ofstream(path, std::ios::binary) << text::Utf16ToUtf8(code);
                 written.push_back(path.string());
                 leftoverList << path.string() << '\t' << text::Utf16ToUtf8(oldName) << '\t'
-                             << (symbol.Kind == NodeKind::Type || symbol.Kind == NodeKind::Function ? "i" : "s") << '\n';
+                             << (symbol.Kind == NodeKind::Type || symbol.Kind == NodeKind::Function || symbol.Kind == NodeKind::Method
+                                 ? "i"
+                                 : "s") << '\n';
                 (*corpus_)[index].File = (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), code);
                 std::swap((*corpus_)[index].Code, after[index]);
                 (*corpus_)[index].Words = testing::Words(text::Utf16ToUtf8((*corpus_)[index].Code));
@@ -449,7 +481,8 @@ TEST_F(RenameRoundTripOracleTest, RenamedFilesCompileAndRenameBack) {
     if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION;' 2>/dev/null").empty())
         QV_ORACLE_UNAVAILABLE("php is not installed");
     const std::vector<Symbol> symbols = PickSymbols();
-    ASSERT_GE(symbols.size(), 200u);
+    // The corpus declares few global constants and labels.
+    ASSERT_GE(symbols.size(), 300u);
 
     for (const bool possible : {false, true}) {
         SCOPED_TRACE(possible ? "definite and possible references" : "definite references");
