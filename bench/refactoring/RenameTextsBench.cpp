@@ -60,25 +60,7 @@ bool ContainsWord(const std::string& text, const std::string& word) {
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "/usr/share/php/Illuminate";
     auto project = testing::TestProject::Create();
-    std::vector<std::shared_ptr<const nodes::project::IFileInfo>> files;
-    std::vector<std::string> lowered;
-    for (const std::string& path : quorvale::testing::CorpusFiles()) {
-        if (!path.starts_with(folder))
-            continue;
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!quorvale::text::IsValidUtf8(bytes))
-            continue;
-        try {
-            files.push_back(project->Add(quorvale::text::Utf8ToUtf16(path), quorvale::text::Utf8ToUtf16(bytes)));
-        } catch (const std::exception&) {
-            continue;
-        }
-        std::string low = bytes;
-        for (char& c : low)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        lowered.push_back(std::move(low));
-    }
+    auto [files, lowered] = bench::LoadFolder(*project, folder);
     if (files.empty()) {
         std::fprintf(stderr, "no PHP files under %s\n", folder.c_str());
         return 1;

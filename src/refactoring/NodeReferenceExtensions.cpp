@@ -170,6 +170,16 @@ std::u16string Quoted(const StringLiteral& literal, std::u16string_view text, bo
     return quoted;
 }
 
+/// A variable or property name as the occurrence writes it: between the
+/// quotes of a string, with its "$" when the span holds one.
+std::u16string VariableText(const NodeReference& reference, std::u16string_view name) {
+    if (auto* literal = dynamic_cast<const StringLiteral*>(reference.Element()))
+        return Quoted(*literal, name, false);
+    std::u16string text = reference.IncludesDollar() ? u"$" : u"";
+    text += name;
+    return text;
+}
+
 std::u16string LiteralValue(const StringLiteral& literal) {
     std::u16string holder;
     return std::u16string(helpers::AstUtils::TextOf(literal, holder));
@@ -309,11 +319,7 @@ std::u16string NodeReferenceExtensions::GenerateVariable(const NodeReference& re
     // `$a.b` would be a concatenation, `$this` and the superglobals other variables.
     if (!IsIdentifier(name) || name == u"this" || IsSuperglobal(name))
         RefuseName(name);
-    if (auto* literal = dynamic_cast<const StringLiteral*>(reference.Element()))
-        return Quoted(*literal, name, false);
-    std::u16string text = reference.IncludesDollar() ? u"$" : u"";
-    text += name;
-    return text;
+    return VariableText(reference, name);
 }
 
 std::u16string NodeReferenceExtensions::GenerateField(const NodeReference& reference, std::u16string_view newName) {
@@ -322,11 +328,7 @@ std::u16string NodeReferenceExtensions::GenerateField(const NodeReference& refer
         name.remove_prefix(1);
     if (!IsIdentifier(name))
         RefuseName(name);
-    if (auto* literal = dynamic_cast<const StringLiteral*>(reference.Element()))
-        return Quoted(*literal, name, false);
-    std::u16string text = reference.IncludesDollar() ? u"$" : u"";
-    text += name;
-    return text;
+    return VariableText(reference, name);
 }
 
 std::u16string NodeReferenceExtensions::GenerateClassConstant(const NodeReference& reference,

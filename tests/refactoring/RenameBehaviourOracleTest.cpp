@@ -155,22 +155,8 @@ TEST(RenameBehaviourOracleTest, TheProgramPrintsTheSameAfterEachRename) {
         mains.push_back((folder / "main.php").string());
         variants.push_back(std::move(codes));
     }
-    {
-        std::ofstream listing(dir / "programs.list");
-        for (const std::string& main : mains)
-            listing << main << '\n';
-    }
-    std::istringstream lines(quorvale::testing::ReadCommandOutput(
-        "php '" + std::string(QV_SOURCE_DIR) + "/tools/oracles/run_programs.php' '" + (dir / "programs.list").string() +
-        "' </dev/null 2>/dev/null"));
-    std::map<std::size_t, std::string> outputs;
-    std::size_t current = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("@ "))
-            current = std::stoul(line.substr(2));
-        else if (line.starts_with("= "))
-            outputs[current] = line.substr(2);
-    }
+    std::map<std::size_t, std::string> outputs =
+        quorvale::testing::RunProgramList("php", dir / "programs.list", mains);
     fs::remove_all(dir);
     ASSERT_EQ(outputs.size(), mains.size());
     // Each variant prints its own namespace; the rest must agree.

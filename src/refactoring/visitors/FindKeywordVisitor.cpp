@@ -21,7 +21,7 @@ using syntax::Span;
 using syntax::Tokens;
 
 FindKeywordVisitor::FindKeywordVisitor(const codesense::parser::INodeInfo& element, const ITypeProvider* typeProvider)
-    : FindReferenceVisitor(typeProvider), scope_(element.Scope()) {
+    : RoutineScopedVisitor(typeProvider), scope_(element.Scope()) {
     const std::u16string_view word = element.ElementName() ? std::u16string_view(*element.ElementName()) : u"";
     if (word == u"break" || word == u"continue")
         group_ = Group::Jump;
@@ -68,28 +68,6 @@ void FindKeywordVisitor::AddClosingKeyword(const Statement* body, Tokens closing
     Span span;
     if (RefactoringFacts::IsColonBlock(body, closing, span))
         AddReference(span, element, MatchKind::Definite);
-}
-
-// Routines.
-
-void FindKeywordVisitor::VisitFunctionDecl(FunctionDecl& x) {
-    if (!SkipsRoutine(x))
-        FindReferenceVisitor::VisitFunctionDecl(x);
-}
-
-void FindKeywordVisitor::VisitMethodDecl(MethodDecl& x) {
-    if (!SkipsRoutine(x))
-        FindReferenceVisitor::VisitMethodDecl(x);
-}
-
-void FindKeywordVisitor::VisitLambdaFunctionExpr(LambdaFunctionExpr& x) {
-    if (!SkipsRoutine(x))
-        FindReferenceVisitor::VisitLambdaFunctionExpr(x);
-}
-
-void FindKeywordVisitor::VisitPropertyHookDecl(PropertyHookDecl& x) {
-    if (!SkipsRoutine(x))
-        FindReferenceVisitor::VisitPropertyHookDecl(x);
 }
 
 // Loops and switches: the construct a `break` or `continue` leaves.

@@ -3,24 +3,20 @@
 // `yield`s, and every `echo` written with the keyword.
 #pragma once
 
-#include "refactoring/visitors/FindReferenceVisitor.h"
+#include "refactoring/visitors/RoutineScopedVisitor.h"
 
 #include <string>
 #include <string_view>
 
 namespace quorvale::php::refactoring::visitors {
 
-class FindKeywordVisitor final : public FindReferenceVisitor {
+class FindKeywordVisitor final : public RoutineScopedVisitor {
 public:
     /// A null element fails naming "INodeInfo". With a scope only the scope
     /// is walked; without one, every file in order.
     static std::vector<NodeReference> FindReferences(FileSequence files, const ITypeProvider* typeProvider,
                                                      const codesense::parser::INodeInfo* element);
 
-    void VisitFunctionDecl(syntax::ast::FunctionDecl& x) override;
-    void VisitMethodDecl(syntax::ast::MethodDecl& x) override;
-    void VisitLambdaFunctionExpr(syntax::ast::LambdaFunctionExpr& x) override;
-    void VisitPropertyHookDecl(syntax::ast::PropertyHookDecl& x) override;
     void VisitForStmt(syntax::ast::ForStmt& x) override;
     void VisitForeachStmt(syntax::ast::ForeachStmt& x) override;
     void VisitWhileStmt(syntax::ast::WhileStmt& x) override;
@@ -43,7 +39,9 @@ private:
 
     bool IsScope(const syntax::ast::LangElement& element) const noexcept { return &element == scope_; }
     /// A routine other than the scope is skipped whole when the search has a scope.
-    bool SkipsRoutine(const syntax::ast::LangElement& routine) const noexcept { return scope_ && !IsScope(routine); }
+    bool SkipsRoutine(const syntax::ast::LangElement& routine) const noexcept override {
+        return scope_ && !IsScope(routine);
+    }
     /// A loop other than the scope is skipped whole for `break`/`continue`.
     bool SkipsLoop(const syntax::ast::LangElement& loop) const noexcept {
         return group_ == Group::Jump && !IsScope(loop);

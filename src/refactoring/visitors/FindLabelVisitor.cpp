@@ -12,7 +12,7 @@ using namespace syntax::ast;
 using syntax::Span;
 
 FindLabelVisitor::FindLabelVisitor(const codesense::parser::INodeInfo& element, const ITypeProvider* typeProvider)
-    : FindReferenceVisitor(typeProvider), scope_(element.Scope()),
+    : RoutineScopedVisitor(typeProvider), scope_(element.Scope()),
       name_(element.ElementName() ? *element.ElementName() : std::u16string()) {}
 
 std::vector<NodeReference> FindLabelVisitor::FindReferences(FileSequence, const ITypeProvider* typeProvider,
@@ -28,26 +28,6 @@ std::vector<NodeReference> FindLabelVisitor::FindReferences(FileSequence, const 
     else
         visitor.VisitFileInfo(file);
     return visitor.AsList();
-}
-
-void FindLabelVisitor::VisitFunctionDecl(FunctionDecl& x) {
-    if (!Skips(x))
-        FindReferenceVisitor::VisitFunctionDecl(x);
-}
-
-void FindLabelVisitor::VisitMethodDecl(MethodDecl& x) {
-    if (!Skips(x))
-        FindReferenceVisitor::VisitMethodDecl(x);
-}
-
-void FindLabelVisitor::VisitLambdaFunctionExpr(LambdaFunctionExpr& x) {
-    if (!Skips(x))
-        FindReferenceVisitor::VisitLambdaFunctionExpr(x);
-}
-
-void FindLabelVisitor::VisitPropertyHookDecl(PropertyHookDecl& x) {
-    if (!Skips(x))
-        FindReferenceVisitor::VisitPropertyHookDecl(x);
 }
 
 void FindLabelVisitor::VisitLabelStmt(LabelStmt& x) {

@@ -2,13 +2,13 @@
 // global code).
 #pragma once
 
-#include "refactoring/visitors/FindReferenceVisitor.h"
+#include "refactoring/visitors/RoutineScopedVisitor.h"
 
 #include <string>
 
 namespace quorvale::php::refactoring::visitors {
 
-class FindLabelVisitor final : public FindReferenceVisitor {
+class FindLabelVisitor final : public RoutineScopedVisitor {
 public:
     /// Walks the element's scope, or without one the tree of the element's
     /// file; `files` are not used. An element without a file fails with an
@@ -16,10 +16,6 @@ public:
     static std::vector<NodeReference> FindReferences(FileSequence files, const ITypeProvider* typeProvider,
                                                      const codesense::parser::INodeInfo* element);
 
-    void VisitFunctionDecl(syntax::ast::FunctionDecl& x) override;
-    void VisitMethodDecl(syntax::ast::MethodDecl& x) override;
-    void VisitLambdaFunctionExpr(syntax::ast::LambdaFunctionExpr& x) override;
-    void VisitPropertyHookDecl(syntax::ast::PropertyHookDecl& x) override;
     void VisitLabelStmt(syntax::ast::LabelStmt& x) override;
     void VisitGotoStmt(syntax::ast::GotoStmt& x) override;
 
@@ -27,7 +23,7 @@ private:
     FindLabelVisitor(const codesense::parser::INodeInfo& element, const ITypeProvider* typeProvider);
 
     /// Labels are local to their routine: every other routine is skipped.
-    bool Skips(const syntax::ast::LangElement& routine) const noexcept { return &routine != scope_; }
+    bool SkipsRoutine(const syntax::ast::LangElement& routine) const noexcept override { return &routine != scope_; }
 
     const syntax::ast::LangElement* scope_;
     std::u16string name_;
