@@ -200,6 +200,19 @@ TEST(RenameTextTest, RefusedNewNamesNameTheirParameter) {
     }
 }
 
+TEST(RenameTextTest, AnOccurrenceOutsideItsUseItemIsRefused) {
+    Fixture fixture = MakeFixture({{u"/t/a.php", u"<?php use App\\Foo; new ‸Foo;"}});
+    const std::vector<NodeReference> references =
+        RefactoringFactory::FindReferencesAt(fixture.Files, fixture.Provider.get(), fixture.Element.get());
+    const auto inUse = std::find_if(references.begin(), references.end(),
+                                    [](const NodeReference& reference) { return reference.UseItem() != nullptr; });
+    ASSERT_NE(inUse, references.end());
+    EXPECT_EQ(NodeReferenceExtensions::GenerateRename(*inUse, NodeKind::Type, u"Bar"), u"App\\Bar");
+    const NodeReference elsewhere(inUse->File(), inUse->Element(), inUse->UseItem(), inUse->FlagBits(),
+                                  syntax::Span(0, 5));
+    EXPECT_THROW(NodeReferenceExtensions::GenerateRename(elsewhere, NodeKind::Type, u"Bar"), InvalidOperationException);
+}
+
 /// The string literals of a file, in walk order.
 class Literals final : public syntax::TreeVisitor {
 public:
