@@ -141,6 +141,12 @@ TEST(RenameTextTest, Types) {
          u"Bar",
          "<?php namespace App; class Bar { function m(): self { return new static; } } | "
          "<?php use App\\Bar; use App\\Bar as F; new Bar; new F; new \\App\\Bar;"},
+        {"a group use keeps its prefix",
+         {{u"/t/a.php", u"<?php namespace App; class ‸Foo {} class Kid extends Foo { function m() { return parent::m(); } }"},
+          {u"/t/b.php", u"<?php use App\\{Foo, Other}; new Foo;"}},
+         u"Bar",
+         "<?php namespace App; class Bar {} class Kid extends Bar { function m() { return parent::m(); } } | "
+         "<?php use App\\{Bar, Other}; new Bar;"},
         {"a leading digit", {{u"/t/a.php", u"<?php class ‸A {}"}}, u"1Foo",
          "error: The specified name '1Foo' is not a valid identifier."},
         {"a keyword", {{u"/t/a.php", u"<?php class ‸A {}"}}, u"List",
