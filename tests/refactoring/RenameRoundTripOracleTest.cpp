@@ -1,4 +1,5 @@
-// Rename round trip over the Laravel framework and a MediaWiki sample:
+// Rename round trip over the Laravel framework, a MediaWiki sample and a few
+// files of other libraries that use labels:
 // symbols of every renameable kind are renamed to fresh names (reference
 // search, then the rename text of each reference); PHP compiles every
 // changed file; renaming back restores the files byte for byte; the old
@@ -204,7 +205,16 @@ protected:
     static void SetUpTestSuite() {
         visitors::RegisterKeywordAndLabelSearches();
         visitors::RegisterMemberSearches();
-        std::vector<std::string> paths = testing::FrameworkAndMediaWiki(250);
+        std::vector<std::string> paths = testing::FrameworkAndMediaWiki(400);
+        // The framework and the sample hold hardly any labels: a few files of other libraries that do.
+        for (const char* path : {"/usr/share/php/Laminas/Code/Scanner/DocBlockScanner.php",
+                                 "/usr/share/php/Composer/Downloader/GitDownloader.php",
+                                 "/usr/share/php/Symfony/Component/HttpClient/Internal/HttplugWaitLoop.php",
+                                 "/usr/share/php/Symfony/Component/Uid/Ulid.php",
+                                 "/usr/share/php/Symfony/Component/VarExporter/Internal/Exporter.php",
+                                 "/usr/share/php/Symfony/Component/Cache/Adapter/PhpFilesAdapter.php"})
+            if (fs::exists(path))
+                paths.emplace_back(path);
         corpus_ = new std::vector<CorpusFile>(paths.size());
         testing::Parallel(paths.size(), [&](std::size_t i) {
             CorpusFile& file = (*corpus_)[i];
