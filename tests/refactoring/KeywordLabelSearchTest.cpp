@@ -125,6 +125,26 @@ TEST(LabelSearchTest, LabelsAreLocalToTheirRoutine) {
     RunRows(rows);
 }
 
+TEST(LabelSearchTest, AGlobalLabelIsFoundOnceWhenTheFilesAreSearchedInChunks) {
+    visitors::RegisterKeywordAndLabelSearches();
+    Fixture fixture = MakeFixture({{u"/t/a.php", u"<?php a: goto ‸a;"},
+                                   {u"/t/b.php", u"<?php a: goto a;"},
+                                   {u"/t/c.php", u"<?php echo 1;"}});
+    EXPECT_EQ(DescribeReferences(fixture, RefactoringFactory::FindReferencesInChunks(
+                                              fixture.Files, fixture.Provider.get(), fixture.Element.get(), 3)),
+              "a.php:a D,decl LabelStmt; a.php:a D GotoStmt");
+}
+
+TEST(KeywordSearchTest, EchoesOfEveryFileInChunks) {
+    visitors::RegisterKeywordAndLabelSearches();
+    Fixture fixture = MakeFixture({{u"/t/a.php", u"<?php ‸echo 1;"},
+                                   {u"/t/b.php", u"<?php function f() { echo 2; }"},
+                                   {u"/t/c.php", u"<?= 3 ?>"}});
+    EXPECT_EQ(DescribeReferences(fixture, RefactoringFactory::FindReferencesInChunks(
+                                              fixture.Files, fixture.Provider.get(), fixture.Element.get(), 3)),
+              "a.php:echo D SimpleEcho; b.php:echo D SimpleEcho");
+}
+
 TEST(KeywordSearchTest, MissingElementsFail) {
     EXPECT_THROW(visitors::FindKeywordVisitor::FindReferences({}, nullptr, nullptr), ArgumentNullException);
     EXPECT_THROW(visitors::FindLabelVisitor::FindReferences({}, nullptr, nullptr), ArgumentNullException);
