@@ -5,6 +5,7 @@
 #include "refactoring/NodeReferenceExtensions.h"
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/visitors/FindKeywordVisitor.h"
+#include "refactoring/visitors/FindMemberVisitors.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Literals.h"
 #include "text/Exceptions.h"
@@ -153,6 +154,34 @@ TEST(RenameTextTest, Types) {
          "error: The specified name 'List' is not a valid identifier."},
         {"a reserved type name", {{u"/t/a.php", u"<?php class ‸A {}"}}, u"Mixed",
          "error: The specified name 'Mixed' is not a valid identifier."},
+    };
+    RunRows(rows);
+}
+
+TEST(RenameTextTest, Members) {
+    visitors::RegisterMemberSearches();
+    static const Row rows[] = {
+        {"a method, its calls and its callable array",
+         {{u"/t/a.php", u"<?php class A { function ‸run() { $this->run(); self::run(); $f = [$this, 'run']; } }"}},
+         u"go",
+         "<?php class A { function go() { $this->go(); self::go(); $f = [$this, 'go']; } }"},
+        {"a property with and without its dollar",
+         {{u"/t/a.php", u"<?php class A { public static $‸n = 1; public $m; function f() { return self::$n + A::$n; } }"}},
+         u"$count",
+         "<?php class A { public static $count = 1; public $m; function f() { return self::$count + A::$count; } }"},
+        {"a promoted property and its named argument",
+         {{u"/t/a.php", u"<?php class P { function __construct(public int $‸x) {} } $p = new P(x: 1); echo $p->x;"}},
+         u"y",
+         "<?php class P { function __construct(public int $y) {} } $p = new P(y: 1); echo $p->y;"},
+        {"a class constant", {{u"/t/a.php", u"<?php class A { const ‸K = 1; function f() { return static::K; } }"}},
+         u"L", "<?php class A { const L = 1; function f() { return static::L; } }"},
+        {"a class constant named class", {{u"/t/a.php", u"<?php class A { const ‸K = 1; }"}}, u"class",
+         "error: The specified name 'class' is not a valid identifier."},
+        // PHP calls these by name.
+        {"a magic method", {{u"/t/a.php", u"<?php class A { function __to‸String() { return ''; } }"}}, u"text",
+         "error: Magic methods cannot be renamed. (Parameter 'kind')"},
+        {"a method to a magic name", {{u"/t/a.php", u"<?php class A { function ‸get($n) {} }"}}, u"__GET",
+         "error: Magic methods cannot be renamed. (Parameter 'kind')"},
     };
     RunRows(rows);
 }
