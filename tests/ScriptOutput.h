@@ -75,9 +75,11 @@ void RunPhpListScript(const std::filesystem::path& script, const std::vector<std
 }
 
 /// Runs the programs of `files` in one `interpreter` process through
-/// `tools/oracles/run_programs.php` (the list is written to `list`): per
-/// program index, everything it printed as the JSON text of one string.
+/// `script` (`tools/oracles/run_programs.php`; the list is written to
+/// `list`): per program index, everything it printed as the JSON text of
+/// one string.
 inline std::map<std::size_t, std::string> RunProgramList(const std::string& interpreter,
+                                                         const std::filesystem::path& script,
                                                          const std::filesystem::path& list,
                                                          const std::vector<std::string>& files) {
     {
@@ -85,7 +87,6 @@ inline std::map<std::size_t, std::string> RunProgramList(const std::string& inte
         for (const std::string& file : files)
             listing << file << '\n';
     }
-    const std::filesystem::path script = std::filesystem::path(QV_SOURCE_DIR) / "tools/oracles/run_programs.php";
     std::istringstream lines(ReadCommandOutput(interpreter + " '" + script.string() + "' '" + list.string() +
                                                "' </dev/null 2>/dev/null"));
     std::map<std::size_t, std::string> outputs;

@@ -156,7 +156,8 @@ TEST(RenameBehaviourOracleTest, TheProgramPrintsTheSameAfterEachRename) {
         variants.push_back(std::move(codes));
     }
     std::map<std::size_t, std::string> outputs =
-        quorvale::testing::RunProgramList("php", dir / "programs.list", mains);
+        quorvale::testing::RunProgramList(
+            "php", fs::path(QV_SOURCE_DIR) / "tools/oracles/run_programs.php", dir / "programs.list", mains);
     fs::remove_all(dir);
     ASSERT_EQ(outputs.size(), mains.size());
     // Each variant prints its own namespace; the rest must agree.

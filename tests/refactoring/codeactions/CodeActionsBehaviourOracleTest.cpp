@@ -111,7 +111,8 @@ Prepared Prepare(const Fixture& fixture) {
 /// PHP 8.3 through @php-wasm/cli.
 std::map<std::size_t, std::string> RunAll(const std::string& interpreter, const std::filesystem::path& list,
                                           const std::vector<std::string>& files) {
-    return quorvale::testing::RunProgramList(interpreter, list, files);
+    return quorvale::testing::RunProgramList(
+        interpreter, std::filesystem::path(QV_SOURCE_DIR) / "tools/oracles/run_programs.php", list, files);
 }
 
 std::string WasmCli() {
