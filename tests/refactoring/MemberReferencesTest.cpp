@@ -185,9 +185,9 @@ TEST(MemberReferencesTest, ClassConstantsAndEnumCases) {
     static const Row rows[] = {
         {"declaration, uses through the class, self and a subclass; strings of constant() and defined()",
          {{u"/t/a.php", u"<?php class A { const ‸X = 1; const Y = self::X; } class B extends A {}\n"
-                        u"echo B::X, A::Y, constant('A::X'), defined('\\A::X'), 'A::X';"}},
+                        u"echo B::X, A::Y, constant('A::X'), defined('\\A::X'), defined('\\\\A::X'), 'A::X';"}},
          "X D,decl ClassConstantDecl; X D DirectClassConstUse; X D DirectClassConstUse; X D DirectFcnCall; "
-         "X D DirectFcnCall"},
+         "X D DirectFcnCall; X D DirectFcnCall"},
         {"an enum case",
          {{u"/t/a.php", u"<?php enum E { case ‸On; case Off; } $e = E::On; $f = E::Off;"}},
          "On D,decl EnumCaseDecl; On D DirectClassConstUse"},

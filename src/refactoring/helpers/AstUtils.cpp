@@ -66,7 +66,9 @@ std::optional<DynamicConstInfo> AstUtils::GetConstInfo(const DirectFcnCall* call
     } else {
         info.Kind = NodeKind::ClassConstant;
         info.Name = value.substr(separator + 2);
-        info.Span = Inside(*literal, static_cast<int32_t>(separator) + 3, 1);
+        // Counted from the closing quote: an escape before "::" (`'\\A::X'`)
+        // makes the source longer than the value.
+        info.Span = Inside(*literal, literal->Span().Length() - 1 - static_cast<int32_t>(info.Name.size()), 1);
         info.TypeNames.push_back(syntax::QualifiedName::Parse(std::u16string_view(value).substr(0, separator), true));
     }
     return info;

@@ -92,10 +92,6 @@ FindMemberSearchContext::FindMemberSearchContext(std::unique_ptr<Members> member
         allTypes_.insert(scope.Types.begin(), scope.Types.end());
 }
 
-std::u16string FindMemberSearchContext::Key(std::u16string_view name) const {
-    return ignoreCase_ ? FoldAscii(name) : std::u16string(name);
-}
-
 const MemberScope* FindMemberSearchContext::Find(std::u16string_view name) const {
     if (members_->empty())
         return nullptr;

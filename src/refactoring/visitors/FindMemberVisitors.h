@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorvale::php::syntax {
 class PHPDocBlock;
@@ -29,6 +30,7 @@ struct MemberScope {
 /// ignoring ASCII case, property and constant names exactly.
 class FindMemberSearchContext {
 public:
+    /// Method names are kept folded to ASCII lower case (as `AddMemberScopes` stores them).
     using Members = std::unordered_map<std::u16string, MemberScope>;
 
     /// A null dictionary fails naming "members".
@@ -40,8 +42,6 @@ public:
     /// Every class of every scope.
     const std::unordered_set<syntax::QualifiedName>& AllTypes() const noexcept { return allTypes_; }
     bool IgnoresCase() const noexcept { return ignoreCase_; }
-    /// The dictionary key of a name.
-    std::u16string Key(std::u16string_view name) const;
 
 private:
     std::unique_ptr<Members> members_;
