@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,32 @@ void RunPhpListScript(const std::filesystem::path& script, const std::vector<std
             onLine(current, kind, fields);
         }
     }
+}
+
+/// Runs the programs of `files` in one `interpreter` process through
+/// `script` (`tools/oracles/run_programs.php`; the list is written to
+/// `list`): per program index, everything it printed as the JSON text of
+/// one string.
+inline std::map<std::size_t, std::string> RunProgramList(const std::string& interpreter,
+                                                         const std::filesystem::path& script,
+                                                         const std::filesystem::path& list,
+                                                         const std::vector<std::string>& files) {
+    {
+        std::ofstream listing(list);
+        for (const std::string& file : files)
+            listing << file << '\n';
+    }
+    std::istringstream lines(ReadCommandOutput(interpreter + " '" + script.string() + "' '" + list.string() +
+                                               "' </dev/null 2>/dev/null"));
+    std::map<std::size_t, std::string> outputs;
+    std::size_t current = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("@ "))
+            current = std::stoul(line.substr(2));
+        else if (line.starts_with("= "))
+            outputs[current] = line.substr(2);
+    }
+    return outputs;
 }
 
 } // namespace quorvale::testing

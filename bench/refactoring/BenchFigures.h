@@ -3,8 +3,14 @@
 #pragma once
 
 #include "CorpusFiles.h"
+#include "RefactoringTestSupport.h"
+#include "text/Utf.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -40,6 +46,35 @@ inline std::vector<std::string> BenchFiles(int argc, char** argv) {
     if (paths.size() > 20)
         paths.resize(20);
     return paths;
+}
+
+/// The corpus files under a folder, parsed into `project`; with each file's
+/// text in lower case.
+struct LoadedFolder {
+    std::vector<std::shared_ptr<const nodes::project::IFileInfo>> Files;
+    std::vector<std::string> Lowered;
+};
+
+inline LoadedFolder LoadFolder(testing::TestProject& project, const std::string& folder) {
+    LoadedFolder loaded;
+    for (const std::string& path : quorvale::testing::CorpusFiles()) {
+        if (!path.starts_with(folder))
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!quorvale::text::IsValidUtf8(bytes))
+            continue;
+        try {
+            loaded.Files.push_back(project.Add(quorvale::text::Utf8ToUtf16(path), quorvale::text::Utf8ToUtf16(bytes)));
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::string low = bytes;
+        for (char& c : low)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        loaded.Lowered.push_back(std::move(low));
+    }
+    return loaded;
 }
 
 } // namespace quorvale::php::refactoring::bench

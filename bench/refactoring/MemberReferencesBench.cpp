@@ -2,7 +2,8 @@
 // members (120 methods, 50 properties, 30 constants), the widely used names
 // (`get`, `make`, `toArray`, `map`) first and then those whose name most
 // files mention. Each search runs once untimed (analysis warm), then on one
-// thread and in file chunks on all cores; p50 and p95 per kind and mode.
+// thread and in file chunks on all cores; p50 and p95 per kind and mode;
+// then the rename texts of the method with the most references.
 //
 // usage: member_references_bench [FOLDER]   (default /usr/share/php/Illuminate)
 
@@ -11,6 +12,7 @@
 #include "RefactoringTestSupport.h"
 #include "nodes/AstHelpers.h"
 #include "refactoring/NodeInfo.h"
+#include "refactoring/NodeReferenceExtensions.h"
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/RefactoringTypeProvider.h"
 #include "refactoring/visitors/FindMemberVisitors.h"
@@ -159,5 +161,41 @@ int main(int argc, char** argv) {
     std::printf("%-9s %6zu %9.2f ms %9.2f ms %9.2f ms %9.2f ms\n", "all", allSingle.size(), one.P50, one.P95,
                 spread.P50, spread.P95);
     std::printf("chunked lists of another length than one walk's: %zu\n", mismatches);
+
+    // The rename texts of the widest method, beyond its search.
+    const Candidate* widest = nullptr;
+    std::size_t most = 0;
+    for (const Candidate& search : searches)
+        if (search.Kind == "method")
+            if (const std::size_t count =
+                    RefactoringFactory::FindReferencesAt(files, provider.get(), search.Element.get()).size();
+                count > most) {
+                most = count;
+                widest = &search;
+            }
+    if (widest) {
+        std::vector<double> searched, renamed;
+        for (int run = 0; run < 5; ++run) {
+            auto start = Clock::now();
+            const auto found = RefactoringFactory::FindReferencesAt(files, provider.get(), widest->Element.get());
+            searched.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            start = Clock::now();
+            std::size_t texts = 0, refused = 0;
+            for (const NodeReference& reference : found)
+                try {
+                    texts += NodeReferenceExtensions::GenerateRename(reference, NodeKind::Method, u"qvRenamed").has_value();
+                } catch (const std::exception&) {
+                    ++refused;
+                }
+            renamed.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (run == 0)
+                std::printf("widest method %s: %zu references, %zu texts, %zu refused\n",
+                            quorvale::text::Utf16ToUtf8(*widest->Element->ElementName()).c_str(), found.size(), texts,
+                            refused);
+        }
+        const auto search = bench::Percentiles(searched), texts = bench::Percentiles(renamed);
+        std::printf("its search p50 %.2f ms, its rename texts p50 %.3f ms (%.4f of the search)\n", search.P50,
+                    texts.P50, search.P50 > 0 ? texts.P50 / search.P50 : 0.0);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/KnownCodeActionsInstaller.h"
+#include "refactoring/visitors/FindKeywordVisitor.h"
 #include "refactoring/visitors/FindMemberVisitors.h"
 
 #include "app/WorkerFactory.h"
@@ -69,6 +70,8 @@ void Program::Main(int argc, const char* const* argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The conventions' code-action keys are the refactorings' catalogue.
     ::quorvale::php::app::InstallKnownCodeActions();
+    // The keyword, label and member searches of references and highlights.
+    ::quorvale::php::refactoring::visitors::RegisterKeywordAndLabelSearches();
     ::quorvale::php::refactoring::visitors::RegisterMemberSearches();
 
     jsonrpc::FileDescriptorStream output(STDOUT_FILENO);

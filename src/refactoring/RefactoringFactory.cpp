@@ -298,6 +298,9 @@ std::vector<NodeReference> RefactoringFactory::FindReferencesInChunks(FileSequen
         own = RefactoringTypeProvider::Create(tables);
         return own.get();
     };
+    // A label's search walks its own file whatever the files given.
+    if (kind == NodeKind::Label)
+        return FindReferencesAt(files, typeProvider, info);
     if (kind == NodeKind::GlobalVariable || !info->Scope())
         return SearchChunks(files, chunks, [&](FileSequence piece) {
             std::unique_ptr<RefactoringTypeProvider> own;

@@ -10,17 +10,12 @@ namespace quorvale::php::codesense::compose {
 
 using syntax::Tokens;
 
-namespace {
-
-// Names PHP refuses for a class although they lex as plain names.
-bool IsReservedTypeName(std::u16string_view name) {
+bool ComposeClassNameCompletion::IsReservedTypeName(std::u16string_view name) {
     const syntax::QualifiedName qualified = syntax::QualifiedName::Parse(name, false);
     return qualified.IsReservedClassName() || qualified.IsPrimitiveTypeName() ||
            text::EqualsIgnoreAsciiCase(name, u"null") || text::EqualsIgnoreAsciiCase(name, u"true") ||
            text::EqualsIgnoreAsciiCase(name, u"false");
 }
-
-} // namespace
 
 std::u16string ComposeClassNameCompletion::GuessClassName(std::u16string_view fileName) {
     const std::u16string_view base = controlflow::PathUtils::GetFileNameWithoutExtension(fileName);

@@ -28,6 +28,10 @@ public:
     /// letter upper-cased, " ", "-", ".", "~" and "#" turned into "_", "__"
     /// into "_". Empty when the result would not be a usable class name.
     static std::u16string GuessClassName(std::u16string_view fileName);
+
+    /// Names PHP refuses for a class although they lex as plain names:
+    /// `self`, `static`, `parent`, the primitive types, `null`, `true`, `false`.
+    static bool IsReservedTypeName(std::u16string_view name);
 };
 
 } // namespace quorvale::php::codesense::compose

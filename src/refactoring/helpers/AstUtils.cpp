@@ -1,9 +1,12 @@
 #include "refactoring/helpers/AstUtils.h"
 
+#include "parser/CodeSourceUnit.h"
+#include "refactoring/helpers/NameUtils.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/NodeCast.h"
+#include "syntax/ast/Statements.h"
 #include "text/Exceptions.h"
 
 namespace quorvale::php::refactoring::helpers {
@@ -138,6 +141,26 @@ std::u16string_view AstUtils::TextOf(const StringLiteral& literal, std::u16strin
         return plain->Value();
     holder = literal.ToString();
     return holder;
+}
+
+bool AstUtils::IsEchoKeyword(const EchoStmt& x, const GlobalCode* root) {
+    if (NodeCast<EchoStmt::HtmlCode>(&x))
+        return false;
+    auto parameters = x.Parameters();
+    if (parameters.Count() == 0 || !parameters[0])
+        return false;
+    const int32_t start = x.Span().Start();
+    if (LangElement::ResolveStart(parameters[0]) - start < 4)
+        return false;
+    // The short echo tag `<?=` stands where the keyword would.
+    if (const auto* unit =
+            dynamic_cast<const syntax::CodeSourceUnit*>(root ? root->ContainingSourceUnit() : nullptr)) {
+        std::shared_ptr<const std::u16string> code = unit->CodeText();
+        if (code && start >= 0 && static_cast<std::size_t>(start) + 4 <= code->size())
+            return NameUtils::EqualsIgnoringCase(std::u16string_view(*code).substr(static_cast<std::size_t>(start), 4),
+                                                 u"echo");
+    }
+    return true;
 }
 
 } // namespace quorvale::php::refactoring::helpers

@@ -16,7 +16,9 @@
 
 namespace quorvale::php::syntax::ast {
 class DirectFcnCall;
+class EchoStmt;
 class FormalParam;
+class GlobalCode;
 class LangElement;
 class StringLiteral;
 } // namespace quorvale::php::syntax::ast
@@ -65,6 +67,10 @@ public:
     static std::span<syntax::ast::FormalParam* const> ParametersOf(const syntax::ast::LangElement* routine);
     /// A function, method, closure, arrow function or property hook.
     static bool IsFunctionLike(const syntax::ast::LangElement* element);
+    /// An echo statement written with the keyword (in any letter case), not
+    /// the short echo tag or text outside the tags; `root` is the tree
+    /// whose source unit holds the text.
+    static bool IsEchoKeyword(const syntax::ast::EchoStmt& x, const syntax::ast::GlobalCode* root);
     /// The visibility bits say private.
     static bool IsPrivate(syntax::PhpMemberAttributes modifiers) noexcept {
         return (static_cast<int32_t>(modifiers) & 3) == static_cast<int32_t>(syntax::PhpMemberAttributes::Private);

@@ -286,23 +286,7 @@ void FindNodeVisitor::VisitForeachStmt(ForeachStmt& x) {
 }
 
 bool FindNodeVisitor::IsEchoKeyword(const EchoStmt& x) const {
-    if (NodeCast<EchoStmt::HtmlCode>(&x))
-        return false;
-    auto parameters = x.Parameters();
-    if (parameters.Count() == 0 || !parameters[0])
-        return false;
-    const int32_t start = x.Span().Start();
-    if (LangElement::ResolveStart(parameters[0]) - start < 4)
-        return false;
-    // The short echo tag `<?=` stands where the keyword would.
-    if (const auto* unit =
-            dynamic_cast<const syntax::CodeSourceUnit*>(Root() ? Root()->ContainingSourceUnit() : nullptr)) {
-        std::shared_ptr<const std::u16string> code = unit->CodeText();
-        if (code && start >= 0 && static_cast<std::size_t>(start) + 4 <= code->size())
-            return NameUtils::EqualsIgnoringCase(std::u16string_view(*code).substr(static_cast<std::size_t>(start), 4),
-                                                 u"echo");
-    }
-    return true;
+    return AstUtils::IsEchoKeyword(x, Root());
 }
 
 void FindNodeVisitor::VisitEchoStmt(EchoStmt& x) {

@@ -111,23 +111,8 @@ Prepared Prepare(const Fixture& fixture) {
 /// PHP 8.3 through @php-wasm/cli.
 std::map<std::size_t, std::string> RunAll(const std::string& interpreter, const std::filesystem::path& list,
                                           const std::vector<std::string>& files) {
-    {
-        std::ofstream listing(list);
-        for (const std::string& file : files)
-            listing << file << '\n';
-    }
-    const std::filesystem::path script = std::filesystem::path(QV_SOURCE_DIR) / "tools/oracles/run_programs.php";
-    std::istringstream lines(quorvale::testing::ReadCommandOutput(interpreter + " '" + script.string() + "' '" +
-                                                                  list.string() + "' </dev/null 2>/dev/null"));
-    std::map<std::size_t, std::string> outputs;
-    std::size_t current = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("@ "))
-            current = std::stoul(line.substr(2));
-        else if (line.starts_with("= "))
-            outputs[current] = line.substr(2);
-    }
-    return outputs;
+    return quorvale::testing::RunProgramList(
+        interpreter, std::filesystem::path(QV_SOURCE_DIR) / "tools/oracles/run_programs.php", list, files);
 }
 
 std::string WasmCli() {
