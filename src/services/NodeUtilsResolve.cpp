@@ -87,17 +87,6 @@ void AddKeywordConstructor(std::vector<BoundNode>& list, const nodes::INode& key
     NodeResolver::ResolveConstructor(list, graph, *classNode, parent ? 0 : 1);
 }
 
-// The callables a call at the caret invokes; nothing when resolution fails.
-std::vector<BoundNode> Callables(const std::shared_ptr<const nodes::tables::ITables>& tables, const CaretInfo& caret) {
-    if (!tables || !caret || !caret->File())
-        return {};
-    try {
-        return NodeResolver::ResolveCallable(tables, caret);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // Each declaration part of a merged declaration, else the declaration.
 void AddDeclarations(std::vector<BoundNode>& list, const std::shared_ptr<const nodes::tables::ITableFunction>& callable) {
     if (const auto* merged =
@@ -210,7 +199,7 @@ bool NodeUtils::TryResolveNamedArgument(const ResolveRequest& request, std::shar
     const CaretInfo callee = FindNodeAt(request.File, start + shift < 0 ? 0 : start + shift, *request.Tokens, start,
                                         NamedArgumentFlags);
     const php::syntax::VariableName parameter(named.Name);
-    for (const BoundNode& callable : Callables(request.Tables, callee)) {
+    for (const BoundNode& callable : NodeUtils::ResolveCallable(callee)) {
         const nodes::IFunctionNode* function = callable.Node()->AsFunction();
         int32_t index = -1;
         if (function && function->TryGetParamByName(parameter, index)) {
