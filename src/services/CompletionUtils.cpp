@@ -3,6 +3,7 @@
 #include "nodes/FunctionHelpers.h"
 #include "nodes/projection/TextProjectionExtensions.h"
 #include "services/NodeUtils.h"
+#include "services/PHPDocSnippet.h"
 #include "services/ProtocolSpanUtils.h"
 #include "syntax/Name.h"
 #include "types/ClassRefGraph.h"
@@ -311,10 +312,25 @@ CompletionItem CompletionUtils::GetNodeCompletion_Use(const NodeItem& node, cons
 CompletionItem CompletionUtils::GetNodeCompletion_PHPDoc(const NodeItem& node, const ICompletionItemContext& context,
                                                          bool deferSnippet) {
     CompletionItem item = GetNodeCompletion(node, context, deferSnippet);
+    if (!StartsWith(node.Text.View(), u'@') || !context.ReplaceRange())
+        return item;
+    // A tag with a snippet (author, copyright, source, the catalogue's)
+    // inserts it over the typed tag.
+    std::u16string snippet;
+    if (PHPDocTagsHelper::TryGetTagSnippet(node.Text.View().substr(1), snippet) && !snippet.empty()) {
+        // Over the list's own range the edit text alone says it.
+        if (item.TextEdit && item.TextEdit->Range != *context.ReplaceRange()) {
+            item.TextEdit->NewText = snippet;
+        } else {
+            item.TextEdit.reset();
+            item.TextEditText = snippet;
+        }
+        item.InsertTextFormat = protocol::InsertTextFormat::Snippet;
+        return item;
+    }
     // A tag's label written over the replace range is what the list's
     // defaults insert already: the item carries no edit of its own.
-    if (StartsWith(node.Text.View(), u'@') && context.ReplaceRange() && item.TextEdit &&
-        item.TextEdit->Range == *context.ReplaceRange() && item.TextEdit->NewText == item.Label)
+    if (item.TextEdit && item.TextEdit->Range == *context.ReplaceRange() && item.TextEdit->NewText == item.Label)
         item.TextEdit.reset();
     return item;
 }

@@ -63,3 +63,25 @@ test('no doc block with the function setting off or without the client feature',
         }
     }
 });
+
+test('a PHPDoc tag with a snippet completes to it: "@auth" gives the author snippet', async () => {
+    const session = new LspSession();
+    try {
+        await session.initialize({ 'php.version': '8.2' });
+        const uri = 'file:///e2e/docblocks/tags.php';
+        session.open(uri, '<?php\n/**\n * @auth\n */\nfunction f() {}\n');
+        const list = await session.connection.sendRequest('textDocument/completion', {
+            textDocument: { uri }, position: { line: 2, character: 8 }, context: { triggerKind: 1 },
+        });
+        const items = Array.isArray(list) ? list : list.items;
+        const author = items.find((item) => item.label === '@author');
+        assert.ok(author, JSON.stringify(items.map((item) => item.label)));
+        const text = author.textEditText ?? (author.textEdit && author.textEdit.newText);
+        assert.match(text, /^@author \$\{1:[^}]+\} <\$\{2:email\}>$/);
+        assert.strictEqual(author.insertTextFormat, 2);
+        const source = items.find((item) => item.label === '@source');
+        if (source) assert.strictEqual(source.textEditText ?? source.textEdit.newText, '@source ${1:location} ${2:description}');
+    } finally {
+        session.dispose();
+    }
+});
