@@ -243,6 +243,22 @@ const Method kMethods[] = {
          return R"({"label":)" + c.Word() + R"(,"data":)" +
                 std::to_string(c.Input.ConsumeIntegralInRange<int64_t>(-1, int64_t{1} << 40)) + "}";
      }},
+    {"textDocument/hover", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"textDocument/definition", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"textDocument/typeDefinition", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"textDocument/signatureHelp", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
     {"textDocument/documentSymbol", Kind::Request,
      [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + "}"; }},
     {"workspace/symbol", Kind::Request, [](const Context& c) { return R"({"query":)" + c.Word() + "}"; }},
