@@ -235,8 +235,8 @@ const Method kMethods[] = {
                                          ? R"(,"context":{"triggerKind":2,"triggerCharacter":")" +
                                                std::string(c.Input.PickValueInArray(triggers)) + R"("})"
                                          : std::string(R"(,"context":{"triggerKind":1})");
-         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) +
-                context + "}";
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + context +
+                "}";
      }},
     {"completionItem/resolve", Kind::Request,
      [](const Context& c) {
@@ -287,8 +287,7 @@ const Method kMethods[] = {
     {"quorvale/project/listDocuments", Kind::Request, [](const Context&) { return std::string("null"); }},
     {"quorvale/validateExpression", Kind::Request,
      [](const Context& c) { return R"({"expression":)" + c.Word() + "}"; }},
-    {"quorvale/quillmindNamedPipe", Kind::Notification,
-     [](const Context&) { return std::string(R"({"name":""})"); }},
+    {"quorvale/quillmindNamedPipe", Kind::Notification, [](const Context&) { return std::string(R"({"name":""})"); }},
     {"workspace/diagnostics", Kind::Request, [](const Context&) { return std::string("null"); }},
     {"workspace/diagnostics/refresh", Kind::Notification, [](const Context&) { return std::string("null"); }},
     {"workspace/didChangeConfiguration", Kind::Notification,
@@ -428,7 +427,8 @@ public:
     }
 
     void Run() {
-        Send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null,"capabilities":{}}})");
+        Send(
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null,"capabilities":{},"initializationOptions":{"clientFeatures":["workspace/applySnippet","quorvale/triggerSuggestion"]}}})");
         sent_.emplace(1, "initialize");
         Send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
         for (int step = 0; step < 48 && input_.remaining_bytes() > 0; ++step) {
