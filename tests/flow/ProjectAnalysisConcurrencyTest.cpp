@@ -1,15 +1,20 @@
-// Disposing a project while one of its files is analysed: the analysis stops
-// between routines and nothing is published once disposal returned.
+// Files analysed on many threads at once: each file's diagnostics are those
+// of a run on one thread; and disposing a project while one of its files is
+// analysed stops the analysis between routines, publishing nothing after.
 #include "AnalysisDriverSupport.h"
 
 #include "flow/ProjectAnalysis.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorvale::php::controlflow::analysis::testing {
 namespace {
@@ -27,6 +32,86 @@ std::u16string LongFile(int functions) {
                 u"($a) { $x = [$a, 1, 'b']; foreach ($x as $k => $v) { if ($v) { $x[$k] = $v . 'c'; } } return f" +
                 Number(i + 1) + u"($x); }\n";
     return code;
+}
+
+/// A file whose routines lean on the inferred results of the next files': a
+/// caller's diagnostics exist only when the callee's result was complete
+/// when the caller used it. `mk` is long, so that another thread is often
+/// still inside it when a caller asks; recursion stays inside one routine.
+std::u16string LeaningFile(int i) {
+    const std::u16string n = Number(i), next = Number(i + 1), after = Number(i + 2);
+    std::u16string code = u"<?php\nclass C" + n + u" {\n"
+                          u"  function self() { return $this; }\n"
+                          u"  function depth($k) { if ($k > 0) { return $this->depth($k - 1); } return $this; }\n"
+                          u"}\n"
+                          u"function mk" + n + u"() {\n  $o = new C" + n + u"();\n";
+    for (int line = 0; line < 60; ++line)
+        code += u"  $x" + Number(line) + u" = [$o, " + Number(line) + u", 'b']; foreach ($x" + Number(line) +
+                u" as $k => $v) { if ($v) { $x" + Number(line) + u"[$k] = $v; } }\n";
+    code += u"  return $o;\n}\n"
+            u"function use" + n + u"() { return mk" + next + u"()->self(); }\n"
+            u"function check" + n + u"() { use" + next + u"()->missing" + n + u"(); mk" + after +
+            u"()->depth(3)->gone(); $u = use" + next + u"(); return $u; }\n";
+    return code;
+}
+
+/// Each file's published diagnostics as text: code, position and message.
+std::map<std::u16string, std::vector<std::string>> Published(const DriverProject& project) {
+    std::map<std::u16string, std::vector<std::string>> files;
+    for (const auto& [path, errors] : project.Recorded().Published) {
+        std::vector<std::string>& lines = files[path];
+        for (const auto& error : errors)
+            lines.push_back(text::Utf16ToUtf8(error.Info()->ErrorCode()) + "@" +
+                            std::to_string(error.Span().Start()) + " " + text::Utf16ToUtf8(error.ToString()));
+    }
+    return files;
+}
+
+/// The same files analysed in the same order on `threads` threads.
+std::map<std::u16string, std::vector<std::string>> AnalyseLeaningProject(int files, int threads) {
+    auto project = DriverProject::Create();
+    // Nothing is queued behind the test's back: the re-analysis timer's
+    // batches are only recorded.
+    project->idle = false;
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < files + 2; ++i) {
+        paths.push_back(u"/project/f" + Number(i) + u".php");
+        EXPECT_TRUE(project->Add(paths.back(), LeaningFile(i)));
+    }
+    project->ClearRecord();
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+                project->Analysis().AnalyseNode(project->GetNode(paths[i]));
+        });
+    for (auto& worker : workers)
+        worker.join();
+    auto published = Published(*project);
+    project->Dispose();
+    return published;
+}
+
+TEST(ProjectAnalysisConcurrencyTest, ResultsDoNotDependOnWhichThreadReachesARoutineFirst) {
+    constexpr int Files = 24;
+    const auto alone = AnalyseLeaningProject(Files, 1);
+    ASSERT_EQ(alone.size(), static_cast<std::size_t>(Files + 2));
+    // The single-threaded run found what the files are made to show: each
+    // checker's unknown methods on the classes two files on.
+    const std::string first = "C2::missing0()";
+    const auto& checked = alone.at(u"/project/f0.php");
+    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(),
+                            [&](const std::string& line) { return line.find(first) != std::string::npos; }))
+        << ::testing::PrintToString(checked);
+    for (int round = 0; round < 6; ++round) {
+        const auto together = AnalyseLeaningProject(Files, 8);
+        for (const auto& [path, lines] : alone)
+            EXPECT_EQ(together.count(path) ? together.at(path) : std::vector<std::string>{}, lines)
+                << "round " << round << ", " << text::Utf16ToUtf8(path);
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 TEST(ProjectAnalysisConcurrencyTest, NothingIsPublishedAfterDisposeAtAnyMomentOfAnAnalysis) {
