@@ -4,6 +4,7 @@
 #include "AnalysisDriverSupport.h"
 
 #include "flow/ProjectAnalysis.h"
+#include "flow/RoutineWaits.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,88 @@ TEST(ProjectAnalysisConcurrencyTest, ResultsDoNotDependOnWhichThreadReachesARout
         if (::testing::Test::HasFailure())
             break;
     }
+}
+
+/// Two files whose functions call each other; each reports an unknown
+/// method on the other's result, which is known only when the other was
+/// not in progress at the call.
+std::vector<std::pair<std::u16string, std::u16string>> CycleFiles() {
+    std::u16string body;
+    for (int line = 0; line < 40; ++line)
+        body += u"  $x" + Number(line) + u" = [1, 'b']; foreach ($x" + Number(line) +
+                u" as $k => $v) { if ($v) { $x" + Number(line) + u"[$k] = $v; } }\n";
+    return {{u"/project/a.php", u"<?php\nclass A {}\nfunction f($n) {\n" + body +
+                                    u"  if ($n) { g(0)->fromF(); }\n  return new A();\n}\n"},
+            {u"/project/b.php", u"<?php\nclass B {}\nfunction g($n) {\n" + body +
+                                    u"  if ($n) { f(0)->fromG(); }\n  return new B();\n}\n"}};
+}
+
+std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vector<std::u16string>& order,
+                                                                bool together) {
+    auto project = DriverProject::Create();
+    project->idle = false;
+    for (const auto& [path, code] : CycleFiles())
+        EXPECT_TRUE(project->Add(path, code));
+    project->ClearRecord();
+    if (together) {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> workers;
+        for (const auto& path : order)
+            workers.emplace_back([&, path] {
+                ready.fetch_add(1);
+                while (ready.load() < static_cast<int>(order.size()))
+                    std::this_thread::yield();
+                project->Analysis().AnalyseNode(project->GetNode(path));
+            });
+        for (auto& worker : workers)
+            worker.join();
+    } else {
+        for (const auto& path : order)
+            project->Analysis().AnalyseNode(project->GetNode(path));
+    }
+    auto published = Published(*project);
+    project->Dispose();
+    return published;
+}
+
+TEST(ProjectAnalysisConcurrencyTest, ACycleAcrossThreadsEndsAsOneOfTheSingleThreadedOrders) {
+    const auto ab = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, false);
+    const auto ba = AnalyseCycle({u"/project/b.php", u"/project/a.php"}, false);
+    ASSERT_EQ(ab.size(), 2u);
+    // The order matters on one thread already: the routine entered second
+    // sees the first in progress.
+    ASSERT_NE(ab, ba);
+    const std::size_t waitsBefore = RoutineWaits::Waits();
+    const std::size_t endedBefore = RoutineWaits::WatchdogEnds();
+    for (int round = 0; round < 20; ++round) {
+        // Each thread enters the cycle at its own end: whichever closes the
+        // cycle of waits answers as if the other had come first.
+        const auto both = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, true);
+        EXPECT_TRUE(both == ab || both == ba) << "round " << round << ": " << ::testing::PrintToString(both)
+                                              << "\nnot " << ::testing::PrintToString(ab) << "\nnor "
+                                              << ::testing::PrintToString(ba);
+    }
+    EXPECT_EQ(RoutineWaits::WatchdogEnds(), endedBefore) << "no wait had to be given up";
+    EXPECT_GT(RoutineWaits::Waits(), waitsBefore) << "the threads met in the cycle";
+}
+
+TEST(ProjectAnalysisConcurrencyTest, ADeepChainOnOneThreadNeverWaitsForItself) {
+    // `p` recurses, so the file's analysis holds it until the second passes;
+    // the chain from `d0` is deep enough that its nested analyses move on to
+    // large stacks of their own before the last one asks for `p`.
+    constexpr int Depth = 20;
+    std::u16string code = u"<?php\nclass K {}\nfunction p($n) { if ($n) { return p($n - 1); } return new K(); }\n";
+    for (int i = 0; i < Depth; ++i)
+        code += u"function d" + Number(i) + u"() { return " +
+                (i + 1 < Depth ? u"d" + Number(i + 1) + u"()" : std::u16string(u"p(2)")) + u"; }\n";
+    auto project = DriverProject::Create();
+    project->idle = false;
+    ASSERT_TRUE(project->Add(u"/project/deep.php", code));
+    const std::size_t endedBefore = RoutineWaits::WatchdogEnds();
+    project->Analysis().AnalyseNode(project->GetNode(u"/project/deep.php"));
+    EXPECT_EQ(RoutineWaits::WatchdogEnds(), endedBefore);
+    EXPECT_EQ(Published(*project).count(u"/project/deep.php"), 1u);
+    project->Dispose();
 }
 
 TEST(ProjectAnalysisConcurrencyTest, NothingIsPublishedAfterDisposeAtAnyMomentOfAnAnalysis) {
