@@ -102,10 +102,12 @@ void WorkspaceProject::EnqueueNode(const std::shared_ptr<const IFileInfo>& node)
     busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
     if (!node || IsDisposed())
         return;
-    if (ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
-        analysisQueue_->Enqueue(node);
-    else
+    if (!ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
         UpdateAnalysisErrors(node, nullptr);
+    else if (IsOpenedInEditor(*node))
+        analysisQueue_->EnqueueAtOnce(node);
+    else
+        analysisQueue_->Enqueue(node);
 }
 
 void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) {
@@ -197,8 +199,12 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
     if (!unit)
         return;
     std::shared_ptr<const syntax::SourceUnit> shared(node, unit);
-    errors_.UpdateAnalysisErrors(errors ? std::move(errors) : std::make_shared<const ErrorList>(), shared,
-                                 IsLiveUnit(unit));
+    const bool live = IsLiveUnit(unit);
+    errors_.UpdateAnalysisErrors(errors ? std::move(errors) : std::make_shared<const ErrorList>(), shared, live);
+    // The editor waits for an open file's analysis after each edit: it is
+    // published at once, not at the periodic step's next turn.
+    if (live)
+        host_.RequestPeriodicStep();
 }
 
 int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {
