@@ -102,12 +102,10 @@ void WorkspaceProject::EnqueueNode(const std::shared_ptr<const IFileInfo>& node)
     busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
     if (!node || IsDisposed())
         return;
-    if (!ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
-        UpdateAnalysisErrors(node, nullptr);
-    else if (IsOpenedInEditor(*node))
-        analysisQueue_->EnqueueAtOnce(node);
-    else
+    if (ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
         analysisQueue_->Enqueue(node);
+    else
+        UpdateAnalysisErrors(node, nullptr);
 }
 
 void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) {
@@ -200,10 +198,13 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
         return;
     std::shared_ptr<const syntax::SourceUnit> shared(node, unit);
     const bool live = IsLiveUnit(unit);
+    // The editor waits for an open file's analysis after each edit: a list
+    // that shows something new is published at once, not at the periodic
+    // step's next turn. (An empty list after an empty one shows nothing new.)
+    const bool shows = live && ((errors && !errors->empty()) ||
+                                errors_.Get(unit->FilePath()).Snapshots[FileErrors::AnalysisErrors].HasErrors());
     errors_.UpdateAnalysisErrors(errors ? std::move(errors) : std::make_shared<const ErrorList>(), shared, live);
-    // The editor waits for an open file's analysis after each edit: it is
-    // published at once, not at the periodic step's next turn.
-    if (live)
+    if (shows)
         host_.RequestPeriodicStep();
 }
 

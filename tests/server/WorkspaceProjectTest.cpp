@@ -458,17 +458,10 @@ TEST(WorkspaceProjectTest, TheAnalysisScopeDecidesWhatIsQueuedAndShown) {
         EXPECT_EQ(project.ShowAnalysisErrors(scope, node), shown) << scope;
 
     AnalysisQueue& queue = project.AnalyseQueue();
-    // The queues are stepped by hand here: the turn the opening asked for
-    // was never taken.
-    EXPECT_TRUE(queue.StartsAtOnce()) << "the opened file was queued to start at once";
     project.EnqueueNode(closed);
     EXPECT_EQ(queue.Count(), 0u);
-    EXPECT_FALSE(queue.StartsAtOnce());
     project.EnqueueNode(open);
     EXPECT_EQ(queue.Count(), 1u);
-    // The editor waits for an open file's analysis: no burst is waited for.
-    EXPECT_TRUE(queue.StartsAtOnce());
-    EXPECT_FALSE(queue.StartsAtOnce()) << "asked once per turn";
     s.DrainQueues();
 
     project.SetProblemsAnalysisScope(0);
@@ -485,9 +478,6 @@ TEST(WorkspaceProjectTest, TheAnalysisScopeDecidesWhatIsQueuedAndShown) {
     EXPECT_EQ(queue.Count(), 0u);
     EXPECT_TRUE(analysis->EnqueueDirty());
     EXPECT_EQ(queue.Count(), 2u);
-    EXPECT_FALSE(queue.StartsAtOnce()) << "a bulk re-analysis gathers its burst";
-    project.EnqueueNode(closed);
-    EXPECT_FALSE(queue.StartsAtOnce()) << "a closed file is no one's wait";
     s.DrainQueues();
     project.UpdateAnalysisErrors(closed, OneAnalysisError());
     project.UpdateAnalysisErrors(open, OneAnalysisError());
