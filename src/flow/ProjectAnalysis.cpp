@@ -345,7 +345,8 @@ struct ProjectAnalysis::FileRun {
             analysis->Visitor->SetLambdaHandler(&FlowAnalysis::AnalyseLambdaFunction);
             bool needsSecondPass = false;
             const bool done = RoutineAnalysis::AnalyseRoutine(*analysis, Chain, false, needsSecondPass);
-            if (!done && !Closing.stop_requested() && RoutineAnalysis::EnsureAnalysisStatus(*routine).InProgressElsewhere())
+            if (!done && !Closing.stop_requested() &&
+                RoutineAnalysis::EnsureAnalysisStatus(*routine).InProgressElsewhere())
                 continue; // another thread won it meanwhile
             if (done && needsSecondPass) {
                 Pending.push_back(std::move(analysis));
