@@ -3,6 +3,7 @@
 #include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/ProjectAnalysis.h"
 #include "flow/RoutineAnalysis.h"
+#include "flow/RoutineWaits.h"
 #include "nodes/AstExtension.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/RoutineFactory.h"
@@ -95,6 +96,9 @@ bool TypeExpression(const syntax::ast::Expression& expression,
     // after: no one else may type the same nodes meanwhile.
     static std::mutex lock;
     std::lock_guard guard(lock);
+    // Another thread's analysis may come here too: waiting for its routine
+    // under this lock could wait for ever.
+    RoutineWaits::NoWaitScope noWait;
     auto table = std::make_shared<LocalsTable>(routine, std::vector<VarInfo>{});
     LocalsState::CommonState common(*table);
     LocalsState initial(common);
@@ -131,87 +135,103 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
         stop = chain.StopToken();
     const int32_t version = tables ? tables->Version() : 0;
     const bool isClosure = routine->Kind() == RoutineKind::Lambda;
-    std::shared_ptr<const ILocalsTable> table;
-    bool inProgress = false;
-    if (RoutineAnalysis::IsAnalysed(*routine, version, table, inProgress) && !inProgress && !isClosure)
-        return true;
-
-    const RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine->Element());
-    const bool neverAnalysed =
-        !status || status->Version.load(std::memory_order_acquire) == RoutineAnalysisStatus::NoVersion;
-    if (neverAnalysed) {
-        if (chain.Count() > AnalysisChain::MaxFreshDepth) {
-            chainRefusals.fetch_add(1, std::memory_order_relaxed);
-            chain.SetFlag(AnalysisChain::NestedIncomplete);
-            return false;
-        }
-    } else if (table && !isClosure) {
-        if (chain.HasFlag(AnalysisChain::KeepStale))
+    // A routine that another thread analyses is waited for, and the question
+    // asked again: what this analysis finds must not depend on which thread
+    // came first. Only a routine this very work runs (recursion, a cycle
+    // through other threads) is answered as in progress.
+    while (true) {
+        std::shared_ptr<const ILocalsTable> table;
+        bool inProgress = false;
+        if (RoutineAnalysis::IsAnalysed(*routine, version, table, inProgress) && !inProgress && !isClosure)
             return true;
-        if (chain.Count() > AnalysisChain::MaxStaleDepth) {
-            chainRefusals.fetch_add(1, std::memory_order_relaxed);
-            chain.SetFlag(AnalysisChain::NestedIncomplete);
-            return false;
-        }
-    }
-    if (inProgress) {
-        chain.SetFlag(AnalysisChain::NestedIncomplete);
-        return false;
-    }
 
-    bool completed = false;
-    auto run = [&] {
-        auto analysis = CreateOnDemand(routine, tables, chain, stop);
-        bool needsSecondPass = false;
-        if (!RoutineAnalysis::AnalyseRoutine(*analysis, chain, isClosure, needsSecondPass)) {
-            chain.SetFlag(AnalysisChain::NestedIncomplete);
-            return;
+        const RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine->Element());
+        const bool neverAnalysed =
+            !status || status->Version.load(std::memory_order_acquire) == RoutineAnalysisStatus::NoVersion;
+        if (neverAnalysed) {
+            if (chain.Count() > AnalysisChain::MaxFreshDepth) {
+                chainRefusals.fetch_add(1, std::memory_order_relaxed);
+                chain.SetFlag(AnalysisChain::NestedIncomplete);
+                return false;
+            }
+        } else if (table && !isClosure) {
+            if (chain.HasFlag(AnalysisChain::KeepStale))
+                return true;
+            if (chain.Count() > AnalysisChain::MaxStaleDepth) {
+                chainRefusals.fetch_add(1, std::memory_order_relaxed);
+                chain.SetFlag(AnalysisChain::NestedIncomplete);
+                return false;
+            }
         }
-        if (!needsSecondPass) {
+        if (inProgress) {
+            if (chain.Contains(routine->Element()) ||
+                RoutineWaits::Await(*status, stop) != RoutineWaits::Outcome::Released) {
+                chain.SetFlag(AnalysisChain::NestedIncomplete);
+                return false;
+            }
+            continue;
+        }
+
+        bool completed = false, lost = false;
+        auto run = [&] {
+            auto analysis = CreateOnDemand(routine, tables, chain, stop);
+            bool needsSecondPass = false;
+            if (!RoutineAnalysis::AnalyseRoutine(*analysis, chain, isClosure, needsSecondPass)) {
+                // Another thread won the routine between the look and the
+                // start: wait for it like for any other.
+                const RoutineAnalysisStatus* now = RoutineAnalysisStatus::TryGet(routine->Element());
+                lost = now && now->InProgressElsewhere() && !stop.stop_requested();
+                if (!lost)
+                    chain.SetFlag(AnalysisChain::NestedIncomplete);
+                return;
+            }
+            if (!needsSecondPass) {
+                completed = true;
+                return;
+            }
+            // A member that met a routine in progress most likely met a sibling:
+            // the siblings' first passes come before the second passes, so these
+            // see the siblings' results.
+            std::vector<std::unique_ptr<RoutineAnalysis>> pending;
+            pending.push_back(std::move(analysis));
+            if (const auto* member = dynamic_cast<const TypeMemberRoutine*>(routine.get());
+                member && member->ContainingType())
+                for (syntax::ast::TypeMemberDecl* declaration : member->ContainingType()->Members()) {
+                    auto* method = syntax::ast::NodeCast<syntax::ast::MethodDecl>(declaration);
+                    if (!method || !method->Body() || method == routine->Element())
+                        continue;
+                    auto sibling = RoutineFactory::CreateRoutine(*method);
+                    std::shared_ptr<const ILocalsTable> siblingTable;
+                    bool siblingInProgress = false;
+                    if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) ||
+                        siblingInProgress)
+                        continue;
+                    auto siblingAnalysis = CreateOnDemand(sibling, tables, chain, stop);
+                    bool siblingNeeds = false;
+                    if (RoutineAnalysis::AnalyseRoutine(*siblingAnalysis, chain, false, siblingNeeds) && siblingNeeds)
+                        pending.push_back(std::move(siblingAnalysis));
+                }
             completed = true;
-            return;
-        }
-        // A member that met a routine in progress most likely met a sibling:
-        // the siblings' first passes come before the second passes, so these
-        // see the siblings' results.
-        std::vector<std::unique_ptr<RoutineAnalysis>> pending;
-        pending.push_back(std::move(analysis));
-        if (const auto* member = dynamic_cast<const TypeMemberRoutine*>(routine.get());
-            member && member->ContainingType())
-            for (syntax::ast::TypeMemberDecl* declaration : member->ContainingType()->Members()) {
-                auto* method = syntax::ast::NodeCast<syntax::ast::MethodDecl>(declaration);
-                if (!method || !method->Body() || method == routine->Element())
-                    continue;
-                auto sibling = RoutineFactory::CreateRoutine(*method);
-                std::shared_ptr<const ILocalsTable> siblingTable;
-                bool siblingInProgress = false;
-                if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) ||
-                    siblingInProgress)
-                    continue;
-                auto siblingAnalysis = CreateOnDemand(sibling, tables, chain, stop);
-                bool siblingNeeds = false;
-                if (RoutineAnalysis::AnalyseRoutine(*siblingAnalysis, chain, false, siblingNeeds) && siblingNeeds)
-                    pending.push_back(std::move(siblingAnalysis));
+            for (std::size_t i = 0; i < pending.size(); ++i) {
+                try {
+                    completed = RoutineAnalysis::Analyse2ndPass(*pending[i], chain) && completed;
+                } catch (...) {
+                    // The rest would wait for a second pass for ever.
+                    for (std::size_t j = i + 1; j < pending.size(); ++j)
+                        RoutineAnalysis::Abandon(*pending[j]);
+                    throw;
+                }
             }
-        completed = true;
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            try {
-                completed = RoutineAnalysis::Analyse2ndPass(*pending[i], chain) && completed;
-            } catch (...) {
-                // The rest would wait for a second pass for ever.
-                for (std::size_t j = i + 1; j < pending.size(); ++j)
-                    RoutineAnalysis::Abandon(*pending[j]);
-                throw;
-            }
-        }
-    };
-    // Each nested analysis takes stack of its own: every few levels the
-    // chain moves on to a fresh large stack.
-    if (chain.Count() > 0 && chain.Count() % NestingPerStack == 0)
-        syntax::LargeStackRunner::Run(run);
-    else
-        run();
-    return completed;
+        };
+        // Each nested analysis takes stack of its own: every few levels the
+        // chain moves on to a fresh large stack.
+        if (chain.Count() > 0 && chain.Count() % NestingPerStack == 0)
+            syntax::LargeStackRunner::Run(run);
+        else
+            run();
+        if (!lost)
+            return completed;
+    }
 }
 
 std::shared_ptr<const ILocalsTable>

@@ -4,6 +4,7 @@
 #include "flow/NodeFootPrint.h"
 #include "flow/RoutineAnalysis.h"
 #include "flow/RoutineErrors.h"
+#include "flow/RoutineWaits.h"
 #include "flow/validation/AnalysisDriverFactory.h"
 #include "flow/validation/BasePhpAnalysis.h"
 #include "flow/validation/TypeAnalysis.h"
@@ -321,30 +322,41 @@ struct ProjectAnalysis::FileRun {
 
     void FirstPass(const std::shared_ptr<const IRoutine>& routine) {
         const ErrorAnalysisSettings settings = Owner.SettingsFor(*routine);
-        std::shared_ptr<const ILocalsTable> table;
-        bool inProgress = false;
-        const bool analysed = RoutineAnalysis::IsAnalysed(*routine, Version, table, inProgress);
-        // Results count only for the flags they were made under: a routine
-        // typed on demand, or analysed while the project loaded, is analysed
-        // again for the file's own flags.
-        if (inProgress || (analysed && RoutineErrors::FlagsOf(routine->Element()) == settings.Flags)) {
+        // A routine another thread analyses (on demand, for a caller of its
+        // own) is waited for: its diagnostics are collected once they exist.
+        while (true) {
+            std::shared_ptr<const ILocalsTable> table;
+            bool inProgress = false;
+            const bool analysed = RoutineAnalysis::IsAnalysed(*routine, Version, table, inProgress);
+            if (inProgress && RoutineWaits::Await(RoutineAnalysis::EnsureAnalysisStatus(*routine), Closing) ==
+                                  RoutineWaits::Outcome::Released)
+                continue;
+            // Results count only for the flags they were made under: a routine
+            // typed on demand, or analysed while the project loaded, is analysed
+            // again for the file's own flags.
+            if (inProgress || (analysed && RoutineErrors::FlagsOf(routine->Element()) == settings.Flags)) {
+                Collect(*routine);
+                return;
+            }
+            if (analysed)
+                RoutineAnalysis::EnsureAnalysisStatus(*routine).Version.store(RoutineAnalysisStatus::NoVersion,
+                                                                              std::memory_order_release);
+            auto analysis = State::CreateAnalysis(routine, Tables, settings, Chain, Closing);
+            analysis->Visitor->SetLambdaHandler(&FlowAnalysis::AnalyseLambdaFunction);
+            bool needsSecondPass = false;
+            const bool done = RoutineAnalysis::AnalyseRoutine(*analysis, Chain, false, needsSecondPass);
+            if (!done && !Closing.stop_requested() &&
+                RoutineAnalysis::EnsureAnalysisStatus(*routine).InProgressElsewhere())
+                continue; // another thread won it meanwhile
+            if (done && needsSecondPass) {
+                Pending.push_back(std::move(analysis));
+                return;
+            }
+            if (done && !settings.RunsChecks())
+                RoutineErrors::Store(routine->Element(), {}, settings.Flags);
             Collect(*routine);
             return;
         }
-        if (analysed)
-            RoutineAnalysis::EnsureAnalysisStatus(*routine).Version.store(RoutineAnalysisStatus::NoVersion,
-                                                                          std::memory_order_release);
-        auto analysis = State::CreateAnalysis(routine, Tables, settings, Chain, Closing);
-        analysis->Visitor->SetLambdaHandler(&FlowAnalysis::AnalyseLambdaFunction);
-        bool needsSecondPass = false;
-        const bool done = RoutineAnalysis::AnalyseRoutine(*analysis, Chain, false, needsSecondPass);
-        if (done && needsSecondPass) {
-            Pending.push_back(std::move(analysis));
-            return;
-        }
-        if (done && !settings.RunsChecks())
-            RoutineErrors::Store(routine->Element(), {}, settings.Flags);
-        Collect(*routine);
     }
 };
 

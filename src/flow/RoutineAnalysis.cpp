@@ -3,9 +3,11 @@
 #include "flow/CheckAnalysisVisitor.h"
 #include "flow/ExpressionAnalysisVisitor.h"
 #include "flow/LambdaHelper.h"
+#include "flow/RoutineWaits.h"
 #include "flow/StatementCallbackVisitor.h"
 #include "flow/TablesAnalysisVisitor.h"
 #include "nodes/Routines.h"
+#include "syntax/LargeStackRunner.h"
 #include "syntax/VariableName.h"
 #include "syntax/ast/Expressions.h"
 #include "text/Exceptions.h"
@@ -40,9 +42,9 @@ struct FirstPassGuard {
         if (!Succeeded) {
             if (VersionTaken)
                 Status.Version.exchange(OldVersion, std::memory_order_acq_rel);
-            Status.InProgress.exchange(0, std::memory_order_acq_rel);
+            RoutineWaits::Release(Status);
         } else if (!KeepInProgress) {
-            Status.InProgress.exchange(0, std::memory_order_acq_rel);
+            RoutineWaits::Release(Status);
         }
     }
 };
@@ -76,8 +78,11 @@ bool RoutineAnalysis::AnalyseRoutine(RoutineAnalysis& analysis, const AnalysisCh
     needsSecondPass = false;
     const syntax::ast::LangElement* element = analysis.Routine->Element();
     RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
-    // Someone else runs this routine: the loser fails at once.
-    if (status.InProgress.exchange(1, std::memory_order_acq_rel) == 1)
+    // Someone else runs this routine: the loser fails at once (and may wait
+    // for the winner, `RoutineWaits`).
+    int32_t free = 0;
+    if (!status.InProgress.compare_exchange_strong(free, syntax::LargeStackRunner::WorkIdentity(),
+                                                   std::memory_order_acq_rel))
         return false;
     FirstPassGuard guard{status, chain, element};
     if (!chain.Add(element))
@@ -124,7 +129,7 @@ bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisCh
                 Chain.Remove(Element);
             if (!WasSecond)
                 Chain.ClearFlag(AnalysisChain::InSecondPass);
-            Status.InProgress.exchange(0, std::memory_order_acq_rel);
+            RoutineWaits::Release(Status);
         }
     } leave{status, chain, element, added, wasSecond};
     bool completed = false;
@@ -145,7 +150,7 @@ bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisCh
 void RoutineAnalysis::Abandon(RoutineAnalysis& analysis) {
     RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
     status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
-    status.InProgress.exchange(0, std::memory_order_acq_rel);
+    RoutineWaits::Release(status);
 }
 
 void State::SetVisitorFactory(VisitorFactory factory) {

@@ -197,8 +197,15 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
     if (!unit)
         return;
     std::shared_ptr<const syntax::SourceUnit> shared(node, unit);
-    errors_.UpdateAnalysisErrors(errors ? std::move(errors) : std::make_shared<const ErrorList>(), shared,
-                                 IsLiveUnit(unit));
+    const bool live = IsLiveUnit(unit);
+    // The editor waits for an open file's analysis after each edit: a list
+    // that shows something new is published at once, not at the periodic
+    // step's next turn. (An empty list after an empty one shows nothing new.)
+    const bool shows = live && ((errors && !errors->empty()) ||
+                                errors_.Get(unit->FilePath()).Snapshots[FileErrors::AnalysisErrors].HasErrors());
+    errors_.UpdateAnalysisErrors(errors ? std::move(errors) : std::make_shared<const ErrorList>(), shared, live);
+    if (shows)
+        host_.RequestPeriodicStep();
 }
 
 int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {

@@ -1,5 +1,6 @@
 #include "syntax/LargeStackRunner.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <pthread.h>
@@ -9,13 +10,18 @@
 namespace quorvale::php::syntax {
 
 namespace {
+std::atomic<int32_t> nextIdentity{2};
+thread_local int32_t identity = 0;
+
 struct Job {
     const std::function<void()>* work;
     std::exception_ptr error;
+    int32_t identity;
 };
 
 void* RunJob(void* argument) {
     auto* job = static_cast<Job*>(argument);
+    identity = job->identity;
     try {
         (*job->work)();
     } catch (...) {
@@ -25,8 +31,14 @@ void* RunJob(void* argument) {
 }
 } // namespace
 
+int32_t LargeStackRunner::WorkIdentity() noexcept {
+    if (identity == 0)
+        identity = nextIdentity.fetch_add(1, std::memory_order_relaxed);
+    return identity;
+}
+
 void LargeStackRunner::Run(const std::function<void()>& work) {
-    Job job{&work, nullptr};
+    Job job{&work, nullptr, WorkIdentity()};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, StackSize);

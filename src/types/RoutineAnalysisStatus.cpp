@@ -1,5 +1,6 @@
 #include "types/RoutineAnalysisStatus.h"
 
+#include "syntax/LargeStackRunner.h"
 #include "text/Exceptions.h"
 #include "types/PublishedArena.h"
 
@@ -13,6 +14,11 @@ RoutineAnalysisStatus& RoutineAnalysisStatus::GetOrAdd(const syntax::ast::LangEl
 
 RoutineAnalysisStatus* RoutineAnalysisStatus::TryGet(const syntax::ast::LangElement* element) {
     return element ? element->GetProperty<RoutineAnalysisStatus>() : nullptr;
+}
+
+bool RoutineAnalysisStatus::InProgressElsewhere() const noexcept {
+    const int32_t holder = InProgress.load(std::memory_order_acquire);
+    return holder != 0 && holder != UnknownHolder && holder != syntax::LargeStackRunner::WorkIdentity();
 }
 
 } // namespace quorvale::php::controlflow::analysis

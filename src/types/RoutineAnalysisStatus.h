@@ -22,8 +22,14 @@ public:
     /// No analysis has run yet.
     static constexpr int32_t NoVersion = INT32_MIN;
 
+    /// A holder of `InProgress` that nobody can wait for.
+    static constexpr int32_t UnknownHolder = 1;
+
     /// Changed only by exchange, so two threads never both win a routine.
     std::atomic<int32_t> Version{NoVersion};
+    /// 0 while no analysis runs; else who runs it: the work identity of the
+    /// thread that won it (`syntax::LargeStackRunner::WorkIdentity`), or
+    /// `UnknownHolder`.
     std::atomic<int32_t> InProgress{0};
     /// The table of the last complete analysis; a reader keeps the one it
     /// loaded while a re-analysis publishes the next.
@@ -34,6 +40,10 @@ public:
     static RoutineAnalysisStatus& GetOrAdd(const syntax::ast::LangElement* element);
     /// Null for a null element or one never analysed.
     static RoutineAnalysisStatus* TryGet(const syntax::ast::LangElement* element);
+
+    /// An analysis runs, and the work on this thread is not the one running
+    /// it (so it may wait for the result).
+    bool InProgressElsewhere() const noexcept;
 };
 
 } // namespace quorvale::php::controlflow::analysis

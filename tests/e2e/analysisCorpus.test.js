@@ -69,18 +69,21 @@ function peakResidentBytes(pid) {
     return match ? Number(match[1]) * 1024 : NaN;
 }
 
-// Run only when QV_CORPUS_ANALYSIS is set: the flow analysis does not yet
-// reach the same result whatever the order and timing of its threads (an
-// on-demand analysis that meets a routine in progress on another thread is
-// refused, not waited for), so two runs over a corpus can differ by a few
+// WordPress runs only when QV_CORPUS_ANALYSIS is set: its classes call each
+// other's methods in cycles, and which routine of a cycle is analysed first
+// (the order in which the queue reaches the files, on one thread as well)
+// decides what the others see of it, so two runs can differ by a few
 // diagnostics in a few files and this comparison fails at random. It is to
-// run by default again once the analysis is deterministic.
-const RUN = Boolean(process.env.QV_CORPUS_ANALYSIS);
+// run by default once a cycle's result no longer depends on where it was
+// entered. (Threads no longer matter: a routine another thread analyses is
+// waited for.)
+const RUN_ALL = Boolean(process.env.QV_CORPUS_ANALYSIS);
+const GATED = new Set(['/usr/share/wordpress']);
 
 for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
     test(`the analysis of ${root} settles on the totals of an in-process run`, { timeout: 1500000 }, async (t) => {
-        if (!RUN) {
-            t.skip('set QV_CORPUS_ANALYSIS=1: the analysis still depends on the timing of its threads');
+        if (GATED.has(root) && !RUN_ALL) {
+            t.skip('set QV_CORPUS_ANALYSIS=1: the result of a cycle of routines depends on where it is entered');
             return;
         }
         if (!fs.existsSync(root)) {

@@ -2,7 +2,9 @@
 
 #include "flow/ErrorAnalysisSettings.h"
 #include "flow/RoutineAnalysis.h"
+#include "flow/RoutineWaits.h"
 #include "nodes/Routines.h"
+#include "syntax/LargeStackRunner.h"
 #include "text/Utf.h"
 #include "types/errors/ErrorInfo.h"
 #include "types/errors/IErrorsHandler.h"
@@ -36,7 +38,27 @@ private:
 void CheckRoutine(const std::shared_ptr<const IRoutine>& routine,
                   const std::shared_ptr<const nodes::tables::ITables>& tables, const ErrorAnalysisSettings& settings,
                   ExpressionFigures* figures) {
+    // The walk writes the masks of the routine's expressions: it holds the
+    // routine as an analysis would, so that another thread's analysis of it
+    // waits, and one nested in this walk meets it in progress.
+    RoutineAnalysisStatus& status = RoutineAnalysis::EnsureAnalysisStatus(*routine);
+    bool held = false;
+    while (true) {
+        int32_t free = 0;
+        if ((held = status.InProgress.compare_exchange_strong(free, syntax::LargeStackRunner::WorkIdentity())) ||
+            RoutineWaits::Await(status) != RoutineWaits::Outcome::Released)
+            break;
+    }
+    struct Release {
+        RoutineAnalysisStatus& Status;
+        bool Held;
+        ~Release() {
+            if (Held)
+                RoutineWaits::Release(Status);
+        }
+    } release{status, held};
     AnalysisChain chain;
+    chain.Add(routine->Element());
     auto analysis = State::CreateAnalysis(routine, tables, settings, chain);
     State::InitVariables(*analysis->Table, *analysis->Initial, tables);
     bool complete = analysis->Visitor->AnalyseGraph(*analysis->Graph, *analysis->Initial, false);

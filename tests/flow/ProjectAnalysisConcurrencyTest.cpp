@@ -1,15 +1,21 @@
-// Disposing a project while one of its files is analysed: the analysis stops
-// between routines and nothing is published once disposal returned.
+// Files analysed on many threads at once: each file's diagnostics are those
+// of a run on one thread; and disposing a project while one of its files is
+// analysed stops the analysis between routines, publishing nothing after.
 #include "AnalysisDriverSupport.h"
 
 #include "flow/ProjectAnalysis.h"
+#include "flow/RoutineWaits.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorvale::php::controlflow::analysis::testing {
 namespace {
@@ -27,6 +33,168 @@ std::u16string LongFile(int functions) {
                 u"($a) { $x = [$a, 1, 'b']; foreach ($x as $k => $v) { if ($v) { $x[$k] = $v . 'c'; } } return f" +
                 Number(i + 1) + u"($x); }\n";
     return code;
+}
+
+/// A file whose routines lean on the inferred results of the next files': a
+/// caller's diagnostics exist only when the callee's result was complete
+/// when the caller used it. `mk` is long, so that another thread is often
+/// still inside it when a caller asks; recursion stays inside one routine.
+std::u16string LeaningFile(int i) {
+    const std::u16string n = Number(i), next = Number(i + 1), after = Number(i + 2);
+    std::u16string code = u"<?php\nclass C" + n + u" {\n"
+                          u"  function self() { return $this; }\n"
+                          u"  function depth($k) { if ($k > 0) { return $this->depth($k - 1); } return $this; }\n"
+                          u"}\n"
+                          u"function mk" + n + u"() {\n  $o = new C" + n + u"();\n";
+    for (int line = 0; line < 60; ++line)
+        code += u"  $x" + Number(line) + u" = [$o, " + Number(line) + u", 'b']; foreach ($x" + Number(line) +
+                u" as $k => $v) { if ($v) { $x" + Number(line) + u"[$k] = $v; } }\n";
+    code += u"  return $o;\n}\n"
+            u"function use" + n + u"() { return mk" + next + u"()->self(); }\n"
+            u"function check" + n + u"() { use" + next + u"()->missing" + n + u"(); mk" + after +
+            u"()->depth(3)->gone(); $u = use" + next + u"(); return $u; }\n";
+    return code;
+}
+
+/// Each file's published diagnostics as text: code, position and message.
+std::map<std::u16string, std::vector<std::string>> Published(const DriverProject& project) {
+    std::map<std::u16string, std::vector<std::string>> files;
+    for (const auto& [path, errors] : project.Recorded().Published) {
+        std::vector<std::string>& lines = files[path];
+        for (const auto& error : errors)
+            lines.push_back(text::Utf16ToUtf8(error.Info()->ErrorCode()) + "@" +
+                            std::to_string(error.Span().Start()) + " " + text::Utf16ToUtf8(error.ToString()));
+    }
+    return files;
+}
+
+/// The same files analysed in the same order on `threads` threads.
+std::map<std::u16string, std::vector<std::string>> AnalyseLeaningProject(int files, int threads) {
+    auto project = DriverProject::Create();
+    // Nothing is queued behind the test's back: the re-analysis timer's
+    // batches are only recorded.
+    project->idle = false;
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < files + 2; ++i) {
+        paths.push_back(u"/project/f" + Number(i) + u".php");
+        EXPECT_TRUE(project->Add(paths.back(), LeaningFile(i)));
+    }
+    project->ClearRecord();
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+                project->Analysis().AnalyseNode(project->GetNode(paths[i]));
+        });
+    for (auto& worker : workers)
+        worker.join();
+    auto published = Published(*project);
+    project->Dispose();
+    return published;
+}
+
+TEST(ProjectAnalysisConcurrencyTest, ResultsDoNotDependOnWhichThreadReachesARoutineFirst) {
+    constexpr int Files = 24;
+    const auto alone = AnalyseLeaningProject(Files, 1);
+    ASSERT_EQ(alone.size(), static_cast<std::size_t>(Files + 2));
+    // The single-threaded run found what the files are made to show: each
+    // checker's unknown methods on the classes two files on.
+    const std::string first = "C2::missing0()";
+    const auto& checked = alone.at(u"/project/f0.php");
+    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(),
+                            [&](const std::string& line) { return line.find(first) != std::string::npos; }))
+        << ::testing::PrintToString(checked);
+    for (int round = 0; round < 6; ++round) {
+        const auto together = AnalyseLeaningProject(Files, 8);
+        for (const auto& [path, lines] : alone)
+            EXPECT_EQ(together.count(path) ? together.at(path) : std::vector<std::string>{}, lines)
+                << "round " << round << ", " << text::Utf16ToUtf8(path);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+/// Two files whose functions call each other; each reports an unknown
+/// method on the other's result, which is known only when the other was
+/// not in progress at the call.
+std::vector<std::pair<std::u16string, std::u16string>> CycleFiles() {
+    std::u16string body;
+    for (int line = 0; line < 40; ++line)
+        body += u"  $x" + Number(line) + u" = [1, 'b']; foreach ($x" + Number(line) +
+                u" as $k => $v) { if ($v) { $x" + Number(line) + u"[$k] = $v; } }\n";
+    return {{u"/project/a.php", u"<?php\nclass A {}\nfunction f($n) {\n" + body +
+                                    u"  if ($n) { g(0)->fromF(); }\n  return new A();\n}\n"},
+            {u"/project/b.php", u"<?php\nclass B {}\nfunction g($n) {\n" + body +
+                                    u"  if ($n) { f(0)->fromG(); }\n  return new B();\n}\n"}};
+}
+
+std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vector<std::u16string>& order,
+                                                                bool together) {
+    auto project = DriverProject::Create();
+    project->idle = false;
+    for (const auto& [path, code] : CycleFiles())
+        EXPECT_TRUE(project->Add(path, code));
+    project->ClearRecord();
+    if (together) {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> workers;
+        for (const auto& path : order)
+            workers.emplace_back([&, path] {
+                ready.fetch_add(1);
+                while (ready.load() < static_cast<int>(order.size()))
+                    std::this_thread::yield();
+                project->Analysis().AnalyseNode(project->GetNode(path));
+            });
+        for (auto& worker : workers)
+            worker.join();
+    } else {
+        for (const auto& path : order)
+            project->Analysis().AnalyseNode(project->GetNode(path));
+    }
+    auto published = Published(*project);
+    project->Dispose();
+    return published;
+}
+
+TEST(ProjectAnalysisConcurrencyTest, ACycleAcrossThreadsEndsAsOneOfTheSingleThreadedOrders) {
+    const auto ab = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, false);
+    const auto ba = AnalyseCycle({u"/project/b.php", u"/project/a.php"}, false);
+    ASSERT_EQ(ab.size(), 2u);
+    // The order matters on one thread already: the routine entered second
+    // sees the first in progress.
+    ASSERT_NE(ab, ba);
+    const std::size_t waitsBefore = RoutineWaits::Waits();
+    const std::size_t endedBefore = RoutineWaits::WatchdogEnds();
+    for (int round = 0; round < 20; ++round) {
+        // Each thread enters the cycle at its own end: whichever closes the
+        // cycle of waits answers as if the other had come first.
+        const auto both = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, true);
+        EXPECT_TRUE(both == ab || both == ba) << "round " << round << ": " << ::testing::PrintToString(both)
+                                              << "\nnot " << ::testing::PrintToString(ab) << "\nnor "
+                                              << ::testing::PrintToString(ba);
+    }
+    EXPECT_EQ(RoutineWaits::WatchdogEnds(), endedBefore) << "no wait had to be given up";
+    EXPECT_GT(RoutineWaits::Waits(), waitsBefore) << "the threads met in the cycle";
+}
+
+TEST(ProjectAnalysisConcurrencyTest, ADeepChainOnOneThreadNeverWaitsForItself) {
+    // `p` recurses, so the file's analysis holds it until the second passes;
+    // the chain from `d0` is deep enough that its nested analyses move on to
+    // large stacks of their own before the last one asks for `p`.
+    constexpr int Depth = 20;
+    std::u16string code = u"<?php\nclass K {}\nfunction p($n) { if ($n) { return p($n - 1); } return new K(); }\n";
+    for (int i = 0; i < Depth; ++i)
+        code += u"function d" + Number(i) + u"() { return " +
+                (i + 1 < Depth ? u"d" + Number(i + 1) + u"()" : std::u16string(u"p(2)")) + u"; }\n";
+    auto project = DriverProject::Create();
+    project->idle = false;
+    ASSERT_TRUE(project->Add(u"/project/deep.php", code));
+    const std::size_t endedBefore = RoutineWaits::WatchdogEnds();
+    project->Analysis().AnalyseNode(project->GetNode(u"/project/deep.php"));
+    EXPECT_EQ(RoutineWaits::WatchdogEnds(), endedBefore);
+    EXPECT_EQ(Published(*project).count(u"/project/deep.php"), 1u);
+    project->Dispose();
 }
 
 TEST(ProjectAnalysisConcurrencyTest, NothingIsPublishedAfterDisposeAtAnyMomentOfAnAnalysis) {

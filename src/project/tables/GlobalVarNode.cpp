@@ -49,10 +49,13 @@ TypeRefMask ExpressionType(const syntax::ast::Expression& expression, const synt
     if (!tables)
         return TypeRefMask::Mixed();
     const auto* status = controlflow::analysis::RoutineAnalysisStatus::TryGet(routine->Element());
-    if (status && status->InProgress.load(std::memory_order_acquire) != 0)
+    // The global code this very work is analysing has no answer yet; one
+    // that another thread analyses is waited for by the analysis below.
+    const bool elsewhere = status && status->InProgressElsewhere();
+    if (status && !elsewhere && status->InProgress.load(std::memory_order_acquire) != 0)
         return TypeRefMask::Mixed();
     std::shared_ptr<const controlflow::analysis::ILocalsTable> locals;
-    if (status && status->Version.load(std::memory_order_acquire) == tables->Version())
+    if (status && !elsewhere && status->Version.load(std::memory_order_acquire) == tables->Version())
         locals = status->Table.Load();
     if (!locals) {
         NestingScope nesting;
