@@ -1,11 +1,15 @@
 // The per-type reference counters of an open document and the unused
 // private members they reveal.
 #include "TypeMembersSupport.h"
+#include "WorkspaceTempTree.h"
 
 #include "refactoring/visitors/FindMemberVisitors.h"
 #include "server/workspace/UnusedFunctionsTask.h"
 #include "support/OperationCanceledException.h"
+#include "server/documents/PhpSourceUnit.h"
 #include "text/Exceptions.h"
+#include "types/errors/CommonErrorKinds.h"
+#include "types/errors/Err.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +304,33 @@ TEST(TypeMembersReferencesTest, AnUnusedTaskNeedsItsArgumentsAndStoresNothingWhe
     files.Server.ReplaceText(A, 2, "<?php class C { private function unused() {} function f() {} }");
     EXPECT_THROW(task.NextAsync(), OperationCanceledException);
     EXPECT_FALSE(files.Project().Errors().Get(u"file:///w/a.php").Snapshots[FileErrors::UnusedFunctions].HasErrors());
+}
+
+TEST(TypeMembersReferencesTest, SwitchedOffInTheConventionsTheReportIsClearedWithAnEmptyList) {
+    refactoring::visitors::RegisterMemberSearches();
+    for (const bool off : {true, false}) {
+        testing::WorkspaceTempTree tree("unused");
+        tree.File(".editorconfig", off ? "root = true\n[*.php]\nphp_diagnostic_php7104 = none\n" : "root = true\n");
+        const std::string uri = tree.Uri("a.php");
+        OpenFiles files({{uri, "<?php class C { private function unused() {} }"}}, tree.Uri());
+        InlineWorkerFactory factory;
+        auto node = files.Node(uri);
+        // What an earlier run published.
+        auto earlier = std::make_shared<UnusedFunctionsTask::ErrorList>();
+        earlier->push_back(php::controlflow::analysis::errors::UnnecessarySymbolError(
+            php::controlflow::analysis::errors::Err::UnnecessarySymbol(), syntax::Span(6, 5), {u"function", u"old"}));
+        files.Project().Errors().UpdateErrors(earlier, FileErrors::UnusedFunctions,
+                                              std::shared_ptr<const syntax::SourceUnit>(node, PhpSourceUnit::OfNode(node.get())),
+                                              true);
+        UnusedFunctionsTask task(&factory, files.Document(uri), node);
+        EXPECT_EQ(task.IsEnabled(), !off);
+        EXPECT_FALSE(task.NextAsync());
+        const auto& list = *files.Project().Errors().Get(tree.Uri16("a.php")).Snapshots[FileErrors::UnusedFunctions].Errors;
+        ASSERT_EQ(list.size(), off ? 0u : 1u) << off;
+        if (!off)
+            EXPECT_EQ(text::Utf16ToUtf8(list[0].ToString()), "The function 'unused' is declared but not used.");
+        EXPECT_EQ(factory.StartedCount(), off ? 0u : 1u); // switched off, no counter is made
+    }
 }
 
 } // namespace

@@ -55,8 +55,9 @@ struct OpenFiles {
     };
 
     OpenFiles(std::initializer_list<File> files) : OpenFiles(std::vector<File>(files)) {}
-    explicit OpenFiles(const std::vector<File>& files) {
-        Server.Initialize(R"({"rootUri":"file:///w","initializationOptions":{"php.version":"8.2"}})");
+    /// `root` is the workspace folder's URI.
+    explicit OpenFiles(const std::vector<File>& files, const std::string& root = "file:///w") {
+        Server.Initialize(R"({"rootUri":")" + root + R"(","initializationOptions":{"php.version":"8.2"}})");
         for (const File& file : files)
             Server.Open(file.Uri, file.Code);
         Server.DrainQueues();
