@@ -132,10 +132,16 @@ TEST(TypeMembersReferencesTest, DisposedAndCancelledTables) {
     EXPECT_THROW(table->GetTypeMembers(type, NodeKind::Method, factory), ObjectDisposedException);
     EXPECT_THROW(table->TryGetTypeMembers(type->QualifiedName(), NodeKind::Method), ObjectDisposedException);
 
-    // The next request makes a new table; closing the document cancels it.
+    // The next request makes a new table; the end of a workspace update
+    // drops it, and so does closing the document.
+    auto updated = document->GetTypeMembers(type, NodeKind::Method, factory);
+    ASSERT_NE(updated, nullptr);
+    EXPECT_NE(updated, counter);
+    files.Project().UpdateCompleted().Raise(files.Project());
+    EXPECT_TRUE(updated->IsCancelled());
+    EXPECT_EQ(document->ReferencesCounter(), nullptr);
     auto again = document->GetTypeMembers(type, NodeKind::Method, factory);
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, counter);
     files.Server.Close(A);
     EXPECT_TRUE(again->IsCancelled());
     EXPECT_EQ(document->ReferencesCounter(), nullptr);
