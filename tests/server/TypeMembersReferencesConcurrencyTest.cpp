@@ -49,7 +49,7 @@ TEST(TypeMembersReferencesConcurrencyTest, RacingRequestsShareOneTableAndOneStar
     }
 }
 
-TEST(TypeMembersReferencesConcurrencyTest, WaitersOfACancelledCounterAllWakeUp) {
+TEST(TypeMembersReferencesConcurrencyTest, WaitersOfACancelledOrDisposedCounterAllWakeUp) {
     refactoring::visitors::RegisterMemberSearches();
     OpenFiles files({{A, "<?php class C { function m() {} function f() { $this->m(); } }\n"}});
     auto document = files.Document(A);
@@ -79,7 +79,11 @@ TEST(TypeMembersReferencesConcurrencyTest, WaitersOfACancelledCounterAllWakeUp) 
                 }
             });
         start.arrive_and_wait();
-        stop.request_stop();
+        // Cancelled through the table's token, or disposed from another thread.
+        if (round % 2 == 0)
+            stop.request_stop();
+        else
+            counter->Dispose();
         for (std::thread& thread : threads)
             thread.join();
         loop.join();

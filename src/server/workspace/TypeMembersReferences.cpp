@@ -124,6 +124,7 @@ bool TypeMembersCounter::IsCancelled() const {
 }
 
 bool TypeMembersCounter::NextAsync() {
+    std::lock_guard step(stepLock_);
     {
         std::lock_guard lock(lock_);
         if (state_ != State::Running)
@@ -132,7 +133,7 @@ bool TypeMembersCounter::NextAsync() {
     steps_.fetch_add(1, std::memory_order_relaxed);
     const auto start = clock_();
     for (int32_t i = 1;;) {
-        if (token_.stop_requested()) {
+        if (token_.stop_requested() || disposed_.load(std::memory_order_acquire)) {
             Finish(State::Cancelled);
             return false;
         }
@@ -206,11 +207,12 @@ ITypeMembersReferences::Counts TypeMembersCounter::GetCountsAsync(std::u16string
 }
 
 void TypeMembersCounter::Dispose() {
+    disposed_.store(true, std::memory_order_release);
     Finish(State::Cancelled);
-    std::lock_guard lock(lock_);
-    // The worker's loop disposes the counter on its own thread after its last
-    // step, so the list is never dropped under a running step.
-    if (state_ != State::Running)
+    // A step running on another thread ends at its next file and keeps the
+    // list it walks; the worker's own disposal after its last step drops it.
+    std::unique_lock step(stepLock_, std::try_to_lock);
+    if (step)
         files_ = FileList{};
 }
 

@@ -159,6 +159,9 @@ private:
     std::atomic<int64_t> searched_{0};
     std::atomic<int32_t> steps_{0};
 
+    // Held by a running step; the file list is dropped only outside one.
+    std::mutex stepLock_;
+    std::atomic<bool> disposed_{false};
     mutable std::mutex lock_;
     std::condition_variable_any changed_;
     State state_ = State::Running;
