@@ -5,6 +5,9 @@
 // thread and in file chunks on all cores; p50 and p95 per kind and mode;
 // then the rename texts of the method with the most references.
 //
+// Last, the server's per-type counter over Collection's methods, and the
+// three counters the unused-member report of Collection.php waits for.
+//
 // usage: member_references_bench [FOLDER]   (default /usr/share/php/Illuminate)
 
 #include "BenchFigures.h"
@@ -16,6 +19,7 @@
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/RefactoringTypeProvider.h"
 #include "refactoring/visitors/FindMemberVisitors.h"
+#include "server/workspace/TypeMembersReferences.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/NodeCast.h"
 #include "text/Utf.h"
@@ -197,5 +201,46 @@ int main(int argc, char** argv) {
         std::printf("its search p50 %.2f ms, its rename texts p50 %.3f ms (%.4f of the search)\n", search.P50,
                     texts.P50, search.P50 > 0 ? texts.P50 / search.P50 : 0.0);
     }
+    // The server's per-type counter: one counter over every method of the
+    // collection class, run step by step as its worker does; then the three
+    // counters the unused-member report of Collection.php waits for.
+    const syntax::QualifiedName collection = syntax::QualifiedName::Parse(u"Illuminate\\Support\\Collection", true);
+    std::shared_ptr<const nodes::GlobalCodeNode> collectionFile;
+    const TypeDecl* collectionType = nullptr;
+    for (const auto& entry : files) {
+        auto file = std::static_pointer_cast<const nodes::GlobalCodeNode>(entry);
+        for (TypeDecl* type : nodes::AstHelpers::GetDeclaredTypes(&file->Root()))
+            if (!collectionType && type->QualifiedName() == collection) {
+                collectionFile = file;
+                collectionType = type;
+            }
+    }
+    if (!collectionType)
+        return 0;
+    const auto count = [&](NodeKind kind, int32_t& steps) {
+        quorvale::php::languageserver::TypeMembersCounter counter(kind, project->Tables(), files, collectionFile,
+                                                                  collectionType, {});
+        while (counter.NextAsync()) {
+        }
+        steps = counter.Steps();
+        return counter.Total();
+    };
+    std::vector<double> methodRuns, unusedRuns;
+    int32_t total = 0, steps = 0;
+    for (int run = 0; run < 5; ++run) {
+        auto start = Clock::now();
+        total = count(NodeKind::Method, steps);
+        methodRuns.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        start = Clock::now();
+        int32_t ignored = 0;
+        for (NodeKind kind : {NodeKind::Method, NodeKind::Field, NodeKind::ClassConstant})
+            count(kind, ignored);
+        unusedRuns.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::printf("counter of Collection's methods: median %.0f ms (goal 2000 ms), %d references, %d steps\n",
+                bench::Percentiles(methodRuns).P50, total, steps);
+    std::printf("counters behind PHP7104 on Collection.php (methods, properties, constants): median %.0f ms "
+                "(goal 3000 ms)\n",
+                bench::Percentiles(unusedRuns).P50);
     return 0;
 }

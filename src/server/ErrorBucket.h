@@ -38,6 +38,8 @@ public:
                               bool live);
     void RemoveAnalysisErrors(std::u16string_view path) { RemoveKind(path, FileErrors::AnalysisErrors); }
     void RemoveHints(std::u16string_view path) { RemoveKind(path, FileErrors::Hints); }
+    /// Only open files are checked for unused members.
+    void RemoveUnusedFunctions(std::u16string_view path) { RemoveKind(path, FileErrors::UnusedFunctions); }
     /// Forgets the file; when it had diagnostics it is published once more,
     /// with none.
     void NodeRemoved(std::u16string_view path);

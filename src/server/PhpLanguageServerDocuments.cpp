@@ -188,6 +188,7 @@ void PhpLanguageServer::ProcessDocumentClose(const std::shared_ptr<TextDocument>
         ProcessDocumentChange(project, path, true);
     }
     project.Errors().RemoveHints(path);
+    project.Errors().RemoveUnusedFunctions(path);
     if (project.ProblemsAnalysisScope() != 2)
         project.Errors().RemoveAnalysisErrors(path);
     dirtyDocuments_->TryRemove(document.get());

@@ -14,6 +14,7 @@
 #include "server/workspace/AnalysisQueue.h"
 #include "server/workspace/ParseQueue.h"
 #include "server/workspace/ReadFileQueue.h"
+#include "server/workspace/UnusedFunctionsTask.h"
 #include "services/PathUtils2.h"
 #include "text/Utf.h"
 #include "types/errors/Err.h"
@@ -165,6 +166,11 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
     std::vector<php::controlflow::analysis::errors::CommonError> unused = CheckUnusedUse(*node);
     all->insert(all->end(), std::make_move_iterator(unused.begin()), std::make_move_iterator(unused.end()));
     UpdateAnalysisErrors(node, std::shared_ptr<const ErrorList>(std::move(all)));
+    // An open file's private members are checked on a worker of their own,
+    // since the check waits for the reference counters.
+    if (const PhpSourceUnit* unit = PhpSourceUnit::OfNode(node.get()); unit && unit->IsLive())
+        if (std::shared_ptr<PhpTextDocument> document = unit->Document())
+            UnusedFunctionsTask::Start(workers_, std::move(document), node);
 }
 
 std::vector<php::controlflow::analysis::errors::CommonError>
@@ -313,9 +319,13 @@ void WorkspaceProject::CheckIfUpdateCompleted() {
 }
 
 void WorkspaceProject::OnUpdateCompleted() {
-    // (The reference counters of open documents, dropped here, and the
-    // code-lens refresh come with code lens.) What the hints show of other
-    // files' declarations may have changed.
+    // Other files changed, so the open documents' reference counts no longer
+    // hold (the code-lens refresh comes with code lens). What the hints show
+    // of other files' declarations may have changed too.
+    host_.OpenedDocuments().ForEachDocument([](const auto& document) {
+        if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
+            php->DisposeReferencesCounter();
+    });
     if (&host_.RootProject() == this)
         host_.RequestInlayHintRefresh();
     int32_t full = 2;

@@ -1,11 +1,17 @@
 #include "server/documents/PhpTextDocument.h"
 
+#include "nodes/AstHelpers.h"
+#include "nodes/GlobalCodeNode.h"
 #include "protocol/TextDocumentItem.h"
 #include "server/WorkspaceProject.h"
 #include "server/documents/TextChangeSideEffectHelper.h"
+#include "server/workspace/TypeMembersReferences.h"
 #include "services/BladeProjectionUtils.h"
 #include "services/PathUtils2.h"
+#include "support/OperationCanceledException.h"
 #include "syntax/SyntaxError.h"
+#include "syntax/ast/Declarations.h"
+#include "text/Exceptions.h"
 #include "text/TextSnap.h"
 
 #include <algorithm>
@@ -301,6 +307,8 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
             std::lock_guard lock(stateLock_);
             currentUnit_ = unit;
         }
+        // Counts of the former text no longer hold.
+        DisposeReferencesCounter();
         // The project stores the file's node (and frees the texts of a
         // file read from disk once the node is made).
         if (project_ && !IsDisposed())
@@ -326,7 +334,75 @@ void PhpTextDocument::Dispose() {
         if (auto unit = CurrentUnit())
             unit->FreeSourceSnapshots();
     }
+    DisposeReferencesCounter();
     RefreshCancellationSource();
+}
+
+std::shared_ptr<TypeMembersReferences> PhpTextDocument::ReferencesCounter() const {
+    std::lock_guard lock(referencesLock_);
+    return references_;
+}
+
+std::shared_ptr<TypeMembersCounter> PhpTextDocument::GetTypeMembers(const syntax::ast::TypeDecl* type,
+                                                                    ::quorvale::languageserver::protocol::NodeKind kind,
+                                                                    IWorkerFactory& factory) {
+    if (!type)
+        throw ArgumentNullException("type");
+    std::shared_ptr<TypeMembersReferences> table = ReferencesCounter();
+    if (!table || table->IsDisposed()) {
+        ParseDirty(u"GetTypeMembers");
+        std::shared_ptr<PhpSourceUnit> unit = CurrentUnit();
+        if (!project_ || !unit || !unit->Ast())
+            return nullptr;
+        auto root = nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(unit));
+        auto made = std::make_shared<TypeMembersReferences>(project_, std::move(root));
+        {
+            std::lock_guard lock(referencesLock_);
+            if (!references_ || references_->IsDisposed())
+                references_ = made;
+            table = references_;
+        }
+        if (table != made)
+            made->Dispose();
+    }
+    try {
+        return table->GetTypeMembers(type, kind, factory);
+    } catch (const quorvale::languageserver::jsonrpc::OperationCanceledException&) {
+        return nullptr;
+    } catch (const ObjectDisposedException&) {
+        // Dropped by a parse meanwhile: the caller asks again for the new text.
+        return nullptr;
+    }
+}
+
+std::shared_ptr<TypeMembersCounter> PhpTextDocument::GetTypeMembers(const syntax::QualifiedName& type,
+                                                                    ::quorvale::languageserver::protocol::NodeKind kind,
+                                                                    IWorkerFactory& factory) {
+    if (std::shared_ptr<TypeMembersReferences> table = ReferencesCounter()) {
+        try {
+            if (auto counter = table->TryGetTypeMembers(type, kind))
+                return counter;
+        } catch (const std::exception&) {
+        }
+    }
+    ParseDirty(u"GetTypeMembers");
+    std::shared_ptr<PhpSourceUnit> unit = CurrentUnit();
+    if (!unit || !unit->Ast())
+        return nullptr;
+    for (const syntax::ast::TypeDecl* declared : nodes::AstHelpers::GetDeclaredTypes(unit->Ast()))
+        if (declared->QualifiedName() == type)
+            return GetTypeMembers(declared, kind, factory);
+    return nullptr;
+}
+
+void PhpTextDocument::DisposeReferencesCounter() {
+    std::shared_ptr<TypeMembersReferences> table;
+    {
+        std::lock_guard lock(referencesLock_);
+        table.swap(references_);
+    }
+    if (table)
+        table->Dispose();
 }
 
 std::shared_ptr<const syntax::ILineBreaks> PhpTextDocument::SourceSnapshot() const {

@@ -17,6 +17,8 @@
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/TextChangeSideEffect.h"
 #include "syntax/LanguageFeatures.h"
+#include "syntax/NodeKind.h"
+#include "syntax/QualifiedName.h"
 #include "syntax/lexer/TokensBuffer.h"
 #include "text/ITextSnap.h"
 #include "types/errors/CommonError.h"
@@ -29,8 +31,15 @@
 #include <string_view>
 #include <vector>
 
+namespace quorvale::php::syntax::ast {
+class TypeDecl;
+}
+
 namespace quorvale::php::languageserver {
 
+class IWorkerFactory;
+class TypeMembersCounter;
+class TypeMembersReferences;
 class WorkspaceProject;
 
 /// Edits arrive on the server's loop thread; lazy parsing runs on the
@@ -139,6 +148,23 @@ public:
                           std::u16string_view reason);
 
     void RefreshCancellationSource();
+
+    /// The reference counters of this text's type members; null until the
+    /// first `GetTypeMembers` after a parse.
+    std::shared_ptr<TypeMembersReferences> ReferencesCounter() const;
+    /// The counter of the type's members of the kind (`Method`, `Field`,
+    /// `ClassConstant`), made and started on first request. Null without a
+    /// project or a parsed tree.
+    std::shared_ptr<TypeMembersCounter> GetTypeMembers(const syntax::ast::TypeDecl* type,
+                                                       ::quorvale::languageserver::protocol::NodeKind kind,
+                                                       IWorkerFactory& factory);
+    /// The existing counter asked first; otherwise the first type of that name
+    /// declared in the parsed tree.
+    std::shared_ptr<TypeMembersCounter> GetTypeMembers(const syntax::QualifiedName& type,
+                                                       ::quorvale::languageserver::protocol::NodeKind kind,
+                                                       IWorkerFactory& factory);
+    /// Cancels and drops the counters; the next request makes new ones.
+    void DisposeReferencesCounter();
     /// Frees the current unit's texts on the first call; every call cancels
     /// the snapshot token.
     void Dispose() override;
@@ -160,6 +186,9 @@ private:
     std::shared_ptr<PhpSourceUnit> lastContentUnit_;
     std::shared_ptr<const ErrorList> lastContentErrors_;
     std::shared_ptr<std::stop_source> cancellation_;
+    // Published once per text under `referencesLock_` (the first table wins).
+    mutable std::mutex referencesLock_;
+    std::shared_ptr<TypeMembersReferences> references_;
     VersionStamp stamp_;
     std::atomic<int32_t> features_{0x1fff0};
     std::atomic<bool> disposed_{false};
