@@ -37,6 +37,18 @@ bool IsPunctuation(char16_t c) {
            (c >= 0x2053 && c <= 0x205E) || (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011);
 }
 
+/// The document's tokens read up to the PHP position of an offset of the
+/// editor's text; null when the offset maps into no PHP or there are none.
+std::shared_ptr<codesense::parser::TokensBuffer> TokensUpTo(PhpTextDocument& document, int32_t offset,
+                                                            int32_t& position) {
+    if (!lsp::projection::TextProjectionExtensions::TryMapFromSource(document, offset, false, position))
+        return nullptr;
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = document.TokensBuffer();
+    if (tokens)
+        tokens->GetTokens(syntax::Span(position, 0));
+    return tokens;
+}
+
 bool StartsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view prefix) {
     if (text.size() < prefix.size())
         return false;
@@ -242,14 +254,11 @@ void PhpLanguageServer::OnTypeChange(WorkspaceProject& project, PhpTextDocument&
     if (text != u"$")
         return;
     int32_t position = -1;
-    if (!lsp::projection::TextProjectionExtensions::TryMapFromSource(document, offset, false, position))
-        return;
-    std::shared_ptr<codesense::parser::TokensBuffer> tokens = document.TokensBuffer();
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = TokensUpTo(document, offset, position);
     if (!tokens)
         return;
     // Start just before the token that holds the position: the tokens
     // before it only end before the position.
-    tokens->GetTokens(syntax::Span(position, 0));
     const int32_t first = std::max(0, tokens->FindTokenIndex(position) - 1);
     codesense::parser::TokenInfo previous = first > 0 ? (*tokens)[first - 1] : codesense::parser::TokenInfo{};
     for (int32_t index = first;; ++index) {
@@ -289,12 +298,9 @@ void PhpLanguageServer::SuggestInDocCommentType(PhpTextDocument& document, const
     if (!quorvale::text::IsWhiteSpace(before) && before != u'|' && !IsPunctuation(before))
         return;
     int32_t position = -1;
-    if (!lsp::projection::TextProjectionExtensions::TryMapFromSource(document, offset, false, position))
-        return;
-    std::shared_ptr<codesense::parser::TokensBuffer> tokens = document.TokensBuffer();
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = TokensUpTo(document, offset, position);
     if (!tokens)
         return;
-    tokens->GetTokens(syntax::Span(position, 0));
     const codesense::parser::TokenInfo token = (*tokens)[tokens->FindTokenIndex(position)];
     if (token.Token != syntax::Tokens::T_DOC_COMMENT || !token.Span.IsValid() || position < token.Span.Start() ||
         position > token.Span.End())
