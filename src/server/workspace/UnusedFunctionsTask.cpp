@@ -3,6 +3,7 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "project/editorconfig/FileContext.h"
+#include "refactoring/NodeReferenceExtensions.h"
 #include "server/IWorkerFactory.h"
 #include "server/WorkspaceProject.h"
 #include "server/documents/PhpSourceUnit.h"
@@ -18,7 +19,6 @@
 #include "types/errors/CommonErrorKinds.h"
 #include "types/errors/Err.h"
 
-#include <array>
 
 namespace quorvale::php::languageserver {
 
@@ -75,14 +75,8 @@ bool UnusedFunctionsTask::IsEnabled() const {
 }
 
 bool UnusedFunctionsTask::IsSpecialMethodName(std::u16string_view name) noexcept {
-    static constexpr std::array<std::u16string_view, 15> names{
-        u"__construct", u"__destruct", u"__clone",    u"__tostring", u"__sleep",
-        u"__wakeup",    u"__get",      u"__set",      u"__call",     u"__invoke",
-        u"__callStatic", u"__unset",   u"__isset",    u"__serialize", u"__unserialize"};
-    for (std::u16string_view special : names)
-        if (text::EqualsIgnoreCase(special, name))
-            return true;
-    return false;
+    // The methods PHP calls by themselves: the ones a rename refuses too.
+    return refactoring::NodeReferenceExtensions::IsMagicMethodName(name);
 }
 
 bool UnusedFunctionsTask::IsEloquentModel(const ast::TypeDecl& type) const {
