@@ -13,7 +13,6 @@
 #include "support/OperationCanceledException.h"
 #include "syntax/ast/Declarations.h"
 #include "text/Exceptions.h"
-#include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
 #include "types/LaravelNames.h"
 #include "types/errors/CommonErrorKinds.h"
