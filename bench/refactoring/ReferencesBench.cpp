@@ -10,6 +10,7 @@
 // usage: references_bench [FOLDER]   (default /usr/share/php/Illuminate)
 
 #include "AllocationCounter.h"
+#include "BenchFigures.h"
 #include "CorpusFiles.h"
 #include "RefactoringTestSupport.h"
 #include "nodes/AstHelpers.h"
@@ -71,32 +72,14 @@ struct Search {
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "/usr/share/php/Illuminate";
-    std::vector<std::string> paths;
-    for (const std::string& path : quorvale::testing::CorpusFiles())
-        if (path.starts_with(folder))
-            paths.push_back(path);
-    if (paths.empty()) {
+    auto project = testing::TestProject::Create();
+    bench::LoadedFolder loaded = bench::LoadFolder(*project, folder);
+    if (loaded.Files.empty()) {
         std::fprintf(stderr, "no PHP files under %s\n", folder.c_str());
         return 1;
     }
-    auto project = testing::TestProject::Create();
-    Files files;
-    std::vector<std::string> lowered;
-    for (const std::string& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!quorvale::text::IsValidUtf8(bytes))
-            continue;
-        try {
-            files.push_back(project->Add(quorvale::text::Utf8ToUtf16(path), quorvale::text::Utf8ToUtf16(bytes)));
-        } catch (const std::exception&) {
-            continue;
-        }
-        std::string low = bytes;
-        for (char& c : low)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        lowered.push_back(std::move(low));
-    }
+    Files files = std::move(loaded.Files);
+    std::vector<std::string> lowered = std::move(loaded.Lowered);
     auto provider = RefactoringTypeProvider::Create(project->Tables());
 
     // The searched elements.

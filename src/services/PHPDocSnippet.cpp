@@ -6,7 +6,6 @@
 #include "services/PHPDocUtils.h"
 #include "services/ProtocolSpanUtils.h"
 #include "support/JsonValues.h"
-#include "syntax/LargeStackRunner.h"
 #include "syntax/NamingContext.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Declarations.h"
@@ -30,8 +29,6 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <mutex>
-#include <set>
 
 namespace quorvale::languageserver::utils {
 
@@ -55,13 +52,6 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view what, std::u1
 /// Plain text reads escaped dollars as dollars.
 std::u16string PlainDollars(std::u16string text) {
     return ReplaceAll(ReplaceAll(std::move(text), u"$$", u"$"), u"\\$", u"$");
-}
-
-std::u16string Decimal(int32_t value) {
-    std::u16string digits;
-    for (const char c : std::to_string(value))
-        digits.push_back(static_cast<char16_t>(c));
-    return digits;
 }
 
 bool IsAsciiDigit(char16_t c) {
@@ -260,7 +250,7 @@ std::u16string SnippetContent::GetVsCodeSnippet(bool singleLine) const {
         snippet += ReplaceAll(text_.substr(literal, i - literal), u"$$", u"\\$");
         const std::size_t index = static_cast<std::size_t>(text_[i + 1] - PlaceholderIndexBase);
         // A default holding "$", "}" or "\" would end or change the stop.
-        snippet += u"${" + Decimal(static_cast<int32_t>(index + 1)) + u":" +
+        snippet += u"${" + php::syntax::TextUtils::GetNumeral(static_cast<int32_t>(index + 1)).ToU16String() + u":" +
                    text::snippets::SnippetBuilder::Escape(defaults_[index]) + u"}";
         literal = ++i + 1;
     }
@@ -408,9 +398,9 @@ private:
 };
 
 bool PHPDocDeclarationResolver::Resolve(std::span<ast::Statement* const> statements) {
+    // Deep nesting moves on to a large stack inside the tree walk itself.
     DeclarationWalk walk(*this);
-    // Nesting is bounded only by the file: walk on a large stack.
-    php::syntax::LargeStackRunner::Run([&] { walk.VisitList(statements); });
+    walk.VisitList(statements);
     return found_ != nullptr;
 }
 
@@ -706,7 +696,8 @@ std::u16string UserName() {
 
 std::u16string CurrentYear() {
     const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    return Decimal(static_cast<int32_t>(int(std::chrono::year_month_day(days).year())));
+    return php::syntax::TextUtils::GetNumeral(static_cast<int32_t>(int(std::chrono::year_month_day(days).year())))
+        .ToU16String();
 }
 
 } // namespace
