@@ -12,6 +12,7 @@
 #include "server/CompletionHandlers.h"
 #include "server/FormattingHandlers.h"
 #include "server/NavigationHandlers.h"
+#include "server/RenameHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
 #include "server/SemanticTokensHandlers.h"
@@ -155,6 +156,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     SignatureHelpHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
     CompletionHandlers::Register(*this);
+    RenameHandlers::Register(*this);
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);
     SemanticTokensHandlers::Register(*this);

@@ -118,6 +118,23 @@ RefactoringUtils::NodeReplacement(const NodeReference& reference, const php::cod
     return edit;
 }
 
+std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const RenameRequest& request) {
+    if (!request.NewName || text::TrimWhiteSpace(*request.NewName).empty())
+        throw NotSupportedException("New name cannot be empty.");
+    std::shared_ptr<const NodeUtils::ElementInfo> target;
+    // The element's own alias is renamed, not what it stands for.
+    NodeUtils::ElementRequest element = request.Element;
+    element.Flags = 0;
+    const std::vector<NodeReference> references =
+        NodeUtils::ResolveReferences(request.Search, element, NodeUtils::WorkspaceScope, {}, target);
+    if (!target) {
+        if (IsIgnoredPosition(element.File.get(), request.Tokens, element.Mapping, element.Position))
+            return std::nullopt;
+        throw NotSupportedException(Message(u"RefactoringNotSupported"));
+    }
+    return RenameSymbol(*target, references, *request.NewName, request.HasSyntaxErrors);
+}
+
 protocol::WorkspaceEdit RefactoringUtils::RenameSymbol(const php::codesense::parser::INodeInfo& target,
                                                        const std::vector<NodeReference>& references,
                                                        std::u16string_view newName,

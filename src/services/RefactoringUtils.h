@@ -7,6 +7,7 @@
 #include "protocol/Position.h"
 #include "protocol/WorkspaceEdit.h"
 #include "refactoring/NodeReference.h"
+#include "services/NodeUtils.h"
 #include "syntax/NodeKind.h"
 
 #include <functional>
@@ -54,6 +55,24 @@ public:
     /// Whether the document an open unit was parsed from has syntax errors
     /// (the unit itself may be an older text that parsed).
     using SyntaxErrorTest = std::function<bool(const php::nodes::SemanticSourceUnit&)>;
+
+    /// A rename asked at a caret of an open document.
+    struct RenameRequest {
+        /// The files searched (the workspace's, scope 4) and left out.
+        NodeUtils::ReferenceSearch Search;
+        /// The caret; the alias a name is written through is itself renamed.
+        NodeUtils::ElementRequest Element;
+        std::optional<std::u16string> NewName;
+        /// The document's tokens of its newest text, for a caret that names nothing.
+        php::codesense::parser::TokensBuffer* Tokens = nullptr;
+        SyntaxErrorTest HasSyntaxErrors;
+    };
+
+    /// The rename at the caret: not supported for an empty new name ("New
+    /// name cannot be empty.") or a caret that names nothing renameable
+    /// ("Refactoring does not support this location."), except that a caret in
+    /// a string, a comment or at the end of the text gives none, quietly.
+    static std::optional<protocol::WorkspaceEdit> RenameSymbol(const RenameRequest& request);
 
     /// The edit renaming `target` at every reference: one document edit per
     /// file (in the order the files first appear), followed by the file's
