@@ -73,7 +73,10 @@ NodeUtils::ReferenceSearch SearchOf(PhpLanguageServer& server, WorkspaceProject&
     search.Project = &project;
     search.Workspace = &server.RootProject();
     search.IsExcluded = [&server](std::u16string_view path) { return server.IsSearchExclude(path); };
-    search.Chunks = std::max(1u, std::thread::hardware_concurrency());
+    // "--parallelism" bounds the pieces the search runs in at once.
+    const int32_t parallelism = server.Options().Parallelism.value_or(0);
+    search.Chunks = parallelism > 0 ? static_cast<std::size_t>(parallelism)
+                                    : std::max<std::size_t>(1, std::thread::hardware_concurrency());
     return search;
 }
 
