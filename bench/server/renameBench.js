@@ -19,7 +19,7 @@ const LOAD_STATUS = 'quorvale/loadStatus';
 function symbols() {
     const files = phpFiles(ROOT);
     const found = [];
-    for (let i = 0; i < files.length && found.length < COUNT * 2; ++i) {
+    for (let i = 0; i < files.length; ++i) {
         const text = fs.readFileSync(files[i], 'utf8');
         const lines = text.split('\n');
         const method = i % 2 === 1;
@@ -37,7 +37,7 @@ function symbols() {
 async function run(args, chosen) {
     const session = new LspSession(['--composerNodes', 'false', ...args]);
     const times = [];
-    let edits = 0, failed = 0;
+    let edits = 0, failed = 0, most = { count: 0, name: '' };
     try {
         await session.initialize({ clientFeatures: [LOAD_STATUS], 'php.version': '8.2' },
             { workspaceFolders: [{ uri: pathToFileURL(ROOT).href, name: 'Illuminate' }] });
@@ -54,7 +54,9 @@ async function run(args, chosen) {
             try {
                 const edit = await session.connection.sendRequest('textDocument/rename', params);
                 times.push(ms(start));
-                if (edit) edits += edit.documentChanges.reduce((n, c) => n + (c.edits ? c.edits.length : 0), 0);
+                const count = edit ? edit.documentChanges.reduce((n, c) => n + (c.edits ? c.edits.length : 0), 0) : 0;
+                edits += count;
+                if (count > most.count) most = { count, name: symbol.name };
             } catch {
                 times.push(ms(start));
                 ++failed;
@@ -66,7 +68,7 @@ async function run(args, chosen) {
     }
     const label = args.length ? args.join(' ') : 'all cores';
     console.log(`rename (${label}) p50 ${percentile(times, 50).toFixed(2)} ms p95 ${percentile(times, 95).toFixed(2)} ms ` +
-        `max ${Math.max(...times).toFixed(2)} ms (${times.length} requests, ${edits} edits, ${failed} refused)`);
+        `max ${Math.max(...times).toFixed(2)} ms (${times.length} requests, ${edits} edits, most ${most.count} for ${most.name}, ${failed} refused)`);
 }
 
 async function main() {
