@@ -2,6 +2,7 @@
 // renamed, and the error answers of renames that cannot be made.
 #include "server/RenameHandlers.h"
 #include "ServerFixture.h"
+#include "support/OperationCanceledException.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,20 @@ TEST_F(RenameHandlersTest, RenamingAClassRenamesItsFile) {
               std::string::npos)
         << answer;
     EXPECT_NE(answer.find(R"("changeAnnotations":{"s_NotSafeChangeAnnotation":)"), std::string::npos) << answer;
+}
+
+TEST_F(RenameHandlersTest, ACancelledRenameStaysACancellation) {
+    std::string uri;
+    quorvale::languageserver::protocol::RenameParams params;
+    params.Position = OpenAt("<?php\nfunction ma|ke() {}\nmake();\n", uri);
+    params.TextDocument.Uri = text::Utf8ToUtf16(uri);
+    params.NewName = u"build";
+    std::stop_source stop;
+    EXPECT_TRUE(RenameHandlers::ProcessRename(s.server, params, stop.get_token()).has_value());
+    stop.request_stop();
+    // Not turned into a failed rename: the client hears of the cancellation.
+    EXPECT_THROW(RenameHandlers::ProcessRename(s.server, params, stop.get_token()),
+                 quorvale::languageserver::jsonrpc::OperationCanceledException);
 }
 
 } // namespace
