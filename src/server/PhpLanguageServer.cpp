@@ -12,6 +12,7 @@
 #include "server/CompletionHandlers.h"
 #include "server/FormattingHandlers.h"
 #include "server/NavigationHandlers.h"
+#include "server/ReferencesHandlers.h"
 #include "server/RenameHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
@@ -160,6 +161,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);
     SemanticTokensHandlers::Register(*this);
+    ReferencesHandlers::Register(*this);
     RegisterWorkspaceMethods();
 }
 

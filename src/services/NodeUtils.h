@@ -318,6 +318,8 @@ public:
                                 int32_t scope);
     /// "__construct" in any letter case, as PHP names methods.
     static bool IsConstructorName(std::u16string_view name) noexcept;
+    /// A method of that name that belongs to exactly one type.
+    static bool IsConstructor(const php::codesense::parser::INodeInfo& element);
 
     // ---- symbols, selection ranges, token queries: NodeUtilsSymbols.cpp --
 
