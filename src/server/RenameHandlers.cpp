@@ -6,6 +6,7 @@
 #include "nodes/projection/TextMapping.h"
 #include "protocol/RpcContext.h"
 #include "server/PhpLanguageServer.h"
+#include "server/ReferencesHandlers.h"
 #include "server/WorkspaceProject.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
@@ -15,8 +16,6 @@
 #include "services/Resources.h"
 #include "support/OperationCanceledException.h"
 #include "text/Utf.h"
-
-#include <thread>
 
 namespace quorvale::php::languageserver {
 
@@ -43,41 +42,16 @@ bool InWorkspace(PhpLanguageServer& server, std::u16string_view uri) {
 
 // The caret of an open document over its parsed tree; no file when the
 // document is not open or has no tree.
-struct Caret {
-    std::shared_ptr<PhpTextDocument> Document;
-    std::shared_ptr<PhpSourceUnit> Unit;
-    NodeUtils::ElementRequest Request;
-};
-
-Caret CaretOf(PhpLanguageServer& server, const lsp::protocol::TextDocumentPositionParams& params,
-              std::u16string_view reason) {
-    Caret caret;
-    caret.Request.Position = params.Position;
-    caret.Document = server.GetOpenedDocument(params.TextDocument.Uri.value_or(u""));
-    if (!caret.Document)
-        return caret;
-    caret.Document->ParseDirty(reason);
-    caret.Unit = caret.Document->CurrentUnit();
-    if (!caret.Unit || !caret.Unit->HasTree())
-        return caret;
-    caret.Request.File =
-        nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(caret.Unit));
-    caret.Request.Mapping = caret.Unit.get();
+NodeUtils::ElementRequest CaretOf(PhpLanguageServer& server, const lsp::protocol::TextDocumentPositionParams& params,
+                                  std::u16string_view reason) {
+    NodeUtils::ElementRequest request;
+    request.Position = params.Position;
+    std::shared_ptr<PhpSourceUnit> unit;
+    ReferencesHandlers::TryGetElementRequest(server, params.TextDocument.Uri.value_or(u""), params.Position, reason,
+                                             request, unit);
     // The name written through an alias is the alias itself.
-    caret.Request.Flags = 0;
-    return caret;
-}
-
-NodeUtils::ReferenceSearch SearchOf(PhpLanguageServer& server, WorkspaceProject& project) {
-    NodeUtils::ReferenceSearch search;
-    search.Project = &project;
-    search.Workspace = &server.RootProject();
-    search.IsExcluded = [&server](std::u16string_view path) { return server.IsSearchExclude(path); };
-    // "--parallelism" bounds the pieces the search runs in at once.
-    const int32_t parallelism = server.Options().Parallelism.value_or(0);
-    search.Chunks = parallelism > 0 ? static_cast<std::size_t>(parallelism)
-                                    : std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    return search;
+    request.Flags = 0;
+    return request;
 }
 
 } // namespace
@@ -119,10 +93,10 @@ RenameHandlers::ProcessPrepareRename(PhpLanguageServer& server, const lsp::proto
     const std::u16string uri = params.TextDocument.Uri.value_or(u"");
     if (!InWorkspace(server, uri))
         return std::nullopt;
-    Caret caret = CaretOf(server, params, u"textDocument/prepareRename");
+    const NodeUtils::ElementRequest caret = CaretOf(server, params, u"textDocument/prepareRename");
     std::shared_ptr<const NodeUtils::ElementInfo> element;
     std::unique_ptr<refactoring::RefactoringTypeProvider> provider;
-    if (!NodeUtils::TryResolveNodeAt(caret.Request, &server.RootProject(), element, provider))
+    if (!NodeUtils::TryResolveNodeAt(caret, &server.RootProject(), element, provider))
         return std::nullopt;
     lsp::utils::SourceUnitView unit;
     if (!ProtocolSpanUtils::TryGetSourceUnit(element->FileNode().get(), unit) || !IsRenameableKind(element->NodeKind()))
@@ -137,12 +111,12 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
     const std::u16string uri = params.TextDocument.Uri.value_or(u"");
     if (!InWorkspace(server, uri))
         throw Failure(text::Utf16ToUtf8(lsp::utils::Resources::GetString(u"RefactoringNonUserCodeRename")));
-    Caret caret = CaretOf(server, params, u"textDocument/rename");
     RefactoringUtils::RenameRequest request;
-    request.Search = SearchOf(server, server.RootProject());
-    request.Element = caret.Request;
+    request.Element = CaretOf(server, params, u"textDocument/rename");
+    request.Search = ReferencesHandlers::SearchOf(server, server.RootProject());
     request.NewName = params.NewName;
-    std::shared_ptr<codesense::parser::TokensBuffer> tokens = caret.Document ? caret.Document->TokensBuffer() : nullptr;
+    const std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(uri);
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = document ? document->TokensBuffer() : nullptr;
     request.Tokens = tokens.get();
     request.HasSyntaxErrors = [](const nodes::SemanticSourceUnit& unit) {
         const auto* parsed = dynamic_cast<const PhpSourceUnit*>(&unit);
