@@ -14,6 +14,7 @@
 #include "services/ProtocolSpanUtils.h"
 #include "services/RefactoringUtils.h"
 #include "services/Resources.h"
+#include "support/ClientUri.h"
 #include "support/OperationCanceledException.h"
 #include "text/Utf.h"
 
@@ -118,6 +119,9 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
     const std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(uri);
     std::shared_ptr<codesense::parser::TokensBuffer> tokens = document ? document->TokensBuffer() : nullptr;
     request.Tokens = tokens.get();
+    const std::shared_ptr<const nodes::project::IFileInfo> file =
+        server.RootProject().GetFile(lsp::textdocument::ClientUri(uri).ToString());
+    request.File = file.get();
     request.HasSyntaxErrors = [](const nodes::SemanticSourceUnit& unit) {
         const auto* parsed = dynamic_cast<const PhpSourceUnit*>(&unit);
         const std::shared_ptr<PhpTextDocument> document = parsed ? parsed->Document() : nullptr;

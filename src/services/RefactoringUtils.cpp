@@ -128,7 +128,7 @@ std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const Rena
     const std::vector<NodeReference> references =
         NodeUtils::ResolveReferences(request.Search, element, NodeUtils::WorkspaceScope, {}, target);
     if (!target) {
-        if (IsIgnoredPosition(element.File.get(), request.Tokens, element.Mapping, element.Position))
+        if (IsIgnoredPosition(request.File, request.Tokens, element.Mapping, element.Position))
             return std::nullopt;
         throw NotSupportedException(Message(u"RefactoringNotSupported"));
     }
@@ -194,7 +194,7 @@ protocol::WorkspaceEdit RefactoringUtils::RenameSymbol(const php::codesense::par
     return edit;
 }
 
-bool RefactoringUtils::IsIgnoredPosition(const php::nodes::GlobalCodeNode* file,
+bool RefactoringUtils::IsIgnoredPosition(const php::nodes::project::IFileInfo* file,
                                          php::codesense::parser::TokensBuffer* tokens,
                                          const projection::ITextProjection* mapping, protocol::Position position) {
     if (!file)

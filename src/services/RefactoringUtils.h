@@ -17,8 +17,10 @@
 #include <vector>
 
 namespace quorvale::php::nodes {
-class GlobalCodeNode;
 class SemanticSourceUnit;
+namespace project {
+class IFileInfo;
+}
 } // namespace quorvale::php::nodes
 namespace quorvale::php::codesense::parser {
 class INodeInfo;
@@ -63,7 +65,9 @@ public:
         /// The caret; the alias a name is written through is itself renamed.
         NodeUtils::ElementRequest Element;
         std::optional<std::u16string> NewName;
-        /// The document's tokens of its newest text, for a caret that names nothing.
+        /// The project's file of the document (open or not) and the
+        /// document's tokens of its newest text, for a caret that names nothing.
+        const php::nodes::project::IFileInfo* File = nullptr;
         php::codesense::parser::TokensBuffer* Tokens = nullptr;
         SyntaxErrorTest HasSyntaxErrors;
     };
@@ -100,7 +104,8 @@ public:
     /// end of the text; false without tokens or a position that does not map.
     /// `tokens` hold the document's newest text, `mapping` maps the editor's
     /// document into it.
-    static bool IsIgnoredPosition(const php::nodes::GlobalCodeNode* file, php::codesense::parser::TokensBuffer* tokens,
+    static bool IsIgnoredPosition(const php::nodes::project::IFileInfo* file,
+                                  php::codesense::parser::TokensBuffer* tokens,
                                   const projection::ITextProjection* mapping, protocol::Position position);
 
     /// Whether a class file may follow a class renamed to `newName`: the

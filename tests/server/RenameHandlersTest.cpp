@@ -149,6 +149,14 @@ TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
     }
 }
 
+TEST_F(RenameHandlersTest, ADocumentTheProjectDoesNotKnowRenamesNothing) {
+    quorvale::languageserver::protocol::RenameParams params;
+    params.TextDocument.Uri = u"file:///qv-rename/never-opened.php";
+    params.Position = Position(0, 7);
+    params.NewName = u"x";
+    EXPECT_FALSE(RenameHandlers::ProcessRename(s.server, params, {}).has_value());
+}
+
 TEST_F(RenameHandlersTest, RenamingAClassRenamesItsFile) {
     std::string uri = "file:///qv-rename/src/Box.php";
     const std::string answer = Rename("<?php\nclass B|ox {}\nnew Box();\n", "Crate", uri);
