@@ -135,6 +135,8 @@ TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
          R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
         {"empty name", "<?php\nfunction ma|ke() {}", "", "",
          R"("error":{"code":-32803,"message":"New name cannot be empty."})"},
+        {"blank name", "<?php\nfunction ma|ke() {}", "  ", "",
+         R"("error":{"code":-32803,"message":"New name cannot be empty."})"},
         {"no element", "<?php\necho 1|;", "x", "",
          R"("error":{"code":-32803,"message":"Refactoring does not support this location."})"},
         // The engine's refusal of the name passes on with the same code.
