@@ -277,6 +277,15 @@ const Method kMethods[] = {
      [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + "}"; }},
     {"textDocument/semanticTokens/range", Kind::Request,
      [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
+    {"textDocument/prepareRename", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"textDocument/rename", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) +
+                R"(,"newName":)" + c.Word() + "}";
+     }},
     // Without a configuration the answer is empty at once: a path would wait
     // for an indexing the session never starts.
     {"quorvale/discoverTests", Kind::Request, [](const Context&) { return std::string(R"({"phpunitxml":""})"); }},

@@ -13,6 +13,7 @@
 #include "server/FormattingHandlers.h"
 #include "server/NavigationHandlers.h"
 #include "server/ReferencesHandlers.h"
+#include "server/RenameHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
 #include "server/SemanticTokensHandlers.h"
@@ -156,6 +157,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     SignatureHelpHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
     CompletionHandlers::Register(*this);
+    RenameHandlers::Register(*this);
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);
     SemanticTokensHandlers::Register(*this);

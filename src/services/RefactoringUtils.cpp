@@ -1,0 +1,226 @@
+#include "services/RefactoringUtils.h"
+
+#include "codesense/parser/INodeInfo.h"
+#include "nodes/GlobalCodeNode.h"
+#include "nodes/SemanticSourceUnit.h"
+#include "nodes/projection/TextMapping.h"
+#include "refactoring/NodeReferenceExtensions.h"
+#include "services/PathUtils2.h"
+#include "services/ProtocolSpanUtils.h"
+#include "services/Resources.h"
+#include "support/ClientUri.h"
+#include "syntax/SyntaxFacts.h"
+#include "syntax/Tokens.h"
+#include "syntax/ast/Declarations.h"
+#include "syntax/ast/NodeCast.h"
+#include "syntax/lexer/TokensBuffer.h"
+#include "text/Exceptions.h"
+#include "text/Unicode.h"
+#include "text/Utf.h"
+
+#include <algorithm>
+
+namespace quorvale::languageserver::utils {
+
+namespace {
+
+using php::syntax::Span;
+using php::syntax::Tokens;
+using NodeReference = RefactoringUtils::NodeReference;
+
+std::string Message(std::u16string_view key) {
+    return text::Utf16ToUtf8(Resources::GetString(key));
+}
+
+protocol::ChangeAnnotation Annotation(std::u16string_view label, std::u16string_view description) {
+    protocol::ChangeAnnotation annotation;
+    annotation.Label = std::u16string(label);
+    annotation.Description = std::u16string(description);
+    annotation.NeedsConfirmation = true;
+    return annotation;
+}
+
+std::u16string_view FileNameOf(std::u16string_view path) {
+    const std::size_t separator = path.find_last_of(u"/\\");
+    return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
+}
+
+// The kind a rename is decided by: namespace and the flag bits from
+// `IsInternal` up do not count.
+int32_t BareKind(RefactoringUtils::NodeKind kind) {
+    return static_cast<int32_t>(kind) & 0x7FF & ~0x40;
+}
+
+// The reference declares a class, interface, trait or enum named as the
+// unit's file (the base name and ".php", any case).
+bool DeclaresFileClass(const NodeReference& reference, const php::nodes::SemanticSourceUnit& unit) {
+    if (!reference.IsDeclaration())
+        return false;
+    const auto* type = php::syntax::ast::NodeCast<php::syntax::ast::NamedTypeDecl>(reference.Element());
+    if (!type)
+        return false;
+    const std::u16string expected = std::u16string(type->Name().Name().View()) + u".php";
+    return text::EqualsIgnoreCase(expected, FileNameOf(unit.FilePath()));
+}
+
+const php::nodes::GlobalCodeNode* FileOf(const php::codesense::parser::INodeInfo& target) {
+    return static_cast<const php::nodes::GlobalCodeNode*>(target.File());
+}
+
+} // namespace
+
+const protocol::WorkspaceEdit::AnnotationsMap& RefactoringUtils::ChangeAnnotations() {
+    static const protocol::WorkspaceEdit::AnnotationsMap annotations = [] {
+        const std::u16string_view unsafe = Resources::GetString(u"RefactoringUnsafeChangeLabel");
+        return protocol::WorkspaceEdit::AnnotationsMap{
+            {std::u16string(NotSafeChangeAnnotation), Annotation(unsafe, unsafe)},
+            {std::u16string(PreviewChangeAnnotation),
+             Annotation(u"Needs review", u"The refactoring should be reviewed.")},
+        };
+    }();
+    return annotations;
+}
+
+std::u16string RefactoringUtils::ToClientUri(std::u16string_view path) {
+    if (path.find(u"://") != std::u16string_view::npos)
+        return textdocument::ClientUri(path).ToUriString();
+    return textdocument::ClientUri::FromLocalPath(path).ToUriString();
+}
+
+bool RefactoringUtils::IsFileNameForClass(std::u16string_view newName) noexcept {
+    return php::syntax::SyntaxFacts::IsValidIdentifier(text::TrimWhiteSpace(newName), false);
+}
+
+std::optional<protocol::AnnotatedTextEdit>
+RefactoringUtils::NodeReplacement(const NodeReference& reference, const php::codesense::parser::INodeInfo& target,
+                                  const SourceUnitView& unit, std::u16string_view newName, bool& needsReview,
+                                  const RenameText& renameText) {
+    needsReview = false;
+    std::optional<std::u16string> text =
+        renameText ? renameText(reference, target.NodeKind(), newName)
+                   : php::refactoring::NodeReferenceExtensions::GenerateRename(reference, target.NodeKind(), newName);
+    if (!text)
+        return std::nullopt;
+    if (!unit.Projection)
+        throw ArgumentNullException("projection");
+    const protocol::Range range = ProtocolSpanUtils::ToProtocol(
+        projection::TextMapping(*unit.Projection).MapToSourceRange(reference.Span(), true));
+    protocol::AnnotatedTextEdit edit(range, std::move(text));
+    needsReview = !reference.IsDefinite();
+
+    const bool inTargetFile = reference.File().get() == FileOf(target);
+    const bool atTarget = inTargetFile && reference.Span() == target.ElementSpan();
+    if ((!reference.IsDefinite() && !atTarget) ||
+        (BareKind(target.NodeKind()) == static_cast<int32_t>(NodeKind::GlobalVariable) && !inTargetFile))
+        edit.AnnotationId = std::u16string(NotSafeChangeAnnotation);
+    else if (needsReview)
+        edit.AnnotationId = std::u16string(PreviewChangeAnnotation);
+    return edit;
+}
+
+std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const RenameRequest& request) {
+    if (!request.NewName || text::TrimWhiteSpace(*request.NewName).empty())
+        throw NotSupportedException("New name cannot be empty.");
+    std::shared_ptr<const NodeUtils::ElementInfo> target;
+    // The element's own alias is renamed, not what it stands for.
+    NodeUtils::ElementRequest element = request.Element;
+    element.Flags = 0;
+    const std::vector<NodeReference> references =
+        NodeUtils::ResolveReferences(request.Search, element, NodeUtils::WorkspaceScope, {}, target);
+    if (!target) {
+        if (IsIgnoredPosition(request.File, request.Tokens, element.Mapping, element.Position))
+            return std::nullopt;
+        throw NotSupportedException(Message(u"RefactoringNotSupported"));
+    }
+    return RenameSymbol(*target, references, *request.NewName, request.HasSyntaxErrors);
+}
+
+protocol::WorkspaceEdit RefactoringUtils::RenameSymbol(const php::codesense::parser::INodeInfo& target,
+                                                       const std::vector<NodeReference>& references,
+                                                       std::u16string_view newName,
+                                                       const SyntaxErrorTest& hasSyntaxErrors,
+                                                       const RenameText& renameText) {
+    // Groups in the order their files first appear.
+    std::vector<std::pair<const php::nodes::GlobalCodeNode*, std::vector<const NodeReference*>>> groups;
+    for (const NodeReference& reference : references) {
+        const php::nodes::GlobalCodeNode* file = reference.File().get();
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == file; });
+        if (group == groups.end())
+            groups.emplace_back(file, std::vector<const NodeReference*>{&reference});
+        else
+            group->second.push_back(&reference);
+    }
+
+    const bool renamesFile = IsFileNameForClass(newName);
+    std::vector<protocol::WorkspaceEdit::DocumentChange> changes;
+    for (const auto& [file, group] : groups) {
+        SourceUnitView unit;
+        if (!ProtocolSpanUtils::TryGetSourceUnit(file, unit))
+            throw InvalidOperationException(Message(u"RefactoringNonUserCodeRename"));
+        if (hasSyntaxErrors && hasSyntaxErrors(*unit.Unit))
+            throw InvalidOperationException(Message(u"RefactoringSyntaxError"));
+
+        // The editor takes URIs only: a bare path makes it refuse the whole edit.
+        const std::u16string uri = ToClientUri(unit.Unit->FilePath());
+        protocol::TextDocumentEdit document;
+        document.TextDocument.emplace();
+        document.TextDocument->Uri = uri;
+        document.Edits.emplace();
+        bool renameFile = false;
+        for (const NodeReference* reference : group) {
+            bool needsReview = false;
+            std::optional<protocol::AnnotatedTextEdit> edit =
+                NodeReplacement(*reference, target, unit, newName, needsReview, renameText);
+            if (!edit)
+                continue;
+            document.Edits->push_back(std::move(*edit));
+            renameFile = renameFile || DeclaresFileClass(*reference, *unit.Unit);
+        }
+        changes.emplace_back(std::move(document));
+
+        if (renameFile && renamesFile) {
+            protocol::RenameFile rename;
+            rename.oldUri = uri;
+            rename.newUri = PathUtils2::ChangeFileName(uri, std::u16string(text::TrimWhiteSpace(newName)) + u".php");
+            rename.options = protocol::RenameFileOptions{false, true};
+            rename.AnnotationId = std::u16string(PreviewChangeAnnotation);
+            changes.emplace_back(std::move(rename));
+        }
+    }
+
+    protocol::WorkspaceEdit edit;
+    edit.DocumentChanges = std::move(changes);
+    edit.ChangeAnnotations = ChangeAnnotations();
+    return edit;
+}
+
+bool RefactoringUtils::IsIgnoredPosition(const php::nodes::project::IFileInfo* file,
+                                         php::codesense::parser::TokensBuffer* tokens,
+                                         const projection::ITextProjection* mapping, protocol::Position position) {
+    if (!file)
+        return true;
+    if (!tokens || !mapping)
+        return false;
+    const int32_t offset =
+        projection::TextMapping(*mapping).MapFromSource(ProtocolSpanUtils::ToLinePosition(position), true, true);
+    if (offset < 0)
+        return false;
+    // Lexes only as far as the offset.
+    for (int32_t index = tokens->FindTokenIndex(offset);; ++index) {
+        const php::codesense::parser::TokenInfo token = (*tokens)[index];
+        if (token.Token == Tokens::END || !token.Span.IsValid())
+            return true;
+        if (token.Span.End() <= offset)
+            continue;
+        switch (token.Token) {
+        case Tokens::T_CONSTANT_ENCAPSED_STRING:
+        case Tokens::T_COMMENT:
+        case Tokens::T_DOC_COMMENT:
+            return token.Span.Start() <= offset;
+        default:
+            return false;
+        }
+    }
+}
+
+} // namespace quorvale::languageserver::utils

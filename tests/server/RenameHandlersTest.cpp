@@ -1,0 +1,192 @@
+// Prepare rename and rename through the server: which elements may be
+// renamed, and the error answers of renames that cannot be made.
+#include "server/RenameHandlers.h"
+#include "ServerFixture.h"
+#include "support/OperationCanceledException.h"
+#include "text/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorvale::php::languageserver {
+namespace {
+
+using quorvale::languageserver::protocol::NodeKind;
+using quorvale::languageserver::protocol::Position;
+
+class RenameHandlersTest : public ::testing::Test {
+protected:
+    void SetUp() override { s.Initialize(R"({"capabilities":{},"rootUri":"file:///qv-rename"})"); }
+
+    // Opens the text (its "|" marks the caret) as a new document and gives
+    // the caret's position.
+    Position OpenAt(std::string text, std::string& uri) {
+        const std::size_t at = text.find('|');
+        EXPECT_NE(at, std::string::npos);
+        text.erase(at, 1);
+        Position position;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++position.Line;
+                position.Character = 0;
+            } else {
+                ++position.Character;
+            }
+        }
+        if (uri.empty())
+            uri = "file:///qv-rename/main" + std::to_string(++documents_) + ".php";
+        s.Open(uri, text);
+        return position;
+    }
+
+    // The range prepared at the caret as "line:start-end", or "null".
+    std::string Prepare(const std::string& text) {
+        std::string uri;
+        quorvale::languageserver::protocol::PrepareRenameParams params;
+        params.Position = OpenAt(text, uri);
+        params.TextDocument.Uri = text::Utf8ToUtf16(uri);
+        const auto range = RenameHandlers::ProcessPrepareRename(s.server, params);
+        if (!range)
+            return "null";
+        return std::to_string(range->Start.Line) + ":" + std::to_string(range->Start.Character) + "-" +
+               std::to_string(range->End.Character);
+    }
+
+    // The answer of "textDocument/rename" on the wire.
+    std::string Rename(const std::string& text, const std::string& newName, std::string uri = {}) {
+        const Position position = OpenAt(text, uri);
+        s.Take();
+        s.Send(R"({"id":7,"method":"textDocument/rename","params":{"textDocument":{"uri":")" + uri +
+               R"("},"position":{"line":)" + std::to_string(position.Line) + R"(,"character":)" +
+               std::to_string(position.Character) + R"(},"newName":)" + testing::ServerFixture::Quote(newName) + "}}");
+        const std::vector<std::string> answers = s.Take(R"("id":7)");
+        return answers.empty() ? "no answer" : answers.back();
+    }
+
+    testing::ServerFixture s;
+    int documents_ = 0;
+};
+
+TEST_F(RenameHandlersTest, OnlyNamedElementsOfTheWorkspacePrepare) {
+    const struct {
+        const char* name;
+        const char* code;
+        const char* expected;
+    } rows[] = {
+        {"local variable", "<?php\nfunction f() { $lo|cal = 1; return $local; }", "1:15-21"},
+        {"global variable", "<?php\n$gl|obal = 1;", "1:0-7"},
+        {"function", "<?php\nfunction ma|ke() {}", "1:9-13"},
+        {"type", "<?php\nclass B|ox {}", "1:6-9"},
+        {"constant", "<?php\nconst LI|MIT = 1;", "1:6-11"},
+        {"label", "<?php\nfunction f() { goto e|nd; end: }", "1:20-23"},
+        {"field", "<?php\nclass A { public $wi|dth; }", "1:17-23"},
+        {"method", "<?php\nclass A { function o|pen() {} }", "1:19-23"},
+        {"class constant", "<?php\nclass A { const M|AX = 1; }", "1:16-19"},
+        // Keywords and $this have no name of their own.
+        {"keyword", "<?php\nfore|ach ([] as $x) {}", "null"},
+        {"$this", "<?php\nclass A { function f() { return $th|is; } }", "null"},
+        {"nothing", "<?php\necho 1;|", "null"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Prepare(row.code), row.expected) << row.name;
+}
+
+TEST_F(RenameHandlersTest, RenameableKinds) {
+    const struct {
+        NodeKind kind;
+        bool renameable;
+    } rows[] = {
+        {NodeKind::GlobalVariable, true},
+        {NodeKind::LocalVariable, true},
+        {NodeKind::Function, true},
+        {NodeKind::Type, true},
+        {NodeKind::Constant, true},
+        {NodeKind::Label, true},
+        {NodeKind::Field, true},
+        {NodeKind::Method, true},
+        {NodeKind::ClassConstant, true},
+        // The namespace bit and the flags from IsInternal up do not count.
+        {NodeKind::Type | NodeKind::Namespace, true},
+        {NodeKind::Method | NodeKind::IsPrivate | NodeKind::IsAlias, true},
+        {NodeKind::ThisVariable, false},
+        {NodeKind::Namespace, false},
+        {NodeKind::Keyword, false},
+        {NodeKind::MagicConstant, false},
+        {NodeKind::IsTypeMember, false},
+        {NodeKind::Unknown, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(RenameHandlers::IsRenameableKind(row.kind), row.renameable) << static_cast<int>(row.kind);
+}
+
+TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
+    const struct {
+        const char* name;
+        const char* code;
+        const char* newName;
+        const char* uri;
+        const char* expected;
+    } rows[] = {
+        // A document of the miscellaneous project is no user code.
+        {"outside the workspace", "<?php\nfunction ma|ke() {}", "build", "untitled:Untitled-1",
+         R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        {"empty name", "<?php\nfunction ma|ke() {}", "", "",
+         R"("error":{"code":-32803,"message":"New name cannot be empty."})"},
+        {"blank name", "<?php\nfunction ma|ke() {}", "  ", "",
+         R"("error":{"code":-32803,"message":"New name cannot be empty."})"},
+        {"no element", "<?php\necho 1|;", "x", "",
+         R"("error":{"code":-32803,"message":"Refactoring does not support this location."})"},
+        // The engine's refusal of the name passes on with the same code.
+        {"refused name", "<?php\nfunction ma|ke() {}", "1x", "", R"("error":{"code":-32803,)"},
+        // In a comment or a string, nothing to rename is no failure.
+        {"comment", "<?php\n// ma|ke\n", "build", "", R"("result":null)"},
+        {"string", "<?php\necho 'ma|ke';\n", "build", "", R"("result":null)"},
+    };
+    for (const auto& row : rows) {
+        const std::string answer = Rename(row.code, row.newName, row.uri);
+        EXPECT_NE(answer.find(row.expected), std::string::npos) << row.name << ": " << answer;
+    }
+}
+
+TEST_F(RenameHandlersTest, ADocumentTheProjectDoesNotKnowRenamesNothing) {
+    quorvale::languageserver::protocol::RenameParams params;
+    params.TextDocument.Uri = u"file:///qv-rename/never-opened.php";
+    params.Position = Position(0, 7);
+    params.NewName = u"x";
+    EXPECT_FALSE(RenameHandlers::ProcessRename(s.server, params, {}).has_value());
+}
+
+TEST_F(RenameHandlersTest, RenamingAClassRenamesItsFile) {
+    std::string uri = "file:///qv-rename/src/Box.php";
+    const std::string answer = Rename("<?php\nclass B|ox {}\nnew Box();\n", "Crate", uri);
+    EXPECT_NE(answer.find(R"({"textDocument":{"version":null,"uri":"file:///qv-rename/src/Box.php"},"edits":[)"),
+              std::string::npos)
+        << answer;
+    EXPECT_NE(answer.find(R"({"kind":"rename","oldUri":"file:///qv-rename/src/Box.php",)"
+                          R"("newUri":"file:///qv-rename/src/Crate.php",)"
+                          R"("options":{"overwrite":false,"ignoreIfExists":true},)"
+                          R"("annotationId":"s_PreviewChangeAnnotation"})"),
+              std::string::npos)
+        << answer;
+    EXPECT_NE(answer.find(R"("changeAnnotations":{"s_NotSafeChangeAnnotation":)"), std::string::npos) << answer;
+}
+
+TEST_F(RenameHandlersTest, ACancelledRenameStaysACancellation) {
+    std::string uri;
+    quorvale::languageserver::protocol::RenameParams params;
+    params.Position = OpenAt("<?php\nfunction ma|ke() {}\nmake();\n", uri);
+    params.TextDocument.Uri = text::Utf8ToUtf16(uri);
+    params.NewName = u"build";
+    std::stop_source stop;
+    EXPECT_TRUE(RenameHandlers::ProcessRename(s.server, params, stop.get_token()).has_value());
+    stop.request_stop();
+    // Not turned into a failed rename: the client hears of the cancellation.
+    EXPECT_THROW(RenameHandlers::ProcessRename(s.server, params, stop.get_token()),
+                 quorvale::languageserver::jsonrpc::OperationCanceledException);
+}
+
+} // namespace
+} // namespace quorvale::php::languageserver
