@@ -17,6 +17,7 @@
 #include "text/Utf.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace quorvale::php::languageserver {
 
@@ -27,15 +28,49 @@ using lsp::protocol::Location;
 using lsp::protocol::Position;
 using refactoring::NodeReference;
 
-// Until the reference finders reach the server, the searches find nothing;
-// the prototypes come from the class graph already.
+using lsp::utils::NodeUtils;
+
+// Peeks search the whole project of the element, leaving out the files the
+// editor's "search.exclude" names (the element's own file stays).
+NodeUtils::ReferenceSearch ProjectSearch(PhpLanguageServer& server, WorkspaceProject& workspace) {
+    NodeUtils::ReferenceSearch search;
+    search.Project = &workspace;
+    search.Workspace = &server.RootProject();
+    search.IsExcluded = [&server](std::u16string_view path) { return server.IsSearchExclude(path); };
+    const int32_t parallelism = server.Options().Parallelism.value_or(0);
+    search.Chunks = parallelism > 0 ? static_cast<std::size_t>(parallelism)
+                                    : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    return search;
+}
+
+// The finders take a command's element by its file's root node: the editor's
+// record names its file through the project's file interface, whose address
+// is not the root node's.
+std::optional<NodeUtils::ElementInfo> AsSearchElement(const codesense::parser::INodeInfo& element) {
+    const auto* info = dynamic_cast<const utils::NodeInfo*>(&element);
+    if (!info || !info->FileNode() || !element.ElementName())
+        return std::nullopt;
+    const auto* root = dynamic_cast<const nodes::GlobalCodeNode*>(info->FileNode().get());
+    if (!root)
+        return std::nullopt;
+    return NodeUtils::ElementInfo(root->Share(root), element.Scope(), *element.ElementName(), element.TypeNames(),
+                                  element.NodeKind(), element.ElementSpan());
+}
+
 class ProjectPeekSearches final : public IPeekSearches {
 public:
-    std::vector<NodeReference> References(PhpLanguageServer&, WorkspaceProject&, const INodeInfo&) override {
-        return {};
+    std::vector<NodeReference> References(PhpLanguageServer& server, WorkspaceProject& workspace,
+                                          const INodeInfo& element) override {
+        std::optional<NodeUtils::ElementInfo> search = AsSearchElement(element);
+        return search ? NodeUtils::ResolveReferences(ProjectSearch(server, workspace), *search, NodeUtils::ProjectScope)
+                      : std::vector<NodeReference>{};
     }
-    std::vector<NodeReference> Implementations(PhpLanguageServer&, WorkspaceProject&, const INodeInfo&) override {
-        return {};
+    std::vector<NodeReference> Implementations(PhpLanguageServer& server, WorkspaceProject& workspace,
+                                               const INodeInfo& element) override {
+        std::optional<NodeUtils::ElementInfo> search = AsSearchElement(element);
+        return search ? NodeUtils::ResolveImplementations(ProjectSearch(server, workspace), *search,
+                                                          NodeUtils::ProjectScope)
+                      : std::vector<NodeReference>{};
     }
     std::vector<NodeReference> Prototypes(const nodes::project::IProject* project,
                                           const syntax::QualifiedName& typeName,
@@ -43,17 +78,6 @@ public:
         return refactoring::RefactoringFactory::FindPrototypes(project, typeName, methodName);
     }
 };
-
-std::vector<Location> ToLocations(const std::vector<NodeReference>& references) {
-    std::vector<Location> locations;
-    locations.reserve(references.size());
-    for (const NodeReference& reference : references) {
-        Location location;
-        if (reference.Element() && lsp::utils::NodeUtils::TryGetLocation(*reference.Element(), location))
-            locations.push_back(std::move(location));
-    }
-    return locations;
-}
 
 } // namespace
 
@@ -91,7 +115,7 @@ CommandHandler::AnyValue PeekCodeLensNodesCommand::InvokeObj(PhpLanguageServer& 
         Position::Parse(positionText ? std::optional<std::u16string_view>(*positionText) : std::nullopt);
     protocol::custom::QuorvaleNotifications::SendPeekLocations(server.MessageWriter(),
                                                                CommandHandler::ToClientUri(root->FileName().View()),
-                                                               position, ToLocations(references));
+                                                               position, NodeUtils::ToLocation(references));
     return {};
 }
 
