@@ -8,12 +8,13 @@
 #include "protocol/LanguageServerExtensions.h"
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
+#include "server/CodeActionHandlers.h"
 #include "server/CodeSenseHandlers.h"
 #include "server/CompletionHandlers.h"
 #include "server/FormattingHandlers.h"
-#include "server/NavigationHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
+#include "server/NavigationHandlers.h"
 #include "server/SemanticTokensHandlers.h"
 #include "server/ServerRequestsHandlers.h"
 #include "server/ServiceProviderExtensions.h"
@@ -154,6 +155,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     NavigationHandlers::Register(*this);
     SignatureHelpHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
+    CodeActionHandlers::Register(*this);
     CompletionHandlers::Register(*this);
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);

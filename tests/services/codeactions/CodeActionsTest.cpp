@@ -639,3 +639,90 @@ TEST(NameActionsTest, NoImportOfANameTheFileDeclaresOrThatClashesWithOneOfItsDec
 
 } // namespace
 } // namespace quorvale::languageserver::codeactions
+
+namespace quorvale::languageserver::codeactions {
+namespace {
+
+TEST(NameActionsTest, FunctionsOfferTheImportAndTheQualificationAndTheManualsStub) {
+    Document document;
+    document.AddOther(u"/w/lib.php", u"<?php\nnamespace Lib;\nfunction helper() {}\n");
+    document.Open(u"<?php\nnamespace App;\n\n$0strlen('a');\nhelper();\nmb_strlen('a');\n");
+    const auto books = std::make_shared<FunctionBooksMap>();
+    books->emplace(php::syntax::QualifiedName::Parse(u"strlen", false), u"standard");
+    books->emplace(php::syntax::QualifiedName::Parse(u"helper", false), u"");
+    books->emplace(php::syntax::QualifiedName::Parse(u"mb_strlen", false), u"mbstring");
+    const struct {
+        const char* name;
+        CommonError error;
+        std::vector<std::pair<std::string, std::string>> expected;
+    } rows[] = {
+        {"strlen reported as unoptimised",
+         errs::UnoptimizedNativeFunctionInvocationError(errs::Err::UnoptimizedNativeFunctionInvocation(),
+                                                        document.SpanOf(u"strlen"), {u"strlen"}),
+         {{"use function strlen",
+           "<?php\nnamespace App;\n\nuse function strlen;\n\nstrlen('a');\nhelper();\nmb_strlen('a');\n"},
+          {"\\strlen", "<?php\nnamespace App;\n\n\\strlen('a');\nhelper();\nmb_strlen('a');\n"}}},
+        {"an unknown function of a book without a name and one of the project",
+         errs::UnknownFunctionError(errs::Err::UnknownFunction(), document.SpanOf(u"helper"), {u"helper"}),
+         {{"Add \"*\" to \"php.stubs\" setting.", "(no edit)"},
+          {"use function Lib\\helper",
+           "<?php\nnamespace App;\n\nuse function Lib\\helper;\n\nstrlen('a');\nhelper();\nmb_strlen('a');\n"},
+          {"\\Lib\\helper", "<?php\nnamespace App;\n\nstrlen('a');\n\\Lib\\helper();\nmb_strlen('a');\n"}}},
+        {"an unknown function of a named book",
+         errs::UnknownFunctionError(errs::Err::UnknownFunction(), document.SpanOf(u"mb_strlen"), {u"mb_strlen"}),
+         {{"Add \"mbstring\" to \"php.stubs\" setting.", "(no edit)"}}},
+    };
+    for (const auto& row : rows) {
+        CodeActionsRequest request = document.Request();
+        request.FunctionBooks = books;
+        request.SupportsCommand = [](std::u16string_view command) { return command == u"vantorix.stubs.add"; };
+        request.Sources.ErrorFixes = NoFixes();
+        CodeActionsBag bag(std::move(request));
+        CodeActionsResolver::ResolveErrorFixes(bag, row.error, document.Mapping());
+        std::vector<std::pair<std::string, std::string>> offered;
+        for (const CodeAction& action : bag.GetCodeActions()) {
+            offered.push_back({U8(*action.title), document.Applied(action)});
+            EXPECT_EQ(U8(action.kind.value_or(u"")), "quickfix") << row.name;
+        }
+        EXPECT_EQ(offered, row.expected) << row.name;
+    }
+}
+
+TEST(HintDiagnosticTest, AnActionsHintCarriesItsTitleAndFollowsItsOwnConvention) {
+    const php::refactoring::codeactions::SimpleCodeAction action(
+        u"Use short array syntax", KnownCodeActions::Get(KnownAction::ShortArraySyntax), Span(6, 8),
+        [](php::codesense::parser::TokensBuffer*) { return std::u16string(u"[1]"); });
+    const CommonError hint = utils::ErrorUtils::ToCommonError(action);
+    EXPECT_EQ(hint.Info()->Code(), 7103);
+    EXPECT_EQ(U8(hint.Info()->ErrorCode()), "PHP7103");
+    EXPECT_EQ(hint.Severity(), -1);
+    EXPECT_EQ(hint.Span(), Span(6, 8));
+    EXPECT_EQ(U8(hint.ToString()), "Hint: Use short array syntax");
+
+    const std::u16string own = *KnownCodeActions::Get(KnownAction::ShortArraySyntax).ConventionName;
+    const struct {
+        const char* name;
+        std::map<std::u16string, std::u16string> conventions;
+        int32_t expected;
+    } rows[] = {
+        {"no conventions", {}, -1},
+        {"the code's key", {{u"php_diagnostic_php7103", u"warning"}}, 1},
+        {"the general key", {{u"php_diagnostic", u"error"}}, 2},
+        {"the action's key wins", {{u"php_diagnostic_php7103", u"warning"}, {own, u"none"}}, 4},
+        {"an empty action key leaves the code's", {{u"php_diagnostic_php7103", u"warning"}, {own, u""}}, 1},
+    };
+    for (const auto& row : rows) {
+        Conventions conventions(row.conventions);
+        int32_t severity = 0;
+        EXPECT_TRUE(utils::ErrorUtils::TryGetSeverity(&conventions, hint.Severity(), *hint.Info(), severity));
+        EXPECT_EQ(severity, row.expected) << row.name;
+    }
+    // Another diagnostic does not read an action's key.
+    Conventions conventions({{own, u"none"}});
+    int32_t severity = 0;
+    utils::ErrorUtils::TryGetSeverity(&conventions, 1, *errs::Err::UnusedVariable(), severity);
+    EXPECT_EQ(severity, 1);
+}
+
+} // namespace
+} // namespace quorvale::languageserver::codeactions
