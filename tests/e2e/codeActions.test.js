@@ -110,3 +110,34 @@ test('importClassCheck names the references to import and importClassResolve giv
                 ['false', 'autofix', 'message', 'warning', 'error']);
         });
     });
+
+const HINT = 'PHP7103';
+const arrays = (n) => '<?php\n' + Array.from({ length: n }, (_, i) => `$a${i} = array(${i});\n`).join('');
+// The lines holding a hint, so that other actions on the same line count once.
+const hintLines = (diagnostics) => [...new Set(diagnostics.filter((d) => d.code === HINT).map((d) => d.range.start.line))];
+
+test('after an analysis the open file holds its actions as hints, of the last of two quick edits only',
+    { timeout: 120000 }, async () => {
+        const folder = makeFolder({ 'a.php': arrays(1) });
+        try {
+            await withSession([folder.root], {}, async (session) => {
+                await waitForLoad(session, 30000);
+                const uri = folder.uriOf('a.php');
+                let from = session.notifications.length;
+                session.open(uri, arrays(1));
+                await waitForPublish(session, uri, (ds) => hintLines(ds).length === 1, 30000, from, '1 hint line');
+                from = session.notifications.length;
+                session.change(uri, 2, [{ text: arrays(2) }]);
+                session.change(uri, 3, [{ text: arrays(3) }]);
+                await waitForPublish(session, uri, (ds) => hintLines(ds).length === 3, 30000, from, '3 hint lines');
+                await sleep(1000);
+                const published = session.notifications.slice(from)
+                    .filter((n) => n.method === 'textDocument/publishDiagnostics' && n.params.uri === uri)
+                    .map((n) => hintLines(n.params.diagnostics).length);
+                assert.ok(!published.includes(2), JSON.stringify(published));
+                assert.strictEqual(published[published.length - 1], 3);
+            });
+        } finally {
+            folder.dispose();
+        }
+    });

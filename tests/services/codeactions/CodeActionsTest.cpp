@@ -4,6 +4,7 @@
 #include "services/codeactions/CodeActionsBag.h"
 #include "services/codeactions/CodeActionsResolver.h"
 #include "services/codeactions/HintError.h"
+#include "services/codeactions/HintsResolverTask.h"
 
 #include "../../flow/FlowTestSupport.h"
 #include "../PlainTextSupport.h"
@@ -722,6 +723,80 @@ TEST(HintDiagnosticTest, AnActionsHintCarriesItsTitleAndFollowsItsOwnConvention)
     int32_t severity = 0;
     utils::ErrorUtils::TryGetSeverity(&conventions, 1, *errs::Err::UnusedVariable(), severity);
     EXPECT_EQ(severity, 1);
+}
+
+} // namespace
+} // namespace quorvale::languageserver::codeactions
+
+namespace quorvale::languageserver::codeactions {
+namespace {
+
+TEST(HintsResolverTaskTest, EveryApplicableActionOfTheCurrentTextBecomesOneHint) {
+    Document document;
+    document.Open(u"<?php\n$a = array(1);\n$b = array(2);\n");
+    const auto registry = Registry({
+        {u"Use short array syntax", KnownAction::ShortArraySyntax, document.SpanOf(u"array(1)"), u"[1]"},
+        {u"Use short array syntax", KnownAction::ShortArraySyntax, document.SpanOf(u"array(2)"), u"[2]"},
+        {u"Nowhere", KnownAction::ToStringCast, Span::Invalid(), u""},
+    });
+    const struct {
+        const char* name;
+        bool staleBefore;
+        bool staleAfter;
+        std::size_t published;
+    } rows[] = {
+        {"current", false, false, 2},
+        {"stale before the registry is asked", true, false, 0},
+        {"stale after the registry answered", false, true, 0},
+    };
+    for (const auto& row : rows) {
+        int asked = 0;
+        std::vector<std::shared_ptr<const HintsResolverTask::ErrorList>> published;
+        const bool staleBefore = row.staleBefore, staleAfter = row.staleAfter;
+        HintsResolverTask task(
+            std::shared_ptr<const php::nodes::GlobalCodeNode>(&document.File(), [](const auto*) {}),
+            static_cast<int32_t>(document.Code().size()), nullptr,
+            [&] { return ++asked == 1 ? staleBefore : staleAfter; },
+            [&](std::shared_ptr<const HintsResolverTask::ErrorList> hints) { published.push_back(std::move(hints)); },
+            registry);
+        EXPECT_EQ(task.Run({}), row.published > 0) << row.name;
+        if (row.published == 0) {
+            EXPECT_TRUE(published.empty()) << row.name;
+            continue;
+        }
+        ASSERT_EQ(published.size(), 1u) << row.name;
+        ASSERT_EQ(published[0]->size(), row.published) << row.name;
+        for (const CommonError& hint : *published[0])
+            EXPECT_EQ(hint.Info()->Code(), HintError::Code) << row.name;
+        EXPECT_EQ((*published[0])[1].Span(), document.SpanOf(u"array(2)")) << row.name;
+    }
+    // A cancelled run asks nothing.
+    std::stop_source stop;
+    stop.request_stop();
+    bool asked = false;
+    HintsResolverTask cancelled(
+        std::shared_ptr<const php::nodes::GlobalCodeNode>(&document.File(), [](const auto*) {}),
+        static_cast<int32_t>(document.Code().size()), nullptr, [&] { return asked = true, false; },
+        [](auto) { ADD_FAILURE() << "published"; }, registry);
+    EXPECT_FALSE(cancelled.Run(stop.get_token()));
+}
+
+TEST(HintsResolverTaskTest, AnActionsConventionNoneSwitchesItsHintOff) {
+    Document document;
+    document.Open(u"<?php\n$a = array(1);\n");
+    const php::refactoring::codeactions::SimpleCodeAction action(
+        u"Use short array syntax", KnownCodeActions::Get(KnownAction::ShortArraySyntax), document.SpanOf(u"array(1)"),
+        [](php::codesense::parser::TokensBuffer*) { return std::u16string(u"[1]"); });
+    const CommonError hint = utils::ErrorUtils::ToCommonError(action);
+    const std::u16string own = *KnownCodeActions::Get(KnownAction::ShortArraySyntax).ConventionName;
+    Conventions none({{own, u"none"}});
+    Conventions warning({{own, u"warning"}});
+    EXPECT_EQ(utils::ErrorUtils::ToDiagnostic(hint, *document.Mapping(), nullptr).Severity,
+              protocol::DiagnosticSeverity::Hint);
+    EXPECT_EQ(utils::ErrorUtils::ToDiagnostic(hint, *document.Mapping(), &none).Severity,
+              utils::ErrorUtils::SeverityOff);
+    EXPECT_EQ(utils::ErrorUtils::ToDiagnostic(hint, *document.Mapping(), &warning).Severity,
+              protocol::DiagnosticSeverity::Warning);
 }
 
 } // namespace
