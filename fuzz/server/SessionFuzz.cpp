@@ -224,6 +224,11 @@ const Method kMethods[] = {
      }},
     {"textDocument/inlayHint", Kind::Request,
      [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
+    {"textDocument/codeAction", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"range":)" + c.Range() +
+                R"(,"context":{"diagnostics":[],"only":["source.fixAll","quickfix","refactor"]}})";
+     }},
     {"inlayHint/resolve", Kind::Request,
      [](const Context& c) {
          return R"({"position":)" + PositionJson(c.AnyPosition()) + R"(,"label":)" + c.Word() + "}";

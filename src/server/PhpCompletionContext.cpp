@@ -11,6 +11,7 @@
 #include "services/ProtocolSpanUtils.h"
 #include "services/Resources.h"
 #include "services/UseStatementEdit.h"
+#include "services/codeactions/CodeActionsHelper.h"
 #include "syntax/NamingContext.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/lexer/TokensBuffer.h"
@@ -45,22 +46,6 @@ std::u16string WithoutLeadingSeparator(std::u16string text) {
     if (!text.empty() && text.front() == u'\\')
         text.erase(0, 1);
     return text;
-}
-
-bool SameNamespace(const QualifiedName& name, const std::optional<QualifiedName>& current) {
-    const std::span<const syntax::Name> parts = name.Namespaces();
-    std::vector<syntax::Name> currentParts;
-    if (current) {
-        currentParts.assign(current->Namespaces().begin(), current->Namespaces().end());
-        if (!current->Name().View().empty())
-            currentParts.push_back(current->Name());
-    }
-    if (parts.size() != currentParts.size())
-        return false;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (!(parts[i] == currentParts[i]))
-            return false;
-    return true;
 }
 
 /// The setting "default" (and no setting) reads as 0: the default mode,
@@ -186,8 +171,8 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
 
     replaceRange_.reset();
     if (const auto* projection = Projection(); projection && span.IsValid()) {
-        const text::LineRange range = lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(
-            *projection, span, true);
+        const text::LineRange range =
+            lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(*projection, span, true);
         if (!range.IsDefault() || span.Start() == 0)
             replaceRange_ = lsp::utils::ProtocolSpanUtils::ToProtocol(range);
     }
@@ -209,7 +194,9 @@ void PhpCompletionContext::Clear() {
     itemList_ = codesense::completion::NodeItemList2();
 }
 
-int64_t PhpCompletionContext::ItemData(int32_t index) const noexcept { return (generation_ << 32) | index; }
+int64_t PhpCompletionContext::ItemData(int32_t index) const noexcept {
+    return (generation_ << 32) | index;
+}
 
 void PhpCompletionContext::PopulateCompletionItems() {
     const int32_t usage = static_cast<int32_t>(Usage());
@@ -248,36 +235,9 @@ void PhpCompletionContext::Qualify(CompletionItem& item, const QualifiedName& na
 }
 
 bool PhpCompletionContext::ClashesWithFileDeclaration(const QualifiedName& name, AliasKind kind) const {
-    const auto* file = static_cast<const nodes::GlobalCodeNode*>(File());
-    if (!file)
-        return false;
-    const std::optional<QualifiedName>& current =
-        Context().Naming ? Context().Naming->CurrentNamespace() : std::optional<QualifiedName>();
-    auto clashes = [&](const QualifiedName& declared) {
-        if (declared == name || !SameNamespace(declared, current))
-            return false;
-        // Constant names keep their letter case; the others do not.
-        return kind == AliasKind::Constant ? declared.Name().View() == name.Name().View()
-                                           : declared.Name() == name.Name();
-    };
-    switch (kind) {
-    case AliasKind::Type:
-        for (const auto& type : file->Types())
-            if (type && clashes(type->QualifiedName()))
-                return true;
-        return false;
-    case AliasKind::Function:
-        for (const auto& function : file->Functions())
-            if (function && clashes(function->QualifiedName()))
-                return true;
-        return false;
-    case AliasKind::Constant:
-        for (const auto& constant : file->Constants())
-            if (constant && clashes(constant->QualifiedName()))
-                return true;
-        return false;
-    }
-    return false;
+    return lsp::codeactions::CodeActionsHelper::ClashesWithFileDeclaration(
+        static_cast<const nodes::GlobalCodeNode*>(File()),
+        Context().Naming ? Context().Naming->CurrentNamespace() : std::optional<QualifiedName>(), name, kind);
 }
 
 PhpCompletionContext::CompletionItem PhpCompletionContext::GetFullCompletionItem(const CompletionItem& original) const {

@@ -8,21 +8,22 @@
 #include "protocol/LanguageServerExtensions.h"
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
+#include "server/CodeActionHandlers.h"
 #include "server/CodeLensProvider.h"
 #include "server/CodeSenseHandlers.h"
 #include "server/CommandHandlers.h"
-#include "server/commands/PeekCodeLensNodesCommand.h"
 #include "server/CompletionHandlers.h"
 #include "server/FormattingHandlers.h"
+#include "server/IFileSystem.h"
+#include "server/IWorkerFactory.h"
 #include "server/NavigationHandlers.h"
 #include "server/ReferencesHandlers.h"
 #include "server/RenameHandlers.h"
-#include "server/IFileSystem.h"
-#include "server/IWorkerFactory.h"
 #include "server/SemanticTokensHandlers.h"
 #include "server/ServerRequestsHandlers.h"
 #include "server/ServiceProviderExtensions.h"
 #include "server/SignatureHelpHandlers.h"
+#include "server/commands/PeekCodeLensNodesCommand.h"
 #include "server/documents/DirtyDocumentsSet.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/ManualHandlers.h"
@@ -151,6 +152,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     NavigationHandlers::Register(*this);
     SignatureHelpHandlers::Register(*this);
     CodeSenseHandlers::Register(*this);
+    CodeActionHandlers::Register(*this);
     CompletionHandlers::Register(*this);
     RenameHandlers::Register(*this);
     ManualHandlers::Register(*this);

@@ -12,6 +12,7 @@
 #include "server/manual/PhpManualReferences.h"
 #include "server/phar/PharReferences.h"
 #include "server/workspace/AnalysisQueue.h"
+#include "server/workspace/HintsWorker.h"
 #include "server/workspace/ParseQueue.h"
 #include "server/workspace/ReadFileQueue.h"
 #include "server/workspace/UnusedFunctionsTask.h"
@@ -169,8 +170,10 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
     // An open file's private members are checked on a worker of their own,
     // since the check waits for the reference counters.
     if (const PhpSourceUnit* unit = PhpSourceUnit::OfNode(node.get()); unit && unit->IsLive())
-        if (std::shared_ptr<PhpTextDocument> document = unit->Document())
+        if (std::shared_ptr<PhpTextDocument> document = unit->Document()) {
+            HintsWorker::Start(workers_, *this, document, node);
             UnusedFunctionsTask::Start(workers_, std::move(document), node);
+        }
 }
 
 std::vector<php::controlflow::analysis::errors::CommonError>

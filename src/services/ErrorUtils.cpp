@@ -1,7 +1,9 @@
 #include "services/ErrorUtils.h"
 
 #include "nodes/projection/TextMapping.h"
+#include "refactoring/codeactions/ICodeAction.h"
 #include "services/ProtocolSpanUtils.h"
+#include "services/codeactions/HintError.h"
 #include "types/errors/ConventionUtils.h"
 
 #include <array>
@@ -107,7 +109,18 @@ bool ErrorUtils::TryGetSeverity(editorconfig::IConventionContext* conventions, i
     }
     if (value && !value->empty())
         result = ConventionUtils::ParseSeverity(*value, result);
+    if (const auto* hint = dynamic_cast<const codeactions::HintError*>(&info))
+        if (const std::optional<std::u16string>& name = hint->Info().ConventionName; name && !name->empty()) {
+            std::optional<std::u16string> own;
+            if (conventions->TryGetConvention(*name, own) && own && !own->empty())
+                result = ConventionUtils::ParseSeverity(*own, result);
+        }
     return true;
+}
+
+CommonError ErrorUtils::ToCommonError(const php::refactoring::codeactions::ICodeAction& action) {
+    return CommonError(std::make_shared<const codeactions::HintError>(action.Title(), action.Info()),
+                       action.AppliableSpan());
 }
 
 } // namespace quorvale::languageserver::utils

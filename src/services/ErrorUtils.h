@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+namespace quorvale::php::refactoring::codeactions {
+class ICodeAction;
+}
+
 namespace quorvale::languageserver::utils {
 
 class ErrorUtils {
@@ -35,9 +39,14 @@ public:
                                              editorconfig::IConventionContext* conventions);
 
     /// Always true: `result` is the severity set for the diagnostic in the
-    /// conventions ("php_diagnostic_phpNNNN", else "php_diagnostic"), else `severity`.
+    /// conventions ("php_diagnostic_phpNNNN", else "php_diagnostic"), else
+    /// `severity`. A code-action hint's own action convention wins over both.
     static bool TryGetSeverity(editorconfig::IConventionContext* conventions, int32_t severity,
                                const php::controlflow::analysis::errors::ErrorInfo& info, int32_t& result);
+    /// The hint diagnostic of an applicable refactoring: its appliable span,
+    /// severity -1, "Hint: " and its title.
+    static php::controlflow::analysis::errors::CommonError
+    ToCommonError(const php::refactoring::codeactions::ICodeAction& action);
 };
 
 } // namespace quorvale::languageserver::utils

@@ -12,6 +12,8 @@ std::u16string_view Resources::GetString(std::u16string_view key) noexcept {
         {u"Hint", u"Hint"},
         {u"ImplementAbstracts", u"Implement abstracts"},
         {u"ImportAllCodeAction", u"Import all ..."},
+        {u"PsrClassNameMissmatchTitle", u"Rename class '{0}' to '{1}'"},
+        {u"PsrFileNameMissmatchTitle", u"Rename file '{0}' to '{1}'"},
         {u"PhpDocVarTypeHint", u"Expected type of the variable."},
         {u"RefactoringNonUserCodeRename", u"Cannot rename a built-in symbol."},
         {u"RefactoringNotSupported", u"Refactoring does not support this location."},

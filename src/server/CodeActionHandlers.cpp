@@ -1,0 +1,236 @@
+#include "server/CodeActionHandlers.h"
+
+#include "formatter/settings/FormatSettingExtensions2.h"
+#include "formatter/settings/FormatSettingsProvider.h"
+#include "formatter/settings/KnownSettings.h"
+#include "nodes/GlobalCodeNode.h"
+#include "nodes/projection/TextProjectionExtensions.h"
+#include "protocol/RpcContext.h"
+#include "refactoring/codeactions/CodeActionsResolver.h"
+#include "refactoring/codeactions/KnownCodeActions.h"
+#include "server/ErrorBucket.h"
+#include "server/FormattingHandlers.h"
+#include "server/PhpLanguageServer.h"
+#include "server/WorkspaceProject.h"
+#include "server/documents/PhpSourceUnit.h"
+#include "server/documents/PhpTextDocument.h"
+#include "server/manual/PhpManualCollection.h"
+#include "services/ProtocolSpanUtils.h"
+#include "services/codeactions/CodeActionsBag.h"
+#include "services/codeactions/CodeActionsResolver.h"
+#include "support/OperationCanceledException.h"
+#include "syntax/ast/Statements.h"
+#include "syntax/ast/TypeRefs.h"
+#include "syntax/lexer/TokensBuffer.h"
+#include "types/NameUtils.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+namespace quorvale::php::languageserver {
+
+namespace {
+
+namespace lsp = quorvale::languageserver;
+using lsp::codeactions::CodeActionsBag;
+using lsp::codeactions::CodeActionsRequest;
+using lsp::codeactions::CodeActionsResolver;
+using lsp::codeactions::DiagnosticGroup;
+using lsp::jsonrpc::MethodDescriptor;
+using Read = protocol::RpcContext::ReadInstance;
+using Write = protocol::RpcContext::WriteInstance;
+
+/// Waits `delay`, or less when `cancel` asks to stop first.
+void Pause(std::chrono::milliseconds delay, const std::stop_token& cancel) {
+    std::mutex lock;
+    std::condition_variable_any woken;
+    std::unique_lock held(lock);
+    woken.wait_for(held, cancel, delay, [] { return false; });
+}
+
+void ThrowIfCancelled(const std::stop_token& cancel) {
+    if (cancel.stop_requested())
+        throw lsp::jsonrpc::OperationCanceledException();
+}
+
+/// The projection of a unit the bucket holds (the unit itself for PHP).
+const lsp::projection::ITextProjection* MappingOf(const syntax::SourceUnit* unit,
+                                                  std::shared_ptr<const lsp::projection::ITextProjection>& keep) {
+    const auto* parsed = dynamic_cast<const PhpSourceUnit*>(unit);
+    if (!parsed)
+        return dynamic_cast<const lsp::projection::ITextProjection*>(unit);
+    keep = parsed->Projection();
+    return keep ? keep.get() : static_cast<const lsp::projection::ITextProjection*>(parsed);
+}
+
+/// The bag's request over the open document's current parse; none without a
+/// parse with a tree or without a project.
+std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
+                                             const std::shared_ptr<PhpTextDocument>& document,
+                                             const lsp::protocol::Range& range, std::stop_token cancel,
+                                             std::shared_ptr<const lsp::projection::ITextProjection>& projection) {
+    document->ParseDirty(u"projection");
+    std::shared_ptr<PhpSourceUnit> unit = document->CurrentUnit();
+    WorkspaceProject* project = document->Project();
+    if (!unit || !unit->HasTree() || !project)
+        return std::nullopt;
+    std::shared_ptr<const nodes::GlobalCodeNode> file = nodes::GlobalCodeNode::GetNode(unit);
+    std::shared_ptr<text::snapshot::ITextSnap> text = unit->TextSnapshot();
+    if (!file || !text)
+        return std::nullopt;
+
+    const std::u16string uri = document->Uri().ToString();
+    CodeActionsRequest request;
+    request.Uri = uri;
+    request.File = file;
+    request.Mapping = MappingOf(unit.get(), projection);
+    request.Project = project;
+    // A buffer of its own: the document's serves the loop thread.
+    request.Tokens = std::make_shared<codesense::parser::TokensBuffer>(text, document->LanguageFeatures());
+    request.FormatSettings = FormattingHandlers::GetFormatSettings(server, nullptr, *document);
+    request.Conventions = project->GetCodeConventions(uri);
+    request.Range = range;
+    request.Cancel = cancel;
+    request.SupportsCommand = [&server](std::u16string_view command) { return server.HasClientFeature(command); };
+    request.SortUsesFlags = server.Options().SortUsesFlags();
+    request.AutoImportFqn = server.Options().AutoImport == 2;
+    request.FunctionBooks = PhpManualCollection::Instance().FunctionBooks();
+    request.IsCurrent = [document, text] { return document->ContentSnap() == text; };
+    request.Sources.FileExists = [](std::u16string_view path) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::path(path), error) || error;
+    };
+    return request;
+}
+
+/// The class references among the elements touching `span`.
+template <class Visit>
+void ForEachClassReference(const nodes::GlobalCodeNode& file, syntax::Span span, Visit visit) {
+    refactoring::codeactions::CodeActionsResolver::ForEachIntersecting(
+        const_cast<syntax::ast::GlobalCode*>(&file.Root()), span, [&](syntax::ast::LangElement* element) {
+            if (const auto* reference = dynamic_cast<const syntax::ast::ClassTypeRef*>(element))
+                visit(*reference);
+        });
+}
+
+} // namespace
+
+void CodeActionHandlers::Register(PhpLanguageServer& server) {
+    PhpLanguageServer* self = &server;
+    server.AddMethod(
+        MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, lsp::protocol::CodeActionParams,
+                                                         std::optional<std::vector<lsp::protocol::CodeAction>>>(
+            server, u"textDocument/codeAction",
+            [self](const lsp::protocol::CodeActionParams& params, std::stop_token cancel) {
+                return ProcessCodeAction(*self, params, std::move(cancel));
+            }));
+    server.AddMethod(MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, protocol::custom::ImportClassParams,
+                                                                      std::optional<std::vector<std::u16string>>>(
+        server, u"quorvale/importClassCheck",
+        [self](const protocol::custom::ImportClassParams& params, std::stop_token) {
+            return ImportClassCheck(*self, params);
+        }));
+    server.AddMethod(
+        MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, protocol::custom::ImportClassParams,
+                                                         std::optional<std::vector<lsp::protocol::CodeAction>>>(
+            server, u"quorvale/importClassResolve",
+            [self](const protocol::custom::ImportClassParams& params, std::stop_token cancel) {
+                return ImportClassResolve(*self, params, std::move(cancel));
+            }));
+    server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, lsp::jsonrpc::RawJson,
+                                                            protocol::custom::QuorvaleConventions>(
+        server, u"quorvale/conventions", [](const lsp::jsonrpc::RawJson&, std::stop_token) { return Conventions(); }));
+}
+
+std::optional<std::vector<lsp::protocol::CodeAction>>
+CodeActionHandlers::ProcessCodeAction(PhpLanguageServer& server, const lsp::protocol::CodeActionParams& params,
+                                      std::stop_token cancel, std::chrono::milliseconds delay) {
+    if (!server.Options().CodeActionsEnabled)
+        return std::nullopt;
+    Pause(delay, cancel);
+    ThrowIfCancelled(cancel);
+    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.textDocument.Uri.value_or(u""));
+    if (!document)
+        return std::nullopt;
+    std::shared_ptr<const lsp::projection::ITextProjection> projection;
+    std::optional<CodeActionsRequest> request = RequestFor(server, document, params.range, cancel, projection);
+    if (!request)
+        return std::nullopt;
+    if (params.context)
+        request->Only = params.context->only;
+    WorkspaceProject* project = document->Project();
+    const std::u16string uri = request->Uri;
+    CodeActionsBag bag(std::move(*request));
+
+    const FileErrors errors = project->Errors().Get(uri);
+    std::vector<DiagnosticGroup> groups;
+    std::vector<std::shared_ptr<const lsp::projection::ITextProjection>> kept(FileErrors::KindCount);
+    for (std::size_t kind = 0; kind < errors.Snapshots.size(); ++kind) {
+        const ErrorsSnapshot& snapshot = errors.Snapshots[kind];
+        if (snapshot.Unit)
+            groups.push_back({snapshot.Errors.get(), MappingOf(snapshot.Unit.get(), kept[kind])});
+    }
+    CodeActionsResolver::ResolveDiagnostics(bag, groups);
+    CodeActionsResolver::ResolveAstActions(bag);
+    return bag.GetCodeActions();
+}
+
+std::optional<std::vector<std::u16string>>
+CodeActionHandlers::ImportClassCheck(PhpLanguageServer& server, const protocol::custom::ImportClassParams& params) {
+    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.document.Uri.value_or(u""));
+    if (!document)
+        return std::nullopt;
+    std::shared_ptr<const lsp::projection::ITextProjection> projection;
+    std::optional<CodeActionsRequest> request = RequestFor(server, document, params.range, {}, projection);
+    if (!request)
+        return std::nullopt;
+    const CodeActionsBag bag(std::move(*request));
+    std::vector<std::u16string> names;
+    std::vector<syntax::QualifiedName> seen;
+    ForEachClassReference(
+        bag.File(), bag.GetSelectionSpanForContentSnapshot(nullptr), [&](const syntax::ast::ClassTypeRef& reference) {
+            const syntax::QualifiedName& name = reference.ClassName();
+            if (name.IsFullyQualifiedName() || std::find(seen.begin(), seen.end(), name) != seen.end())
+                return;
+            seen.push_back(name);
+            names.push_back(name.ToString());
+        });
+    return names;
+}
+
+std::optional<std::vector<lsp::protocol::CodeAction>>
+CodeActionHandlers::ImportClassResolve(PhpLanguageServer& server, const protocol::custom::ImportClassParams& params,
+                                       std::stop_token cancel) {
+    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.document.Uri.value_or(u""));
+    if (!document)
+        return std::nullopt;
+    std::shared_ptr<const lsp::projection::ITextProjection> projection;
+    std::optional<CodeActionsRequest> request = RequestFor(server, document, params.range, cancel, projection);
+    if (!request)
+        return std::nullopt;
+    CodeActionsBag bag(std::move(*request));
+    ForEachClassReference(
+        bag.File(), bag.GetLineSpanForContentSnapshot(nullptr), [&](const syntax::ast::ClassTypeRef& reference) {
+            const syntax::QualifiedName& name = reference.ClassName();
+            if (!name.IsSimpleName() || name.IsFullyQualifiedName())
+                return;
+            CodeActionsResolver::SimpleNameActions(bag, lsp::codeactions::NameInfo{reference.Span(), name.Name()},
+                                                   syntax::AliasKind::Type, nullptr, nullptr,
+                                                   controlflow::NameUtils::GetNamingContext(&reference));
+        });
+    return bag.GetCodeActions();
+}
+
+protocol::custom::QuorvaleConventions CodeActionHandlers::Conventions() {
+    namespace fs = formatter::settings;
+    std::vector<protocol::custom::FormatterConvention> settings;
+    for (const fs::IFormatSettingDefinition* setting : fs::KnownSettings::All)
+        if (setting && setting->Browsable())
+            settings.push_back({fs::FormatSettingExtensions2::EditorConfigRuleName(*setting),
+                                std::u16string(fs::FormatSettingsProvider::GetMetadata(*setting).Description())});
+    return protocol::custom::QuorvaleConventions::Collect(refactoring::codeactions::KnownCodeActions::All(), settings);
+}
+
+} // namespace quorvale::php::languageserver
