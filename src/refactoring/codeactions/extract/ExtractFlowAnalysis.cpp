@@ -95,7 +95,7 @@ public:
 
 protected:
     bool TryEnterBlock(Block& block) override {
-        const int32_t level = state_ == After ? 2 : 1;
+        const int32_t level = state_ + 1;
         if (marks_.GetFlagsFromTag(block) >= level)
             return false;
         marks_.SetFlags(block, level);
@@ -115,7 +115,7 @@ private:
 
 ExtractFlowAnalysis::ExtractFlowAnalysis(ByRefTest byRef)
     : inputs_(SetPool().Allocate()), outputs_(SetPool().Allocate()), locals_(SetPool().Allocate()),
-      byRef_(std::move(byRef)) {}
+      definite_(SetPool().Allocate()), byRef_(std::move(byRef)) {}
 
 ExtractFlowAnalysis::~ExtractFlowAnalysis() {
     Dispose();
@@ -125,11 +125,13 @@ void ExtractFlowAnalysis::Dispose() {
     SetPool().Free(std::move(inputs_));
     SetPool().Free(std::move(outputs_));
     SetPool().Free(std::move(locals_));
+    SetPool().Free(std::move(definite_));
 }
 
 std::unique_ptr<ExtractFlowAnalysis> ExtractFlowAnalysis::Build(std::span<LangElement* const> elements,
                                                                 LangElement* routine, ByRefTest byRef) {
     std::unique_ptr<ExtractFlowAnalysis> analysis(new ExtractFlowAnalysis(byRef));
+    analysis->moved_.assign(elements.begin(), elements.end());
     std::vector<Statement*> statements;
     std::unique_ptr<ExpressionStmt> holder;
     if (elements.size() == 1 && elements[0] && elements[0]->AsExpression()) {
@@ -175,6 +177,8 @@ std::vector<Statement*> ExtractFlowAnalysis::BodyStatements(LangElement* routine
 
 void ExtractFlowAnalysis::Walk(std::span<Statement* const> statements) {
     auto graph = controlflow::ControlFlowGraph::Build(statements);
+    // The second walk enters a block at most three times: before, inside and
+    // after the moved code.
     marks_ = controlflow::FlagsTag<int32_t>::Allocate(*graph, 2);
     VisitCFG(*graph);
 }
@@ -211,7 +215,7 @@ void ExtractFlowAnalysis::Read(std::u16string_view name) {
     inputs_->Add(name);
 }
 
-void ExtractFlowAnalysis::Write(std::u16string_view name) {
+void ExtractFlowAnalysis::Write(std::u16string_view name, const LangElement* at) {
     if (!Recording())
         return;
     // What an arrow function assigns stays in the arrow function.
@@ -220,6 +224,27 @@ void ExtractFlowAnalysis::Write(std::u16string_view name) {
         return;
     }
     outputs_->Add(name);
+    if (at && !moved_.empty() && WrittenOnEveryPath(at))
+        definite_->Add(name);
+}
+
+bool ExtractFlowAnalysis::WrittenOnEveryPath(const LangElement* at) const {
+    for (const LangElement* written = at; at; at = at->ContainingElement()) {
+        if (at != written && (NodeCast<IfStmt>(at) || NodeCast<WhileStmt>(at) || NodeCast<ForStmt>(at) || NodeCast<ForeachStmt>(at) ||
+            NodeCast<SwitchStmt>(at) || NodeCast<TryStmt>(at) || NodeCast<ConditionalEx>(at) ||
+            NodeCast<MatchEx>(at) || dynamic_cast<const LambdaFunctionExpr*>(at)))
+            return false;
+        if (const Expression* expression = dynamic_cast<const Expression*>(at); expression && at != written) {
+            const Operations operation = expression->Operation();
+            if (operation == Operations::And || operation == Operations::Or || operation == Operations::Coalesce ||
+                operation == Operations::AssignCoalesce)
+                return false;
+        }
+        for (const LangElement* element : moved_)
+            if (element == at)
+                return true;
+    }
+    return false;
 }
 
 bool ExtractFlowAnalysis::PlainName(const LangElement* element, std::u16string_view& name) {
@@ -238,7 +263,7 @@ void ExtractFlowAnalysis::VisitWriteTarget(Expression* target, bool compound, bo
         Passing(target);
         if (compound)
             Read(name);
-        Write(name);
+        Write(name, target);
         return;
     }
     // A nested list may be written like an array; inside a list it is a list.
@@ -323,7 +348,7 @@ void ExtractFlowAnalysis::VisitValueAssignEx(ValueAssignEx& x) {
     if (PlainName(x.Target(), name)) {
         Read(name);
         VisitElement(x.RValue());
-        Write(name);
+        Write(name, x.Target());
         return;
     }
     VisitElement(x.RValue());

@@ -65,6 +65,9 @@ public:
     const OrderedNameSet& Inputs() const noexcept { return *inputs_; }
     const OrderedNameSet& Outputs() const noexcept { return *outputs_; }
     const OrderedNameSet& Locals() const noexcept { return *locals_; }
+    /// The outputs the moved code may leave unwritten (in a branch, a loop
+    /// that may not run, a closure): their value has to come in as well.
+    bool MayLeaveUnwritten(std::u16string_view output) const { return !definite_->Contains(output); }
     /// A `return` with a value occurs in the moved code (not in a nested function).
     bool HasReturn() const noexcept { return returnFlag_; }
     /// A `yield` or `yield from` occurs in the moved code.
@@ -109,7 +112,10 @@ protected:
 
     /// Records a read: an input unless the name is local or already written.
     void Read(std::u16string_view name);
-    void Write(std::u16string_view name);
+    /// `at`: the written element, when a write there happens on every path
+    /// through the moved code that reaches its end.
+    void Write(std::u16string_view name, const syntax::ast::LangElement* at = nullptr);
+    bool WrittenOnEveryPath(const syntax::ast::LangElement* at) const;
     /// A plain variable's name, when the element is one that counts (not
     /// `$this`, not an auto-global, not a member access); else empty.
     static bool PlainName(const syntax::ast::LangElement* element, std::u16string_view& name);
@@ -127,7 +133,8 @@ private:
 
     class DataOutAnalysis;
 
-    std::unique_ptr<OrderedNameSet> inputs_, outputs_, locals_;
+    std::unique_ptr<OrderedNameSet> inputs_, outputs_, locals_, definite_;
+    std::vector<syntax::ast::LangElement*> moved_;
     /// The names local to the arrow functions being walked, innermost last:
     /// their parameters and what their bodies assign.
     std::vector<std::unordered_set<std::u16string>> arrowScopes_;

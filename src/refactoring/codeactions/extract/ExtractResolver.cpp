@@ -280,6 +280,17 @@ bool ExtractResolver::CanBeConstant(Expression* expression, bool& allowed) {
     allowed = LookupContainingElement<ConstantDecl>(expression) == nullptr;
     if (!expression)
         return false;
+    // `true`, `false` and `null` are written as constants.
+    if (auto* use = NodeCast<GlobalConstUse>(expression)) {
+        const std::u16string_view name = use->FullName().Name().QualifiedName().Name().View();
+        if (::quorvale::text::EqualsIgnoreAsciiCase(name, u"true") ||
+            ::quorvale::text::EqualsIgnoreAsciiCase(name, u"false") ||
+            ::quorvale::text::EqualsIgnoreAsciiCase(name, u"null")) {
+            allowed = false;
+            return true;
+        }
+        return false;
+    }
     if (dynamic_cast<Literal*>(expression)) {
         if (NodeCast<NullLiteral>(expression) || NodeCast<BoolLiteral>(expression))
             allowed = false;
