@@ -49,6 +49,12 @@ TEST(ExtractFlowTest, ReadsWritesAndLaterReads) {
         {"return with a value sets the flag", u"function f($v) { ‸if ($v) { return $v; } return 0;‸ }",
          "in: v | out:  | return"},
         {"yield and yield from set the flag", u"function g() { ‸yield 1; yield from h();‸ }", "in:  | out:  | yield"},
+        {"a read in a later branch is an input though a walk of the graph meets the write first",
+         u"function f($c) { ‸if ($c) { $w = 0; } else { echo $z; } $z = 1;‸ echo $z; }", "in: c, z | out: z"},
+        {"a write in a branch does not cover a later read",
+         u"function f($c) { $x = 0; ‸if ($c) { $x = 1; } echo $x;‸ }", "in: c, x | out: "},
+        {"a write after a branch still reaches the reads after the selection on both paths",
+         u"function f($c) { ‸$x = 1; $y = 2;‸ if ($c) { $x = 2; } else { echo 1; } echo $x; }", "in:  | out: x"},
         {"a catch variable is written", u"‸try { f(); } catch (E $e) { echo $e; } $z = 1;‸ echo $e;", "in:  | out: e"},
     };
     RunFlowTable(rows);

@@ -122,10 +122,9 @@ void ExtractFunctionCodeAction::Apply(codesense::parser::TokensBuffer* tokens, c
     // A lone output is returned only when the moved code writes it on every
     // path or takes its old value in; otherwise a path that leaves it alone
     // must leave the caller's value, which a reference parameter does.
-    const bool singleOutput = !isExpression && !analysis->HasReturn() && !analysis->HasYield() &&
-                              outputs.Size() == 1 &&
-                              (inputs.Contains(outputs.Names().front()) ||
-                               !analysis->MayLeaveUnwritten(outputs.Names().front()));
+    const bool singleOutput =
+        !isExpression && !analysis->HasReturn() && !analysis->HasYield() && outputs.Size() == 1 &&
+        (inputs.Contains(outputs.Names().front()) || !analysis->MayLeaveUnwritten(outputs.Names().front()));
 
     std::vector<std::u16string_view> parameters(inputs.Names().begin(), inputs.Names().end());
     if (!singleOutput)

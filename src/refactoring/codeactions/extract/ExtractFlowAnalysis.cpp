@@ -9,6 +9,8 @@
 #include "text/Exceptions.h"
 #include "text/ObjectPool.h"
 
+#include <optional>
+
 namespace quorvale::php::refactoring::codeactions::extract {
 
 using namespace syntax::ast;
@@ -59,8 +61,8 @@ syntax::ObjectPool<OrderedNameSet>& SetPool() {
 // one element.
 class ExtractFlowAnalysis::DataOutAnalysis final : public ExtractFlowAnalysis {
 public:
-    DataOutAnalysis(LangElement* cut, syntax::Span range, ByRefTest byRef)
-        : ExtractFlowAnalysis(std::move(byRef)), range_(range) {
+    DataOutAnalysis(LangElement* cut, syntax::Span range, const OrderedNameSet& movedInputs, ByRefTest byRef)
+        : ExtractFlowAnalysis(std::move(byRef)), range_(range), movedInputs_(movedInputs) {
         if (!cut)
             throw ArgumentNullException("cut");
     }
@@ -70,7 +72,11 @@ public:
         ExtractFlowAnalysis::VisitElement(element);
     }
     void Passing(const LangElement* element) override {
-        if (element && state_ != After) {
+        if (!element)
+            return;
+        if (const syntax::Span span = element->Span(); span.IsValid())
+            inRange_ = Inside(span);
+        if (state_ != After) {
             const syntax::Span span = element->Span();
             if (span.IsValid()) {
                 if (Inside(span))
@@ -102,6 +108,9 @@ protected:
         return true;
     }
     bool Recording() const noexcept override { return state_ == After; }
+    /// The moved code run again (a loop's next pass) is a call of the new
+    /// function: it reads only the function's inputs.
+    bool Counts(std::u16string_view name) const override { return !inRange_ || movedInputs_.Contains(name); }
 
 private:
     enum : int32_t { Before = 0, Inside_ = 1, After = 2 };
@@ -110,12 +119,14 @@ private:
     }
 
     syntax::Span range_;
+    const OrderedNameSet& movedInputs_;
     int32_t state_ = Before;
+    bool inRange_ = false;
 };
 
 ExtractFlowAnalysis::ExtractFlowAnalysis(ByRefTest byRef)
-    : inputs_(SetPool().Allocate()), outputs_(SetPool().Allocate()), locals_(SetPool().Allocate()),
-      definite_(SetPool().Allocate()), byRef_(std::move(byRef)) {}
+    : inputs_(SetPool().Allocate()), outputs_(SetPool().Allocate()), locals_(SetPool().Allocate()), regions_(1),
+      byRef_(std::move(byRef)) {}
 
 ExtractFlowAnalysis::~ExtractFlowAnalysis() {
     Dispose();
@@ -125,24 +136,18 @@ void ExtractFlowAnalysis::Dispose() {
     SetPool().Free(std::move(inputs_));
     SetPool().Free(std::move(outputs_));
     SetPool().Free(std::move(locals_));
-    SetPool().Free(std::move(definite_));
 }
 
 std::unique_ptr<ExtractFlowAnalysis> ExtractFlowAnalysis::Build(std::span<LangElement* const> elements,
                                                                 LangElement* routine, ByRefTest byRef) {
     std::unique_ptr<ExtractFlowAnalysis> analysis(new ExtractFlowAnalysis(byRef));
-    analysis->moved_.assign(elements.begin(), elements.end());
-    std::vector<Statement*> statements;
-    std::unique_ptr<ExpressionStmt> holder;
-    if (elements.size() == 1 && elements[0] && elements[0]->AsExpression()) {
-        holder = std::make_unique<ExpressionStmt>(syntax::Span::Invalid(), elements[0]->AsExpression());
-        statements.push_back(holder.get());
-    } else {
-        for (LangElement* element : elements)
-            if (Statement* statement = element ? element->AsStatement() : nullptr)
-                statements.push_back(statement);
-    }
-    analysis->Walk(statements);
+    // The moved code is walked in source order with its regions: a read
+    // before any write that covers it on every path is an input, whichever
+    // branch a walk of the graph would have taken first.
+    analysis->firstWalk_ = true;
+    for (LangElement* element : elements)
+        analysis->VisitElement(element);
+    analysis->firstWalk_ = false;
     analysis->AnalyzeDataOut(elements, routine);
     return analysis;
 }
@@ -190,7 +195,7 @@ void ExtractFlowAnalysis::AnalyzeDataOut(std::span<LangElement* const> elements,
     }
     const syntax::Span range = syntax::Span::FromBounds(syntax::SyntaxFacts::EntireSpan(elements.front()).Start(),
                                                         syntax::SyntaxFacts::EntireSpan(elements.back()).End());
-    DataOutAnalysis after(elements.back(), range, byRef_);
+    DataOutAnalysis after(elements.back(), range, *inputs_, byRef_);
     std::vector<std::unique_ptr<Statement>> scratch;
     const std::vector<Statement*> body = BodyStatements(routine, scratch);
     after.Run(body);
@@ -208,14 +213,20 @@ bool ExtractFlowAnalysis::Shadowed(std::u16string_view name) const {
 }
 
 void ExtractFlowAnalysis::Read(std::u16string_view name) {
-    if (!Recording() || Shadowed(name))
+    if (!Recording() || Shadowed(name) || locals_->Contains(name) || !Counts(name))
         return;
-    if (locals_->Contains(name) || outputs_->Contains(name))
-        return;
+    // A write kills a later read only where it happens on every path to that
+    // read: in the read's own region or one around it.
+    if (firstWalk_) {
+        const std::u16string key(name);
+        for (const auto& region : regions_)
+            if (region.count(key))
+                return;
+    }
     inputs_->Add(name);
 }
 
-void ExtractFlowAnalysis::Write(std::u16string_view name, const LangElement* at) {
+void ExtractFlowAnalysis::Write(std::u16string_view name) {
     if (!Recording())
         return;
     // What an arrow function assigns stays in the arrow function.
@@ -224,27 +235,7 @@ void ExtractFlowAnalysis::Write(std::u16string_view name, const LangElement* at)
         return;
     }
     outputs_->Add(name);
-    if (at && !moved_.empty() && WrittenOnEveryPath(at))
-        definite_->Add(name);
-}
-
-bool ExtractFlowAnalysis::WrittenOnEveryPath(const LangElement* at) const {
-    for (const LangElement* written = at; at; at = at->ContainingElement()) {
-        if (at != written && (NodeCast<IfStmt>(at) || NodeCast<WhileStmt>(at) || NodeCast<ForStmt>(at) || NodeCast<ForeachStmt>(at) ||
-            NodeCast<SwitchStmt>(at) || NodeCast<TryStmt>(at) || NodeCast<ConditionalEx>(at) ||
-            NodeCast<MatchEx>(at) || dynamic_cast<const LambdaFunctionExpr*>(at)))
-            return false;
-        if (const Expression* expression = dynamic_cast<const Expression*>(at); expression && at != written) {
-            const Operations operation = expression->Operation();
-            if (operation == Operations::And || operation == Operations::Or || operation == Operations::Coalesce ||
-                operation == Operations::AssignCoalesce)
-                return false;
-        }
-        for (const LangElement* element : moved_)
-            if (element == at)
-                return true;
-    }
-    return false;
+    regions_.back().emplace(name);
 }
 
 bool ExtractFlowAnalysis::PlainName(const LangElement* element, std::u16string_view& name) {
@@ -263,7 +254,7 @@ void ExtractFlowAnalysis::VisitWriteTarget(Expression* target, bool compound, bo
         Passing(target);
         if (compound)
             Read(name);
-        Write(name, target);
+        Write(name);
         return;
     }
     // A nested list may be written like an array; inside a list it is a list.
@@ -317,7 +308,113 @@ void ExtractFlowAnalysis::VisitCFGForeachMoveNextEdge(controlflow::ForeachMoveNe
     VisitTarget(edge.NextBlock());
 }
 
-// Tree walk.
+// Tree walk of the moved code, with a region for every part that may not run.
+
+struct ExtractFlowAnalysis::Region {
+    explicit Region(ExtractFlowAnalysis& analysis) : Analysis(analysis) { analysis.regions_.emplace_back(); }
+    ~Region() { Analysis.regions_.pop_back(); }
+    ExtractFlowAnalysis& Analysis;
+};
+
+void ExtractFlowAnalysis::VisitIfStmt(IfStmt& x) {
+    ConditionalStmt* first = x.Conditions();
+    if (!first)
+        return;
+    VisitElement(first->Condition());
+    {
+        Region branch(*this);
+        VisitElement(first->Statement());
+    }
+    for (ConditionalStmt* branch = first->Next(); branch; branch = branch->Next()) {
+        Region region(*this);
+        VisitElement(branch->Condition());
+        VisitElement(branch->Statement());
+    }
+}
+
+void ExtractFlowAnalysis::VisitWhileStmt(WhileStmt& x) {
+    if (x.LoopKind() == WhileStmt::Type::While)
+        VisitElement(x.Condition());
+    Region body(*this);
+    VisitElement(x.Body());
+    if (x.LoopKind() != WhileStmt::Type::While)
+        VisitElement(x.Condition());
+}
+
+void ExtractFlowAnalysis::VisitForStmt(ForStmt& x) {
+    VisitList(x.Initializers());
+    auto conditions = x.Conditions();
+    if (!conditions.empty())
+        VisitElement(conditions.front());
+    Region body(*this);
+    for (std::size_t i = 1; i < conditions.size(); ++i)
+        VisitElement(conditions[i]);
+    VisitElement(x.Body());
+    VisitList(x.Steps());
+}
+
+void ExtractFlowAnalysis::VisitForeachStmt(ForeachStmt& x) {
+    VisitElement(x.Enumeree());
+    Region body(*this);
+    if (ForeachVar* key = x.KeyTarget())
+        VisitWriteTarget(key->Target(), false);
+    if (ForeachVar* value = x.ValueTarget())
+        VisitWriteTarget(value->Target(), false);
+    VisitElement(x.Body());
+}
+
+void ExtractFlowAnalysis::VisitSwitchStmt(SwitchStmt& x) {
+    VisitElement(x.SwitchValue());
+    for (SwitchItem* item : x.Cases()) {
+        Region region(*this);
+        VisitElement(item);
+    }
+}
+
+void ExtractFlowAnalysis::VisitTryStmt(TryStmt& x) {
+    {
+        Region body(*this);
+        VisitElement(x.Body());
+    }
+    for (CatchItem* item : x.Catches()) {
+        Region region(*this);
+        if (item && item->Variable())
+            VisitWriteTarget(item->Variable(), false);
+        if (item)
+            VisitElement(item->Body());
+    }
+    Region finally(*this);
+    VisitElement(x.FinallyItem());
+}
+
+void ExtractFlowAnalysis::VisitConditionalEx(ConditionalEx& x) {
+    VisitElement(x.Condition());
+    {
+        Region whenTrue(*this);
+        VisitElement(x.WhenTrue());
+    }
+    Region whenFalse(*this);
+    VisitElement(x.WhenFalse());
+}
+
+void ExtractFlowAnalysis::VisitBinaryEx(BinaryEx& x) {
+    const Operations operation = x.Operation();
+    if (operation != Operations::And && operation != Operations::Or && operation != Operations::Coalesce) {
+        GraphVisitor::VisitBinaryEx(x);
+        return;
+    }
+    VisitElement(x.Left());
+    Region right(*this);
+    VisitElement(x.Right());
+}
+
+void ExtractFlowAnalysis::VisitMatchEx(MatchEx& x) {
+    VisitElement(x.Subject());
+    for (MatchArm* arm : x.Arms()) {
+        Region region(*this);
+        VisitElement(arm);
+    }
+}
 
 void ExtractFlowAnalysis::VisitStaticVarDecl(StaticVarDecl& x) {
     if (Recording())
@@ -347,8 +444,12 @@ void ExtractFlowAnalysis::VisitValueAssignEx(ValueAssignEx& x) {
     std::u16string_view name;
     if (PlainName(x.Target(), name)) {
         Read(name);
+        // `??=` assigns only when the old value is null.
+        std::optional<Region> maybe;
+        if (x.Operation() == Operations::AssignCoalesce)
+            maybe.emplace(*this);
         VisitElement(x.RValue());
-        Write(name, x.Target());
+        Write(name);
         return;
     }
     VisitElement(x.RValue());

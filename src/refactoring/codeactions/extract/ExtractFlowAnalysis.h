@@ -67,7 +67,9 @@ public:
     const OrderedNameSet& Locals() const noexcept { return *locals_; }
     /// The outputs the moved code may leave unwritten (in a branch, a loop
     /// that may not run, a closure): their value has to come in as well.
-    bool MayLeaveUnwritten(std::u16string_view output) const { return !definite_->Contains(output); }
+    bool MayLeaveUnwritten(std::u16string_view output) const {
+        return regions_.front().count(std::u16string(output)) == 0;
+    }
     /// A `return` with a value occurs in the moved code (not in a nested function).
     bool HasReturn() const noexcept { return returnFlag_; }
     /// A `yield` or `yield from` occurs in the moved code.
@@ -86,6 +88,15 @@ public:
     void VisitCFGForeachMoveNextEdge(controlflow::ForeachMoveNextEdge& edge) override;
 
     // Tree walk.
+    void VisitIfStmt(syntax::ast::IfStmt& x) override;
+    void VisitWhileStmt(syntax::ast::WhileStmt& x) override;
+    void VisitForStmt(syntax::ast::ForStmt& x) override;
+    void VisitForeachStmt(syntax::ast::ForeachStmt& x) override;
+    void VisitSwitchStmt(syntax::ast::SwitchStmt& x) override;
+    void VisitTryStmt(syntax::ast::TryStmt& x) override;
+    void VisitConditionalEx(syntax::ast::ConditionalEx& x) override;
+    void VisitBinaryEx(syntax::ast::BinaryEx& x) override;
+    void VisitMatchEx(syntax::ast::MatchEx& x) override;
     void VisitStaticVarDecl(syntax::ast::StaticVarDecl& x) override;
     void VisitGlobalStmt(syntax::ast::GlobalStmt& x) override;
     void VisitValueAssignEx(syntax::ast::ValueAssignEx& x) override;
@@ -107,15 +118,14 @@ protected:
     virtual bool TryEnterBlock(controlflow::Block& block);
     /// Reads and writes are recorded; the second walk records only after the cut.
     virtual bool Recording() const noexcept { return true; }
+    /// Whether a read of the name is recorded where the walk stands.
+    virtual bool Counts(std::u16string_view) const { return true; }
     /// The walk passes an element it records without visiting it.
     virtual void Passing(const syntax::ast::LangElement*) {}
 
     /// Records a read: an input unless the name is local or already written.
     void Read(std::u16string_view name);
-    /// `at`: the written element, when a write there happens on every path
-    /// through the moved code that reaches its end.
-    void Write(std::u16string_view name, const syntax::ast::LangElement* at = nullptr);
-    bool WrittenOnEveryPath(const syntax::ast::LangElement* at) const;
+    void Write(std::u16string_view name);
     /// A plain variable's name, when the element is one that counts (not
     /// `$this`, not an auto-global, not a member access); else empty.
     static bool PlainName(const syntax::ast::LangElement* element, std::u16string_view& name);
@@ -133,8 +143,12 @@ private:
 
     class DataOutAnalysis;
 
-    std::unique_ptr<OrderedNameSet> inputs_, outputs_, locals_, definite_;
-    std::vector<syntax::ast::LangElement*> moved_;
+    struct Region;
+    std::unique_ptr<OrderedNameSet> inputs_, outputs_, locals_;
+    /// What the moved code writes, per region that runs as a whole; the
+    /// first is the moved code's own, written on every path through it.
+    std::vector<std::unordered_set<std::u16string>> regions_;
+    bool firstWalk_ = false;
     /// The names local to the arrow functions being walked, innermost last:
     /// their parameters and what their bodies assign.
     std::vector<std::unordered_set<std::u16string>> arrowScopes_;
