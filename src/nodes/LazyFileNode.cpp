@@ -76,7 +76,10 @@ const GlobalCodeNode* LazyFileNode::LendTree() const {
     }
     std::shared_ptr<const GlobalCodeNode> tree = Tree();
     const GlobalCodeNode* raw = tree.get();
-    text::ReadEpochs::KeepWhileReading(std::move(tree));
+    // A published tree outlives the read by itself: its last holder hands it
+    // to the read epochs. The first tree, held only by its maker, is kept.
+    if (raw && lent_->Tree.load(std::memory_order_acquire) != raw)
+        text::ReadEpochs::KeepWhileReading(std::move(tree));
     return raw;
 }
 

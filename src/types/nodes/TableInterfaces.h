@@ -120,6 +120,13 @@ protected:
     }
 };
 
+/// Whether `tables` declare the class `name`: asked in the lending form,
+/// which writes no count another reader of the name shares.
+inline bool DeclaresClass(const ITables& tables, const syntax::QualifiedName& name) {
+    text::ReadEpochs::ReadScope reading;
+    return tables.LendClass(name) != nullptr;
+}
+
 /// Tables that know nothing: a base for tables that answer only some kinds
 /// of lookup and override just those.
 class EmptyTables : public virtual ITables {
