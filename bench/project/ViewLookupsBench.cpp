@@ -9,6 +9,7 @@
 #include "nodes/PhpNodesFactory.h"
 #include "project/container/ProjectContainer.h"
 #include "project/tables/ProjectAnalysis.h"
+#include "text/ReadEpochs.h"
 #include "types/errors/ErrorSink.h"
 
 #include <benchmark/benchmark.h>
@@ -174,6 +175,34 @@ void BM_OwnHotClassLookups(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OwnHotClassLookups)->Threads(1)->Threads(8)->UseRealTime();
+
+// The same lookups in the lending form, one read scope per lookup as a
+// caller opens it around its use of the answer: nothing is written that
+// another thread reads, the hot name included.
+template <bool Hot>
+void OwnClassLends(benchmark::State& state) {
+    static const auto hot = syntax::QualifiedName::Parse(u"N4\\C504", true);
+    const auto& names = ClassNames();
+    const auto& tables = static_cast<const nodes::tables::ITables&>(*Shared().Project);
+    std::size_t at = static_cast<std::size_t>(state.thread_index()) * 31;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        quorvale::text::ReadEpochs::ReadScope reading;
+        found += tables.LendClass(Hot ? hot : names[at++ % names.size()]) != nullptr;
+    }
+    if (Hot && found != state.iterations())
+        state.SkipWithError("the class is not declared");
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations());
+}
+void BM_OwnClassLends(benchmark::State& state) {
+    OwnClassLends<false>(state);
+}
+void BM_OwnHotClassLends(benchmark::State& state) {
+    OwnClassLends<true>(state);
+}
+BENCHMARK(BM_OwnClassLends)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_OwnHotClassLends)->Threads(1)->Threads(8)->UseRealTime();
 
 // The calling thread's class graph, asked as every type check asks it.
 void BM_ViewGraph(benchmark::State& state) {

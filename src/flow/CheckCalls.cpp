@@ -463,7 +463,7 @@ void CheckAnalysisVisitor::CheckMethodUse(const syntax::Name& name, syntax::Span
         return;
     for (const nodes::typeref::ITypeRef& type : context.GetTypes(receiver)) {
         const syntax::QualifiedName& className = type.QualifiedName();
-        if (!className.Name().Value().IsEmpty() && DeclarationTables()->GetClass(className))
+        if (!className.Name().Value().IsEmpty() && DeclaresClass(*DeclarationTables(), className))
             return;
     }
     AddError(errors::CommonError(errors::Err::MethodOnNonObject(), nameSpan,

@@ -589,7 +589,7 @@ bool TablesAnalysisVisitor::CanMatch(MatchEx& match, Expression& condition, bool
         if (NodeCast<StringLiteral>(&condition) && ExpressionValue::TryGetValue(&condition, value))
             if (const auto* text = std::get_if<std::u16string>(&value); text && !text->empty()) {
                 const syntax::QualifiedName name = syntax::QualifiedName::Parse(*text, true);
-                if (!tables_->GetClass(name)) {
+                if (!DeclaresClass(*tables_, name)) {
                     if (IsCheckVisitor()) {
                         // The reference stands for the literal only while the hook runs.
                         ClassTypeRef written(condition.Span(), name);

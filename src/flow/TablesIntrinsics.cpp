@@ -441,14 +441,14 @@ bool TablesAnalysisVisitor::IsPestTestFunction(const ITableFunction& function,
                                   text::EqualsIgnoreAsciiCase(name.Name().View(), u"it")))
         return false;
     static const syntax::QualifiedName suite = syntax::QualifiedName::Parse(u"Pest\\TestSuite", true);
-    if (!tables_->GetClass(suite))
+    if (!DeclaresClass(*tables_, suite))
         return false;
     static const syntax::QualifiedName own = syntax::QualifiedName::Parse(u"Tests\\TestCase", true);
     static const syntax::QualifiedName framework =
         syntax::QualifiedName::Parse(u"Illuminate\\Foundation\\Testing\\TestCase", true);
-    if (tables_->GetClass(own))
+    if (DeclaresClass(*tables_, own))
         testCase = own;
-    else if (tables_->GetClass(framework))
+    else if (DeclaresClass(*tables_, framework))
         testCase = framework;
     return true;
 }

@@ -3,12 +3,14 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/TreeCache.h"
 #include "parser/CodeSourceUnit.h"
+#include "text/ReadEpochs.h"
 
 #include <mutex>
 
 namespace quorvale::php::nodes {
 
-LazyFileNode::LazyFileNode(text::SharedString path, TreeCache& cache) : path_(std::move(path)), cache_(cache) {}
+LazyFileNode::LazyFileNode(text::SharedString path, TreeCache& cache)
+    : path_(std::move(path)), cache_(cache), lent_(std::make_shared<Lent>()) {}
 
 LazyFileNode::~LazyFileNode() {
     cache_.Drop(this);
@@ -38,6 +40,49 @@ void LazyFileNode::Remember(const std::shared_ptr<const GlobalCodeNode>& tree, b
         cache_.Keep(this, tree, TreeBytes(*tree));
 }
 
+std::shared_ptr<const GlobalCodeNode> LazyFileNode::Lendable(std::shared_ptr<const GlobalCodeNode> tree) const {
+    struct Unpublish {
+        std::shared_ptr<Lent> Slot;
+        std::shared_ptr<const GlobalCodeNode> Tree;
+        void operator()(const GlobalCodeNode* raw) {
+            // A newer tree is made only once this one is let go, and this
+            // one is freed only after the clearing, so its address cannot
+            // come back meanwhile.
+            const GlobalCodeNode* expected = raw;
+            Slot->Tree.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+            // Readers that loaded the pointer before the clearing may walk
+            // the tree until their scopes end.
+            text::ReadEpochs::Instance().Retire([tree = std::move(Tree)] {});
+        }
+    };
+    const GlobalCodeNode* raw = tree.get();
+    std::shared_ptr<const GlobalCodeNode> held(raw, Unpublish{lent_, std::move(tree)});
+    lent_->Tree.store(raw, std::memory_order_release);
+    return held;
+}
+
+void LazyFileNode::MarkUsed() const {
+    // Marked again only once a fair share of the cache was replaced since.
+    const uint64_t kept = cache_.Kept();
+    uint64_t touched = touchedAt_.load(std::memory_order_relaxed);
+    if (kept - touched > 16 && touchedAt_.compare_exchange_strong(touched, kept, std::memory_order_relaxed))
+        cache_.Touch(this);
+}
+
+const GlobalCodeNode* LazyFileNode::LendTree() const {
+    if (const GlobalCodeNode* tree = lent_->Tree.load(std::memory_order_acquire)) {
+        MarkUsed();
+        return tree;
+    }
+    std::shared_ptr<const GlobalCodeNode> tree = Tree();
+    const GlobalCodeNode* raw = tree.get();
+    // A published tree outlives the read by itself: its last holder hands it
+    // to the read epochs. The first tree, held only by its maker, is kept.
+    if (raw && lent_->Tree.load(std::memory_order_acquire) != raw)
+        text::ReadEpochs::KeepWhileReading(std::move(tree));
+    return raw;
+}
+
 std::shared_ptr<const GlobalCodeNode> LazyFileNode::TryGetTree() const {
     std::shared_lock lock(lock_);
     return tree_.lock();
@@ -45,17 +90,15 @@ std::shared_ptr<const GlobalCodeNode> LazyFileNode::TryGetTree() const {
 
 std::shared_ptr<const GlobalCodeNode> LazyFileNode::Tree() const {
     if (auto tree = TryGetTree()) {
-        // Marked again only once a fair share of the cache was replaced since.
-        const uint64_t kept = cache_.Kept();
-        uint64_t touched = touchedAt_.load(std::memory_order_relaxed);
-        if (kept - touched > 16 && touchedAt_.compare_exchange_strong(touched, kept, std::memory_order_relaxed))
-            cache_.Touch(this);
+        MarkUsed();
         return tree;
     }
     std::unique_lock lock(lock_);
     if (auto tree = tree_.lock())
         return tree;
     std::shared_ptr<const GlobalCodeNode> tree = Rebuild();
+    if (tree)
+        tree = Lendable(std::move(tree));
     Remember(tree, true);
     return tree;
 }

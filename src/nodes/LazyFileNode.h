@@ -36,6 +36,12 @@ public:
     std::shared_ptr<const GlobalCodeNode> Tree() const;
     /// The tree when one is held now; never parses.
     std::shared_ptr<const GlobalCodeNode> TryGetTree() const;
+    /// The file's tree lent until the calling thread's outermost read scope
+    /// (`text::ReadEpochs::ReadScope`, which must be open) ends. A tree made
+    /// again and still held is lent without a lock and without a count;
+    /// otherwise this is `Tree()`, kept for the scope. Null only when the
+    /// parse fails.
+    const GlobalCodeNode* LendTree() const;
     /// How many trees were made for the file, the first one included.
     int32_t TreesMade() const noexcept { return treesMade_.load(std::memory_order_relaxed); }
 
@@ -51,7 +57,20 @@ protected:
     virtual std::shared_ptr<const GlobalCodeNode> Rebuild() const = 0;
 
 private:
+    // The tree made again, for lending: set while a holder of the tree (the
+    // cache or a caller) lives, cleared by the last one to let go, which
+    // hands the tree to the read epochs, so a lent pointer stays valid
+    // until its reader's scope ends. Shared with that last holder, which may
+    // outlive the node.
+    struct Lent {
+        std::atomic<const GlobalCodeNode*> Tree{nullptr};
+    };
+
     void Remember(const std::shared_ptr<const GlobalCodeNode>& tree, bool cache) const;
+    /// `tree` behind a holder that publishes it for lending while it lives.
+    std::shared_ptr<const GlobalCodeNode> Lendable(std::shared_ptr<const GlobalCodeNode> tree) const;
+    /// Marks the held tree as used, now and then.
+    void MarkUsed() const;
 
     text::SharedString path_;
     TreeCache& cache_;
@@ -62,6 +81,7 @@ private:
     // as used, so that a file read over and over takes the cache's lock only
     // now and then.
     mutable std::atomic<uint64_t> touchedAt_{0};
+    const std::shared_ptr<Lent> lent_;
 };
 
 } // namespace quorvale::php::nodes

@@ -17,6 +17,7 @@
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
+#include "text/ReadEpochs.h"
 #include "types/NameUtils.h"
 #include "types/PHPDoc.h"
 #include "types/TemplateTypeHelpers.h"
@@ -120,7 +121,9 @@ public:
     Types ResolveClassType(const QualifiedName& name) const {
         if (!request_.Tables)
             return Types::Type;
-        const std::shared_ptr<const php::nodes::tables::ITableType> found = request_.Tables->GetClass(name);
+        // Read once, for the kind: the lent answer writes no count.
+        text::ReadEpochs::ReadScope reading;
+        const php::nodes::tables::ITableType* found = request_.Tables->LendClass(name);
         if (!found)
             return Types::Type;
         return found->IsInterface() ? Types::Interface : found->IsEnum() ? Types::Enum : Types::Type;

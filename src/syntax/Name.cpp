@@ -16,7 +16,10 @@ Name Constant(std::u16string_view text) {
 }
 
 struct NameConstants {
-    std::shared_ptr<const std::vector<Name>> emptyNames = std::make_shared<const std::vector<Name>>();
+    // Owned by nobody: every simple name copies this pointer, on every
+    // thread at once, and a count would be one place they all write.
+    std::vector<Name> emptyList;
+    std::shared_ptr<const std::vector<Name>> emptyNames{std::shared_ptr<void>(), &emptyList};
     Name emptyBaseName{text::SharedString::EmptyString()};
     Name self = Constant(u"self");
     Name staticName = Constant(u"static");

@@ -113,6 +113,7 @@ public:
 
 private:
     static constexpr std::size_t InitialBuckets = 16;
+    static constexpr std::size_t CacheLine = 64;
 
     struct Node {
         std::size_t Hash;
@@ -163,8 +164,11 @@ private:
         RetireTable(&old);
     }
 
-    std::atomic<Table*> table_;
-    std::size_t size_ = 0;
+    // The readers' one pointer has a cache line of its own: the writer's
+    // fields beside it change on every update, and a shared line would make
+    // each update cost every reader a miss.
+    alignas(CacheLine) std::atomic<Table*> table_;
+    alignas(CacheLine) std::size_t size_ = 0;
     std::vector<Node*> garbageNodes_;
     std::vector<Table*> garbageTables_;
 };

@@ -1,5 +1,7 @@
 #include "text/ReadEpochs.h"
 
+#include "text/Exceptions.h"
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -14,6 +16,8 @@ namespace {
 struct ThreadSlot {
     ReadEpochs::Slot* Slot = nullptr;
     int32_t Depth = 0;
+    // What the outermost scope keeps for the pointers it was lent.
+    std::vector<std::shared_ptr<const void>> Kept;
     ~ThreadSlot() {
         if (Slot)
             Slot->Taken.store(false, std::memory_order_release);
@@ -66,8 +70,30 @@ ReadEpochs::ReadScope::ReadScope() {
 
 ReadEpochs::ReadScope::~ReadScope() {
     ThreadSlot& mine = threadSlot;
-    if (--mine.Depth == 0)
-        mine.Slot->Epoch.store(0, std::memory_order_release);
+    if (--mine.Depth > 0)
+        return;
+    mine.Slot->Epoch.store(0, std::memory_order_release);
+    if (!mine.Kept.empty()) {
+        // Released off the list: a kept value's destructor may read (and
+        // keep) again.
+        std::vector<std::shared_ptr<const void>> kept;
+        kept.swap(mine.Kept);
+    }
+}
+
+void ReadEpochs::KeepWhileReading(std::shared_ptr<const void> value) {
+    ExpectReading();
+    if (value)
+        threadSlot.Kept.push_back(std::move(value));
+}
+
+bool ReadEpochs::Reading() noexcept {
+    return threadSlot.Depth > 0;
+}
+
+void ReadEpochs::ExpectReading() {
+    if (threadSlot.Depth == 0)
+        throw InvalidOperationException("A value can be lent only inside a read scope.");
 }
 
 uint64_t ReadEpochs::OldestReader() const {

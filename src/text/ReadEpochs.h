@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +28,18 @@ public:
         ReadScope(const ReadScope&) = delete;
         ReadScope& operator=(const ReadScope&) = delete;
     };
+
+    /// Keeps `value` alive until the calling thread's outermost read scope
+    /// ends: a lookup that lends a pointer to something no published
+    /// structure holds (a merge made for the caller, a tree parsed again)
+    /// keeps it here, so that the pointer is valid as long as the others it
+    /// lends. Fails with an invalid-operation error outside a read scope.
+    static void KeepWhileReading(std::shared_ptr<const void> value);
+    /// Whether the calling thread is inside a read scope.
+    static bool Reading() noexcept;
+    /// Fails with an invalid-operation error outside a read scope: for
+    /// lookups that lend what stays valid only inside one.
+    static void ExpectReading();
 
     /// Frees `garbage` (already unreachable for new readers) once no reader
     /// that entered before this call is left; then frees what earlier calls

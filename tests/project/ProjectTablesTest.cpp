@@ -4,10 +4,13 @@
 #include "ProjectTablesSupport.h"
 
 #include "nodes/TreeCache.h"
+#include "nodes/TypeNode.h"
 #include "project/tables/GlobalVarNode.h"
 #include "project/tables/ProjectTables.h"
+#include "text/Exceptions.h"
 #include "text/ReadEpochs.h"
 #include "types/MergedClass.h"
+#include "types/MergedFunction.h"
 #include "types/TypeRefContext.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ namespace {
 
 using containers::ProjectTables;
 using controlflow::analysis::tables::MergedClass;
+using controlflow::analysis::tables::MergedFunction;
 using controlflow::typeref::TypeRefContext;
 
 const ProjectTables& Own(const TestContainer& project) {
@@ -216,6 +220,143 @@ TEST(ProjectTablesTest, ADisposedProjectLetsGoOfItsFiles) {
     ASSERT_FALSE(file.expired());
     project->Dispose();
     EXPECT_TRUE(file.expired());
+}
+
+/// 0 for none, the number of parts of a merge, else 1.
+template <class Merged, class T>
+std::size_t PartsOf(const T* node) {
+    std::span<const std::shared_ptr<const T>> parts;
+    return !node ? 0 : Merged::IsMerged(node, parts) ? parts.size() : 1;
+}
+
+/// Tables that make each class anew, so that only the read keeps it: the
+/// lending form tables without one of their own get.
+class FreshTables final : public tables::EmptyTables {
+public:
+    std::shared_ptr<const tables::ITableType> GetClass(const syntax::QualifiedName&) const override {
+        auto tree = ParseFile(u"<?php class Fresh {}", u"/fresh.php");
+        last_ = tree;
+        return std::shared_ptr<const tables::ITableType>(
+            tree, static_cast<const tables::ITableType*>(tree->Types()[0].get()));
+    }
+    mutable std::weak_ptr<const GlobalCodeNode> last_;
+};
+
+TEST(ProjectTablesTest, LentDeclarationsAreTheSharedOnesAndLastTheReadScope) {
+    auto package = TestContainer::Create(u"package");
+    package->Add(u"/vendor/p.php", u"<?php class Both { function p() {} } class OnlyPackage {} function pf() {}\n"
+                                   u"const PK = 2; const BK = 3;");
+    auto project = TestContainer::Create();
+    project->SetReferences({package});
+    project->Add(u"/w/a.php", u"<?php class One {} class Twice { function a() {} } class Both { function w() {} }\n"
+                              u"function f() {} function twice() {} const K = 1; const BK = 4;");
+    project->Add(u"/w/b.php", u"<?php class Twice { function b() {} } function twice() {}");
+    {
+        auto [file, tree] = TextFile::Make(u"/w/lazy.php", u"<?php class Lazy { function l() {} }");
+        project->UpdateNode(file, std::u16string_view(file->Code()), ContainerUpdateFlags::None);
+    }
+    TreeCache::Instance().Clear();
+    const ProjectTables& own = Own(*project);
+    const auto view = project->Tables();
+
+    enum class Kind { Class, Function, Constant };
+    struct Case {
+        bool ThroughView;
+        Kind Of;
+        std::u16string_view Name;
+        // 0: missing, 1: the shared answer itself, 2: a merge of two.
+        std::size_t Parts;
+    };
+    const Case cases[] = {
+        {false, Kind::Class, u"One", 1},         {false, Kind::Class, u"Twice", 2},
+        {false, Kind::Class, u"Lazy", 1},        {false, Kind::Class, u"Missing", 0},
+        {false, Kind::Class, u"OnlyPackage", 0}, {false, Kind::Function, u"twice", 2},
+        {false, Kind::Constant, u"K", 1},        {true, Kind::Class, u"One", 1},
+        {true, Kind::Class, u"OnlyPackage", 1},  {true, Kind::Class, u"Both", 2},
+        {true, Kind::Class, u"Twice", 2},        {true, Kind::Class, u"Missing", 0},
+        {true, Kind::Function, u"pf", 1},        {true, Kind::Function, u"f", 1},
+        {true, Kind::Constant, u"BK", 1},        {true, Kind::Constant, u"K", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Name.begin(), c.Name.end()) + (c.ThroughView ? " through the view" : ""));
+        const tables::ITables& tables = c.ThroughView ? *view : static_cast<const tables::ITables&>(own);
+        text::ReadEpochs::ReadScope reading;
+        const void* lent = nullptr;
+        std::shared_ptr<const void> shared;
+        std::size_t lentParts = 0, sharedParts = 0;
+        switch (c.Of) {
+        case Kind::Class:
+            lent = tables.LendClass(Name(c.Name));
+            shared = tables.GetClass(Name(c.Name));
+            lentParts = PartsOf<MergedClass>(tables.LendClass(Name(c.Name)));
+            sharedParts = PartsOf<MergedClass>(tables.GetClass(Name(c.Name)).get());
+            break;
+        case Kind::Function:
+            lent = tables.LendFunction(Name(c.Name));
+            shared = tables.GetFunction(Name(c.Name));
+            lentParts = PartsOf<MergedFunction>(tables.LendFunction(Name(c.Name)));
+            sharedParts = PartsOf<MergedFunction>(tables.GetFunction(Name(c.Name)).get());
+            break;
+        case Kind::Constant:
+            lent = tables.LendConstant(Name(c.Name));
+            shared = tables.GetConstant(Name(c.Name));
+            lentParts = lent != nullptr;
+            sharedParts = shared != nullptr;
+            break;
+        }
+        EXPECT_EQ(lentParts, c.Parts);
+        EXPECT_EQ(sharedParts, c.Parts);
+        if (c.Parts == 1)
+            EXPECT_EQ(lent, shared.get()) << "one declaration is lent as the tables hold it";
+    }
+    EXPECT_EQ(package->GetConstant(Name(u"BK")).get(), [&] {
+        text::ReadEpochs::ReadScope reading;
+        return static_cast<const void*>(view->LendConstant(Name(u"BK")));
+    }()) << "a constant comes from the references first";
+
+    // Outside a read scope nothing is lent, not even a miss.
+    EXPECT_THROW(own.LendClass(Name(u"One")), InvalidOperationException);
+    EXPECT_THROW(view->LendFunction(Name(u"Missing")), InvalidOperationException);
+    EXPECT_THROW(FreshTables().LendClass(Name(u"Fresh")), InvalidOperationException);
+}
+
+TEST(ProjectTablesTest, ALentDeclarationOutlivesItsTreeAndItsReferenceUntilTheReadEnds) {
+    auto project = TestContainer::Create();
+    {
+        auto package = TestContainer::Create(u"package");
+        package->Add(u"/vendor/p.php", u"<?php class OnlyPackage { function p() {} }");
+        project->SetReferences({package});
+    }
+    {
+        auto [file, tree] = TextFile::Make(u"/w/lazy.php", u"<?php class Lazy { function l() {} }");
+        project->UpdateNode(file, std::u16string_view(file->Code()), ContainerUpdateFlags::None);
+    }
+    TreeCache::Instance().Clear();
+    const auto view = project->Tables();
+    FreshTables fresh;
+    {
+        text::ReadEpochs::ReadScope reading;
+        const tables::ITableType* lazy = view->LendClass(Name(u"Lazy"));
+        const tables::ITableType* packaged = view->LendClass(Name(u"OnlyPackage"));
+        const tables::ITableType* made = fresh.LendClass(Name(u"Fresh"));
+        ASSERT_NE(lazy, nullptr);
+        ASSERT_NE(packaged, nullptr);
+        ASSERT_NE(made, nullptr);
+        // The tree is let go and the package dropped, while the read holds
+        // what they lent.
+        TreeCache::Instance().Clear();
+        project->SetReferences({});
+        text::ReadEpochs::Instance().Collect();
+        const tables::ITableType* again = view->LendClass(Name(u"Lazy"));
+        EXPECT_EQ(view->LendClass(Name(u"OnlyPackage")), nullptr);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again, lazy) << "the tree let go is parsed again, while the old one lives on";
+        EXPECT_NE(lazy->GetMethod(syntax::Name(u"l")), nullptr);
+        EXPECT_NE(packaged->GetMethod(syntax::Name(u"p")), nullptr);
+        EXPECT_EQ(made->QualifiedName(), Name(u"Fresh"));
+        EXPECT_FALSE(fresh.last_.expired()) << "a declaration made for the read is kept for it";
+    }
+    EXPECT_TRUE(fresh.last_.expired());
 }
 
 } // namespace

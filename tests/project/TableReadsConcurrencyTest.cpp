@@ -9,6 +9,7 @@
 #include "nodes/TreeCache.h"
 #include "nodes/TypeNode.h"
 #include "project/tables/ProjectAnalysis.h"
+#include "text/ReadEpochs.h"
 #include "types/MergedClass.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,118 @@ TEST_F(TableReadsConcurrencyTest, FilesWithoutTreesAnswerWhileTheirTreesAreLetGo
                     methods += type->GetMethod(syntax::Name(Text("v" + std::to_string(v)))) != nullptr;
                 EXPECT_EQ(methods, 1) << "the answer is one version's declaration, whole";
                 ++at;
+            } while (!done.load());
+        });
+    writer.join();
+    for (auto& reader : readers)
+        reader.join();
+}
+
+/// How many of the methods `prefix`0 .. `prefix`(count - 1) the type has:
+/// one for a whole declaration of one version.
+int VersionsOf(const tables::ITableType& type, const std::string& prefix, int count) {
+    int found = 0;
+    for (int v = 0; v < count; ++v)
+        found += type.GetMethod(syntax::Name(Text(prefix + std::to_string(v)))) != nullptr;
+    return found;
+}
+
+TEST_F(TableReadsConcurrencyTest, LentDeclarationsStayWholeWhileTheWriterFreesWhatItReplaced) {
+    auto package = TestContainer::Create(u"package");
+    package->Add(u"/vendor/moving.php", u"<?php class Moving { function p() {} }");
+    auto project = TestContainer::Create();
+    project->SetReferences({package});
+    constexpr int StableFiles = 20, Versions = 4, Rounds = 300;
+    for (int i = 0; i < StableFiles; ++i)
+        project->Add(Text("/w/s" + std::to_string(i) + ".php"),
+                     Text("<?php namespace Stable; class C" + std::to_string(i) + " {}"));
+    const auto view = project->Tables();
+
+    // Each round stores a tree made for it alone and lets go of it: what
+    // the tables replace is then freed as soon as no reader holds it.
+    std::atomic<bool> done{false};
+    StartLatch latch;
+    std::thread writer([&] {
+        latch.WaitForReaders();
+        for (int round = 0; round < Rounds; ++round) {
+            if (round % 5 == 4) {
+                project->RemoveNode(u"/w/moving.php");
+                continue;
+            }
+            auto tree =
+                ParseFile(Text("<?php class Moving { function m" + std::to_string(round % Versions) + "() {} }"),
+                          u"/w/moving.php");
+            project->UpdateNode(std::move(tree), std::u16string_view(u"<?php"), ContainerUpdateFlags::None);
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < Readers; ++r)
+        readers.emplace_back([&, r] {
+            int at = r;
+            latch.Arrive();
+            do {
+                text::ReadEpochs::ReadScope reading;
+                const tables::ITableType* own = project->LendClass(Name(u"Moving"));
+                const tables::ITableType* combined = view->LendClass(Name(u"Moving"));
+                ASSERT_NE(combined, nullptr) << "the package's class is always there";
+                // Held across more reads while the writer goes on.
+                for (int i = 0; i < 8; ++i, ++at)
+                    ASSERT_NE(view->LendClass(Name(Text("Stable\\C" + std::to_string(at % StableFiles)))), nullptr);
+                if (own) {
+                    EXPECT_EQ(own->QualifiedName(), Name(u"Moving"));
+                    EXPECT_EQ(VersionsOf(*own, "m", Versions), 1) << "a lent class is one version, whole";
+                }
+                EXPECT_NE(combined->GetMethod(syntax::Name(u"p")), nullptr);
+                EXPECT_LE(VersionsOf(*combined, "m", Versions), 1);
+            } while (!done.load());
+        });
+    writer.join();
+    for (auto& reader : readers)
+        reader.join();
+}
+
+TEST_F(TableReadsConcurrencyTest, LentDeclarationsOfFilesWithoutTreesOutliveTheCacheClearing) {
+    auto project = TestContainer::Create();
+    constexpr int Files = 4, Versions = 3, Rounds = 200;
+    auto store = [&](int i, int v) {
+        auto [file, tree] = TextFile::Make(Text("/w/lazy" + std::to_string(i) + ".php"),
+                                           Text("<?php namespace Lazy; class L" + std::to_string(i) + " { function v" +
+                                                std::to_string(v) + "() {} }"));
+        project->UpdateNode(file, std::u16string_view(file->Code()), ContainerUpdateFlags::None);
+    };
+    for (int i = 0; i < Files; ++i)
+        store(i, 0);
+    TreeCache::Instance().Clear();
+
+    // The files are replaced by new ones (the old node freed once no reader
+    // holds it) and the cache of trees made again is cleared under the
+    // readers, so a lent declaration's tree often has no holder but the read.
+    std::atomic<bool> done{false};
+    StartLatch latch;
+    std::thread writer([&] {
+        latch.WaitForReaders();
+        for (int round = 0; round < Rounds; ++round) {
+            store(round % Files, round % Versions);
+            TreeCache::Instance().Clear();
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < Readers; ++r)
+        readers.emplace_back([&, r] {
+            int at = r;
+            latch.Arrive();
+            do {
+                text::ReadEpochs::ReadScope reading;
+                const auto name = Name(Text("Lazy\\L" + std::to_string(at++ % Files)));
+                const tables::ITableType* type = project->LendClass(name);
+                ASSERT_NE(type, nullptr) << "a replaced file's class is never missing in between";
+                // Another file's tree is made meanwhile, and the cache cleared.
+                EXPECT_NE(project->LendClass(Name(Text("Lazy\\L" + std::to_string(at % Files)))), nullptr);
+                std::this_thread::yield();
+                EXPECT_EQ(type->QualifiedName(), name);
+                EXPECT_EQ(VersionsOf(*type, "v", Versions), 1) << "the lent class is one version's, whole";
             } while (!done.load());
         });
     writer.join();

@@ -1,6 +1,7 @@
 // The lock-free map and the read epochs behind it: what a reader found stays
 // alive until its scope ends, and is freed once no reader can hold it.
 #include "text/PublishedHashMap.h"
+#include "text/Exceptions.h"
 #include "text/ReadEpochs.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,26 @@ TEST(PublishedHashMapTest, AReaderThatCameAfterTheChangeDoesNotHoldItBack) {
     ReadEpochs::Instance().Collect();
     EXPECT_EQ(*live, 1);
     later.Release();
+}
+
+TEST(PublishedHashMapTest, AValueKeptForAReadLivesUntilTheOutermostScopeEnds) {
+    EXPECT_FALSE(ReadEpochs::Reading());
+    EXPECT_THROW(ReadEpochs::KeepWhileReading(std::make_shared<int>(1)), InvalidOperationException);
+    std::weak_ptr<int> kept;
+    {
+        ReadEpochs::ReadScope outer;
+        {
+            ReadEpochs::ReadScope inner;
+            auto value = std::make_shared<int>(7);
+            kept = value;
+            ReadEpochs::KeepWhileReading(std::move(value));
+            ReadEpochs::KeepWhileReading(nullptr);
+        }
+        EXPECT_TRUE(ReadEpochs::Reading());
+        EXPECT_FALSE(kept.expired()) << "an inner scope's end keeps what the read was lent";
+    }
+    EXPECT_TRUE(kept.expired());
+    EXPECT_FALSE(ReadEpochs::Reading());
 }
 
 } // namespace

@@ -170,7 +170,7 @@ void TypeAnalysis::CheckTypeHint(const TypeRef* type) {
         dynamic_cast<const syntax::ast::ClassTypeRef*>(type) == nullptr)
         return;
     std::optional<syntax::QualifiedName> name = ClassNameOf(type);
-    if (name && !tables_->GetClass(*name))
+    if (name && !DeclaresClass(*tables_, *name))
         ReportUnknown(*type);
 }
 

@@ -330,6 +330,15 @@ std::shared_ptr<const tbl::ITableFunction> ProjectContainer::GetFunction(const s
 std::shared_ptr<const tbl::ITableConstant> ProjectContainer::GetConstant(const syntax::QualifiedName& name) const {
     return ownTables_->GetConstant(name);
 }
+const tbl::ITableType* ProjectContainer::LendClass(const syntax::QualifiedName& name) const {
+    return ownTables_->LendClass(name);
+}
+const tbl::ITableFunction* ProjectContainer::LendFunction(const syntax::QualifiedName& name) const {
+    return ownTables_->LendFunction(name);
+}
+const tbl::ITableConstant* ProjectContainer::LendConstant(const syntax::QualifiedName& name) const {
+    return ownTables_->LendConstant(name);
+}
 std::shared_ptr<const tbl::ITableVar> ProjectContainer::GetGlobalVar(const syntax::VariableName& name) const {
     return ownTables_->GetGlobalVar(name);
 }

@@ -159,6 +159,9 @@ public:
     std::shared_ptr<const tbl::ITableConstant> GetConstant(const syntax::QualifiedName& name) const override;
     std::shared_ptr<const tbl::ITableVar> GetGlobalVar(const syntax::VariableName& name) const override;
     std::shared_ptr<const IFileInfo> GetFile(std::u16string_view path) const override { return GetNode(path); }
+    const tbl::ITableType* LendClass(const syntax::QualifiedName& name) const override;
+    const tbl::ITableFunction* LendFunction(const syntax::QualifiedName& name) const override;
+    const tbl::ITableConstant* LendConstant(const syntax::QualifiedName& name) const override;
     const IProject* AsProject() const override { return this; }
     const tbl::ITypeInheritanceGraph* AsTypeInheritanceGraph() const override { return this; }
     NodeList<IFunctionNode> Functions() const override;

@@ -85,11 +85,9 @@ std::vector<DeclarationEntry> EntriesOf(const std::shared_ptr<const IFileInfo>& 
 }
 
 /// The declaration of the entry's place in the file's array when it still
-/// carries the entry's name, as a pointer that keeps the tree.
+/// carries the entry's name; null otherwise.
 template <class Result, class Members>
-std::shared_ptr<const Result> Materialise(const DeclarationEntry& entry, Members members) {
-    std::shared_ptr<const GlobalCodeNode> held;
-    const GlobalCodeNode* file = TreeOf(entry, held);
+const Result* DeclarationAt(const GlobalCodeNode* file, const DeclarationEntry& entry, Members members) {
     if (!file)
         return nullptr;
     auto declared = members(*file);
@@ -98,7 +96,36 @@ std::shared_ptr<const Result> Materialise(const DeclarationEntry& entry, Members
     const auto* declaration = declared[entry.Ordinal].get();
     if (!(KeyOf(*declaration) == entry.Name))
         return nullptr;
+    return declaration;
+}
+
+/// The entry's declaration as a pointer that keeps the tree.
+template <class Result, class Members>
+std::shared_ptr<const Result> Materialise(const DeclarationEntry& entry, Members members) {
+    std::shared_ptr<const GlobalCodeNode> held;
+    const Result* declaration = DeclarationAt<Result>(TreeOf(entry, held), entry, members);
+    if (!declaration)
+        return nullptr;
     return Keeping<Result>(entry, std::move(held), declaration);
+}
+
+/// The entry's declaration lent for the caller's read scope: the entry holds
+/// a file that is its own tree until the scope ends, and a lazy file lends
+/// its tree for as long.
+template <class Result, class Members>
+const Result* Lend(const DeclarationEntry& entry, Members members) {
+    const GlobalCodeNode* file = nullptr;
+    switch (entry.Kind) {
+    case FileTreeKind::Code:
+        file = static_cast<const GlobalCodeNode*>(entry.File.get());
+        break;
+    case FileTreeKind::Lazy:
+        file = static_cast<const LazyFileNode*>(entry.File.get())->LendTree();
+        break;
+    case FileTreeKind::None:
+        break;
+    }
+    return DeclarationAt<Result>(file, entry, members);
 }
 
 /// The globals one scope declares, in order; `list` is shared by every scope
@@ -238,6 +265,18 @@ std::shared_ptr<const ITableType> FileDeclarations::GetType(const DeclarationEnt
 
 std::shared_ptr<const ITableConstant> FileDeclarations::GetConstant(const DeclarationEntry& entry) {
     return Materialise<ITableConstant>(entry, [](const GlobalCodeNode& f) { return f.Constants(); });
+}
+
+const ITableFunction* FileDeclarations::LendFunction(const DeclarationEntry& entry) {
+    return Lend<ITableFunction>(entry, [](const GlobalCodeNode& f) { return f.Functions(); });
+}
+
+const ITableType* FileDeclarations::LendType(const DeclarationEntry& entry) {
+    return Lend<ITableType>(entry, [](const GlobalCodeNode& f) { return f.Types(); });
+}
+
+const ITableConstant* FileDeclarations::LendConstant(const DeclarationEntry& entry) {
+    return Lend<ITableConstant>(entry, [](const GlobalCodeNode& f) { return f.Constants(); });
 }
 
 tables::TableTypeList FileDeclarations::GetTypes(std::span<const DeclarationEntry> entries) {

@@ -84,6 +84,12 @@ struct FileDeclarations {
     static std::shared_ptr<const tables::ITableFunction> GetFunction(const DeclarationEntry& entry);
     static std::shared_ptr<const tables::ITableType> GetType(const DeclarationEntry& entry);
     static std::shared_ptr<const tables::ITableConstant> GetConstant(const DeclarationEntry& entry);
+    /// The same declarations lent until the calling thread's outermost read
+    /// scope ends (it must be open): a file that is its own tree, or whose
+    /// tree made again is held, lends without writing a count.
+    static const tables::ITableFunction* LendFunction(const DeclarationEntry& entry);
+    static const tables::ITableType* LendType(const DeclarationEntry& entry);
+    static const tables::ITableConstant* LendConstant(const DeclarationEntry& entry);
     /// The types of the entries, in order (those the trees no longer have
     /// left out).
     static tables::TableTypeList GetTypes(std::span<const DeclarationEntry> entries);

@@ -1,6 +1,7 @@
 #include "project/tables/ProjectTables.h"
 
 #include "nodes/GlobalCodeNode.h"
+#include "text/ReadEpochs.h"
 #include "types/MergedClass.h"
 #include "types/MergedConstant.h"
 #include "types/MergedFunction.h"
@@ -98,6 +99,30 @@ std::shared_ptr<const T> Lookup(const Cache& cache, const Key& name, Make make, 
     return declarations.One(merge);
 }
 
+/// The declaration of `name`'s one entry lent for the caller's read scope,
+/// or when there are several their merge, made by `shared` and kept for the
+/// scope: a merge is a new node nobody else holds.
+template <class T, class Cache, class Key, class LendEntry, class Shared>
+const T* LendLookup(const Cache& cache, const Key& name, LendEntry lend, Shared shared) {
+    text::ReadEpochs::ExpectReading();
+    using Entry = typename Cache::Values::value_type;
+    // Valid after the visit: the caller's scope outlasts the cache's own.
+    const Entry* first = nullptr;
+    bool several = false;
+    cache.VisitValues(name, [&](const Entry& entry) {
+        if (first)
+            several = true;
+        else
+            first = &entry;
+    });
+    if (!several)
+        return first ? lend(*first) : nullptr;
+    std::shared_ptr<const T> merged = shared();
+    const T* lent = merged.get();
+    text::ReadEpochs::KeepWhileReading(std::move(merged));
+    return lent;
+}
+
 /// The declaration of every entry of a cache as the node interface `T`
 /// (values that are no such node are left out), keeping each one's tree.
 template <class T, class Cache, class Make, class As>
@@ -179,6 +204,20 @@ std::shared_ptr<const tables::ITableConstant> ProjectTables::GetConstant(const s
                                           [](std::span<const std::shared_ptr<const tables::ITableConstant>> v) {
                                               return merged::MergedConstant::Merge(v);
                                           });
+}
+
+const tables::ITableType* ProjectTables::LendClass(const syntax::QualifiedName& name) const {
+    return LendLookup<tables::ITableType>(*types_, name, &FileDeclarations::LendType, [&] { return GetClass(name); });
+}
+
+const tables::ITableFunction* ProjectTables::LendFunction(const syntax::QualifiedName& name) const {
+    return LendLookup<tables::ITableFunction>(*functions_, name, &FileDeclarations::LendFunction,
+                                              [&] { return GetFunction(name); });
+}
+
+const tables::ITableConstant* ProjectTables::LendConstant(const syntax::QualifiedName& name) const {
+    return LendLookup<tables::ITableConstant>(*constants_, name, &FileDeclarations::LendConstant,
+                                              [&] { return GetConstant(name); });
 }
 
 std::shared_ptr<const tables::ITableVar> ProjectTables::GetGlobalVar(const syntax::VariableName& name) const {

@@ -30,6 +30,11 @@ public:
     std::shared_ptr<const tables::ITableConstant> GetConstant(const syntax::QualifiedName& name) const override;
     std::shared_ptr<const tables::ITableVar> GetGlobalVar(const syntax::VariableName& name) const override;
     std::shared_ptr<const IFileInfo> GetFile(std::u16string_view path) const override;
+    /// One declaration of the name is lent as the tables hold it; several
+    /// are merged as by the shared form and the merge kept for the scope.
+    const tables::ITableType* LendClass(const syntax::QualifiedName& name) const override;
+    const tables::ITableFunction* LendFunction(const syntax::QualifiedName& name) const override;
+    const tables::ITableConstant* LendConstant(const syntax::QualifiedName& name) const override;
     const tables::ITypeInheritanceGraph* AsTypeInheritanceGraph() const override { return this; }
 
     NodeList<IFunctionNode> Functions() const override;

@@ -1,6 +1,7 @@
 #include "project/tables/ProjectTablesWithReferences.h"
 
 #include "project/container/ProjectContainer.h"
+#include "text/ReadEpochs.h"
 #include "types/MergedClass.h"
 #include "types/MergedFunction.h"
 
@@ -74,7 +75,11 @@ public:
         const uint64_t generation = view.referencesGeneration_.load(std::memory_order_acquire);
         if (mine_.ViewId != view.id_ || mine_.Generation != generation || !mine_.List || view.IsDisposed()) {
             auto fresh = std::make_shared<const ReferenceList>(view.project_.References());
-            if (mine_.List)
+            // A read scope may hold what the old list's tables lent: the
+            // list is kept as long.
+            if (mine_.List && text::ReadEpochs::Reading())
+                text::ReadEpochs::KeepWhileReading(std::move(mine_.List));
+            else if (mine_.List)
                 mine_.Retired.push_back(std::move(mine_.List));
             mine_.List = std::move(fresh);
             // A disposed view hears of no change: it never reuses a copy.
@@ -175,6 +180,45 @@ ProjectTablesWithReferences::GetConstant(const syntax::QualifiedName& name) cons
             if (auto constant = reference->GetConstant(name))
                 return constant;
     return project_.GetConstant(name);
+}
+
+const tables::ITableType* ProjectTablesWithReferences::LendClass(const syntax::QualifiedName& name) const {
+    text::ReadEpochs::ExpectReading();
+    const tables::ITableType* found = project_.LendClass(name);
+    for (const auto& reference : ReferencesScope(*this))
+        if (reference)
+            if (const tables::ITableType* more = reference->LendClass(name)) {
+                // Several declarations merge into a node made anew.
+                if (found)
+                    return KeepLent(GetClass(name));
+                found = more;
+            }
+    if (!found)
+        if (const ComposerFallback* fallback = composerFallback.load(std::memory_order_acquire))
+            return KeepLent((*fallback)(project_, name));
+    return found;
+}
+
+const tables::ITableFunction* ProjectTablesWithReferences::LendFunction(const syntax::QualifiedName& name) const {
+    text::ReadEpochs::ExpectReading();
+    const tables::ITableFunction* found = project_.LendFunction(name);
+    for (const auto& reference : ReferencesScope(*this))
+        if (reference)
+            if (const tables::ITableFunction* more = reference->LendFunction(name)) {
+                if (found)
+                    return KeepLent(GetFunction(name));
+                found = more;
+            }
+    return found;
+}
+
+const tables::ITableConstant* ProjectTablesWithReferences::LendConstant(const syntax::QualifiedName& name) const {
+    text::ReadEpochs::ExpectReading();
+    for (const auto& reference : ReferencesScope(*this))
+        if (reference)
+            if (const tables::ITableConstant* constant = reference->LendConstant(name))
+                return constant;
+    return project_.LendConstant(name);
 }
 
 std::shared_ptr<const tables::ITableVar>

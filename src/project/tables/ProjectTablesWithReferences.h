@@ -67,6 +67,11 @@ public:
     std::shared_ptr<const tables::ITableConstant> GetConstant(const syntax::QualifiedName& name) const override;
     std::shared_ptr<const tables::ITableVar> GetGlobalVar(const syntax::VariableName& name) const override;
     std::shared_ptr<const IFileInfo> GetFile(std::u16string_view path) const override;
+    /// Lent by the project and its references; a merge of several, and the
+    /// composer fallback's answer, are kept for the scope.
+    const tables::ITableType* LendClass(const syntax::QualifiedName& name) const override;
+    const tables::ITableFunction* LendFunction(const syntax::QualifiedName& name) const override;
+    const tables::ITableConstant* LendConstant(const syntax::QualifiedName& name) const override;
     const tables::ITypeInheritanceGraph* AsTypeInheritanceGraph() const override { return this; }
     const tables::IDynamicTables* AsDynamicTables() const override { return this; }
     const frameworks::ICfgAnalysisExtension* AsCfgAnalysisExtension() const override { return this; }

@@ -30,7 +30,7 @@ TestCaseDiscoverer::TestCaseDiscoverer(std::u16string phpunitXmlPath, Projects p
 bool TestCaseDiscoverer::HasPest(const nodes::project::IProject& project) {
     static const syntax::QualifiedName suite = syntax::QualifiedName::Parse(u"Pest\\TestSuite", true);
     const std::shared_ptr<const nodes::tables::ITables> tables = project.Tables();
-    return tables && tables->GetClass(suite) != nullptr;
+    return tables && DeclaresClass(*tables, suite);
 }
 
 std::optional<TestCaseDiscoverer::ParsedFile> TestCaseDiscoverer::ParseSourceFile(const std::u16string& path) {

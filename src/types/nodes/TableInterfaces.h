@@ -7,6 +7,13 @@
 // valid while the member is held. Sequences a declaration stores are handed
 // out as spans, valid while the declaration is held.
 //
+// Lending: `Lend...` answer the same declarations as raw pointers, valid
+// until the calling thread's outermost `text::ReadEpochs::ReadScope` ends
+// (one must be open). Tables that can lend without writing a count shared
+// with every reader of the name override them; the others answer the shared
+// form, kept for the scope. A caller that keeps an answer beyond one read
+// uses the shared form.
+//
 // Capabilities: an interface with narrower forms offers `As...` accessors
 // that answer null by default and `this` in the narrower interface; callers
 // never cast.
@@ -16,6 +23,7 @@
 #include "syntax/PhpMemberAttributes.h"
 #include "syntax/QualifiedName.h"
 #include "syntax/VariableName.h"
+#include "text/ReadEpochs.h"
 #include "types/QualifiedNameSpec.h"
 #include "types/TypeAliasRef.h"
 #include "types/TypeRefMask.h"
@@ -80,6 +88,17 @@ public:
     /// The root declaration node of a file.
     virtual std::shared_ptr<const project::IFileInfo> GetFile(std::u16string_view path) const = 0;
 
+    /// `GetClass`, `GetFunction` and `GetConstant` lent for the calling
+    /// thread's read scope; outside one they fail with an invalid-operation
+    /// error.
+    virtual const ITableType* LendClass(const syntax::QualifiedName& name) const { return KeepLent(GetClass(name)); }
+    virtual const ITableFunction* LendFunction(const syntax::QualifiedName& name) const {
+        return KeepLent(GetFunction(name));
+    }
+    virtual const ITableConstant* LendConstant(const syntax::QualifiedName& name) const {
+        return KeepLent(GetConstant(name));
+    }
+
     /// The project these tables are, or null.
     virtual const project::IProject* AsProject() const { return nullptr; }
     /// Tables that keep their own class graph per thread, or null.
@@ -90,7 +109,23 @@ public:
     virtual const IDynamicTables* AsDynamicTables() const { return nullptr; }
     /// The framework's word on calls and array items, or null.
     virtual const frameworks::ICfgAnalysisExtension* AsCfgAnalysisExtension() const { return nullptr; }
+
+protected:
+    /// Keeps `value` until the calling thread's read scope ends and lends it.
+    template <class T>
+    static const T* KeepLent(std::shared_ptr<const T> value) {
+        const T* lent = value.get();
+        text::ReadEpochs::KeepWhileReading(std::move(value));
+        return lent;
+    }
 };
+
+/// Whether `tables` declare the class `name`: asked in the lending form,
+/// which writes no count another reader of the name shares.
+inline bool DeclaresClass(const ITables& tables, const syntax::QualifiedName& name) {
+    text::ReadEpochs::ReadScope reading;
+    return tables.LendClass(name) != nullptr;
+}
 
 /// Tables that know nothing: a base for tables that answer only some kinds
 /// of lookup and override just those.
