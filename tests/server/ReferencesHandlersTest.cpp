@@ -197,6 +197,25 @@ TEST(ReferencesHandlersTest, HighlightsAndTheLinkedEditingSession) {
     EXPECT_TRUE(session.IsEmpty());
 }
 
+TEST(ReferencesHandlersTest, HighlightsLeaveOutPlacesOutsideTheTemplate) {
+    // The loop variable is declared in generated PHP (a "@var" comment the
+    // template does not show): only its place in the template is shown.
+    Workspace w(Files{});
+    std::string text = "@foreach($items as $item)\n{{ $lo|op->index }}\n@endforeach\n";
+    const Position caret = TakeCaret(text);
+    w.s.Open(w.tree.Uri("view.blade.php"), text);
+    lsp::protocol::TextDocumentPositionParams params;
+    params.TextDocument.Uri = w.tree.Uri16("view.blade.php");
+    params.Position = caret;
+    LinkedEditingSession session;
+    std::vector<std::string> found;
+    for (const auto& highlight : ReferencesHandlers::ProcessHighlight(w.s.server, params, session))
+        found.push_back(std::to_string(highlight.Range.Start.Line) + ":" +
+                        std::to_string(highlight.Range.Start.Character) + "-" +
+                        std::to_string(highlight.Range.End.Character));
+    EXPECT_EQ(found, (std::vector<std::string>{"1:3-8"}));
+}
+
 TEST(ReferencesHandlersTest, TrackedVariableNames) {
     const std::pair<std::u16string, bool> cases[] = {
         {u"", true},        {u"$count", true}, {u"count_2", true}, {u"$", true},   {u"$été", true}, {u"\u01C5x", true},
