@@ -24,25 +24,9 @@ namespace {
 namespace lsp = quorvale::languageserver;
 using lsp::protocol::Position;
 using testing::ServerFixture;
+using testing::TakeCaret;
 using testing::WorkspaceTempTree;
 using Files = std::vector<std::pair<std::string, std::string>>;
-
-// The caret ("|") taken out of the text, as a position.
-Position TakeCaret(std::string& text) {
-    const std::size_t at = text.find('|');
-    EXPECT_NE(at, std::string::npos);
-    text.erase(at, 1);
-    Position position;
-    for (std::size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n') {
-            ++position.Line;
-            position.Character = 0;
-        } else {
-            ++position.Character;
-        }
-    }
-    return position;
-}
 
 /// A workspace loaded from disk, closed files all, with "main.php" opened
 /// holding the caret.
