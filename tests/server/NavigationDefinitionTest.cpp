@@ -1,7 +1,7 @@
 // Definition and type definition through the server's handlers: "@inheritdoc"
 // in its spellings, aliases, named arguments and what type definition keeps.
-#include "ServerFixture.h"
 #include "server/NavigationHandlers.h"
+#include "ServerFixture.h"
 #include "text/Utf.h"
 
 #include <gtest/gtest.h>
@@ -55,15 +55,15 @@ TEST_F(NavigationDefinitionTest, InheritedDocumentationLeadsToTheParentMethod) {
         std::vector<std::string> expected;
     } rows[] = {
         {"inline tag", classes + "class C extends P {\n  /** {@inheritdoc} */\n  function f() {}\n}\n", {"3"}},
-        {"any case after the @", classes + "class C extends P {\n  /** @InheritDoc */\n  function f() {}\n}\n", {"3"}},
-        {"an interface's method",
-         classes + "class C implements I {\n  /** @inheritdoc */\n  function g() {}\n}\n",
+        {"any case after the @", classes + "class C extends P {\n  /** @InheritDoc */\n  function f() {}\n}\n",
+         {"3"}},
+        {"an interface's method", classes + "class C implements I {\n  /** @inheritdoc */\n  function g() {}\n}\n",
          {"7"}},
     };
     for (const auto& row : rows) {
         std::string code = row.code;
-        const std::size_t tag =
-            code.rfind("nheritdoc") != std::string::npos ? code.rfind("nheritdoc") : code.rfind("nheritDoc");
+        const std::size_t tag = code.rfind("nheritdoc") != std::string::npos ? code.rfind("nheritdoc")
+                                                                              : code.rfind("nheritDoc");
         code.insert(tag + 3, "|");
         EXPECT_EQ(Ask(code), row.expected) << row.name;
     }
@@ -76,18 +76,14 @@ TEST_F(NavigationDefinitionTest, DeclarationsBehindAliasesAndArguments) {
         bool typeDefinition;
         std::vector<std::string> expected;
     } rows[] = {
-        {"an imported class through its alias",
-         "<?php\nnamespace N {\n  class Target {}\n}\nnamespace {\n"
-         "  use N\\Target as T;\n  new T|();\n}\n",
-         false,
-         {"2"}},
+        {"an imported class through its alias", "<?php\nnamespace N {\n  class Target {}\n}\nnamespace {\n"
+                                                "  use N\\Target as T;\n  new T|();\n}\n",
+         false, {"2"}},
         {"a named argument: its function", "<?php\nfunction f($alpha, $beta) {}\nf(be|ta: 1);\n", false, {"1"}},
         {"a method is no type", "<?php\nclass A {\n  function m() {}\n}\n(new A)->m|();\n", true, {}},
         {"a class is its own type", "<?php\nclass A {}\n$a = new A|;\n", true, {"1"}},
-        {"a constructor call: class and constructor",
-         "<?php\nclass A {\n  function __construct() {}\n}\nnew A|;\n",
-         false,
-         {"1", "2"}},
+        {"a constructor call: class and constructor", "<?php\nclass A {\n  function __construct() {}\n}\nnew A|;\n",
+         false, {"1", "2"}},
         {"white space names nothing", "<?php\n\n  |  \n", false, {}},
     };
     for (const auto& row : rows)
