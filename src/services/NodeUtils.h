@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -272,6 +273,9 @@ public:
         /// The file list is searched in this many pieces at once on the
         /// shared pool, joined in file order; 1 searches on the caller's thread.
         std::size_t Chunks = 1;
+        /// The request's: once stopped, the pieces not yet begun are skipped
+        /// and the search fails as cancelled.
+        std::stop_token Stop;
     };
 
     /// A caret in an open document.

@@ -8,6 +8,7 @@
 #include "refactoring/visitors/FindNodeVisitor.h"
 #include "refactoring/visitors/FindReferenceVisitor.h"
 #include "services/ProtocolSpanUtils.h"
+#include "support/OperationCanceledException.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "types/nodes/ProjectInterfaces.h"
@@ -65,9 +66,11 @@ std::unique_ptr<RefactoringTypeProvider> ProviderFor(const NodeUtils::ReferenceS
                                        : php::nodes::AstHelpers::GetProject(file.Root().ContainingSourceUnit()));
 }
 
-std::vector<NodeUtils::NodeReference> Search(const FileList& files, const php::refactoring::ITypeProvider* provider,
-                                             const php::codesense::parser::INodeInfo& element, std::size_t chunks) {
-    return RefactoringFactory::FindReferencesInChunks(files, provider, &element, std::max<std::size_t>(1, chunks));
+std::vector<NodeUtils::NodeReference> Search(const NodeUtils::ReferenceSearch& search, const FileList& files,
+                                             const php::refactoring::ITypeProvider* provider,
+                                             const php::codesense::parser::INodeInfo& element) {
+    return RefactoringFactory::FindReferencesInChunks(files, provider, &element,
+                                                      std::max<std::size_t>(1, search.Chunks), search.Stop);
 }
 
 bool StandsInNew(const NodeUtils::NodeReference& reference) {
@@ -82,11 +85,12 @@ bool StandsInNew(const NodeUtils::NodeReference& reference) {
 // The class's references that name it in a `new` expression: they run the
 // constructor too.
 std::vector<NodeUtils::NodeReference>
-ResolveReferencesToNewClass(const FileList& files, const php::refactoring::ITypeProvider* provider,
+ResolveReferencesToNewClass(const NodeUtils::ReferenceSearch& search, const FileList& files,
+                            const php::refactoring::ITypeProvider* provider,
                             const std::shared_ptr<const php::nodes::GlobalCodeNode>& file,
-                            const php::syntax::QualifiedName& type, php::syntax::Span span, std::size_t chunks) {
+                            const php::syntax::QualifiedName& type, php::syntax::Span span) {
     const NodeUtils::ElementInfo typeInfo(file, nullptr, type.ToString(), {}, Kind::Type, span);
-    std::vector<NodeUtils::NodeReference> found = Search(files, provider, typeInfo, chunks);
+    std::vector<NodeUtils::NodeReference> found = Search(search, files, provider, typeInfo);
     std::erase_if(found, [](const NodeUtils::NodeReference& reference) { return !StandsInNew(reference); });
     return found;
 }
@@ -186,7 +190,7 @@ NodeUtils::ResolveReferences(const ReferenceSearch& search, const ElementRequest
     if (!TryResolveNodeAt(request, search.Project, found, provider) || (filter && !filter(*found)))
         return {};
     element = found;
-    return Search(SearchFiles(search, *found, scope), provider.get(), *found, search.Chunks);
+    return Search(search, SearchFiles(search, *found, scope), provider.get(), *found);
 }
 
 std::vector<NodeUtils::NodeReference> NodeUtils::ResolveReferences(const ReferenceSearch& search,
@@ -197,10 +201,10 @@ std::vector<NodeUtils::NodeReference> NodeUtils::ResolveReferences(const Referen
         return {};
     const std::unique_ptr<RefactoringTypeProvider> provider = ProviderFor(search, *file);
     const FileList files = SearchFiles(search, element, scope);
-    std::vector<NodeReference> found = Search(files, provider.get(), element, search.Chunks);
+    std::vector<NodeReference> found = Search(search, files, provider.get(), element);
     if (IsConstructor(element)) {
         std::vector<NodeReference> created = ResolveReferencesToNewClass(
-            files, provider.get(), file, element.TypeNames().front(), element.ElementSpan(), search.Chunks);
+            search, files, provider.get(), file, element.TypeNames().front(), element.ElementSpan());
         found.insert(found.end(), std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()));
     }
     return found;
@@ -213,7 +217,11 @@ NodeUtils::ResolveImplementations(const ReferenceSearch& search, const php::code
     if (!file)
         return {};
     const std::unique_ptr<RefactoringTypeProvider> provider = ProviderFor(search, *file);
-    return RefactoringFactory::FindImplementationsAt(SearchFiles(search, element, scope), provider.get(), &element);
+    std::vector<NodeReference> found =
+        RefactoringFactory::FindImplementationsAt(SearchFiles(search, element, scope), provider.get(), &element);
+    if (search.Stop.stop_requested())
+        throw jsonrpc::OperationCanceledException();
+    return found;
 }
 
 } // namespace quorvale::languageserver::utils

@@ -9,6 +9,7 @@
 #include "nodes/SemanticSourceUnit.h"
 #include "refactoring/visitors/FindKeywordVisitor.h"
 #include "refactoring/visitors/FindMemberVisitors.h"
+#include "support/OperationCanceledException.h"
 #include "text/Exceptions.h"
 #include "text/LineBreaks.h"
 #include "text/Utf.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,28 @@ TEST(NodeUtilsReferencesTest, ImplementationsOfAKnownElement) {
                                                        quorvale::languageserver::protocol::NodeKind::Type,
                                                        quorvale::php::syntax::Span::Invalid());
     EXPECT_TRUE(NodeUtils::ResolveImplementations(fixture.Search(), orphan, 99).empty());
+}
+
+TEST(NodeUtilsReferencesTest, AStoppedSearchFailsAsCancelled) {
+    ReferenceFixture fixture;
+    fixture.Add(OtherPath, u"<?php\nclass B extends A {}\n");
+    fixture.Add(MainPath, u"<?php\nclass A$0 {}\n");
+    std::shared_ptr<const NodeUtils::ElementInfo> element;
+    std::unique_ptr<refactoring::RefactoringTypeProvider> provider;
+    NodeUtils::ReferenceSearch search = fixture.Search();
+    ASSERT_TRUE(NodeUtils::TryResolveNodeAt(fixture.Request(), search.Project, element, provider));
+    std::stop_source stop;
+    stop.request_stop();
+    search.Stop = stop.get_token();
+    for (std::size_t chunks : {1u, 4u}) {
+        search.Chunks = chunks;
+        EXPECT_THROW(NodeUtils::ResolveReferences(search, fixture.Request(), NodeUtils::ProjectScope, nullptr, element),
+                     quorvale::languageserver::jsonrpc::OperationCanceledException)
+            << chunks;
+        EXPECT_THROW(NodeUtils::ResolveImplementations(search, *element, NodeUtils::ProjectScope),
+                     quorvale::languageserver::jsonrpc::OperationCanceledException)
+            << chunks;
+    }
 }
 
 TEST(NodeUtilsReferencesTest, ReferencesBecomeFileLocations) {
