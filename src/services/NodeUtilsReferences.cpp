@@ -5,6 +5,7 @@
 #include "nodes/projection/TextMapping.h"
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/RefactoringFacts.h"
+#include "refactoring/helpers/NameUtils.h"
 #include "refactoring/visitors/FindNodeVisitor.h"
 #include "refactoring/visitors/FindReferenceVisitor.h"
 #include "services/ProtocolSpanUtils.h"
@@ -98,11 +99,7 @@ ResolveReferencesToNewClass(const NodeUtils::ReferenceSearch& search, const File
 } // namespace
 
 bool NodeUtils::IsConstructorName(std::u16string_view name) noexcept {
-    constexpr std::u16string_view constructor = u"__construct";
-    return name.size() == constructor.size() &&
-           std::equal(name.begin(), name.end(), constructor.begin(), [](char16_t a, char16_t b) {
-               return (a >= u'A' && a <= u'Z' ? static_cast<char16_t>(a + 32) : a) == b;
-           });
+    return php::refactoring::helpers::NameUtils::EqualsIgnoringCase(name, u"__construct");
 }
 
 bool NodeUtils::IsConstructor(const php::codesense::parser::INodeInfo& element) {
