@@ -243,6 +243,19 @@ TEST(WorkspaceCommandsTest, PeeksKeepTheirKindOfReference) {
     EXPECT_EQ(searches->Searched, 1);
 }
 
+TEST(WorkspaceCommandsTest, TheServersSearchesTakeTheEditorsElement) {
+    // The element a command names is the editor's record of a project file;
+    // the finders must reach that file's tree through it.
+    OpenFiles files{{"file:///w/s.php", "<?php\ntrait T {}\nclass C { use T; }\n"}};
+    std::shared_ptr<IPeekSearches> searches = IPeekSearches::Default();
+    auto trait = utils::NodeInfo::Create(&files.Project(), u"file:///w/s.php", u"T", u"", NodeKind::Type);
+    ASSERT_TRUE(trait);
+    std::vector<NodeReference> uses = searches->References(files.Server.server, files.Project(), *trait);
+    ASSERT_EQ(uses.size(), 2u); // the declaration and the use clause
+    EXPECT_TRUE(uses[0].IsDeclaration());
+    EXPECT_EQ(uses[1].File(), files.Node("file:///w/s.php"));
+}
+
 TEST(WorkspaceCommandsTest, PeekSendsTheLocationsOfItsElement) {
     OpenFiles files{{"file:///w/p.php", "<?php\nfunction f() {}\nclass B { function m() {} }\n"}};
     ServerFixture& s = files.Server;
