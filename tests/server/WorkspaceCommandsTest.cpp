@@ -243,6 +243,32 @@ TEST(WorkspaceCommandsTest, PeeksKeepTheirKindOfReference) {
     EXPECT_EQ(searches->Searched, 1);
 }
 
+TEST(WorkspaceCommandsTest, MemberReferencesOfAnOpenDocumentAreCountedByItsCounters) {
+    // Counters run where they are started; the server's own loops must not.
+    auto workers = std::make_shared<InlineWorkerFactory>();
+    workers->Run = false;
+    ServerFixture s(workers);
+    workers->Run = true;
+    s.Initialize(R"({"capabilities":{},"rootUri":"file:///w"})");
+    const std::string uri = "file:///w/count.php";
+    s.Open(uri, "<?php\nclass Base { function run() {} }\nfunction go(Base $b) { $b->run(); $b->run(); }\n");
+    s.DrainQueues();
+    auto searches = std::make_shared<FixedSearches>(); // finds nothing
+    PeekReferencesCommand peek(searches);
+    WorkspaceProject& project = s.server.RootProject();
+    auto method = utils::NodeInfo::Create(&project, text::Utf8ToUtf16(uri), u"run", u"Base", NodeKind::Method);
+    auto function = utils::NodeInfo::Create(&project, text::Utf8ToUtf16(uri), u"go", u"", NodeKind::Function);
+    ASSERT_TRUE(method && function);
+    EXPECT_EQ(peek.ResolveCountAsync(s.server, project, *method, {}), 2);
+    EXPECT_EQ(searches->Searched, 0);
+    EXPECT_EQ(peek.ResolveCountAsync(s.server, project, *function, {}), 0);
+    EXPECT_EQ(searches->Searched, 1);
+    // Closed, the document has no counters: the search counts.
+    s.Close(uri);
+    EXPECT_EQ(peek.ResolveCountAsync(s.server, project, *method, {}), 0);
+    EXPECT_EQ(searches->Searched, 2);
+}
+
 TEST(WorkspaceCommandsTest, TheServersSearchesTakeTheEditorsElement) {
     // The element a command names is the editor's record of a project file;
     // the finders must reach that file's tree through it.
