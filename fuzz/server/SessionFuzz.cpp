@@ -316,6 +316,23 @@ const Method kMethods[] = {
                 Quote(ToText(c.Input.ConsumeRandomLengthString(256))) + "}]}";
      }},
     {"quorvale/clearComposerCache", Kind::Notification, [](const Context&) { return std::string("null"); }},
+    {"textDocument/references", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) +
+                R"(,"context":{"includeDeclaration":true}})";
+     }},
+    {"textDocument/implementation", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"textDocument/documentHighlight", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
+    {"textDocument/linkedEditingRange", Kind::Request,
+     [](const Context& c) {
+         return R"({"textDocument":)" + c.TextDocument() + R"(,"position":)" + PositionJson(c.AnyPosition()) + "}";
+     }},
     {"workspace/executeCommand", Kind::Request,
      [](const Context& c) {
          static const char* const commands[] = {"quorvale:formatCode",      "QUORVALE:FORMATCODE",

@@ -15,6 +15,7 @@
 #include "server/CompletionHandlers.h"
 #include "server/FormattingHandlers.h"
 #include "server/NavigationHandlers.h"
+#include "server/ReferencesHandlers.h"
 #include "server/IFileSystem.h"
 #include "server/IWorkerFactory.h"
 #include "server/SemanticTokensHandlers.h"
@@ -153,6 +154,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);
     SemanticTokensHandlers::Register(*this);
+    ReferencesHandlers::Register(*this);
     CommandHandlers::Register(*this);
     RegisterWorkspaceMethods();
 }

@@ -45,7 +45,7 @@ class ITables;
 namespace quorvale::php::nodes::project {
 class IFileInfo;
 class IProject;
-} // namespace quorvale::php::nodes::project
+}
 
 namespace quorvale::php::syntax {
 class NamingContext;
@@ -204,8 +204,8 @@ public:
     /// The node's summary as Markdown (aliases followed, a constructor
     /// taking its class's), with the manual link and the returns line when
     /// asked for.
-    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project, bool showHelpLink,
-                                     bool showReturns);
+    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project,
+                                     bool showHelpLink, bool showReturns);
     /// "(kind) name".
     static std::u16string GetDefaultNodeDetail(const INode& node);
     /// The "@see" text as Markdown: a link, or the referenced declaration
@@ -318,6 +318,8 @@ public:
                                 int32_t scope);
     /// "__construct" in any letter case, as PHP names methods.
     static bool IsConstructorName(std::u16string_view name) noexcept;
+    /// A method of that name that belongs to exactly one type.
+    static bool IsConstructor(const php::codesense::parser::INodeInfo& element);
 
     // ---- symbols, selection ranges, token queries: NodeUtilsSymbols.cpp --
 

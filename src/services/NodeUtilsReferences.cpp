@@ -101,6 +101,11 @@ bool NodeUtils::IsConstructorName(std::u16string_view name) noexcept {
            });
 }
 
+bool NodeUtils::IsConstructor(const php::codesense::parser::INodeInfo& element) {
+    return IsKind(element, Kind::Method) && element.ElementName() && IsConstructorName(*element.ElementName()) &&
+           element.TypeNames().size() == 1;
+}
+
 bool NodeUtils::TryResolveNodeAt(const ElementRequest& request, const project::IProject* project,
                                  std::shared_ptr<const ElementInfo>& element,
                                  std::unique_ptr<RefactoringTypeProvider>& typeProvider) {
@@ -193,11 +198,9 @@ std::vector<NodeUtils::NodeReference> NodeUtils::ResolveReferences(const Referen
     const std::unique_ptr<RefactoringTypeProvider> provider = ProviderFor(search, *file);
     const FileList files = SearchFiles(search, element, scope);
     std::vector<NodeReference> found = Search(files, provider.get(), element, search.Chunks);
-    const std::vector<php::syntax::QualifiedName> types = element.TypeNames();
-    if (IsKind(element, Kind::Method) && element.ElementName() && IsConstructorName(*element.ElementName()) &&
-        types.size() == 1) {
-        std::vector<NodeReference> created = ResolveReferencesToNewClass(files, provider.get(), file, types.front(),
-                                                                         element.ElementSpan(), search.Chunks);
+    if (IsConstructor(element)) {
+        std::vector<NodeReference> created = ResolveReferencesToNewClass(
+            files, provider.get(), file, element.TypeNames().front(), element.ElementSpan(), search.Chunks);
         found.insert(found.end(), std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()));
     }
     return found;
