@@ -6,8 +6,11 @@
 //   references         names of calls, classes and members, spread over Database/Query/Builder.php
 //   documentHighlight  the same positions
 //   implementation     the names of Builder.php's method declarations and of the folder's interfaces
+//   codeLens           the lenses of 200 files of the folder, the server's 250 ms wait subtracted
+//   codeLensResolve    200 of those lenses, taken round-robin from the files
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/referencesBench.js [count]
-// Goals: references p95 <= 200 ms, documentHighlight p95 <= 10 ms, implementation p95 <= 100 ms.
+// Goals: references p95 <= 200 ms, documentHighlight p95 <= 10 ms, implementation p95 <= 100 ms,
+// codeLens p95 <= 20 ms after the wait, codeLensResolve p95 <= 200 ms.
 // Each kind is one entry of KINDS: a request kind of its own (rename, code
 // lenses) adds an entry there.
 const fs = require('node:fs');
@@ -20,6 +23,9 @@ const ROOT = '/usr/share/php/Illuminate';
 const BUILDER = path.join(ROOT, 'Database/Query/Builder.php');
 const COUNT = Number(process.argv[2]) || 200;
 const LOAD_STATUS = 'quorvale/loadStatus';
+// Code lenses answer only an editor with the peek view.
+const PEEK_LOCATIONS = 'quorvale/peekLocations';
+const CODE_LENS_WAIT_MS = 250;
 
 // `count` items spread evenly over `list`.
 const spread = (list, count) => Array.from({ length: count }, (_, i) => list[Math.floor((i * list.length) / count)]);
@@ -47,8 +53,10 @@ function declarationPositions(lines, pattern) {
     return found;
 }
 
-// One entry per request kind: `prepare(context)` gives the requests' params,
-// `answered(answer)` whether an answer found something.
+// One entry per request kind: `prepare(context, session)` gives the requests'
+// params (or a promise of them), `answered(answer)` whether an answer found
+// something; `waitMs` is a wait the server takes before it answers, left out
+// of the times.
 const KINDS = {
     references: {
         method: 'textDocument/references',
@@ -72,13 +80,35 @@ const KINDS = {
         },
         answered: (answer) => Array.isArray(answer) && answer.length > 0,
     },
+    codeLens: {
+        method: 'textDocument/codeLens',
+        waitMs: CODE_LENS_WAIT_MS,
+        prepare: ({ lensFiles }) => lensFiles.map((textDocument) => ({ textDocument })),
+        answered: (answer) => Array.isArray(answer) && answer.length > 0,
+    },
+    codeLensResolve: {
+        method: 'codeLens/resolve',
+        prepare: async ({ lensFiles }, session) => {
+            const lists = [];
+            for (const textDocument of lensFiles) {
+                const lenses = await session.connection.sendRequest('textDocument/codeLens', { textDocument });
+                lists.push((lenses || []).filter((lens) => !lens.command));
+            }
+            const picked = [];
+            for (let round = 0; picked.length < COUNT && lists.some((list) => list.length > round); ++round)
+                for (const list of lists)
+                    if (picked.length < COUNT && list[round]) picked.push(list[round]);
+            return picked;
+        },
+        answered: (answer) => Boolean(answer && answer.command),
+    },
 };
 
 async function measure(args) {
     const session = new LspSession(['--composerNodes', 'false', ...args]);
     const results = {};
     try {
-        await session.initialize({ clientFeatures: [LOAD_STATUS], 'php.version': '8.2' },
+        await session.initialize({ clientFeatures: [LOAD_STATUS, PEEK_LOCATIONS], 'php.version': '8.2' },
             { workspaceFolders: [{ uri: pathToFileURL(ROOT).href, name: 'Illuminate' }] });
         await session.waitFor((n) => n.method === LOAD_STATUS && n.params.isLoadPending === false &&
             n.params.pendingParse === 0, 300000);
@@ -96,10 +126,16 @@ async function measure(args) {
             session.open(uri, content);
             interfaces.push({ textDocument: { uri }, position: at[0] });
         }
+        // Files spread over the folder for the lenses, opened once.
+        const lensFiles = spread(phpFiles(ROOT).sort(), COUNT).map((file) => {
+            const uri = pathToFileURL(file).href;
+            session.open(uri, fs.readFileSync(file, 'utf8'));
+            return { uri };
+        });
         await session.connection.sendRequest('textDocument/documentSymbol', { textDocument: builder.document });
-        const context = { builder, interfaces };
+        const context = { builder, interfaces, lensFiles };
         for (const [kind, entry] of Object.entries(KINDS)) {
-            const requests = entry.prepare(context);
+            const requests = await entry.prepare(context, session);
             // Warm: the first request of a kind.
             await session.connection.sendRequest(entry.method, requests[0]);
             const times = [];
@@ -107,7 +143,7 @@ async function measure(args) {
             for (const params of requests) {
                 const start = process.hrtime.bigint();
                 const answer = await session.connection.sendRequest(entry.method, params);
-                times.push(ms(start));
+                times.push(Math.max(0, ms(start) - (entry.waitMs || 0)));
                 found += entry.answered(answer);
             }
             results[kind] = { times, found };

@@ -46,9 +46,13 @@ struct ServerFixture {
     ServiceContainer services = MakeServices();
     PhpLanguageServer server{MakeOptions(), &reader, &writer, services};
 
-    static ServiceContainer MakeServices() {
+    ServerFixture() = default;
+    /// With another worker factory than the manual one.
+    explicit ServerFixture(std::shared_ptr<IWorkerFactory> workers) : services(MakeServices(std::move(workers))) {}
+
+    static ServiceContainer MakeServices(std::shared_ptr<IWorkerFactory> workers = nullptr) {
         ServiceContainer services;
-        services.AddService<IWorkerFactory>(std::make_shared<ManualWorkerFactory>());
+        services.AddService<IWorkerFactory>(workers ? std::move(workers) : std::make_shared<ManualWorkerFactory>());
         services.AddService<IFileSystem>(std::make_shared<PhysicalFileSystem>());
         return services;
     }
