@@ -1,8 +1,10 @@
-// A text that is its own projection, and an even sample of a corpus folder,
-// for the tests that place editor positions in plain PHP files.
+// A text that is its own projection, an even sample of a corpus folder and a
+// project version, for the tests that place editor positions in plain PHP files.
 #pragma once
 
 #include "nodes/projection/ITextProjection.h"
+#include "text/Version.h"
+#include "types/nodes/EnvironmentInterfaces.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +24,17 @@ public:
 
 private:
     std::shared_ptr<const php::syntax::ILineBreaks> lines_;
+};
+
+/// A project of one PHP version, as the "php.version" setting makes it.
+class VersionEnvironment final : public php::nodes::environments::IPhpEnvironment {
+public:
+    explicit VersionEnvironment(std::u16string_view version)
+        : id_{u"PHP", {}, quorvale::text::Version::TryParse(version)} {}
+    const php::nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
+
+private:
+    php::nodes::environments::PhpEnvironmentId id_;
 };
 
 /// `count` PHP files spread evenly over the sorted list of `root`'s files;

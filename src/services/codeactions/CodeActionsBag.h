@@ -155,6 +155,10 @@ public:
     /// the auto-import mode's. A cancelled request throws.
     std::vector<protocol::CodeAction> GetCodeActions();
 
+    /// The range of `span` in the document, or none when it does not map
+    /// there (an insertion at the start of the document does).
+    static std::optional<protocol::Range> MapToDocument(php::syntax::Span span,
+                                                        const projection::ITextProjection& mapping);
     /// An edit of this document alone.
     std::shared_ptr<protocol::WorkspaceEdit> DocumentEdit(std::vector<protocol::TextEdit> edits) const;
     /// Throws the cancellation error when the request was cancelled.

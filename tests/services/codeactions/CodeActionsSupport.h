@@ -72,27 +72,43 @@ class Document {
 public:
     Document() : project_(php::controlflow::analysis::testing::FlowProject::CreateWithLibrary()) {}
 
+    /// The project's PHP version, as the "php.version" setting makes it.
+    void SetVersion(std::u16string_view version) {
+        project_->SetEnvironment(std::make_shared<services::testing::VersionEnvironment>(version));
+    }
+
     void AddOther(std::u16string path, std::u16string code) { others_.push_back(project_->Add(path, code)); }
 
-    void Open(std::u16string code, std::u16string path = u"/w/doc.php", bool asTemplate = false) {
-        if (auto at = code.find(u"$0"); at != std::u16string::npos) {
+    void Open(std::u16string code, std::u16string path = u"/w/doc.php", bool asTemplate = false,
+              php::syntax::LanguageFeatures level = php::syntax::LanguageFeatures::PhpLevel84) {
+        if (auto at = code.find(u"$0"); at != std::u16string::npos && markCaret_) {
             caret_ = static_cast<int32_t>(at);
             code.erase(at, 2);
         }
         code_ = code;
         path_ = path;
-        file_ = project_->Add(path, code);
+        file_ = project_->Add(path, code, level);
         text_ = std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, code, 0);
-        tokens_ =
-            std::make_shared<php::codesense::parser::TokensBuffer>(text_, php::syntax::LanguageFeatures::PhpLevel84);
+        tokens_ = std::make_shared<php::codesense::parser::TokensBuffer>(text_, level);
         if (asTemplate)
             mapping_ = std::make_unique<Template>(text_);
         else
             mapping_ = std::make_unique<services::testing::PlainText>(text_);
     }
 
+    /// Texts of real files keep "$0", which PHP code may hold.
+    void KeepCaretMarks() { markCaret_ = false; }
+    /// The request for `line` selected whole.
+    CodeActionsRequest LineRequest(int32_t line) const {
+        CodeActionsRequest request = Request();
+        request.Range = Range(Position(line, 0), Position(line + 1, 0));
+        return request;
+    }
+    int32_t LineCount() const { return text_->Count() + 1; }
+
     int32_t Offset(std::u16string_view marker) const { return static_cast<int32_t>(code_.find(marker)); }
     Span SpanOf(std::u16string_view marker) const { return Span(Offset(marker), static_cast<int32_t>(marker.size())); }
+    Span SpanOfRange(const Range& range) const { return utils::ProtocolSpanUtils::ToSpan(range, *text_); }
     Position At(int32_t offset) const { return utils::ProtocolSpanUtils::ToPosition(offset, *text_); }
 
     CodeActionsRequest Request() const {
@@ -155,6 +171,7 @@ private:
     std::u16string code_;
     std::u16string path_;
     int32_t caret_ = -1;
+    bool markCaret_ = true;
 };
 
 } // namespace quorvale::languageserver::codeactions::testing

@@ -163,6 +163,25 @@ TEST(CodeActionsBagTest, EqualTitlesMergeWithBothDiagnosticsOrTheLaterIsDropped)
     }
 }
 
+TEST(CodeActionsBagTest, EqualTitlesWhoseEditsOverlapAreNotMerged) {
+    // Nested closures both convert; together their edits would corrupt the file.
+    Document document;
+    document.Open(u"<?php\n$0$f = function () { return function () { return 1; }; };\n");
+    CodeActionsRequest request = document.Request();
+    const Span outer(document.Offset(u"function () { return function"),
+                     document.Offset(u"; };\n") + 3 - document.Offset(u"function () { return function"));
+    const Span inner = document.SpanOf(u"function () { return 1; }");
+    request.Sources.RegistryActions = Registry(
+        {{u"Convert to arrow function", KnownAction::ReplaceWithArrowFn, outer, u"fn() => function () { return 1; }"},
+         {u"Convert to arrow function", KnownAction::ReplaceWithArrowFn, inner, u"fn() => 1"}});
+    request.SupportsCommand = [](std::u16string_view) { return false; };
+    CodeActionsBag bag(std::move(request));
+    CodeActionsResolver::ResolveAstActions(bag);
+    const std::vector<CodeAction> actions = bag.GetCodeActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(document.Applied(actions[0]), "<?php\n$f = fn() => function () { return 1; };\n");
+}
+
 TEST(CodeActionsBagTest, RegistryActionsComeWithHintsAndDoNotShowLastUnlessTheirConventionIsNone) {
     Document document;
     document.Open(u"<?php\n$0$a = array(1);\n");
