@@ -18,6 +18,7 @@
 #include "text/Unicode.h"
 #include "text/Utf.h"
 #include "types/errors/ConventionUtils.h"
+#include "types/nodes/NodeInterfaces.h"
 
 #include <algorithm>
 #include <limits>
@@ -158,6 +159,38 @@ Span CodeActionsBag::GetSelectionSpanForContentSnapshot(const projection::ITextP
 void CodeActionsBag::ThrowIfCancelled() const {
     if (request_.Cancel.stop_requested())
         throw jsonrpc::OperationCanceledException();
+}
+
+const std::vector<std::shared_ptr<const php::nodes::INode>>&
+CodeActionsBag::Declarations(php::syntax::AliasKind kind) const {
+    const auto index = static_cast<std::size_t>(kind);
+    std::lock_guard held(declarationsLock_);
+    std::optional<std::vector<std::shared_ptr<const php::nodes::INode>>>& list = declarations_.at(index);
+    if (list)
+        return *list;
+    list.emplace();
+    const auto tables = request_.Project ? request_.Project->Tables() : nullptr;
+    const auto* nodes = dynamic_cast<const php::nodes::INodesCollection*>(tables.get());
+    if (!nodes)
+        return *list;
+    auto take = [&](const auto& all) {
+        list->reserve(all.size());
+        for (const auto& node : all)
+            if (node)
+                list->push_back(node);
+    };
+    switch (kind) {
+    case php::syntax::AliasKind::Type:
+        take(nodes->Types());
+        break;
+    case php::syntax::AliasKind::Function:
+        take(nodes->Functions());
+        break;
+    case php::syntax::AliasKind::Constant:
+        take(nodes->Constants());
+        break;
+    }
+    return *list;
 }
 
 std::shared_ptr<protocol::WorkspaceEdit> CodeActionsBag::DocumentEdit(std::vector<protocol::TextEdit> edits) const {

@@ -114,33 +114,6 @@ void PsrFixes(CodeActionsBag& bag, const CommonError& diagnostic, const errs::Ps
     }
 }
 
-/// The declarations of one kind in the project and its references.
-template <class Visit>
-void ForEachDeclaration(const php::nodes::project::IProject* project, AliasKind kind, Visit visit) {
-    if (!project)
-        return;
-    const auto tables = project->Tables();
-    const auto* nodes = dynamic_cast<const php::nodes::INodesCollection*>(tables.get());
-    if (!nodes)
-        return;
-    auto each = [&](const auto& list) {
-        for (const auto& node : list)
-            if (node)
-                visit(*node);
-    };
-    switch (kind) {
-    case AliasKind::Type:
-        each(nodes->Types());
-        break;
-    case AliasKind::Function:
-        each(nodes->Functions());
-        break;
-    case AliasKind::Constant:
-        each(nodes->Constants());
-        break;
-    }
-}
-
 const QualifiedName* NameOf(const php::nodes::INode* node) {
     const auto* named = node ? node->AsNodeWithQualifiedName() : nullptr;
     return named ? &named->QualifiedName() : nullptr;
@@ -271,12 +244,12 @@ void CodeActionsResolver::ResolveAstActions(CodeActionsBag& bag) {
 void CodeActionsResolver::SimpleNameActions(CodeActionsBag& bag, const NameInfo& name, AliasKind kind,
                                             const CommonError* diagnostic, const projection::ITextProjection* mapping,
                                             const php::syntax::NamingContext& naming) {
-    ForEachDeclaration(bag.Request().Project, kind, [&](const php::nodes::INode& node) {
-        const QualifiedName* declared = NameOf(&node);
+    for (const auto& node : bag.Declarations(kind)) {
+        const QualifiedName* declared = NameOf(node.get());
         // Most candidates fail the name test; nothing else is computed for them.
         if (declared && declared->Name() == name.Name)
-            SimpleNameActions(bag, name, kind, diagnostic, mapping, naming, &node);
-    });
+            SimpleNameActions(bag, name, kind, diagnostic, mapping, naming, node.get());
+    }
 }
 
 bool CodeActionsResolver::SimpleNameActions(CodeActionsBag& bag, const NameInfo& name, AliasKind kind,
@@ -412,10 +385,10 @@ void CodeActionsResolver::UnknownFunctionActions(CodeActionsBag& bag, const Comm
     const auto* element = ElementAt(bag.File(), diagnostic.Span());
     const std::optional<QualifiedName> currentNamespace =
         element ? php::controlflow::NameUtils::GetNamingContext(element).CurrentNamespace() : std::nullopt;
-    ForEachDeclaration(bag.Request().Project, AliasKind::Function, [&](const php::nodes::INode& node) {
-        const QualifiedName* declared = NameOf(&node);
+    for (const auto& node : bag.Declarations(AliasKind::Function)) {
+        const QualifiedName* declared = NameOf(node.get());
         if (!declared || declared->IsSimpleName() || !(declared->Name() == calledName.Name()))
-            return;
+            continue;
         const QualifiedName q = declared->WithFullyQualified(false);
         if (!CodeActionsHelper::ClashesWithFileDeclaration(&bag.File(), currentNamespace, q, AliasKind::Function))
             if (auto use =
@@ -431,7 +404,7 @@ void CodeActionsResolver::UnknownFunctionActions(CodeActionsBag& bag, const Comm
         const std::u16string fqn = QualifiedNameExtension::ToFQNString(q);
         bag.Add(NameAction(bag, fqn, {protocol::TextEdit(*range, fqn)}, 0, KnownAction::FQN_Function, &diagnostic),
                 &diagnostic, mapping);
-    });
+    }
 }
 
 } // namespace quorvale::languageserver::codeactions
