@@ -33,22 +33,7 @@ inline std::string U8(std::u16string_view text) {
     return quorvale::text::Utf16ToUtf8(text);
 }
 
-/// .editorconfig values by key.
-class Conventions final : public editorconfig::IConventionContext {
-public:
-    explicit Conventions(std::map<std::u16string, std::u16string> values) : values_(std::move(values)) {}
-    bool IsEmpty() override { return values_.empty(); }
-    bool TryGetConvention(std::u16string_view key, std::optional<std::u16string>& value) override {
-        auto found = values_.find(std::u16string(key));
-        if (found == values_.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-
-private:
-    std::map<std::u16string, std::u16string> values_;
-};
+using services::testing::Conventions;
 
 /// A template whose one piece of PHP is the whole text.
 class Template final : public projection::ITextProjection {

@@ -47,6 +47,19 @@ using testing::Conventions;
 using testing::Document;
 using testing::U8;
 
+/// Each action's title and the document after its edits; every kind must be
+/// `kind` unless it is null.
+std::vector<std::pair<std::string, std::string>>
+Offered(const Document& document, const std::vector<CodeAction>& actions, const char* kind = nullptr) {
+    std::vector<std::pair<std::string, std::string>> offered;
+    for (const CodeAction& action : actions) {
+        offered.push_back({U8(*action.title), document.Applied(action)});
+        if (kind)
+            EXPECT_EQ(U8(action.kind.value_or(u"")), kind) << offered.back().first;
+    }
+    return offered;
+}
+
 /// "title [kind]" per action, "*" before a preferred one.
 std::vector<std::string> Titles(const std::vector<CodeAction>& actions) {
     std::vector<std::string> titles;
@@ -469,10 +482,7 @@ TEST(NameActionsTest, UnknownClassNamesOfferImportQualificationShorteningAndCase
         Document document;
         document.AddOther(u"/w/other.php", row.other);
         document.Open(row.document);
-        std::vector<std::pair<std::string, std::string>> offered;
-        for (const CodeAction& action : UnknownTypeActions(document, row.written))
-            offered.push_back({U8(*action.title), document.Applied(action)});
-        EXPECT_EQ(offered, row.expected) << row.name;
+        EXPECT_EQ(Offered(document, UnknownTypeActions(document, row.written)), row.expected) << row.name;
     }
 }
 
@@ -499,12 +509,7 @@ TEST(NameActionsTest, ANameBeforeAnyPhpImportsInABlockOfItsOwnAndATemplateGetsNo
         const php::syntax::NamingContext global;
         CodeActionsResolver::SimpleNameActions(bag, NameInfo{Span(0, 3), php::syntax::Name(u"Foo")},
                                                php::syntax::AliasKind::Type, nullptr, document.Mapping(), global);
-        std::vector<std::pair<std::string, std::string>> offered;
-        for (const CodeAction& action : bag.GetCodeActions()) {
-            offered.push_back({U8(*action.title), document.Applied(action)});
-            EXPECT_EQ(U8(action.kind.value_or(u"")), "refactor") << row.name;
-        }
-        EXPECT_EQ(offered, row.expected) << row.name;
+        EXPECT_EQ(Offered(document, bag.GetCodeActions(), "refactor"), row.expected) << row.name;
     }
 }
 
@@ -579,12 +584,7 @@ TEST(NameActionsTest, FunctionsOfferTheImportAndTheQualificationAndTheManualsStu
         request.Sources.ErrorFixes = NoFixes();
         CodeActionsBag bag(std::move(request));
         CodeActionsResolver::ResolveErrorFixes(bag, row.error, document.Mapping());
-        std::vector<std::pair<std::string, std::string>> offered;
-        for (const CodeAction& action : bag.GetCodeActions()) {
-            offered.push_back({U8(*action.title), document.Applied(action)});
-            EXPECT_EQ(U8(action.kind.value_or(u"")), "quickfix") << row.name;
-        }
-        EXPECT_EQ(offered, row.expected) << row.name;
+        EXPECT_EQ(Offered(document, bag.GetCodeActions(), "quickfix"), row.expected) << row.name;
     }
 }
 
