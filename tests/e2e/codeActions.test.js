@@ -102,6 +102,11 @@ test('importClassCheck names the references to import and importClassResolve giv
         await withFolder({ 'lib/Foo.php': LIB, 'app.php': APP }, async (session, uri) => {
             const params = { document: { uri }, range: { start: { line: 0, character: 0 }, end: { line: 6, character: 0 } } };
             assert.deepStrictEqual(await request(session, 'quorvale/importClassCheck', params), ['Foo']);
+            // A fully qualified name needs no import.
+            const other = uri.replace('app.php', 'other.php');
+            session.open(other, '<?php\nnamespace App;\nnew \\Lib\\Foo();\nnew Bar();\nnew Bar();\n');
+            assert.deepStrictEqual(await request(session, 'quorvale/importClassCheck', { document: { uri: other },
+                range: { start: { line: 0, character: 0 }, end: { line: 5, character: 0 } } }), ['Bar']);
             const resolved = await request(session, 'quorvale/importClassResolve',
                 { document: { uri }, range: LINE_RANGE });
             assert.deepStrictEqual(summary(resolved), ['use Lib\\Foo [refactor]', '\\Lib\\Foo [refactor]']);
