@@ -12,6 +12,7 @@
 #include "server/FormattingHandlers.h"
 #include "server/PhpLanguageServer.h"
 #include "server/WorkspaceProject.h"
+#include "server/commands/FormatCodeCommand.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/PhpManualCollection.h"
@@ -98,6 +99,10 @@ std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
     request.AutoImportFqn = server.Options().AutoImport == 2;
     request.FunctionBooks = PhpManualCollection::Instance().FunctionBooks();
     request.IsCurrent = [document, text] { return document->ContentSnap() == text; };
+    // Inserted text takes the document's style.
+    request.Sources.FormatCommand = [](std::u16string_view uri, syntax::Span span) {
+        return std::optional<lsp::protocol::Command>(FormatCodeCommand::CreateCommand(uri, span));
+    };
     request.Sources.FileExists = [](std::u16string_view path) {
         std::error_code error;
         return std::filesystem::exists(std::filesystem::path(path), error) || error;

@@ -198,3 +198,29 @@ test('with "php.codeActions.enabled" off the answer is null', { timeout: 60000 }
         folder.dispose();
     }
 });
+
+test('a refactoring of the registry comes with its hint and the command that formats what it inserts',
+    { timeout: 60000 }, async () => {
+        const folder = makeFolder({ 'a.php': arrays(1) });
+        try {
+            await withSession([folder.root], { clientFeatures: [LOAD_STATUS, HIDE] }, async (session) => {
+                await waitForLoad(session, 30000);
+                const uri = folder.uriOf('a.php');
+                session.open(uri, arrays(1));
+                const actions = await request(session, 'textDocument/codeAction', {
+                    textDocument: { uri }, range: { start: { line: 1, character: 0 }, end: { line: 1, character: 0 } },
+                    context: { diagnostics: [] },
+                });
+                const short = actions.find((a) => a.edit && a.diagnostics.length === 1 && a.diagnostics[0].code === HINT);
+                assert.ok(short, JSON.stringify(actions));
+                assert.deepStrictEqual(short.edit.changes[uri].map((e) => e.newText), ['[0]']);
+                // [uri, start, end]: the inserted text, "[0]" at offset 12.
+                assert.deepStrictEqual(short.command.command, 'quorvale:formatCode');
+                assert.deepStrictEqual(short.command.arguments.slice(1), ['12', '15']);
+                assert.ok(actions.some((a) => a.command && a.command.command === HIDE &&
+                    a.title.startsWith('Do not show: ')), JSON.stringify(actions));
+            });
+        } finally {
+            folder.dispose();
+        }
+    });

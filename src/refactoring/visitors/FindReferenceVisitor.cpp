@@ -1,5 +1,6 @@
 #include "refactoring/visitors/FindReferenceVisitor.h"
 
+#include "nodes/LazyFileNode.h"
 #include "refactoring/NodeInfo.h"
 #include "refactoring/helpers/NameUtils.h"
 #include "syntax/ast/NodeCast.h"
@@ -20,6 +21,9 @@ FindReferenceVisitor::FindReferenceVisitor(const ITypeProvider* typeProvider, IR
 
 std::shared_ptr<const nodes::GlobalCodeNode>
 FindReferenceVisitor::ParsedFile(const std::shared_ptr<const nodes::project::IFileInfo>& file) {
+    // A file kept without its tree (closed in the editor) is parsed again.
+    if (const auto* lazy = dynamic_cast<const nodes::LazyFileNode*>(file.get()))
+        return lazy->Tree();
     return std::dynamic_pointer_cast<const nodes::GlobalCodeNode>(file);
 }
 

@@ -39,7 +39,8 @@ public:
     /// another collection fails with a not-supported error.
     std::vector<NodeReference> AsList();
 
-    /// The parsed file behind a file entry, sharing its ownership; null for others.
+    /// The parsed file behind a file entry, sharing its ownership (a file
+    /// kept without its tree gets it made again); null for others.
     static std::shared_ptr<const nodes::GlobalCodeNode>
     ParsedFile(const std::shared_ptr<const nodes::project::IFileInfo>& file);
     /// The file of a node info as a shared pointer; null when it has none.
