@@ -102,6 +102,11 @@ test('importClassCheck names the references to import and importClassResolve giv
         await withFolder({ 'lib/Foo.php': LIB, 'app.php': APP }, async (session, uri) => {
             const params = { document: { uri }, range: { start: { line: 0, character: 0 }, end: { line: 6, character: 0 } } };
             assert.deepStrictEqual(await request(session, 'quorvale/importClassCheck', params), ['Foo']);
+            // A fully qualified name needs no import.
+            const other = uri.replace('app.php', 'other.php');
+            session.open(other, '<?php\nnamespace App;\nnew \\Lib\\Foo();\nnew Bar();\nnew Bar();\n');
+            assert.deepStrictEqual(await request(session, 'quorvale/importClassCheck', { document: { uri: other },
+                range: { start: { line: 0, character: 0 }, end: { line: 5, character: 0 } } }), ['Bar']);
             const resolved = await request(session, 'quorvale/importClassResolve',
                 { document: { uri }, range: LINE_RANGE });
             assert.deepStrictEqual(summary(resolved), ['use Lib\\Foo [refactor]', '\\Lib\\Foo [refactor]']);
@@ -136,6 +141,84 @@ test('after an analysis the open file holds its actions as hints, of the last of
                     .map((n) => hintLines(n.params.diagnostics).length);
                 assert.ok(!published.includes(2), JSON.stringify(published));
                 assert.strictEqual(published[published.length - 1], 3);
+            });
+        } finally {
+            folder.dispose();
+        }
+    });
+
+test('a class that breaks the autoload rule offers the class rename and the file rename', { timeout: 120000 },
+    async () => {
+        const CLASS = '<?php\nnamespace App;\n\nclass Right {}\n';
+        const folder = makeFolder({
+            'composer.json': JSON.stringify({ autoload: { 'psr-4': { 'App\\': 'src/' } } }),
+            'src/Wrong.php': CLASS,
+        });
+        try {
+            await withSession([folder.root], { clientFeatures: [LOAD_STATUS] }, async (session) => {
+                await waitForLoad(session, 30000);
+                const uri = folder.uriOf('src/Wrong.php');
+                const from = session.notifications.length;
+                session.open(uri, CLASS);
+                await waitForPublish(session, uri, (ds) => ds.some((d) => d.code === 'PHP6609'), 30000, from,
+                    'PHP6609');
+                const actions = await request(session, 'textDocument/codeAction', {
+                    textDocument: { uri }, range: { start: { line: 3, character: 6 }, end: { line: 3, character: 6 } },
+                    context: { diagnostics: [] },
+                });
+                const psr = actions.filter((a) => a.title.startsWith('Rename '));
+                assert.deepStrictEqual(psr.map((a) => a.title),
+                    ["Rename class 'Right' to 'Wrong'", "Rename file 'Wrong.php' to 'Right.php'"], JSON.stringify(actions));
+                assert.deepStrictEqual(psr[1].edit.documentChanges, [{ kind: 'rename', oldUri: uri,
+                    newUri: folder.uriOf('src/Right.php'), options: { overwrite: false, ignoreIfExists: true } }]);
+                // A file of the expected name is never renamed over.
+                folder.write('src/Right.php', '<?php\n');
+                const again = await request(session, 'textDocument/codeAction', {
+                    textDocument: { uri }, range: { start: { line: 3, character: 6 }, end: { line: 3, character: 6 } },
+                    context: { diagnostics: [] },
+                });
+                assert.deepStrictEqual(again.filter((a) => a.title.startsWith('Rename ')).map((a) => a.title),
+                    ["Rename class 'Right' to 'Wrong'"]);
+            }, []);
+        } finally {
+            folder.dispose();
+        }
+    });
+
+test('with "php.codeActions.enabled" off the answer is null', { timeout: 60000 }, async () => {
+    const folder = makeFolder({ 'lib/Foo.php': LIB, 'app.php': APP });
+    try {
+        await withSession([folder.root], { 'php.codeActions.enabled': false }, async (session) => {
+            await waitForLoad(session, 30000);
+            const uri = folder.uriOf('app.php');
+            session.open(uri, APP);
+            assert.strictEqual(await codeActions(session, uri), null);
+        });
+    } finally {
+        folder.dispose();
+    }
+});
+
+test('a refactoring of the registry comes with its hint and the command that formats what it inserts',
+    { timeout: 60000 }, async () => {
+        const folder = makeFolder({ 'a.php': arrays(1) });
+        try {
+            await withSession([folder.root], { clientFeatures: [LOAD_STATUS, HIDE] }, async (session) => {
+                await waitForLoad(session, 30000);
+                const uri = folder.uriOf('a.php');
+                session.open(uri, arrays(1));
+                const actions = await request(session, 'textDocument/codeAction', {
+                    textDocument: { uri }, range: { start: { line: 1, character: 0 }, end: { line: 1, character: 0 } },
+                    context: { diagnostics: [] },
+                });
+                const short = actions.find((a) => a.edit && a.diagnostics.length === 1 && a.diagnostics[0].code === HINT);
+                assert.ok(short, JSON.stringify(actions));
+                assert.deepStrictEqual(short.edit.changes[uri].map((e) => e.newText), ['[0]']);
+                // [uri, start, end]: the inserted text, "[0]" at offset 12.
+                assert.deepStrictEqual(short.command.command, 'quorvale:formatCode');
+                assert.deepStrictEqual(short.command.arguments.slice(1), ['12', '15']);
+                assert.ok(actions.some((a) => a.command && a.command.command === HIDE &&
+                    a.title.startsWith('Do not show: ')), JSON.stringify(actions));
             });
         } finally {
             folder.dispose();
