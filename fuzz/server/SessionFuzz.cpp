@@ -316,6 +316,30 @@ const Method kMethods[] = {
                 Quote(ToText(c.Input.ConsumeRandomLengthString(256))) + "}]}";
      }},
     {"quorvale/clearComposerCache", Kind::Notification, [](const Context&) { return std::string("null"); }},
+    {"workspace/executeCommand", Kind::Request,
+     [](const Context& c) {
+         static const char* const commands[] = {"quorvale:formatCode",      "QUORVALE:FORMATCODE",
+                                                "quorvale:showMessage",     "quorvale:peekReferences",
+                                                "quorvale:peekBaseImplementation",
+                                                "quorvale:executeBladeSwitchViewClass", "quorvale:organizeUses",
+                                                "none"};
+         const std::string uri = "\"" + c.Target.Uri + "\"";
+         const std::string arguments =
+             c.Input.ConsumeBool() ? "[" + uri + ",\"0:0\"," + c.Word() + ",\"\",\"16\"]"
+                                   : "[" + uri + ",\"" + std::to_string(c.Input.ConsumeIntegralInRange<int>(-1, 99)) +
+                                         "\",\"" + std::to_string(c.Input.ConsumeIntegralInRange<int>(-1, 99)) + "\"]";
+         return R"({"command":")" + std::string(c.Input.PickValueInArray(commands)) + R"(","arguments":)" +
+                (c.Input.ConsumeBool() ? arguments : std::string("[]")) + "}";
+     }},
+    {"textDocument/codeLens", Kind::Request,
+     [](const Context& c) { return R"({"textDocument":)" + c.TextDocument() + "}"; }},
+    {"codeLens/resolve", Kind::Request,
+     [](const Context& c) {
+         return R"({"range":)" + c.Range() + R"(,"data":{"uri":")" + c.Target.Uri + R"(","codeLensCmd":)" +
+                std::to_string(c.Input.ConsumeIntegralInRange<int>(0, 5)) + R"(,"nodeKind":)" +
+                std::to_string(c.Input.ConsumeIntegralInRange<int>(0, 600)) + R"(,"elementName":)" + c.Word() +
+                R"(,"containingType":)" + c.Word() + "}}";
+     }},
 };
 
 const Method* FindMethod(std::u16string_view name) {

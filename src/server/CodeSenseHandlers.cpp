@@ -10,6 +10,7 @@
 #include "protocol/RpcContext.h"
 #include "server/ComposeTokensCache.h"
 #include "server/PhpLanguageServer.h"
+#include "server/RequestDelay.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/InlayHintProviderImpl.h"
@@ -52,14 +53,6 @@ void ThrowIfCancelled(const std::stop_token& cancel) {
 const lsp::services::InlayHintProviderImpl& InlayHints() {
     static const lsp::services::InlayHintProviderImpl provider;
     return provider;
-}
-
-/// Waits `delay`, or less when `cancel` asks to stop first.
-void Delay(std::chrono::milliseconds delay, const std::stop_token& cancel) {
-    std::mutex lock;
-    std::condition_variable_any woken;
-    std::unique_lock held(lock);
-    woken.wait_for(held, cancel, delay, [] { return false; });
 }
 
 ComposeTokensCache& KeptComposeTokens() {
@@ -143,7 +136,7 @@ std::vector<lsp::protocol::InlayHint> CodeSenseHandlers::ProcessInlayHints(PhpLa
                                                                            const lsp::protocol::InlayHintParams& params,
                                                                            std::stop_token cancel,
                                                                            std::chrono::milliseconds delay) {
-    Delay(delay, cancel);
+    RequestDelay(delay, cancel);
     ThrowIfCancelled(cancel);
     std::vector<lsp::protocol::InlayHint> hints;
     std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.TextDocument.Uri.value_or(u""));

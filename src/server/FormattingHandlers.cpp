@@ -322,6 +322,12 @@ void FormattingHandlers::AddOptions(std::vector<lsp::OptionDescriptor>& table,
     }
 }
 
+std::vector<Range> FormattingHandlers::FormatIgnoredRanges(codesense::parser::TokensBuffer& tokens,
+                                                           const ITextSnap& content,
+                                                           const lsp::projection::ITextProjection* projection) {
+    return IgnoredRanges(tokens, content, projection);
+}
+
 std::shared_ptr<settings::IFormatSettings> FormattingHandlers::GetFormatSettings(PhpLanguageServer& server,
                                                                                  const FormattingOptions* options,
                                                                                  PhpTextDocument& document) {

@@ -14,11 +14,16 @@
 #include "protocol/custom/PhpArtifact.h"
 #include "protocol/custom/PhpDocumentRangeFormattingParams.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "text/ITextSnap.h"
 
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
+
+namespace quorvale::languageserver::projection {
+class ITextProjection;
+}
 
 namespace quorvale::php::languageserver {
 
@@ -71,6 +76,11 @@ public:
     /// The settings of one document for one request.
     static std::shared_ptr<formatter::settings::IFormatSettings>
     GetFormatSettings(PhpLanguageServer& server, const FormattingOptions* options, PhpTextDocument& document);
+    /// The format-off regions of a parsed text as ranges of its document
+    /// (through the projection of a template, when given).
+    static std::vector<::quorvale::languageserver::protocol::Range>
+    FormatIgnoredRanges(codesense::parser::TokensBuffer& tokens, const text::snapshot::ITextSnap& content,
+                        const ::quorvale::languageserver::projection::ITextProjection* projection);
 };
 
 } // namespace quorvale::php::languageserver

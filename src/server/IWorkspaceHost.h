@@ -40,6 +40,9 @@ public:
     /// Asks the editor to fetch its inlay hints again (the workspace's
     /// declarations changed what they show).
     virtual void RequestInlayHintRefresh() {}
+    /// Asks the editor to fetch its code lenses again (reference counts
+    /// changed with the workspace).
+    virtual void RequestCodeLensRefresh() {}
 };
 
 } // namespace quorvale::php::languageserver

@@ -8,7 +8,10 @@
 #include "protocol/LanguageServerExtensions.h"
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
+#include "server/CodeLensProvider.h"
 #include "server/CodeSenseHandlers.h"
+#include "server/CommandHandlers.h"
+#include "server/commands/PeekCodeLensNodesCommand.h"
 #include "server/CompletionHandlers.h"
 #include "server/FormattingHandlers.h"
 #include "server/NavigationHandlers.h"
@@ -40,24 +43,6 @@ using lsp::protocol::ServerCapabilities;
 using Read = protocol::RpcContext::ReadInstance;
 using Write = protocol::RpcContext::WriteInstance;
 
-// The workspace commands, in the order the command table holds them.
-const std::vector<std::u16string>& CommandIds() {
-    static const std::vector<std::u16string> ids{u"quorvale:implementabstracts",
-                                                 u"quorvale:implementgettersetter",
-                                                 u"quorvale:implementctor",
-                                                 u"quorvale:organizeUses",
-                                                 u"quorvale:peekReferences",
-                                                 u"quorvale:peekImplementations",
-                                                 u"quorvale:peekTraitUses",
-                                                 u"quorvale:peekBaseImplementation",
-                                                 u"quorvale:adddocblock",
-                                                 u"quorvale:formatCode",
-                                                 u"quorvale:executeBladeSwitchViewClass",
-                                                 u"quorvale:extractfn",
-                                                 u"quorvale:showMessage"};
-    return ids;
-}
-
 // The server is not owned by the container: its entries alias nothing.
 template <class T>
 std::shared_ptr<T> Unowned(T* instance) {
@@ -76,6 +61,16 @@ PhpLanguageServer::PhpLanguageServer(ServerOptions options, MessageStreamReader*
     // Routines are analysed on demand by the flow area.
     quorvale::php::controlflow::analysis::FlowAnalysis::Install();
     completion_ = std::make_shared<CompletionState>(options_);
+    commands_ = std::make_unique<CommandTable>(CommandHandler::CollectCommands());
+    {
+        auto peek = [this](std::u16string_view name) {
+            return std::dynamic_pointer_cast<PeekCodeLensNodesCommand>(commands_->Shared(name));
+        };
+        codeLens_ = std::make_unique<CodeLensProvider>(
+            CodeLensProvider::Handlers{peek(PeekReferencesCommand::Name), peek(PeekBaseImplementationCommand::Name),
+                                       peek(PeekImplementationsCommand::Name), peek(PeekTraitUsesCommand::Name)});
+        noCodeLens_ = std::make_unique<EmptyCodeLensProvider>();
+    }
     // Registration only binds handlers to the server; it uses nothing below.
     RegisterMethods();
     services_.AddService<lsp::jsonrpc::ILanguageServer>(Unowned<lsp::jsonrpc::ILanguageServer>(this));
@@ -158,6 +153,7 @@ void PhpLanguageServer::RegisterPhpLanguageServerMethods() {
     ManualHandlers::Register(*this);
     ServerRequestsHandlers::Register(*this);
     SemanticTokensHandlers::Register(*this);
+    CommandHandlers::Register(*this);
     RegisterWorkspaceMethods();
 }
 
@@ -225,6 +221,25 @@ void PhpLanguageServer::RequestPeriodicStep() {
 void PhpLanguageServer::RequestInlayHintRefresh() {
     if (initialized_.load(std::memory_order_acquire) && !lifetime_.stop_requested())
         MessageWriter().SendInlayHintRefresh();
+}
+
+void PhpLanguageServer::RequestCodeLensRefresh() {
+    if (initialized_.load(std::memory_order_acquire) && !lifetime_.stop_requested())
+        MessageWriter().SendCodeLensRefresh();
+}
+
+const ICodeLensProvider& PhpLanguageServer::CodeLenses() const noexcept {
+    return CodeLensEnabled() ? *codeLens_ : *noCodeLens_;
+}
+
+CommandHandler::AnyValue PhpLanguageServer::ExecuteCommand(const std::optional<std::u16string>& command,
+                                                           const CommandHandler::Arguments& arguments) {
+    CommandHandler* handler = commands_->Find(command);
+    return handler ? handler->InvokeObj(*this, arguments) : CommandHandler::AnyValue();
+}
+
+IWorkerFactory& PhpLanguageServer::WorkerFactory() {
+    return ServiceProviderExtensions::GetServiceOrThrow<IWorkerFactory>(&services_);
 }
 
 void PhpLanguageServer::PeriodicStep() {
@@ -353,7 +368,7 @@ InitializeResult PhpLanguageServer::InitializationResponse(const InitializeParam
     caps.SemanticTokensProvider =
         lsp::protocol::SemanticTokensOptions{lsp::services::SemanticTokensProvider::Legend(), true, true};
     caps.foldingRangeProvider = true;
-    caps.ExecuteCommandProvider = ServerCapabilities::ExecuteCommandOptions{CommandIds()};
+    caps.ExecuteCommandProvider = ServerCapabilities::ExecuteCommandOptions{commands_->Names()};
     InitializeResult result;
     result.Capabilities = std::move(caps);
     return result;

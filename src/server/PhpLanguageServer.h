@@ -22,6 +22,7 @@
 #include "server/ServerOptions.h"
 #include "server/ServiceContainer.h"
 #include "server/WorkspaceProject.h"
+#include "server/commands/CommandHandler.h"
 #include "server/workspace/FileChangesWorker.h"
 #include "services/ExcludeCollection.h"
 #include "services/WorkspaceSymbolIndex.h"
@@ -37,6 +38,7 @@ namespace quorvale::php::languageserver {
 
 class CompletionState;
 class DirtyDocumentsSet;
+class ICodeLensProvider;
 class PhpTextDocument;
 
 class PhpLanguageServer final : public quorvale::languageserver::CommonLanguageServer,
@@ -89,6 +91,7 @@ public:
     void ReportException(const std::exception& failure) override { ReportException(failure, std::nullopt); }
     void RequestPeriodicStep() override;
     void RequestInlayHintRefresh() override;
+    void RequestCodeLensRefresh() override;
 
     // IFileChangesHost: the watched-file events of the editor.
     bool RaiseFileEvent(const quorvale::languageserver::protocol::FileEvent& event,
@@ -180,6 +183,17 @@ public:
     void ProcessPhpDocColorMode(const std::optional<std::u16string>& text);
     void ProcessCodeLensEnable(bool enabled);
     bool CodeLensEnabled() const noexcept { return codeLensEnabled_.load(std::memory_order_acquire); }
+    /// The lens provider of the current setting: the empty one while lenses
+    /// are off (the switch is the one atomic flag).
+    const ICodeLensProvider& CodeLenses() const noexcept;
+    /// The workspace commands by name.
+    const CommandTable& Commands() const noexcept { return *commands_; }
+    /// "workspace/executeCommand": the handler's result; null for a name
+    /// outside the table or a command whose handler does not exist yet.
+    CommandHandler::AnyValue ExecuteCommand(const std::optional<std::u16string>& command,
+                                            const CommandHandler::Arguments& arguments);
+    /// The factory the server's workers start through.
+    IWorkerFactory& WorkerFactory();
     /// The inlay-hint flag word of the settings, read under their lock.
     int32_t InlayHintFlags() const;
     /// The names "workspace/symbol" matches, kept between requests; loop thread only.
@@ -236,6 +250,9 @@ private:
     // "search.exclude", relative to the workspace folders.
     quorvale::php::languageserver::utils::ExcludeCollection searchExclude_;
     quorvale::languageserver::utils::WorkspaceSymbolIndex symbolIndex_;
+    std::unique_ptr<CommandTable> commands_;
+    std::unique_ptr<ICodeLensProvider> codeLens_;
+    std::unique_ptr<ICodeLensProvider> noCodeLens_;
     // Last: it ends its engine connections before the rest goes.
     std::shared_ptr<CompletionState> completion_;
 };

@@ -320,14 +320,15 @@ void WorkspaceProject::CheckIfUpdateCompleted() {
 
 void WorkspaceProject::OnUpdateCompleted() {
     // Other files changed, so the open documents' reference counts no longer
-    // hold (the code-lens refresh comes with code lens). What the hints show
-    // of other files' declarations may have changed too.
+    // hold, nor perhaps what the hints show of other files' declarations.
     host_.OpenedDocuments().ForEachDocument([](const auto& document) {
         if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
             php->DisposeReferencesCounter();
     });
-    if (&host_.RootProject() == this)
+    if (&host_.RootProject() == this) {
+        host_.RequestCodeLensRefresh();
         host_.RequestInlayHintRefresh();
+    }
     int32_t full = 2;
     if (loadState_.compare_exchange_strong(full, 1, std::memory_order_acq_rel))
         ReanalyseAll(false);

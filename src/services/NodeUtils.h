@@ -12,12 +12,16 @@
 #include "protocol/SymbolInformation.h"
 #include "protocol/SymbolKind.h"
 #include "protocol/custom/ResolveTokenResult.h"
-#include "codesense/completion/BoundNode.h"
+#include "refactoring/NodeInfo.h"
+#include "refactoring/NodeReference.h"
+#include "refactoring/RefactoringTypeProvider.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
 #include "types/nodes/NodeInterfaces.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +31,7 @@
 namespace quorvale::php::nodes {
 class GlobalCodeNode;
 class INode;
+class SemanticSourceUnit;
 namespace environments {
 class IPhpEnvironment;
 }
@@ -38,8 +43,9 @@ namespace quorvale::php::nodes::tables {
 class ITables;
 }
 namespace quorvale::php::nodes::project {
+class IFileInfo;
 class IProject;
-}
+} // namespace quorvale::php::nodes::project
 
 namespace quorvale::php::syntax {
 class NamingContext;
@@ -50,7 +56,12 @@ class LangElement;
 
 namespace quorvale::php::codesense::parser {
 class ICodeSenseNodeInfo;
+class INodeInfo;
 class TokensBuffer;
+} // namespace quorvale::php::codesense::parser
+
+namespace quorvale::languageserver::projection {
+class ITextProjection;
 }
 
 namespace quorvale::languageserver::utils {
@@ -193,8 +204,8 @@ public:
     /// The node's summary as Markdown (aliases followed, a constructor
     /// taking its class's), with the manual link and the returns line when
     /// asked for.
-    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project,
-                                     bool showHelpLink, bool showReturns);
+    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project, bool showHelpLink,
+                                     bool showReturns);
     /// "(kind) name".
     static std::u16string GetDefaultNodeDetail(const INode& node);
     /// The "@see" text as Markdown: a link, or the referenced declaration
@@ -237,6 +248,77 @@ public:
                                                                    php::codesense::parser::TokensBuffer& tokens,
                                                                    int32_t offset, int32_t position);
 
+    // ---- references and implementations: NodeUtilsReferences.cpp --------
+
+    /// The element a search starts from, as the element finder describes it.
+    using ElementInfo = php::refactoring::implementation::NodeInfo;
+    using NodeReference = php::refactoring::NodeReference;
+    using FileList = std::vector<std::shared_ptr<const php::nodes::project::IFileInfo>>;
+
+    /// The reference scopes: the element's own file; the project's files;
+    /// those of the project and of everything it references; the same over
+    /// the workspace project. Any other value searches no file.
+    enum ReferenceScope : int32_t { FileScope = 1, ProjectScope = 2, ReferencedScope = 3, WorkspaceScope = 4 };
+
+    /// What a search walks and leaves out, as the server sees it.
+    struct ReferenceSearch {
+        /// The project of the element's document: scopes 2 and 3 walk from it.
+        const php::nodes::project::IProject* Project = nullptr;
+        /// Scope 4 walks from this one (the server's workspace) instead.
+        const php::nodes::project::IProject* Workspace = nullptr;
+        /// Whether "search.exclude" leaves a file (by path) out; none keeps
+        /// every file. The element's own file is always searched.
+        std::function<bool(std::u16string_view path)> IsExcluded;
+        /// The file list is searched in this many pieces at once on the
+        /// shared pool, joined in file order; 1 searches on the caller's thread.
+        std::size_t Chunks = 1;
+    };
+
+    /// A caret in an open document.
+    struct ElementRequest {
+        /// The document's parsed tree.
+        std::shared_ptr<const php::nodes::GlobalCodeNode> File;
+        /// Maps the editor's text to the tree's (the document's unit).
+        const projection::ITextProjection* Mapping = nullptr;
+        protocol::Position Position;
+        /// Bit 1: a name written through a `use` alias stands for its target;
+        /// without it the alias is the element (rename).
+        int32_t Flags = 1;
+    };
+
+    /// The element at the caret (a loop keyword, "endforeach" too, becomes
+    /// "break", whose search finds the whole loop's keywords) and the type
+    /// provider, over `project`'s tables, that found it. False without a
+    /// tree, mapping or project, when the caret does not map into the tree or
+    /// names nothing.
+    static bool TryResolveNodeAt(const ElementRequest& request, const php::nodes::project::IProject* project,
+                                 std::shared_ptr<const ElementInfo>& element,
+                                 std::unique_ptr<php::refactoring::RefactoringTypeProvider>& typeProvider);
+    /// The references of the element at the caret over the files of `scope`
+    /// (references, highlights, linked editing, rename). `element` is the
+    /// element found, null when none was or `filter` refused it (then the
+    /// result is empty).
+    static std::vector<NodeReference> ResolveReferences(const ReferenceSearch& search, const ElementRequest& request,
+                                                        int32_t scope,
+                                                        const std::function<bool(const ElementInfo&)>& filter,
+                                                        std::shared_ptr<const ElementInfo>& element);
+    /// The references of a known element (code lenses, peek commands); a
+    /// constructor's are followed by the `new` expressions of its class.
+    /// Empty for an element without a file.
+    static std::vector<NodeReference>
+    ResolveReferences(const ReferenceSearch& search, const php::codesense::parser::INodeInfo& element, int32_t scope);
+    /// The subtypes of a type, the overrides of a method.
+    static std::vector<NodeReference> ResolveImplementations(const ReferenceSearch& search,
+                                                             const php::codesense::parser::INodeInfo& element,
+                                                             int32_t scope);
+    /// The files a search of `element` walks: chosen by scope, in project
+    /// order (each project once), without the excluded ones but the
+    /// element's own file.
+    static FileList SearchFiles(const ReferenceSearch& search, const php::codesense::parser::INodeInfo& element,
+                                int32_t scope);
+    /// "__construct" in any letter case, as PHP names methods.
+    static bool IsConstructorName(std::u16string_view name) noexcept;
+
     // ---- symbols, selection ranges, token queries: NodeUtilsSymbols.cpp --
 
     /// The outline of an open file: its types with their members, then its
@@ -263,6 +345,17 @@ public:
     /// A syntax element of an open document; false with the empty location
     /// otherwise.
     static bool TryGetLocation(const php::syntax::ast::LangElement& element, protocol::Location& location);
+    /// A reference's range in the document that shows its file: through the
+    /// projection of an open document, else over the lines of the file's
+    /// text. A reference without a parsed file fails as an invalid argument.
+    static protocol::Range GetRange(const NodeReference& reference);
+    /// One "file://" location per reference, in order.
+    static std::vector<protocol::Location> ToLocation(const std::vector<NodeReference>& references);
+    /// A span of a unit's text in the document that shows it: through
+    /// `mapping`, else the unit's own projection, else the unit's lines. An
+    /// invalid span gives the empty range.
+    static protocol::Location ToLocation(const php::nodes::SemanticSourceUnit& unit, php::syntax::Span span,
+                                         const projection::ITextProjection* mapping = nullptr);
     /// A "file://", "phar:///" or "phpmanual://" URI of the declaration, or none.
     static std::optional<std::u16string> TryGetUri(const INode& node);
     /// The innermost element holding the offset (ties to the later one); an

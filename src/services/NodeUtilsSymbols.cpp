@@ -12,6 +12,7 @@
 #include "nodes/TypeNode.h"
 #include "nodes/projection/ITextProjection.h"
 #include "nodes/projection/SourceUnitMapping.h"
+#include "nodes/projection/TextMapping.h"
 #include "services/PathUtils2.h"
 #include "services/ProtocolSpanUtils.h"
 #include "syntax/SyntaxFacts.h"
@@ -333,6 +334,42 @@ bool NodeUtils::TryGetLocation(const ast::LangElement& element, protocol::Locati
     location.Uri = PathUtils2::ToUri(semantic->FilePath());
     location.Range = MapSpan(*semantic, element.Span());
     return true;
+}
+
+protocol::Range NodeUtils::GetRange(const NodeReference& reference) {
+    const nodes::GlobalCodeNode* file = reference.File().get();
+    const auto* unit =
+        file ? dynamic_cast<const nodes::SemanticSourceUnit*>(file->Root().ContainingSourceUnit()) : nullptr;
+    if (!unit)
+        throw ArgumentException("reference", "The reference is not in a parsed file");
+    // A closed file's references (a search over the workspace finds them)
+    // take the lines of the text the file was parsed from.
+    return MapSpan(*unit, reference.Span());
+}
+
+std::vector<protocol::Location> NodeUtils::ToLocation(const std::vector<NodeReference>& references) {
+    std::vector<protocol::Location> locations;
+    locations.reserve(references.size());
+    for (const NodeReference& reference : references) {
+        protocol::Location location;
+        location.Range = GetRange(reference);
+        location.Uri = PathUtils2::ToUri(reference.File()->Root().ContainingSourceUnit()->FilePath());
+        locations.push_back(std::move(location));
+    }
+    return locations;
+}
+
+protocol::Location NodeUtils::ToLocation(const nodes::SemanticSourceUnit& unit, Span span,
+                                         const projection::ITextProjection* mapping) {
+    protocol::Location location;
+    location.Uri = PathUtils2::ToUri(unit.FilePath());
+    if (!span.IsValid())
+        return location;
+    if (mapping)
+        location.Range = ProtocolSpanUtils::ToProtocol(projection::TextMapping(*mapping).MapToSourceRange(span, false));
+    else
+        location.Range = MapSpan(unit, span);
+    return location;
 }
 
 ast::LangElement* NodeUtils::GetNodeAtPosition(ast::LangElement& root, int32_t offset) {

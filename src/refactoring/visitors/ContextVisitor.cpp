@@ -135,6 +135,12 @@ void ContextVisitor::VisitGlobalCode(GlobalCode& root, const nodes::GlobalCodeNo
 }
 
 void ContextVisitor::VisitSubtree(LangElement& scope, const nodes::GlobalCodeNode* file) {
+    // A whole file (the scope of an alias outside any namespace) is the
+    // file's own walk, which would otherwise find this walk in progress.
+    if (auto* root = NodeCast<GlobalCode>(&scope)) {
+        VisitGlobalCode(*root, file);
+        return;
+    }
     int expected = 0;
     if (!busy_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
         throw InvalidOperationException("Another thread is already using this object");
