@@ -82,8 +82,8 @@ std::string DescribeFlow(std::u16string_view snippet, const char16_t* version) {
     auto* function = dynamic_cast<ExtractFunctionCodeAction*>(resolved.Action.get());
     if (!function)
         return "constant";
-    auto analysis =
-        ExtractFlowAnalysis::Build(function->Elements(), ExtractFunctionCodeAction::BodyOwner(function->Container()));
+    auto analysis = ExtractFlowAnalysis::Build(
+        function->Elements(), ExtractFunctionCodeAction::BodyOwner(function->Container()), function->ByRef());
     std::string text = "in: " + Join(analysis->Inputs()) + " | out: " + Join(analysis->Outputs());
     if (analysis->HasReturn())
         text += " | return";
