@@ -175,6 +175,8 @@ TEST(ExtractActionsTest, NothingOffered) {
         {"a function declaration", u"‸function g() {}\necho 1;‸\n", "refused: not extractable"},
         {"the target of an assignment", u"‸$x‸ = 5;\n", "refused: context"},
         {"a property default", u"class C { public $p = ‸1 + 2‸; }\n", "refused: context"},
+        {"the only part of an interpolated string", u"$x = 1;\necho \"‸$x‸\";\n", "refused: context"},
+        {"the text of a heredoc", u"echo <<<EOT\n‸abc‸\nEOT;\n", "refused: context"},
         {"part of an interpolated string", u"$x = 1;\necho \"a ‸$x‸ b\";\n", "refused: not extractable"},
     };
     RunExtractTable(rows);

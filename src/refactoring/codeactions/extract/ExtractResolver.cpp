@@ -173,12 +173,9 @@ bool IsVariableLike(const Expression* expression) {
 /// is written, a constant expression, a part of an interpolated string, or
 /// a `break`/`continue` level.
 bool InFixedContext(Expression* expression) {
-    LangElement* child = expression;
-    for (LangElement* parent = expression->ContainingElement(); parent;
-         child = parent, parent = parent->ContainingElement()) {
-        if (dynamic_cast<StringEncapsedExpression*>(parent) && child != expression)
-            return true;
-        if (dynamic_cast<StringEncapsedExpression*>(parent) && dynamic_cast<ConcatEx*>(parent->AsExpression()))
+    for (LangElement* parent = expression->ContainingElement(); parent; parent = parent->ContainingElement()) {
+        // A part of a quoted string or heredoc: a call there is text.
+        if (dynamic_cast<StringEncapsedExpression*>(parent))
             return true;
         if (NodeCast<FormalParam>(parent) || NodeCast<AttributeGroup>(parent) || NodeCast<AttributeElement>(parent) ||
             NodeCast<StaticVarDecl>(parent) || dynamic_cast<TypeMemberDecl*>(parent) ||
@@ -262,9 +259,7 @@ Expression* ExtractResolver::SuggestNarrowExpression(LangElement* element) {
     }
     LangElement* subject = result ? result : element;
     if (auto* assign = dynamic_cast<AssignEx*>(subject)) {
-        std::u16string_view unused;
         const auto* target = dynamic_cast<const DirectVarUse*>(assign->Target());
-        (void)unused;
         if (target && !target->IsMemberOf())
             return assign->RValue();
     }
