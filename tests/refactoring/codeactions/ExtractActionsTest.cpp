@@ -143,6 +143,7 @@ TEST(ExtractActionsTest, NothingOffered) {
         {"inside a class constant", u"class C { const A = ‸1‸; }\n", "refused: not extractable"},
         {"true", u"$x = ‸true‸;\n", "refused: context"},
         {"null", u"$x = ‸null‸;\n", "refused: context"},
+        {"false in any case", u"$x = ‸FALSE‸;\n", "refused: context"},
         {"a whole case clause", u"switch ($k) {\n    ‸case 1:\n        echo 1;‸\n}\n", "refused: not extractable"},
         {"an empty statement", u"echo 1;\n‸;‸\n", "refused: not extractable"},
         {"break level", u"for (;;) { for (;;) { ‸break 2;‸ } }\n", "refused: not extractable"},
