@@ -370,8 +370,10 @@ TEST(BladeFeatureTest, HoverAndDefinition) {
 TEST(BladeFeatureTest, NegativePositionsAnswerNothing) {
     const Doubles doubles;
     const BladeFeature feature;
-    const Template page(u"@for\n<x-alert >\n");
-    for (const Position position : {Position(-1, 0), Position(0, -1), Position(-3, -3)}) {
+    // Clamped to their line's start, (2, -1) would stand in the tag's blanks
+    // and (4, -1) in the value naming "increment".
+    const Template page(u"@for\n <x-alert\n >\n<button wire:click=\"\nincrement\">\n", ViewPath);
+    for (const Position position : {Position(-1, 4), Position(2, -1), Position(4, -1)}) {
         Recorder recorder;
         EXPECT_FALSE(feature.TryResolveCompletion(recorder, page.Document(), doubles.Sources(true), position));
         BladeFeature::Definition definition;
