@@ -11,7 +11,6 @@
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/TextMapping.h"
-#include "nodes/projection/TextProjectionExtensions.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "nodes/projection/TrackingExtensions.h"
 #include "protocol/RpcContext.h"
@@ -215,14 +214,8 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
         std::shared_ptr<text::snapshot::ITextSnap> source = document->Snapshot();
         const bool valid = source && params.Position.Line >= 0 && params.Position.Character >= 0;
         const int32_t at = valid ? lsp::utils::ProtocolSpanUtils::GetPos(params.Position, *source) : -1;
-        // The mapping below moves a caret in markup to the nearest piece: PHP
-        // completes only inside a piece's code or right after its last
-        // character (a directive without code has an empty piece at its end).
-        using lsp::projection::TextProjectionExtensions;
-        int32_t piece = -1;
-        const bool inPhp =
-            valid && (TextProjectionExtensions::TryMapFromSource(*projection, at, false, piece) ||
-                      (at > 0 && TextProjectionExtensions::TryMapFromSource(*projection, at - 1, false, piece)));
+        // The mapping below moves a caret in markup to the nearest piece.
+        const bool inPhp = valid && lsp::utils::BladeFeature::IsInPhpPiece(*projection, at);
         const lsp::projection::TextMapping mapping(*unit);
         const text::LinePosition position = lsp::utils::ProtocolSpanUtils::ToLinePosition(params.Position);
         request.Offset = inPhp ? mapping.MapFromSource(position, true, true) : -1;

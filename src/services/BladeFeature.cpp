@@ -404,11 +404,15 @@ bool BladeFeature::IsInBladeHtml(const Document& document, protocol::Position po
     if (!source)
         return false;
     const int32_t at = ProtocolSpanUtils::GetPos(position, *source);
-    int32_t mapped = -1;
-    if (projection::TextProjectionExtensions::TryMapFromSource(*document.Projection, at, false, mapped))
+    if (IsInPhpPiece(*document.Projection, at))
         return false;
     offset = at;
     return true;
+}
+
+bool BladeFeature::IsInPhpPiece(const projection::ITextProjection& projection, int32_t offset) {
+    int32_t mapped = -1;
+    return offset > 0 && projection::TextProjectionExtensions::TryMapFromSource(projection, offset - 1, false, mapped);
 }
 
 bool BladeFeature::IsAfterBladeKeyword(std::u16string_view text, Span range, int32_t offset, Span& name) {

@@ -107,6 +107,10 @@ public:
     /// the caret is in markup, not in projected PHP. A negative line or
     /// character, or a projection without its template text, is no markup.
     static bool IsInBladeHtml(const Document& document, protocol::Position position, int32_t& offset);
+    /// The caret stands in PHP when the character before it is code copied
+    /// into the projection: the caret right after a directive's name, before
+    /// its argument, is markup, the caret at the end of a piece's code is PHP.
+    static bool IsInPhpPiece(const projection::ITextProjection& projection, int32_t offset);
     /// The directive name around `offset` within `range`: letters back from
     /// the offset to an "@" (not an escaped "@@"), then forward to the range
     /// end; false when anything else comes first.
