@@ -3,6 +3,8 @@
 // defined twice, and a Livewire "counter" whose class has a field and a method.
 #include "services/BladeFeature.h"
 
+#include "../flow/FlowTestSupport.h"
+
 #include "blade/keywords/KnownBladeKeywords.h"
 #include "services/BladeProjectionUtils.h"
 #include "services/ProtocolSpanUtils.h"
@@ -444,6 +446,32 @@ TEST(BladeFeatureTest, MarkupTokensAroundPhpPieces) {
               seen.end());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), std::pair{HtmlTokenCategory::TagName, std::u16string(u"div")}), 2);
     EXPECT_THROW(BladeProjectionUtils::TokenizeHtmlInProjection(nullptr), quorvale::ArgumentNullException);
+}
+
+// Livewire is there when the project's tables know its component class; a
+// project's providers start with the feature's own directives.
+TEST(BladeFeatureTest, LivewireAndTheSourcesOfAProject) {
+    using quorvale::php::controlflow::analysis::testing::FlowProject;
+    auto plain = FlowProject::Create();
+    plain->Add(u"/w/a.php", u"<?php\nnamespace App;\nclass Component {}\n");
+    auto livewire = FlowProject::Create();
+    livewire->Add(u"/w/c.php", u"<?php\nnamespace Livewire;\nabstract class Component {}\n");
+    EXPECT_FALSE(BladeFeature::HasLivewire(nullptr));
+    EXPECT_FALSE(BladeFeature::HasLivewire(plain.get()));
+    EXPECT_TRUE(BladeFeature::HasLivewire(livewire.get()));
+
+    const BladeFeature feature({std::make_shared<FakeDirectives>()});
+    const BladeFeature::Sources sources = feature.SourcesOf(livewire.get());
+    EXPECT_EQ(sources.Directives.size(), 1u);
+    EXPECT_TRUE(sources.Components.empty());
+    // Unset, Livewire is read from the tables: a plain tag gets the wire names.
+    EXPECT_FALSE(sources.Livewire);
+    const Template page(u"<div $0>");
+    Recorder recorder;
+    ASSERT_TRUE(feature.TryResolveCompletion(recorder, page.Document(), sources, page.At()));
+    EXPECT_EQ(recorder.Labels(), WireNames());
+    Recorder none;
+    EXPECT_FALSE(feature.TryResolveCompletion(none, page.Document(), feature.SourcesOf(plain.get()), page.At()));
 }
 
 } // namespace
