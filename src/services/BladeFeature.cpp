@@ -484,13 +484,27 @@ bool BladeFeature::TryResolveInTagToken(const projection::ITextProjection& proje
     return true;
 }
 
+namespace {
+
+// The caret's offset in markup with the template's text.
+bool ReadMarkup(const BladeFeature::Document& document, protocol::Position position, int32_t& offset,
+                std::shared_ptr<const text::snapshot::ITextSnap>& source, std::u16string& text) {
+    if (!BladeFeature::IsInBladeHtml(document, position, offset))
+        return false;
+    source = SourceOf(*document.Projection);
+    text = TextSnapExtensions::GetText(*source);
+    return true;
+}
+
+} // namespace
+
 bool BladeFeature::TryResolveCompletion(ICompletionTarget& target, const Document& document, const Sources& sources,
                                         protocol::Position position) const {
     int32_t offset = -1;
-    if (!IsInBladeHtml(document, position, offset))
+    std::shared_ptr<const text::snapshot::ITextSnap> source;
+    std::u16string text;
+    if (!ReadMarkup(document, position, offset, source, text))
         return false;
-    std::shared_ptr<const text::snapshot::ITextSnap> source = SourceOf(*document.Projection);
-    const std::u16string text = TextSnapExtensions::GetText(*source);
     Span name;
     if (IsAfterBladeKeyword(text, Span::FromBounds(0, offset), offset, name)) {
         target.ResolveBladeCompletionItems(name, ResolveBladeKeywords(sources));
@@ -556,10 +570,10 @@ bool BladeFeature::TryResolveDefinition(const Document& document, const Sources&
                                         Definition& definition) const {
     definition = Definition();
     int32_t offset = -1;
-    if (!IsInBladeHtml(document, position, offset))
+    std::shared_ptr<const text::snapshot::ITextSnap> source;
+    std::u16string text;
+    if (!ReadMarkup(document, position, offset, source, text))
         return false;
-    std::shared_ptr<const text::snapshot::ITextSnap> source = SourceOf(*document.Projection);
-    const std::u16string text = TextSnapExtensions::GetText(*source);
     Span name;
     if (IsAfterBladeKeyword(text, Span::FromBounds(0, static_cast<int32_t>(text.size())), offset, name)) {
         const std::u16string_view typed = Slice(text, name);
