@@ -2,7 +2,7 @@
 // the known Blade directives, then those the project's frameworks add.
 #pragma once
 
-#include "services/BladeProviders.h"
+#include "services/IBladeDirectivesProvider.h"
 
 #include <memory>
 

@@ -12,7 +12,9 @@
 #include "protocol/MarkedString.h"
 #include "protocol/Position.h"
 #include "protocol/Range.h"
-#include "services/BladeProviders.h"
+#include "services/BladeComponentMeta.h"
+#include "services/IBladeComponentsProvider.h"
+#include "services/IBladeDirectivesProvider.h"
 #include "text/Span.h"
 
 #include <cstdint>

@@ -1,19 +1,12 @@
-// What a project's framework support tells the template features: its Blade
-// and Livewire components and its Blade directives. A framework object of
-// the project offers them by implementing the provider interfaces below.
+// One component of a project as the template features see it: a Blade
+// component ("<x-...>") or a Livewire component ("<livewire:...>").
 #pragma once
-
-#include "blade/keywords/BladeKeywordMeta.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace quorvale::php::nodes::project {
-class IProject;
-}
 
 namespace quorvale::languageserver::utils {
 
@@ -63,26 +56,5 @@ private:
 };
 
 using BladeComponentList = std::vector<std::shared_ptr<const BladeComponentMeta>>;
-
-/// Offered by a framework object that knows components.
-class IBladeComponentsProvider {
-public:
-    virtual ~IBladeComponentsProvider() = default;
-    /// Appends the Blade components; false when the provider has none to give
-    /// (no such collection).
-    virtual bool Components(BladeComponentList& into) const = 0;
-    /// Appends the Livewire components; false when there is no such collection.
-    virtual bool LivewireViews(BladeComponentList& into) const = 0;
-};
-
-/// Offered by a framework object (or the server) that knows directives.
-class IBladeDirectivesProvider {
-public:
-    virtual ~IBladeDirectivesProvider() = default;
-    /// Appends the directives of `project` in the provider's order; each
-    /// stays valid while the provider and the project do.
-    virtual void Directives(const php::nodes::project::IProject* project,
-                            std::vector<const php::blade::keywords::BladeKeywordMeta*>& into) const = 0;
-};
 
 } // namespace quorvale::languageserver::utils
