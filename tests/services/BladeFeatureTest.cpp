@@ -386,6 +386,13 @@ TEST(BladeFeatureTest, NegativePositionsAnswerNothing) {
         EXPECT_FALSE(feature.TryResolveDefinition(page.Document(), doubles.Sources(true), position, definition));
         EXPECT_FALSE(definition.Title);
     }
+    // A projection whose template text was freed answers nothing either.
+    const auto freed = page.Projection->WithoutSnapshots();
+    const BladeFeature::Document document{page.Path, freed.get()};
+    Recorder recorder;
+    EXPECT_FALSE(feature.TryResolveCompletion(recorder, document, doubles.Sources(true), Position(0, 4)));
+    BladeFeature::Definition definition;
+    EXPECT_FALSE(feature.TryResolveDefinition(document, doubles.Sources(true), Position(0, 2), definition));
 }
 
 TEST(BladeFeatureTest, OtherComponentsOfTheSameId) {
@@ -446,6 +453,10 @@ TEST(BladeFeatureTest, MarkupTokensAroundPhpPieces) {
               seen.end());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), std::pair{HtmlTokenCategory::TagName, std::u16string(u"div")}), 2);
     EXPECT_THROW(BladeProjectionUtils::TokenizeHtmlInProjection(nullptr), quorvale::ArgumentNullException);
+    // Without the template's text there is no markup to read.
+    const auto freed = page.Projection->WithoutSnapshots();
+    BladeProjectionUtils::HtmlTokens none = BladeProjectionUtils::TokenizeHtmlInProjection(freed.get());
+    EXPECT_FALSE(none.Next(token));
 }
 
 // Livewire is there when the project's tables know its component class; a
