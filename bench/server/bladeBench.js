@@ -6,27 +6,13 @@
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/bladeBench.js
 // Goal: p95 <= 5 ms for each request.
 const fs = require('node:fs');
-const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { LspSession } = require('../../tests/e2e/lspSession');
-const { percentile } = require('./benchSupport');
+const { percentile, phpFiles } = require('./benchSupport');
 
 const ROOT = '/usr/share/php';
 const PER_KIND = 10;
 const REPEAT = 5;
-
-function templates(folder) {
-    const found = [];
-    const walk = (dir) => {
-        for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-            const full = path.join(dir, entry.name);
-            if (entry.isDirectory()) walk(full);
-            else if (entry.name.endsWith('.blade.php')) found.push(full);
-        }
-    };
-    walk(folder);
-    return found.sort();
-}
 
 /// Carets after directive names and inside tag names, PER_KIND of each at most.
 function carets(text) {
@@ -48,7 +34,7 @@ async function main() {
     let files = 0;
     try {
         await session.initialize({ 'php.version': '8.2' });
-        for (const file of templates(ROOT)) {
+        for (const file of phpFiles(ROOT).filter((name) => name.endsWith('.blade.php'))) {
             const text = fs.readFileSync(file, 'utf8');
             const uri = pathToFileURL(file).href;
             session.open(uri, text);
