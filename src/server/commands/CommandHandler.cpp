@@ -25,7 +25,7 @@ std::vector<CommandHandler::Entry> CommandHandler::CollectCommands() {
         {PeekBaseImplementationCommand::Name, std::make_shared<PeekBaseImplementationCommand>(searches)},
         {u"quorvale:adddocblock", nullptr},
         {FormatCodeCommand::Name, std::make_shared<FormatCodeCommand>()},
-        {SwitchBladeViewClass::Name, std::make_shared<SwitchBladeViewClass>()},
+        {SwitchBladeViewClass::Name, std::make_shared<SwitchBladeViewClass>(SwitchBladeViewClass::BladeComponents())},
         {ExtractFunctionCommand::Name, std::make_shared<ExtractFunctionCommand>()},
         {ShowMessageCommand::Name, std::make_shared<ShowMessageCommand>()},
     };

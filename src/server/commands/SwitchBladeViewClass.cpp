@@ -1,12 +1,23 @@
 #include "server/commands/SwitchBladeViewClass.h"
 
 #include "server/PhpLanguageServer.h"
+#include "server/WorkspaceProject.h"
+#include "services/BladeFeature.h"
 
 namespace quorvale::php::languageserver {
 
 using ::quorvale::languageserver::protocol::Location;
 
 SwitchBladeViewClass::SwitchBladeViewClass(ComponentFiles components) : components_(std::move(components)) {}
+
+SwitchBladeViewClass::ComponentFiles SwitchBladeViewClass::BladeComponents() {
+    return [](WorkspaceProject& project, std::u16string_view path) {
+        std::vector<std::optional<std::u16string>> files;
+        for (const auto& component : ::quorvale::languageserver::utils::BladeFeature::SelectOtherComponentsWithTheSameId(&project, path))
+            files.push_back(component ? component->FilePath : std::nullopt);
+        return files;
+    };
+}
 
 std::vector<Location> SwitchBladeViewClass::Invoke(PhpLanguageServer& server, const Arguments& arguments) {
     std::vector<Location> locations;

@@ -27,6 +27,8 @@ public:
 
     /// Without `components` no file is a known component.
     explicit SwitchBladeViewClass(ComponentFiles components = {});
+    /// The components the Blade feature knows in the project.
+    static ComponentFiles BladeComponents();
 
     std::u16string_view Command() const noexcept override { return Name; }
     /// Arguments [path]: one location with the empty range per other
