@@ -26,9 +26,9 @@
 #include "server/VersionStamp.h"
 #include "server/workspace/FolderEnumerator.h"
 #include "server/workspace/IWorkspacePipeline.h"
-#include "types/nodes/ProjectAnalysisDriver.h"
 #include "support/ClientUri.h"
 #include "text/EventSource.h"
+#include "types/nodes/ProjectAnalysisDriver.h"
 
 #include <atomic>
 #include <chrono>
@@ -195,8 +195,7 @@ public:
                                    bool flag) override;
     nodes::project::FileSequence EnumerateFiles(const std::u16string& extension) override;
     void EnumerateFiles(const FileAction& fileAction, const std::optional<std::u16string>& startFolder,
-                        const std::u16string& pattern, const FileFilter& filter,
-                        std::stop_token cancellation) override;
+                        const std::u16string& pattern, const FileFilter& filter, std::stop_token cancellation) override;
 
     // --- Archives ------------------------------------------------------------------
 
@@ -225,8 +224,9 @@ public:
     void ReanalyseAll(bool force);
     void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) override;
     /// The file's analysis diagnostics; none stands for an empty list.
-    void UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
-                              std::shared_ptr<const std::vector<php::controlflow::analysis::errors::CommonError>> errors);
+    void
+    UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
+                         std::shared_ptr<const std::vector<php::controlflow::analysis::errors::CommonError>> errors);
     /// A file's analysed diagnostics followed by its unused use directives
     /// (open files only).
     void UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
@@ -237,6 +237,8 @@ public:
     int32_t WarningFlags(const syntax::SourceUnit* unit) const override;
     int32_t WarningFlags() const override { return WarningFlags(nullptr); }
     bool IsOpenedInEditor(const IFileInfo& node) const override;
+    /// A text of an open document that the editor changed since the open.
+    bool IsEditedInEditor(const IFileInfo& node) const;
     bool IsUserIdle() const override;
     /// The conventions of a file: the problem selectors and the folder's
     /// .editorconfig. Null for none.

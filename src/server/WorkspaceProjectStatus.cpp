@@ -103,10 +103,17 @@ void WorkspaceProject::EnqueueNode(const std::shared_ptr<const IFileInfo>& node)
     busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
     if (!node || IsDisposed())
         return;
-    if (ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
-        analysisQueue_->Enqueue(node);
-    else
+    if (!ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
         UpdateAnalysisErrors(node, nullptr);
+    else if (IsEditedInEditor(*node))
+        // The user waits for it after the typing pause. A list that comes
+        // after a later edit is held back by the publisher until that edit's
+        // parse. (The analysis of a text as opened follows the publish of
+        // its syntax errors: gathered with its burst, it does not cross the
+        // client's first edit made in answer to that publish.)
+        analysisQueue_->EnqueueAtOnce(node);
+    else
+        analysisQueue_->Enqueue(node);
 }
 
 void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) {
@@ -225,6 +232,12 @@ int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {
 
 bool WorkspaceProject::IsOpenedInEditor(const IFileInfo& node) const {
     return IsLiveUnit(PhpSourceUnit::OfNode(&node));
+}
+
+bool WorkspaceProject::IsEditedInEditor(const IFileInfo& node) const {
+    const PhpSourceUnit* unit = PhpSourceUnit::OfNode(&node);
+    const std::shared_ptr<PhpTextDocument> document = unit ? unit->Document() : nullptr;
+    return document && document->IsLive() && document->IsEdited();
 }
 
 bool WorkspaceProject::IsUserIdle() const {
