@@ -254,6 +254,15 @@ public:
     LoadStatusParams LastLoadStatus() const;
     /// The periodic step's turn of the project.
     void DoEvents();
+    /// What a parse of an open document replaced (its former tree, tens of
+    /// mebibytes for a large file): held until `ReleaseRetired`, so that
+    /// freeing it does not delay the publish of the new text's diagnostics.
+    /// Asks for a periodic step. `large`: the parse read a text of a
+    /// mebibyte or more.
+    void RetireLater(std::vector<std::shared_ptr<const void>> replaced, bool large);
+    /// Frees what was retired; true when that came from the parse of a
+    /// large text (the freed pages are worth giving back).
+    bool ReleaseRetired();
     void CheckIfUpdateCompleted() override;
     LoadStatusEvent& LoadStatusUpdate() noexcept { return loadStatusUpdate_; }
     int32_t LoadState() const noexcept { return loadState_.load(std::memory_order_acquire); }
@@ -354,6 +363,11 @@ private:
     uint64_t updateCompletedToken_ = 0;
     uint64_t nodeRemovedToken_ = 0;
     uint64_t environmentToken_ = 0;
+
+    // Guards `retired_`, what parses replaced and the periodic step frees.
+    std::mutex retiredLock_;
+    std::vector<std::shared_ptr<const void>> retired_;
+    bool retiredLarge_ = false;
 
     // Removals while reads may be under way, with their steady-clock ticks;
     // forgotten when no read or parse is pending (a removal, `DoEvents`).

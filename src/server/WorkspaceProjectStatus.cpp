@@ -23,6 +23,7 @@
 
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace quorvale::php::languageserver {
 
@@ -219,6 +220,30 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
     errors_.UpdateAnalysisErrors(errors ? std::move(errors) : std::make_shared<const ErrorList>(), shared, live);
     if (shows)
         host_.RequestPeriodicStep();
+}
+
+void WorkspaceProject::RetireLater(std::vector<std::shared_ptr<const void>> replaced, bool large) {
+    {
+        std::lock_guard lock(retiredLock_);
+        for (auto& held : replaced)
+            if (held)
+                retired_.push_back(std::move(held));
+        retiredLarge_ = retiredLarge_ || large;
+    }
+    host_.RequestPeriodicStep();
+}
+
+bool WorkspaceProject::ReleaseRetired() {
+    std::vector<std::shared_ptr<const void>> retired;
+    bool large = false;
+    {
+        std::lock_guard lock(retiredLock_);
+        retired.swap(retired_);
+        large = std::exchange(retiredLarge_, false);
+    }
+    // Freed outside the lock: a large tree takes a while.
+    retired.clear();
+    return large;
 }
 
 int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {

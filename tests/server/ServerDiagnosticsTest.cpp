@@ -94,6 +94,30 @@ TEST(ServerDiagnosticsTest, ATextPassedOverReleasesTheHeldFile) {
     EXPECT_FALSE(s.server.RootProject().Errors().IsHeld(path));
 }
 
+// The tree a parse replaces is freed after the new text's diagnostics are
+// out, by the periodic step, whoever parsed.
+TEST(ServerDiagnosticsTest, AReplacedTreeIsFreedAfterThePublish) {
+    const std::u16string path = u"file:///w/a.php";
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///w"})");
+    WorkspaceProject& project = s.server.RootProject();
+    s.Open("file:///w/a.php", "<?php\n$a = 1;\n");
+    s.server.PollAsync();
+    s.DrainQueues(); // the queued analysis holds the node too
+    std::weak_ptr<const WorkspaceProject::IFileInfo> first = project.GetNode(path);
+    ASSERT_FALSE(first.expired());
+    // A request parses the edited text.
+    // A tree with a declaration error: it is stored and published.
+    s.ReplaceText("file:///w/a.php", 2, "<?php\nclass A { function f(); }\n");
+    s.server.GetOpenedDocument(path)->ParseDirty(u"test");
+    ASSERT_NE(project.GetNode(path).get(), first.lock().get());
+    EXPECT_FALSE(first.expired()) << "freed before the publish";
+    s.server.PollAsync();
+    EXPECT_EQ(s.Take(kPublish).size(), 1u);
+    s.server.PeriodicStep();
+    EXPECT_TRUE(first.expired());
+}
+
 TEST(ServerDiagnosticsTest, OpenFixAndClose) {
     ServerFixture s;
     s.Initialize(R"({"rootUri":"file:///w","initializationOptions":{"php.version":"8.2"}})");

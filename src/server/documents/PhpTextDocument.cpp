@@ -324,6 +324,17 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     // A text read from disk that the project refused (a later text or a
     // removal came first) publishes nothing.
     bool accepted = live || !project_;
+    // The units this parse replaces, and the file's former node: the project
+    // frees them after the publish (the former tree of a large file takes
+    // longer to free than the new one to publish).
+    std::vector<std::shared_ptr<const void>> replaced;
+    if (live && project_) {
+        std::lock_guard lock(stateLock_);
+        replaced.push_back(currentUnit_);
+        replaced.push_back(lastContentUnit_);
+    }
+    if (live && project_ && hasTree)
+        replaced.push_back(project_->GetNode(Uri().ToString()));
     if (hasTree) {
         {
             std::lock_guard lock(stateLock_);
@@ -353,6 +364,8 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     // published with them.
     if (isContent)
         Settle(snapshot);
+    if (!replaced.empty())
+        project_->RetireLater(std::move(replaced), snapshot->TextLength() >= LargeTextLength);
     return hasTree;
 }
 
