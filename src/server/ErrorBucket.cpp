@@ -78,16 +78,21 @@ void ErrorBucket::UpdateAnalysisErrors(std::shared_ptr<const ErrorList> errors,
     UpdateErrors(std::move(errors), FileErrors::AnalysisErrors, std::move(unit), live);
 }
 
+ErrorBucket::Entries::iterator ErrorBucket::FindTakingHeld(const std::u16string& key, bool& held) {
+    held = TakeHeld(key);
+    auto entry = errors_.find(key);
+    // The client still shows what it had before the held lists.
+    if (entry == errors_.end() && held)
+        MarkChanged(dirty_, key, nullptr);
+    return entry;
+}
+
 void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
     std::lock_guard lock(lock_);
-    const std::u16string key(path);
-    const bool held = TakeHeld(key);
-    auto entry = errors_.find(key);
-    if (entry == errors_.end()) {
-        if (held)
-            MarkChanged(dirty_, key, nullptr);
+    bool held = false;
+    auto entry = FindTakingHeld(std::u16string(path), held);
+    if (entry == errors_.end())
         return;
-    }
     ErrorsSnapshot& stored = entry->second.Snapshots[kind];
     if (stored.Errors->empty()) {
         if (held)
@@ -104,13 +109,10 @@ void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
 void ErrorBucket::NodeRemoved(std::u16string_view path) {
     std::lock_guard lock(lock_);
     const std::u16string key(path);
-    const bool held = TakeHeld(key);
-    auto entry = errors_.find(key);
-    if (entry == errors_.end()) {
-        if (held)
-            MarkChanged(dirty_, key, nullptr);
+    bool held = false;
+    auto entry = FindTakingHeld(key, held);
+    if (entry == errors_.end())
         return;
-    }
     errors_.erase(entry);
     MarkChanged(dirty_, key, nullptr);
 }

@@ -103,12 +103,17 @@ private:
     /// Numbers a change of the file (its entry, when it has one, keeps the
     /// number) and marks it in `set`.
     void MarkChanged(DirtySet& set, const std::u16string& path, FileErrors* entry);
+    using Entries = std::unordered_map<std::u16string, FileErrors>;
+
     /// Takes the file out of the held ones; true when it was held (its next
     /// change must be marked even if it changes nothing).
     bool TakeHeld(const std::u16string& path);
+    /// The file's entry, taking it out of the held ones (`held` tells); a
+    /// held file without an entry is marked changed.
+    Entries::iterator FindTakingHeld(const std::u16string& key, bool& held);
 
     mutable std::mutex lock_;
-    std::unordered_map<std::u16string, FileErrors> errors_;
+    Entries errors_;
     DirtySet dirty_;
     DirtySet priorityDirty_;
     uint64_t sequence_ = 0;
