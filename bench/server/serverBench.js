@@ -9,7 +9,8 @@
 // false, and the resident memory per source byte at that moment.
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/serverBench.js
 // Then the resident memory over three typing sessions of 200 keystrokes on
-// the largest corpus file (QV_BENCH_ONLY=typing runs that part alone).
+// the largest corpus file (QV_BENCH_ONLY=typing runs that part alone;
+// QV_BENCH_ONLY=keystroke the keystroke figure on that file alone).
 // QV_BENCH_ONLY=workspace runs the workspace loads alone; then the resident
 // memory per source byte on /usr/share/php, on /usr/share/mediawiki and on
 // the three folders together, with the bytes per added source byte between
@@ -372,8 +373,32 @@ async function documentRuns() {
     }
 }
 
+// The keystroke figure on the largest corpus file alone (QV_BENCH_ONLY=keystroke).
+async function largestKeystrokes() {
+    const all = corpusFiles();
+    if (!all.length) {
+        console.log('keystroke figure skipped: no corpus files');
+        return;
+    }
+    const { file, size } = all.reduce((a, b) => (b.size > a.size ? b : a));
+    const session = new LspSession();
+    try {
+        await session.initialize({ 'php.version': '8.2' });
+        const times = await keystrokeToPublish(session, 0, fs.readFileSync(file, 'utf8'));
+        const odd = (parity) => times.filter((_, i) => i % 2 === parity);
+        console.log(`last keystroke -> publish on ${file} (${(size / 1024).toFixed(0)} KiB), ${TRIALS} bursts ` +
+            `(goal: p95 <= 300 ms): p50 ${percentile(times, 50).toFixed(1)} ms, p95 ${percentile(times, 95).toFixed(1)} ` +
+            `ms; bursts that break the text p50 ${percentile(odd(0), 50).toFixed(1)} ms, that mend it p50 ` +
+            `${percentile(odd(1), 50).toFixed(1)} ms; resident ${memory(session.child.pid).rssMiB.toFixed(1)} MiB`);
+        await session.shutdown();
+    } finally {
+        session.dispose();
+    }
+}
+
 (async () => {
     const only = process.env.QV_BENCH_ONLY;
+    if (only === 'keystroke') await largestKeystrokes();
     if (!only) await documentRuns();
     if (!only || only === 'typing') await typingMemory();
     if (!only || only === 'workspace') await workspaceLoads();

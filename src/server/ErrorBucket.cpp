@@ -21,6 +21,10 @@ void ErrorBucket::MarkChanged(DirtySet& set, const std::u16string& path, FileErr
     set.Add(path, sequence);
 }
 
+bool ErrorBucket::TakeHeld(const std::u16string& path) {
+    return !held_.empty() && held_.erase(path) != 0;
+}
+
 bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind,
                                std::shared_ptr<const syntax::SourceUnit> unit, bool priority) {
     if (!unit || kind < 0 || kind >= FileErrors::KindCount)
@@ -29,16 +33,28 @@ bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind
         errors = ErrorsSnapshot::EmptyList();
     std::u16string path(unit->FilePath());
     std::lock_guard lock(lock_);
+    const bool held = TakeHeld(path);
     auto entry = errors_.find(path);
-    if (errors->empty() && entry == errors_.end())
-        return false;
+    if (errors->empty() && entry == errors_.end()) {
+        // The client still shows what it had before the held lists.
+        if (held)
+            MarkChanged(priority ? priorityDirty_ : dirty_, path, nullptr);
+        return held;
+    }
     if (entry == errors_.end()) {
         entry = errors_.emplace(path, FileErrors{}).first;
         entry->second.Path = path;
     }
     ErrorsSnapshot& stored = entry->second.Snapshots[kind];
-    if (stored.Unit == unit && ErrorsEqual(stored.Errors.get(), errors.get(), kind == FileErrors::AnalysisErrors))
-        return false;
+    // An empty list after an empty one shows nothing new, whichever text it
+    // was found in: published again it would only follow the client's next
+    // edit as an answer of the text before it.
+    if ((errors->empty() && stored.Errors->empty()) ||
+        (stored.Unit == unit && ErrorsEqual(stored.Errors.get(), errors.get(), kind == FileErrors::AnalysisErrors))) {
+        if (held)
+            MarkChanged(priority ? priorityDirty_ : dirty_, path, &entry->second);
+        return held;
+    }
     bool empty = errors->empty();
     stored.Errors = empty ? ErrorsSnapshot::EmptyList() : std::move(errors);
     stored.Unit = empty ? nullptr : std::move(unit);
@@ -62,14 +78,27 @@ void ErrorBucket::UpdateAnalysisErrors(std::shared_ptr<const ErrorList> errors,
     UpdateErrors(std::move(errors), FileErrors::AnalysisErrors, std::move(unit), live);
 }
 
+ErrorBucket::Entries::iterator ErrorBucket::FindTakingHeld(const std::u16string& key, bool& held) {
+    held = TakeHeld(key);
+    auto entry = errors_.find(key);
+    // The client still shows what it had before the held lists.
+    if (entry == errors_.end() && held)
+        MarkChanged(dirty_, key, nullptr);
+    return entry;
+}
+
 void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
     std::lock_guard lock(lock_);
-    auto entry = errors_.find(std::u16string(path));
+    bool held = false;
+    auto entry = FindTakingHeld(std::u16string(path), held);
     if (entry == errors_.end())
         return;
     ErrorsSnapshot& stored = entry->second.Snapshots[kind];
-    if (stored.Errors->empty())
+    if (stored.Errors->empty()) {
+        if (held)
+            MarkChanged(dirty_, entry->first, &entry->second);
         return;
+    }
     stored.Errors = ErrorsSnapshot::EmptyList();
     stored.Unit = nullptr;
     MarkChanged(dirty_, entry->first, &entry->second);
@@ -79,10 +108,11 @@ void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
 
 void ErrorBucket::NodeRemoved(std::u16string_view path) {
     std::lock_guard lock(lock_);
-    auto entry = errors_.find(std::u16string(path));
+    const std::u16string key(path);
+    bool held = false;
+    auto entry = FindTakingHeld(key, held);
     if (entry == errors_.end())
         return;
-    std::u16string key = entry->first;
     errors_.erase(entry);
     MarkChanged(dirty_, key, nullptr);
 }
@@ -126,7 +156,23 @@ std::vector<FileErrors> ErrorBucket::GetDirtyErrors(int maximum, bool priority) 
     return result;
 }
 
-bool ErrorBucket::SendInOrder(const FileErrors& file, const std::function<void()>& send) {
+bool ErrorBucket::ReleaseHeld(std::u16string_view path) {
+    std::lock_guard lock(lock_);
+    const std::u16string key(path);
+    if (!TakeHeld(key))
+        return false;
+    auto entry = errors_.find(key);
+    MarkChanged(priorityDirty_, key, entry != errors_.end() ? &entry->second : nullptr);
+    return true;
+}
+
+bool ErrorBucket::IsHeld(std::u16string_view path) const {
+    std::lock_guard lock(lock_);
+    return held_.contains(std::u16string(path));
+}
+
+bool ErrorBucket::SendInOrder(const FileErrors& file, const std::function<void()>& send,
+                              const std::function<bool()>& superseded) {
     std::lock_guard sending(sendLock_);
     // Runs however the send ends: the list has been offered.
     struct Offered {
@@ -147,6 +193,20 @@ bool ErrorBucket::SendInOrder(const FileErrors& file, const std::function<void()
     auto last = sent_.find(file.Path);
     if (last != sent_.end() && file.Sequence <= last->second)
         return false;
+    if (superseded) {
+        // Held before the question: a text settled after it finds the file
+        // held and releases it, so the file is never left waiting for a
+        // change that came already. (At worst the release publishes once
+        // more what is sent here.)
+        {
+            std::lock_guard lock(lock_);
+            held_.insert(file.Path);
+        }
+        if (superseded())
+            return false;
+        std::lock_guard lock(lock_);
+        held_.erase(file.Path);
+    }
     send();
     sent_.insert_or_assign(file.Path, file.Sequence);
     return true;

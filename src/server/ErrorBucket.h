@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvale::php::languageserver {
@@ -23,8 +24,8 @@ namespace quorvale::php::languageserver {
 class ErrorBucket {
 public:
     /// Replaces one kind of the unit's file. False when nothing changed: an
-    /// empty list for a file without diagnostics, or an equal list from the
-    /// same unit. A changed file is marked in the priority set when
+    /// empty list where the kind has none (of any unit, or for a file without
+    /// diagnostics), or an equal list from the same unit. A changed file is marked in the priority set when
     /// `priority`, else in the ordinary one.
     bool UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind, std::shared_ptr<const syntax::SourceUnit> unit,
                       bool priority);
@@ -56,7 +57,18 @@ public:
     /// come late: taken and not yet offered here, or marked changed. Once it
     /// is quiet the number is let go (any later list has a higher one), so
     /// files that closed or left the workspace leave nothing behind.
-    bool SendInOrder(const FileErrors& file, const std::function<void()>& send);
+    /// `superseded`, when given, is asked last: true when the lists were
+    /// computed for a text the file's document no longer has (an edit came
+    /// after them and its parse is due). Such lists are not sent: the file is
+    /// held until its next change, which then publishes it whatever it brings
+    /// (`ReleaseHeld` too, for a text settled without a change).
+    bool SendInOrder(const FileErrors& file, const std::function<void()>& send,
+                     const std::function<bool()>& superseded = {});
+    /// Marks a held file changed (once the text it waited for is settled).
+    /// False when the file was not held.
+    bool ReleaseHeld(std::u16string_view path);
+    /// Whether the file's lists wait for a newer text.
+    bool IsHeld(std::u16string_view path) const;
     /// The files whose last number sent is kept.
     std::size_t SentCount() const;
     /// Whether files open in the editor wait to be published.
@@ -91,14 +103,26 @@ private:
     /// Numbers a change of the file (its entry, when it has one, keeps the
     /// number) and marks it in `set`.
     void MarkChanged(DirtySet& set, const std::u16string& path, FileErrors* entry);
+    using Entries = std::unordered_map<std::u16string, FileErrors>;
+
+    /// Takes the file out of the held ones; true when it was held (its next
+    /// change must be marked even if it changes nothing).
+    bool TakeHeld(const std::u16string& path);
+    /// The file's entry, taking it out of the held ones (`held` tells); a
+    /// held file without an entry is marked changed.
+    Entries::iterator FindTakingHeld(const std::u16string& key, bool& held);
 
     mutable std::mutex lock_;
-    std::unordered_map<std::u16string, FileErrors> errors_;
+    Entries errors_;
     DirtySet dirty_;
     DirtySet priorityDirty_;
     uint64_t sequence_ = 0;
     // Lists handed out by GetDirtyErrors and not yet offered to SendInOrder, per file.
     std::unordered_map<std::u16string, uint32_t> taken_;
+    // Files whose lists were not sent for a newer text of their document:
+    // their next change is marked whatever it brings. Open files only, and
+    // each leaves at its next change.
+    std::unordered_set<std::u16string> held_;
 
     // Never taken while lock_ is held (lock_ may be taken inside it):
     // producers do not wait for a slow client.

@@ -35,6 +35,8 @@
 #include "services/SemanticTokensProvider.h"
 #include "text/Utf.h"
 
+#include <malloc.h>
+
 namespace quorvale::php::languageserver {
 namespace {
 
@@ -260,7 +262,8 @@ void PhpLanguageServer::PeriodicStep() {
         includePath_->DoEvents();
         if (WorkspaceProject* temp = TempProjectIfCreated())
             temp->DoEvents();
-        if (!dirtyDocuments_->TryParseLazily() && !dirtyDocuments_->IsEmpty())
+        const bool parsed = dirtyDocuments_->TryParseLazily();
+        if (!parsed && !dirtyDocuments_->IsEmpty())
             // Typing went on after this turn was asked for: the next one
             // comes when the pause after the last edit is over.
             periodic_->WakeAt(dirtyDocuments_->DueTime());
@@ -272,6 +275,17 @@ void PhpLanguageServer::PeriodicStep() {
             if (std::vector<FileErrors> files = temp->Errors().GetDirtyErrors(options_.DiagnosticsFilesPerTurn, false);
                 !files.empty())
                 SendErrors(*temp, files);
+        // The trees the parses replaced go once the new texts' diagnostics
+        // are out. The parse of a large file replaced a tree of tens of
+        // mebibytes (here or in a request since the last turn); malloc keeps
+        // the freed pages resident until asked, so a typing session would
+        // grow by a tree.
+        bool largeFreed = workspace_->ReleaseRetired();
+        largeFreed = includePath_->ReleaseRetired() || largeFreed;
+        if (WorkspaceProject* temp = TempProjectIfCreated())
+            largeFreed = temp->ReleaseRetired() || largeFreed;
+        if ((parsed && PhpTextDocument::TakeLargeParse()) || largeFreed)
+            malloc_trim(0);
     } catch (const std::exception& failure) {
         // The timer goes on with its next turn.
         ReportException(failure, std::nullopt);

@@ -92,9 +92,19 @@ void PhpLanguageServer::SendErrors(WorkspaceProject& project, const std::vector<
     // The worker step and the periodic step both publish; the bucket keeps a
     // file's lists in the order they were taken.
     std::vector<PublishDiagnosticsParams> all = GetDiagnostics(project, files);
-    for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // Lists made before the editor's last edit, whose parse is still to
+        // come, would reach the client after that edit and show what its
+        // text no longer says: the file waits for the parse, which
+        // publishes it again. Asked at the send, as late as can be.
+        const auto superseded = [&] {
+            std::shared_ptr<PhpTextDocument> document = GetOpenedDocument(files[i].Path);
+            return document && document->Project() == &project && document->HasUnsettledText();
+        };
         project.Errors().SendInOrder(
-            files[i], [&] { MessageWriter().WriteNotification<Write>(u"textDocument/publishDiagnostics", &all[i]); });
+            files[i], [&] { MessageWriter().WriteNotification<Write>(u"textDocument/publishDiagnostics", &all[i]); },
+            superseded);
+    }
 }
 
 std::vector<PhpLanguageServer::PublishDiagnosticsParams>

@@ -26,9 +26,9 @@
 #include "server/VersionStamp.h"
 #include "server/workspace/FolderEnumerator.h"
 #include "server/workspace/IWorkspacePipeline.h"
-#include "types/nodes/ProjectAnalysisDriver.h"
 #include "support/ClientUri.h"
 #include "text/EventSource.h"
+#include "types/nodes/ProjectAnalysisDriver.h"
 
 #include <atomic>
 #include <chrono>
@@ -195,8 +195,7 @@ public:
                                    bool flag) override;
     nodes::project::FileSequence EnumerateFiles(const std::u16string& extension) override;
     void EnumerateFiles(const FileAction& fileAction, const std::optional<std::u16string>& startFolder,
-                        const std::u16string& pattern, const FileFilter& filter,
-                        std::stop_token cancellation) override;
+                        const std::u16string& pattern, const FileFilter& filter, std::stop_token cancellation) override;
 
     // --- Archives ------------------------------------------------------------------
 
@@ -225,8 +224,9 @@ public:
     void ReanalyseAll(bool force);
     void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) override;
     /// The file's analysis diagnostics; none stands for an empty list.
-    void UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
-                              std::shared_ptr<const std::vector<php::controlflow::analysis::errors::CommonError>> errors);
+    void
+    UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
+                         std::shared_ptr<const std::vector<php::controlflow::analysis::errors::CommonError>> errors);
     /// A file's analysed diagnostics followed by its unused use directives
     /// (open files only).
     void UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
@@ -237,6 +237,8 @@ public:
     int32_t WarningFlags(const syntax::SourceUnit* unit) const override;
     int32_t WarningFlags() const override { return WarningFlags(nullptr); }
     bool IsOpenedInEditor(const IFileInfo& node) const override;
+    /// A text of an open document that the editor changed since the open.
+    bool IsEditedInEditor(const IFileInfo& node) const;
     bool IsUserIdle() const override;
     /// The conventions of a file: the problem selectors and the folder's
     /// .editorconfig. Null for none.
@@ -252,6 +254,15 @@ public:
     LoadStatusParams LastLoadStatus() const;
     /// The periodic step's turn of the project.
     void DoEvents();
+    /// What a parse of an open document replaced (its former tree, tens of
+    /// mebibytes for a large file): held until `ReleaseRetired`, so that
+    /// freeing it does not delay the publish of the new text's diagnostics.
+    /// Asks for a periodic step. `large`: the parse read a text of a
+    /// mebibyte or more.
+    void RetireLater(std::vector<std::shared_ptr<const void>> replaced, bool large);
+    /// Frees what was retired; true when that came from the parse of a
+    /// large text (the freed pages are worth giving back).
+    bool ReleaseRetired();
     void CheckIfUpdateCompleted() override;
     LoadStatusEvent& LoadStatusUpdate() noexcept { return loadStatusUpdate_; }
     int32_t LoadState() const noexcept { return loadState_.load(std::memory_order_acquire); }
@@ -352,6 +363,11 @@ private:
     uint64_t updateCompletedToken_ = 0;
     uint64_t nodeRemovedToken_ = 0;
     uint64_t environmentToken_ = 0;
+
+    // Guards `retired_`, what parses replaced and the periodic step frees.
+    std::mutex retiredLock_;
+    std::vector<std::shared_ptr<const void>> retired_;
+    bool retiredLarge_ = false;
 
     // Removals while reads may be under way, with their steady-clock ticks;
     // forgotten when no read or parse is pending (a removal, `DoEvents`).

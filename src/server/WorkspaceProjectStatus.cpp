@@ -24,6 +24,7 @@
 
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace quorvale::php::languageserver {
 
@@ -104,10 +105,17 @@ void WorkspaceProject::EnqueueNode(const std::shared_ptr<const IFileInfo>& node)
     busyUntil_.store(Ticks(Clock::now() + BusyDelay), std::memory_order_release);
     if (!node || IsDisposed())
         return;
-    if (ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
-        analysisQueue_->Enqueue(node);
-    else
+    if (!ShowAnalysisErrors(ProblemsAnalysisScope(), node.get()))
         UpdateAnalysisErrors(node, nullptr);
+    else if (IsEditedInEditor(*node))
+        // The user waits for it after the typing pause. A list that comes
+        // after a later edit is held back by the publisher until that edit's
+        // parse. (The analysis of a text as opened follows the publish of
+        // its syntax errors: gathered with its burst, it does not cross the
+        // client's first edit made in answer to that publish.)
+        analysisQueue_->EnqueueAtOnce(node);
+    else
+        analysisQueue_->Enqueue(node);
 }
 
 void WorkspaceProject::EnqueueNodes(const std::vector<std::shared_ptr<const IFileInfo>>& nodes) {
@@ -217,6 +225,30 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
         host_.RequestPeriodicStep();
 }
 
+void WorkspaceProject::RetireLater(std::vector<std::shared_ptr<const void>> replaced, bool large) {
+    {
+        std::lock_guard lock(retiredLock_);
+        for (auto& held : replaced)
+            if (held)
+                retired_.push_back(std::move(held));
+        retiredLarge_ = retiredLarge_ || large;
+    }
+    host_.RequestPeriodicStep();
+}
+
+bool WorkspaceProject::ReleaseRetired() {
+    std::vector<std::shared_ptr<const void>> retired;
+    bool large = false;
+    {
+        std::lock_guard lock(retiredLock_);
+        retired.swap(retired_);
+        large = std::exchange(retiredLarge_, false);
+    }
+    // Freed outside the lock: a large tree takes a while.
+    retired.clear();
+    return large;
+}
+
 int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {
     int32_t flags = IsLoadPending() ? 0x0A : 0x2B;
     if (IsLoadPending() || HasRemoteFolder() || Folders().empty())
@@ -228,6 +260,12 @@ int32_t WorkspaceProject::WarningFlags(const syntax::SourceUnit* unit) const {
 
 bool WorkspaceProject::IsOpenedInEditor(const IFileInfo& node) const {
     return IsLiveUnit(PhpSourceUnit::OfNode(&node));
+}
+
+bool WorkspaceProject::IsEditedInEditor(const IFileInfo& node) const {
+    const PhpSourceUnit* unit = PhpSourceUnit::OfNode(&node);
+    const std::shared_ptr<PhpTextDocument> document = unit ? unit->Document() : nullptr;
+    return document && document->IsLive() && document->IsEdited();
 }
 
 bool WorkspaceProject::IsUserIdle() const {

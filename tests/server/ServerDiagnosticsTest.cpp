@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 #include "server/documents/PhpTextDocument.h"
+#include "syntax/FatalErrors.h"
+#include "types/errors/LegacyErrorInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,109 @@ using namespace quorvale::php::languageserver::testing;
 namespace {
 
 constexpr const char* kPublish = "textDocument/publishDiagnostics";
+
+std::shared_ptr<const ErrorList> OneAnalysisError() {
+    using quorvale::php::controlflow::analysis::errors::CommonError;
+    using quorvale::php::controlflow::analysis::errors::LegacyErrorInfo;
+    return std::make_shared<const ErrorList>(
+        ErrorList{CommonError(LegacyErrorInfo::Get(quorvale::php::syntax::FatalErrors::syntax_error), {6, 1}, {u"x"})});
+}
+
+void TypeAt(ServerFixture& s, const std::string& uri, int version, int line, int character, const std::string& text) {
+    const std::string at = R"({"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(character) + "}";
+    s.Send(R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri + R"(","version":)" +
+           std::to_string(version) + R"(},"contentChanges":[{"range":{"start":)" + at + R"(,"end":)" + at +
+           R"(},"text":)" + ServerFixture::Quote(text) + "}]}}");
+}
+
+// An analysis of a text the editor has changed since ends after the edit:
+// its list would reach the client after that edit and show what the text no
+// longer says. The file waits for the parse of the newer text, which
+// publishes it, also when the held list cleared the file.
+TEST(ServerDiagnosticsTest, AListOfASupersededTextIsNeverPublished) {
+    const std::u16string path = u"file:///w/a.php";
+    for (const bool clears : {false, true}) {
+        ServerFixture s;
+        s.Initialize(R"({"rootUri":"file:///w"})");
+        WorkspaceProject& project = s.server.RootProject();
+        s.Open("file:///w/a.php", "<?php\n$a = 1;\n");
+        s.server.PollAsync();
+        std::shared_ptr<const WorkspaceProject::IFileInfo> first = project.GetNode(path);
+        ASSERT_TRUE(first);
+        if (clears) {
+            project.UpdateAnalysisErrors(first, OneAnalysisError());
+            s.server.PollAsync();
+            ASSERT_EQ(s.Take(kPublish).size(), 1u);
+        }
+        s.Take();
+        s.ReplaceText("file:///w/a.php", 2, "<?php\n$a = 2;\n");
+        // The first text's analysis ends now.
+        project.UpdateAnalysisErrors(first, clears ? std::make_shared<const ErrorList>() : OneAnalysisError());
+        s.server.PollAsync();
+        s.server.PeriodicStep();
+        EXPECT_TRUE(s.Take(kPublish).empty()) << clears;
+        EXPECT_TRUE(project.Errors().IsHeld(path)) << clears;
+
+        // The pause is over: the new text is parsed and the file published
+        // with it (and the first text's list until the new one's analysis).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.server.PeriodicStep();
+        std::vector<std::string> published = s.Take(kPublish);
+        ASSERT_EQ(published.size(), 1u) << clears;
+        EXPECT_EQ(published[0].find(R"("diagnostics":[])") != std::string::npos, clears) << published[0];
+        EXPECT_FALSE(project.Errors().IsHeld(path));
+        // Without a later edit the new text's lists go out at once.
+        project.UpdateAnalysisErrors(project.GetNode(path), OneAnalysisError());
+        s.server.PollAsync();
+        EXPECT_EQ(s.Take(kPublish).size(), 1u) << clears;
+    }
+}
+
+// A refresh while the editor's newest text waits for its parse holds the
+// file; a parse that passes the text over (a retyped name after a failed
+// parse) still publishes it.
+TEST(ServerDiagnosticsTest, ATextPassedOverReleasesTheHeldFile) {
+    const std::u16string path = u"file:///w/a.php";
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///w"})");
+    s.Open("file:///w/a.php", "<?php\n$name = ;\n");
+    s.server.PollAsync();
+    ASSERT_EQ(s.Take(kPublish).size(), 1u);
+    TypeAt(s, "file:///w/a.php", 2, 1, 3, "x");
+    s.Send(R"({"method":"workspace/diagnostics/refresh","params":null})");
+    EXPECT_TRUE(s.Take(kPublish).empty());
+    EXPECT_TRUE(s.server.RootProject().Errors().IsHeld(path));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int64_t parsed = s.server.GetOpenedDocument(path)->ParsedTexts();
+    s.server.PeriodicStep();
+    EXPECT_EQ(s.server.GetOpenedDocument(path)->ParsedTexts(), parsed) << "the retyped name is not parsed";
+    EXPECT_EQ(s.Take(kPublish).size(), 1u);
+    EXPECT_FALSE(s.server.RootProject().Errors().IsHeld(path));
+}
+
+// The tree a parse replaces is freed after the new text's diagnostics are
+// out, by the periodic step, whoever parsed.
+TEST(ServerDiagnosticsTest, AReplacedTreeIsFreedAfterThePublish) {
+    const std::u16string path = u"file:///w/a.php";
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///w"})");
+    WorkspaceProject& project = s.server.RootProject();
+    s.Open("file:///w/a.php", "<?php\n$a = 1;\n");
+    s.server.PollAsync();
+    s.DrainQueues(); // the queued analysis holds the node too
+    std::weak_ptr<const WorkspaceProject::IFileInfo> first = project.GetNode(path);
+    ASSERT_FALSE(first.expired());
+    // A request parses the edited text.
+    // A tree with a declaration error: it is stored and published.
+    s.ReplaceText("file:///w/a.php", 2, "<?php\nclass A { function f(); }\n");
+    s.server.GetOpenedDocument(path)->ParseDirty(u"test");
+    ASSERT_NE(project.GetNode(path).get(), first.lock().get());
+    EXPECT_FALSE(first.expired()) << "freed before the publish";
+    s.server.PollAsync();
+    EXPECT_EQ(s.Take(kPublish).size(), 1u);
+    s.server.PeriodicStep();
+    EXPECT_TRUE(first.expired());
+}
 
 TEST(ServerDiagnosticsTest, OpenFixAndClose) {
     ServerFixture s;
@@ -145,7 +250,8 @@ TEST(ServerDiagnosticsTest, AnOpenFileUnderTheIncludePathShowsItsErrors) {
     s.server.PollAsync();
     std::vector<std::string> published = s.Take(kPublish);
     ASSERT_EQ(published.size(), 1u);
-    EXPECT_NE(published[0].find(R"("uri":"file:///opt/lib/a.php","diagnostics":[{)"), std::string::npos) << published[0];
+    EXPECT_NE(published[0].find(R"("uri":"file:///opt/lib/a.php","diagnostics":[{)"), std::string::npos)
+        << published[0];
 }
 
 TEST(ServerDiagnosticsTest, RefreshRepublishesEveryFile) {

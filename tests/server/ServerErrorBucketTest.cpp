@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace quorvale::php::languageserver;
 using quorvale::php::controlflow::analysis::errors::CommonError;
@@ -206,6 +207,88 @@ TEST(ServerErrorBucketTest, AnAnalysisListWithANewMessageIsANewList) {
                   kind == FileErrors::AnalysisErrors)
             << kind;
     }
+}
+
+// Lists held for a newer text: the file's next change publishes it, even one
+// that changes nothing, and so does a release; a release that comes while the
+// publisher is still asking (the newer text settled meanwhile) is not lost.
+TEST(ServerErrorBucketTest, AHeldFileIsPublishedByItsNextChangeOrRelease) {
+    const std::u16string path = u"file:///a.php";
+    auto unit = MakeUnit(path);
+    auto takeOne = [&](ErrorBucket& bucket) {
+        std::vector<FileErrors> files = bucket.GetDirtyErrors(16, true);
+        if (files.empty())
+            files = bucket.GetDirtyErrors(16, false);
+        return files;
+    };
+    struct Case {
+        const char* name;
+        bool emptyHeld; // the held lists are empty: the file has no entry left
+        std::function<void(ErrorBucket&)> next;
+    } cases[] = {
+        {"an empty list of a file without diagnostics", true,
+         [&](ErrorBucket& b) { b.UpdateErrors(nullptr, FileErrors::SyntaxErrors, unit, true); }},
+        {"the same list of the same unit", false,
+         [&](ErrorBucket& b) { b.UpdateErrors(List({Syntax(1, 1)}), FileErrors::AnalysisErrors, unit, true); }},
+        {"a removal of a kind it lacks", false, [&](ErrorBucket& b) { b.RemoveHints(u"file:///a.php"); }},
+        {"a removal of a file without diagnostics", true, [&](ErrorBucket& b) { b.NodeRemoved(u"file:///a.php"); }},
+        {"a release", false, [&](ErrorBucket& b) { EXPECT_TRUE(b.ReleaseHeld(u"file:///a.php")); }},
+    };
+    for (const Case& c : cases) {
+        ErrorBucket bucket;
+        bucket.UpdateErrors(List({Syntax(1, 1)}), FileErrors::AnalysisErrors, unit, true);
+        if (c.emptyHeld) {
+            takeOne(bucket);
+            bucket.UpdateErrors(nullptr, FileErrors::AnalysisErrors, unit, true);
+        }
+        std::vector<FileErrors> files = takeOne(bucket);
+        ASSERT_EQ(files.size(), 1u) << c.name;
+        ASSERT_EQ(files[0].IsEmpty(), c.emptyHeld) << c.name;
+        int sent = 0;
+        EXPECT_FALSE(bucket.SendInOrder(
+            files[0], [&] { ++sent; }, [] { return true; }))
+            << c.name;
+        EXPECT_TRUE(bucket.IsHeld(path)) << c.name;
+        EXPECT_TRUE(takeOne(bucket).empty()) << c.name;
+        c.next(bucket);
+        EXPECT_FALSE(bucket.IsHeld(path)) << c.name;
+        files = takeOne(bucket);
+        ASSERT_EQ(files.size(), 1u) << c.name;
+        EXPECT_TRUE(bucket.SendInOrder(
+            files[0], [&] { ++sent; }, [] { return false; }))
+            << c.name;
+        EXPECT_EQ(sent, 1) << c.name;
+        EXPECT_FALSE(bucket.ReleaseHeld(path)) << c.name << ": released twice";
+    }
+
+    ErrorBucket bucket;
+    bucket.UpdateErrors(List({Syntax(1, 1)}), FileErrors::AnalysisErrors, unit, true);
+    std::vector<FileErrors> files = takeOne(bucket);
+    ASSERT_EQ(files.size(), 1u);
+    // The newer text settles between the publisher's question and its answer.
+    EXPECT_FALSE(bucket.SendInOrder(
+        files[0], [] {},
+        [&] {
+            bucket.ReleaseHeld(path);
+            return true;
+        }));
+    EXPECT_EQ(takeOne(bucket).size(), 1u) << "the release was lost";
+}
+
+// A kind that has no diagnostics gets none again from another text (the
+// analysis of a reparsed file that finds nothing): nothing to publish, so
+// nothing follows the client's next edit as an answer of the text before it.
+TEST(ServerErrorBucketTest, AnEmptyListAfterAnEmptyOneIsNoChange) {
+    ErrorBucket bucket;
+    auto unit = MakeUnit(u"file:///a.php");
+    auto reparsed = MakeUnit(u"file:///a.php");
+    bucket.UpdateErrors(List({Syntax(1, 1)}), FileErrors::SyntaxErrors, unit, true);
+    bucket.GetDirtyErrors(16, true);
+    EXPECT_FALSE(bucket.UpdateErrors(nullptr, FileErrors::AnalysisErrors, reparsed, true));
+    EXPECT_FALSE(bucket.UpdateErrors(List({}), FileErrors::Hints, unit, true));
+    EXPECT_TRUE(bucket.GetDirtyErrors(16, true).empty());
+    // A list that had some and has none is a change.
+    EXPECT_TRUE(bucket.UpdateErrors(nullptr, FileErrors::SyntaxErrors, reparsed, true));
 }
 
 } // namespace

@@ -458,10 +458,27 @@ TEST(WorkspaceProjectTest, TheAnalysisScopeDecidesWhatIsQueuedAndShown) {
         EXPECT_EQ(project.ShowAnalysisErrors(scope, node), shown) << scope;
 
     AnalysisQueue& queue = project.AnalyseQueue();
+    // The analysis of a text as opened follows the publish of its syntax
+    // errors: it gathers its burst, as a client's first edit may answer that
+    // publish at once.
+    EXPECT_FALSE(queue.StartsAtOnce()) << "the opened file";
     project.EnqueueNode(closed);
     EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_FALSE(queue.StartsAtOnce());
     project.EnqueueNode(open);
     EXPECT_EQ(queue.Count(), 1u);
+    EXPECT_FALSE(queue.StartsAtOnce()) << "the opened file, not edited";
+    s.DrainQueues();
+    // The user waits for the analysis of an edited text after the typing
+    // pause: no burst is waited for.
+    s.ReplaceText(tree.Uri("open.php"), 2, "<?php\nfunction o() { }\n");
+    s.server.GetOpenedDocument(tree.Uri16("open.php"))->ParseDirty(u"test");
+    open = project.GetNode(tree.Uri16("open.php"));
+    EXPECT_EQ(queue.Count(), 1u);
+    EXPECT_TRUE(queue.StartsAtOnce());
+    EXPECT_FALSE(queue.StartsAtOnce()) << "asked once per turn";
+    project.EnqueueNode(open);
+    EXPECT_TRUE(queue.StartsAtOnce()) << "the edited file";
     s.DrainQueues();
 
     project.SetProblemsAnalysisScope(0);
@@ -478,6 +495,9 @@ TEST(WorkspaceProjectTest, TheAnalysisScopeDecidesWhatIsQueuedAndShown) {
     EXPECT_EQ(queue.Count(), 0u);
     EXPECT_TRUE(analysis->EnqueueDirty());
     EXPECT_EQ(queue.Count(), 2u);
+    EXPECT_FALSE(queue.StartsAtOnce()) << "a bulk re-analysis gathers its burst";
+    project.EnqueueNode(closed);
+    EXPECT_FALSE(queue.StartsAtOnce()) << "a closed file is no one's wait";
     s.DrainQueues();
     project.UpdateAnalysisErrors(closed, OneAnalysisError());
     project.UpdateAnalysisErrors(open, OneAnalysisError());

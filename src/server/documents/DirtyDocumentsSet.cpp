@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <malloc.h>
-
 namespace quorvale::php::languageserver {
 
 DirtyDocumentsSet::DirtyDocumentsSet(std::function<Clock::time_point()> now) : now_(std::move(now)) {
@@ -44,11 +42,6 @@ bool DirtyDocumentsSet::TryParseLazily() {
     }
     // Outside the lock: a parse may take long and edits keep adding.
     document->ParseDirty(u"parsing dirty lazily");
-    // The parse of a large file replaced a tree of tens of mebibytes (here or
-    // in a request since the last turn); malloc keeps the freed pages
-    // resident until asked, so a typing session would grow by a tree.
-    if (PhpTextDocument::TakeLargeParse())
-        malloc_trim(0);
     return true;
 }
 

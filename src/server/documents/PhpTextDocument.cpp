@@ -137,6 +137,22 @@ std::shared_ptr<PhpSourceUnit> PhpTextDocument::LastContentUnit(std::shared_ptr<
     return lastContentUnit_;
 }
 
+bool PhpTextDocument::HasUnsettledText() const {
+    std::lock_guard lock(stateLock_);
+    return content_ != settled_;
+}
+
+void PhpTextDocument::Settle(const std::shared_ptr<ITextSnap>& snapshot) {
+    {
+        std::lock_guard lock(stateLock_);
+        settled_ = snapshot;
+    }
+    // After the record: a publisher that held the file before it is released
+    // here, one after it sees the text settled.
+    if (project_)
+        project_->Errors().ReleaseHeld(Uri().ToString());
+}
+
 std::vector<PhpTextDocument::DirtySnapshot> PhpTextDocument::DirtySnapshots() const {
     std::lock_guard lock(dirtyLock_);
     return dirty_;
@@ -201,8 +217,10 @@ bool PhpTextDocument::ApplyChanges(
             record(TextChangeSideEffect::Destructive);
         throw;
     }
-    if (Update(Snapshot(), LanguageFeatures()))
+    if (Update(Snapshot(), LanguageFeatures())) {
+        edited_.store(true, std::memory_order_release);
         record(TextChangeSideEffectHelper::GetEffect(window, *TokensBuffer(), state));
+    }
     return true;
 }
 
@@ -247,6 +265,10 @@ bool PhpTextDocument::ParseDirty(std::u16string_view reason) {
             auto firstOther = std::find_if(dirty_.begin(), dirty_.end(), [](const DirtySnapshot& dirty) {
                 return dirty.Effect != TextChangeSideEffect::None;
             });
+            // Every text passed over: the lists of the last parse stand for
+            // the newest text too.
+            if (firstOther == dirty_.end())
+                Settle(dirty_.back().Snapshot);
             dirty_.erase(dirty_.begin(), firstOther);
         }
         droppedEffect_ = false;
@@ -302,6 +324,17 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     // A text read from disk that the project refused (a later text or a
     // removal came first) publishes nothing.
     bool accepted = live || !project_;
+    // The units this parse replaces, and the file's former node: the project
+    // frees them after the publish (the former tree of a large file takes
+    // longer to free than the new one to publish).
+    std::vector<std::shared_ptr<const void>> replaced;
+    if (live && project_) {
+        std::lock_guard lock(stateLock_);
+        replaced.push_back(currentUnit_);
+        replaced.push_back(lastContentUnit_);
+    }
+    if (live && project_ && hasTree)
+        replaced.push_back(project_->GetNode(Uri().ToString()));
     if (hasTree) {
         {
             std::lock_guard lock(stateLock_);
@@ -324,8 +357,15 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
         lastContentUnit_ = unit;
         lastContentErrors_ = errors;
     }
+
     if (isContent && !IsDisposed() && project_ && accepted)
         project_->Errors().UpdateParserErrors(errors, unit, live, hasTree);
+    // After the errors are stored, so that a file held for this text is
+    // published with them.
+    if (isContent)
+        Settle(snapshot);
+    if (!replaced.empty())
+        project_->RetireLater(std::move(replaced), snapshot->TextLength() >= LargeTextLength);
     return hasTree;
 }
 

@@ -86,6 +86,8 @@ public:
     /// Whether the editor's newest snapshot is owned by this document.
     bool IsLive() const;
     bool IsDisposed() const noexcept { return disposed_.load(std::memory_order_acquire); }
+    /// Whether the editor has changed the text since it opened the document.
+    bool IsEdited() const noexcept { return edited_.load(std::memory_order_acquire); }
     /// The last parse of this document made no tree or reported a syntax error.
     bool HasParseErrors() const noexcept { return hasParseErrors_.load(std::memory_order_acquire); }
     void SetHasParseErrors(bool value) noexcept { hasParseErrors_.store(value, std::memory_order_release); }
@@ -96,6 +98,11 @@ public:
     /// The unit made from the current content snapshot by its last parse,
     /// with the errors that parse reported; null before such a parse.
     std::shared_ptr<PhpSourceUnit> LastContentUnit(std::shared_ptr<const ErrorList>* errors = nullptr) const;
+    /// Whether the newest text waits for its parse: an edit came after the
+    /// last text a parse took up (parsed, or passed over as a retyped token
+    /// after a failed parse), so every list of the file is of an older text
+    /// and the parse to come publishes the file again.
+    bool HasUnsettledText() const;
     /// The edits not parsed yet, oldest first: the newest
     /// `MaxOlderDirtyParses` + 1 of them, the only ones a parse tries.
     std::vector<DirtySnapshot> DirtySnapshots() const;
@@ -176,6 +183,9 @@ public:
 
 private:
     void Initialize(const std::shared_ptr<ITextSnap>& snapshot, syntax::LanguageFeatures features, VersionStamp stamp);
+    /// Records the text a parse took up, then lets the project publish the
+    /// lists it held for it.
+    void Settle(const std::shared_ptr<ITextSnap>& snapshot);
 
     WorkspaceProject* project_;
     mutable std::mutex stateLock_;
@@ -185,6 +195,8 @@ private:
     std::shared_ptr<PhpSourceUnit> currentUnit_;
     std::shared_ptr<PhpSourceUnit> lastContentUnit_;
     std::shared_ptr<const ErrorList> lastContentErrors_;
+    // The newest text a parse took up (guarded by stateLock_).
+    std::shared_ptr<ITextSnap> settled_;
     std::shared_ptr<std::stop_source> cancellation_;
     // Published once per text under `referencesLock_` (the first table wins).
     mutable std::mutex referencesLock_;
@@ -193,6 +205,7 @@ private:
     std::atomic<int32_t> features_{0x1fff0};
     std::atomic<bool> disposed_{false};
     std::atomic<bool> hasParseErrors_{false};
+    std::atomic<bool> edited_{false};
     std::atomic<int64_t> parsedTexts_{0};
     static inline std::atomic<bool> largeParse_{false};
 
