@@ -24,18 +24,7 @@ protected:
     // Opens the text (its "|" marks the caret) as a new document and gives
     // the caret's position.
     Position OpenAt(std::string text, std::string& uri) {
-        const std::size_t at = text.find('|');
-        EXPECT_NE(at, std::string::npos);
-        text.erase(at, 1);
-        Position position;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++position.Line;
-                position.Character = 0;
-            } else {
-                ++position.Character;
-            }
-        }
+        const Position position = testing::ServerFixture::TakeCaret(text);
         if (uri.empty())
             uri = "file:///qv-rename/main" + std::to_string(++documents_) + ".php";
         s.Open(uri, text);
