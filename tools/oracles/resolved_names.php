@@ -1,11 +1,15 @@
 <?php
 // Prints the names that PHP-Parser's NameResolver resolves in each file of a
 // list, for comparison with the parser's own resolution.
-// usage: php resolved_names.php LIST_FILE
+// usage: php resolved_names.php LIST_FILE [--new]
 // Output, per file: "@ <index>", then one line per name:
 //   <kind> <byte offset> <name> <fallback>
 // kind: C a class reference, F a function call, K a constant use, D a
-// declared class, interface, trait, enum or function. The name has no leading
+// declared class, interface, trait, enum or function; with --new also N, the
+// class a `new` expression names, at the offset of the expression (its
+// keyword), after the expression's C line: `self` is the enclosing named
+// class, interface or enum (not a trait's, whose self is its user) and
+// `parent` its resolved base class; `static` names none. The name has no leading
 // backslash; the fallback is the global name an unqualified function or
 // constant inside a namespace falls back to, "-" when there is none. A file
 // PHP-Parser cannot read prints "! <index> <message>" instead of its names.
@@ -19,6 +23,37 @@ use PhpParser\NodeVisitorAbstract;
 final class NameCollector extends NodeVisitorAbstract
 {
     public array $lines = [];
+
+    /** @var Node\Stmt\ClassLike[] */
+    private array $classes = [];
+
+    public function __construct(private bool $markNew = false)
+    {
+    }
+
+    public function leaveNode(Node $node)
+    {
+        if ($node instanceof Node\Stmt\ClassLike) {
+            array_pop($this->classes);
+        }
+        return null;
+    }
+
+    // The class `self` or `parent` stands for inside the innermost class, or null.
+    private function reserved(Node\Name $name): ?string
+    {
+        $class = end($this->classes);
+        if ($class === false || $class->name === null || $class instanceof Node\Stmt\Trait_) {
+            return null;
+        }
+        if ($name->toLowerString() === 'self') {
+            return $class->namespacedName->toString();
+        }
+        if ($name->toLowerString() === 'parent' && $class instanceof Node\Stmt\Class_ && $class->extends !== null) {
+            return $class->extends->getAttribute('resolvedName')?->toString();
+        }
+        return null;
+    }
 
     private function name(string $kind, Node\Name $name): void
     {
@@ -69,6 +104,7 @@ final class NameCollector extends NodeVisitorAbstract
     public function enterNode(Node $node)
     {
         if ($node instanceof Node\Stmt\ClassLike) {
+            $this->classes[] = $node;
             $this->declared($node);
             $this->attributes($node);
             foreach (['extends', 'implements'] as $field) {
@@ -99,6 +135,13 @@ final class NameCollector extends NodeVisitorAbstract
                   $node instanceof Node\Expr\Instanceof_) {
             if ($node->class instanceof Node\Name) {
                 $this->name('C', $node->class);
+                if ($this->markNew && $node instanceof Node\Expr\New_) {
+                    $created = $node->class->isSpecialClassName() ? $this->reserved($node->class)
+                        : $node->class->getAttribute('resolvedName')?->toString();
+                    if ($created !== null) {
+                        $this->lines[] = 'N ' . $node->getStartFilePos() . ' ' . $created . ' -';
+                    }
+                }
             }
         } elseif ($node instanceof Node\Stmt\Catch_) {
             foreach ($node->types as $t) {
@@ -131,6 +174,7 @@ final class NameCollector extends NodeVisitorAbstract
 }
 
 $list = file($argv[1], FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES) ?: [];
+$markNew = in_array('--new', array_slice($argv, 2), true);
 $lexer = new PhpParser\Lexer\Emulative(['usedAttributes' => ['startFilePos', 'endFilePos']]);
 $parser = (new PhpParser\ParserFactory())->create(PhpParser\ParserFactory::ONLY_PHP7, $lexer);
 foreach ($list as $i => $file) {
@@ -139,7 +183,7 @@ foreach ($list as $i => $file) {
         $statements = $parser->parse($code === false ? '' : $code);
         $traverser = new NodeTraverser();
         $traverser->addVisitor(new NameResolver(null, ['replaceNodes' => false]));
-        $collector = new NameCollector();
+        $collector = new NameCollector($markNew);
         $traverser->addVisitor($collector);
         $traverser->traverse($statements ?? []);
         echo "@ $i\n";
