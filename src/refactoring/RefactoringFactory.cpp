@@ -8,6 +8,7 @@
 #include "refactoring/visitors/FindGlobalNameVisitors.h"
 #include "refactoring/visitors/FindTypesVisitor.h"
 #include "refactoring/visitors/FindVariablesVisitor.h"
+#include "support/OperationCanceledException.h"
 #include "support/ThreadPool.h"
 #include "text/Exceptions.h"
 #include "text/Utf.h"
@@ -212,7 +213,7 @@ namespace {
 /// and the caller keeps asking, so a search started on a busy pool (or from
 /// one of its own threads) still ends: at worst the caller does every piece.
 template <class Work>
-void RunPieces(std::size_t count, Work&& work) {
+void RunPieces(std::size_t count, const std::stop_token& stop, Work&& work) {
     struct Shared {
         std::mutex Mutex;
         std::condition_variable Done;
@@ -222,12 +223,14 @@ void RunPieces(std::size_t count, Work&& work) {
     };
     auto shared = std::make_shared<Shared>();
     shared->Failures.resize(count);
-    const auto runNext = [shared, count, &work]() -> bool {
+    const auto runNext = [shared, count, &work, stop]() -> bool {
         const std::size_t i = shared->Next.fetch_add(1);
         if (i >= count)
             return false;
         try {
-            work(i);
+            // Once the caller gives up, the pieces not yet begun are skipped.
+            if (!stop.stop_requested())
+                work(i);
         } catch (...) {
             shared->Failures[i] = std::current_exception();
         }
@@ -245,17 +248,20 @@ void RunPieces(std::size_t count, Work&& work) {
     }
     std::unique_lock lock(shared->Mutex);
     shared->Done.wait(lock, [&] { return shared->Finished == count; });
+    if (stop.stop_requested())
+        throw languageserver::jsonrpc::OperationCanceledException();
     for (const auto& failure : shared->Failures)
         if (failure)
             std::rethrow_exception(failure);
 }
 
 template <class Search>
-std::vector<NodeReference> SearchChunks(visitors::FileSequence files, std::size_t chunks, Search&& search) {
+std::vector<NodeReference> SearchChunks(visitors::FileSequence files, std::size_t chunks, const std::stop_token& stop,
+                                        Search&& search) {
     chunks = std::max<std::size_t>(1, std::min(chunks, files.size()));
     std::vector<std::vector<NodeReference>> pieces(chunks);
     const std::size_t size = files.size();
-    RunPieces(chunks, [&](std::size_t i) {
+    RunPieces(chunks, stop, [&](std::size_t i) {
         const std::size_t from = size * i / chunks;
         const std::size_t to = size * (i + 1) / chunks;
         pieces[i] = search(files.subspan(from, to - from));
@@ -275,7 +281,7 @@ std::vector<NodeReference> SearchChunks(visitors::FileSequence files, std::size_
 std::vector<NodeReference> RefactoringFactory::FindReferencesInChunks(FileSequence files,
                                                                       const ITypeProvider* typeProvider,
                                                                       const codesense::parser::INodeInfo* info,
-                                                                      std::size_t chunks) {
+                                                                      std::size_t chunks, std::stop_token stop) {
     if (!info || !info->ElementName())
         return {};
     const NodeKind kind = info->NodeKind() & static_cast<NodeKind>(KindMask);
@@ -302,14 +308,14 @@ std::vector<NodeReference> RefactoringFactory::FindReferencesInChunks(FileSequen
     if (kind == NodeKind::Label)
         return FindReferencesAt(files, typeProvider, info);
     if (kind == NodeKind::GlobalVariable || !info->Scope())
-        return SearchChunks(files, chunks, [&](FileSequence piece) {
+        return SearchChunks(files, chunks, stop, [&](FileSequence piece) {
             std::unique_ptr<RefactoringTypeProvider> own;
             return FindReferencesAt(piece, providerOfPiece(own), info);
         });
     if (kind == NodeKind::LocalVariable) {
         // The scope is walked once; only the named arguments are spread over the files.
         std::vector<NodeReference> found = visitors::FindVariablesVisitor::FindInScope(typeProvider, info);
-        std::vector<NodeReference> named = SearchChunks(files, chunks, [&](FileSequence piece) {
+        std::vector<NodeReference> named = SearchChunks(files, chunks, stop, [&](FileSequence piece) {
             std::unique_ptr<RefactoringTypeProvider> own;
             return visitors::FindVariablesVisitor::FindNamedArguments(piece, providerOfPiece(own), info);
         });

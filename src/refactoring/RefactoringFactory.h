@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,11 @@ public:
     /// The search run on `chunks` pieces of the file list at once on the
     /// thread pool, the pieces' lists joined in file order; equal to one walk
     /// of the whole list. The element's scope, when it has one, is walked once.
+    /// Once `stop` is requested the pieces not yet begun are skipped and the
+    /// search fails as cancelled when the running ones are done.
     static std::vector<NodeReference> FindReferencesInChunks(FileSequence files, const ITypeProvider* typeProvider,
                                                              const codesense::parser::INodeInfo* info,
-                                                             std::size_t chunks);
+                                                             std::size_t chunks, std::stop_token stop = {});
 
     /// The kind as its enumeration text ("Namespace", "Method", "Type, IsAlias").
     static std::u16string KindText(NodeKind kind);

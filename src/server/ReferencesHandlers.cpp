@@ -7,7 +7,6 @@
 #include "server/PhpLanguageServer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
-#include "support/OperationCanceledException.h"
 #include "support/ThreadPool.h"
 #include "syntax/TreeVisitor.h"
 #include "syntax/ast/Expressions.h"
@@ -54,11 +53,6 @@ void AddLocations(std::vector<Location>& locations, const std::vector<NodeUtils:
         if (location.Uri && !location.Uri->empty() &&
             std::find(locations.begin(), locations.end(), location) == locations.end())
             locations.push_back(std::move(location));
-}
-
-void ThrowIfCancelled(const std::stop_token& token) {
-    if (token.stop_requested())
-        throw lsp::jsonrpc::OperationCanceledException();
 }
 
 } // namespace
@@ -127,9 +121,10 @@ std::vector<Location> ReferencesHandlers::HandleFindReferences(PhpLanguageServer
     const nodes::project::IProject& project =
         document && document->Project() ? *document->Project() : server.RootProject();
     std::shared_ptr<const NodeUtils::ElementInfo> element;
+    NodeUtils::ReferenceSearch search = SearchOf(server, project);
+    search.Stop = token;
     std::vector<NodeUtils::NodeReference> references =
-        NodeUtils::ResolveReferences(SearchOf(server, project), request, NodeUtils::ReferencedScope, nullptr, element);
-    ThrowIfCancelled(token);
+        NodeUtils::ResolveReferences(search, request, NodeUtils::ReferencedScope, nullptr, element);
     if (element) {
         std::vector<NodeUtils::NodeReference> more = EnumerateAdditionalReferences(*element, project);
         references.insert(references.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -159,9 +154,9 @@ ReferencesHandlers::HandleFindImplementation(PhpLanguageServer& server,
     // Every file of the project, excluded ones too.
     NodeUtils::ReferenceSearch search;
     search.Project = &project;
+    search.Stop = token;
     const std::vector<NodeUtils::NodeReference> implementations =
         NodeUtils::ResolveImplementations(search, *element, NodeUtils::ProjectScope);
-    ThrowIfCancelled(token);
     std::vector<Location> locations;
     AddLocations(locations, implementations);
     return locations;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,7 @@ class ITables;
 namespace quorvale::php::nodes::project {
 class IFileInfo;
 class IProject;
-} // namespace quorvale::php::nodes::project
+}
 
 namespace quorvale::php::syntax {
 class NamingContext;
@@ -204,8 +205,8 @@ public:
     /// The node's summary as Markdown (aliases followed, a constructor
     /// taking its class's), with the manual link and the returns line when
     /// asked for.
-    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project, bool showHelpLink,
-                                     bool showReturns);
+    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project,
+                                     bool showHelpLink, bool showReturns);
     /// "(kind) name".
     static std::u16string GetDefaultNodeDetail(const INode& node);
     /// The "@see" text as Markdown: a link, or the referenced declaration
@@ -272,6 +273,9 @@ public:
         /// The file list is searched in this many pieces at once on the
         /// shared pool, joined in file order; 1 searches on the caller's thread.
         std::size_t Chunks = 1;
+        /// The request's: once stopped, the pieces not yet begun are skipped
+        /// and the search fails as cancelled.
+        std::stop_token Stop;
     };
 
     /// A caret in an open document.

@@ -5,9 +5,11 @@
 #include "nodes/projection/TextMapping.h"
 #include "refactoring/RefactoringFactory.h"
 #include "refactoring/RefactoringFacts.h"
+#include "refactoring/helpers/NameUtils.h"
 #include "refactoring/visitors/FindNodeVisitor.h"
 #include "refactoring/visitors/FindReferenceVisitor.h"
 #include "services/ProtocolSpanUtils.h"
+#include "support/OperationCanceledException.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "types/nodes/ProjectInterfaces.h"
@@ -65,9 +67,11 @@ std::unique_ptr<RefactoringTypeProvider> ProviderFor(const NodeUtils::ReferenceS
                                        : php::nodes::AstHelpers::GetProject(file.Root().ContainingSourceUnit()));
 }
 
-std::vector<NodeUtils::NodeReference> Search(const FileList& files, const php::refactoring::ITypeProvider* provider,
-                                             const php::codesense::parser::INodeInfo& element, std::size_t chunks) {
-    return RefactoringFactory::FindReferencesInChunks(files, provider, &element, std::max<std::size_t>(1, chunks));
+std::vector<NodeUtils::NodeReference> Search(const NodeUtils::ReferenceSearch& search, const FileList& files,
+                                             const php::refactoring::ITypeProvider* provider,
+                                             const php::codesense::parser::INodeInfo& element) {
+    return RefactoringFactory::FindReferencesInChunks(files, provider, &element,
+                                                      std::max<std::size_t>(1, search.Chunks), search.Stop);
 }
 
 bool StandsInNew(const NodeUtils::NodeReference& reference) {
@@ -82,11 +86,12 @@ bool StandsInNew(const NodeUtils::NodeReference& reference) {
 // The class's references that name it in a `new` expression: they run the
 // constructor too.
 std::vector<NodeUtils::NodeReference>
-ResolveReferencesToNewClass(const FileList& files, const php::refactoring::ITypeProvider* provider,
+ResolveReferencesToNewClass(const NodeUtils::ReferenceSearch& search, const FileList& files,
+                            const php::refactoring::ITypeProvider* provider,
                             const std::shared_ptr<const php::nodes::GlobalCodeNode>& file,
-                            const php::syntax::QualifiedName& type, php::syntax::Span span, std::size_t chunks) {
+                            const php::syntax::QualifiedName& type, php::syntax::Span span) {
     const NodeUtils::ElementInfo typeInfo(file, nullptr, type.ToString(), {}, Kind::Type, span);
-    std::vector<NodeUtils::NodeReference> found = Search(files, provider, typeInfo, chunks);
+    std::vector<NodeUtils::NodeReference> found = Search(search, files, provider, typeInfo);
     std::erase_if(found, [](const NodeUtils::NodeReference& reference) { return !StandsInNew(reference); });
     return found;
 }
@@ -94,11 +99,7 @@ ResolveReferencesToNewClass(const FileList& files, const php::refactoring::IType
 } // namespace
 
 bool NodeUtils::IsConstructorName(std::u16string_view name) noexcept {
-    constexpr std::u16string_view constructor = u"__construct";
-    return name.size() == constructor.size() &&
-           std::equal(name.begin(), name.end(), constructor.begin(), [](char16_t a, char16_t b) {
-               return (a >= u'A' && a <= u'Z' ? static_cast<char16_t>(a + 32) : a) == b;
-           });
+    return php::refactoring::helpers::NameUtils::EqualsIgnoringCase(name, u"__construct");
 }
 
 bool NodeUtils::IsConstructor(const php::codesense::parser::INodeInfo& element) {
@@ -186,7 +187,7 @@ NodeUtils::ResolveReferences(const ReferenceSearch& search, const ElementRequest
     if (!TryResolveNodeAt(request, search.Project, found, provider) || (filter && !filter(*found)))
         return {};
     element = found;
-    return Search(SearchFiles(search, *found, scope), provider.get(), *found, search.Chunks);
+    return Search(search, SearchFiles(search, *found, scope), provider.get(), *found);
 }
 
 std::vector<NodeUtils::NodeReference> NodeUtils::ResolveReferences(const ReferenceSearch& search,
@@ -197,10 +198,10 @@ std::vector<NodeUtils::NodeReference> NodeUtils::ResolveReferences(const Referen
         return {};
     const std::unique_ptr<RefactoringTypeProvider> provider = ProviderFor(search, *file);
     const FileList files = SearchFiles(search, element, scope);
-    std::vector<NodeReference> found = Search(files, provider.get(), element, search.Chunks);
+    std::vector<NodeReference> found = Search(search, files, provider.get(), element);
     if (IsConstructor(element)) {
         std::vector<NodeReference> created = ResolveReferencesToNewClass(
-            files, provider.get(), file, element.TypeNames().front(), element.ElementSpan(), search.Chunks);
+            search, files, provider.get(), file, element.TypeNames().front(), element.ElementSpan());
         found.insert(found.end(), std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()));
     }
     return found;
@@ -213,7 +214,11 @@ NodeUtils::ResolveImplementations(const ReferenceSearch& search, const php::code
     if (!file)
         return {};
     const std::unique_ptr<RefactoringTypeProvider> provider = ProviderFor(search, *file);
-    return RefactoringFactory::FindImplementationsAt(SearchFiles(search, element, scope), provider.get(), &element);
+    std::vector<NodeReference> found =
+        RefactoringFactory::FindImplementationsAt(SearchFiles(search, element, scope), provider.get(), &element);
+    if (search.Stop.stop_requested())
+        throw jsonrpc::OperationCanceledException();
+    return found;
 }
 
 } // namespace quorvale::languageserver::utils

@@ -18,6 +18,23 @@
 
 namespace quorvale::php::languageserver::testing {
 
+/// The caret ("|") taken out of the text, as the position it marked.
+inline quorvale::languageserver::protocol::Position TakeCaret(std::string& text) {
+    const std::size_t at = text.find('|');
+    EXPECT_NE(at, std::string::npos);
+    text.erase(at, 1);
+    quorvale::languageserver::protocol::Position position;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++position.Line;
+            position.Character = 0;
+        } else {
+            ++position.Character;
+        }
+    }
+    return position;
+}
+
 struct ServerFixture {
     using StringInput = quorvale::languageserver::jsonrpc::testing::StringInput;
     using CaptureOutput = quorvale::languageserver::jsonrpc::testing::CaptureOutput;
