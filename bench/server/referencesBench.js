@@ -11,6 +11,10 @@
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/referencesBench.js [count]
 // Goals: references p95 <= 200 ms, documentHighlight p95 <= 10 ms, implementation p95 <= 100 ms,
 // codeLens p95 <= 20 ms after the wait, codeLensResolve p95 <= 200 ms.
+//   rename             the references' positions, each renamed (the edit is not applied)
+//   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/referencesBench.js [count]
+// Goals: references p95 <= 200 ms, documentHighlight p95 <= 10 ms, implementation p95 <= 100 ms,
+// rename p95 <= 300 ms.
 // Each kind is one entry of KINDS: a request kind of its own (rename, code
 // lenses) adds an entry there.
 const fs = require('node:fs');
@@ -101,6 +105,12 @@ const KINDS = {
             return picked;
         },
         answered: (answer) => Boolean(answer && answer.command),
+    rename: {
+        method: 'textDocument/rename',
+        prepare: ({ builder }) => spread(namedPositions(builder.lines), COUNT)
+            .map((position) => ({ textDocument: builder.document, position, newName: 'renamedName' })),
+        // A refused rename (PHP's own names, magic methods) is an error answer.
+        answered: (answer) => Boolean(answer && answer.documentChanges && answer.documentChanges.length > 0),
     },
 };
 
@@ -137,13 +147,15 @@ async function measure(args) {
         for (const [kind, entry] of Object.entries(KINDS)) {
             const requests = await entry.prepare(context, session);
             // Warm: the first request of a kind.
-            await session.connection.sendRequest(entry.method, requests[0]);
+            await session.connection.sendRequest(entry.method, requests[0]).catch(() => null);
             const times = [];
             let found = 0;
             for (const params of requests) {
                 const start = process.hrtime.bigint();
                 const answer = await session.connection.sendRequest(entry.method, params);
                 times.push(Math.max(0, ms(start) - (entry.waitMs || 0)));
+                const answer = await session.connection.sendRequest(entry.method, params).catch(() => null);
+                times.push(ms(start));
                 found += entry.answered(answer);
             }
             results[kind] = { times, found };

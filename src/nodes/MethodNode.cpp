@@ -61,6 +61,8 @@ const php::ast::docblock::IDocBlock* MethodNode::PHPDocBlock() const {
         // Without the project's hierarchy the method keeps its own block.
         effectiveDoc_ =
             resolved.DocBlock() ? resolved.DocBlock() : doccomments::DocCommentExtensions::GetPHPDoc(&declaration_);
+        if (resolved.DocBlock())
+            effectiveDocOwner_ = resolved.DocBlockOwner();
     });
     return effectiveDoc_;
 }

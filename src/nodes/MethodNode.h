@@ -48,6 +48,8 @@ private:
     const syntax::ast::TypeDecl* typeDeclaration_;
     mutable std::once_flag docOnce_;
     mutable const php::ast::docblock::IDocBlock* effectiveDoc_ = nullptr;
+    // The base method whose block is inherited: its tree must outlive the pointer.
+    mutable std::shared_ptr<const void> effectiveDocOwner_;
 };
 
 } // namespace quorvale::php::nodes

@@ -63,6 +63,15 @@ bool DeclaresFileClass(const NodeReference& reference, const php::nodes::Semanti
     return text::EqualsIgnoreCase(expected, FileNameOf(unit.FilePath()));
 }
 
+// Functions, types and global constants: names whose declaration is one
+// place of their own.
+bool IsGlobalName(RefactoringUtils::NodeKind kind) {
+    const int32_t bare = BareKind(kind);
+    return bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Function) ||
+           bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Type) ||
+           bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Constant);
+}
+
 const php::nodes::GlobalCodeNode* FileOf(const php::codesense::parser::INodeInfo& target) {
     return static_cast<const php::nodes::GlobalCodeNode*>(target.File());
 }
@@ -132,6 +141,12 @@ std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const Rena
             return std::nullopt;
         throw NotSupportedException(Message(u"RefactoringNotSupported"));
     }
+    // A function, class or constant declared in none of the searched files
+    // is PHP's own (or a library's): renaming its uses alone would break them.
+    if (IsGlobalName(target->NodeKind()) &&
+        std::none_of(references.begin(), references.end(),
+                     [](const NodeReference& reference) { return reference.IsDeclaration(); }))
+        throw InvalidOperationException(Message(u"RefactoringNonUserCodeRename"));
     return RenameSymbol(*target, references, *request.NewName, request.HasSyntaxErrors);
 }
 

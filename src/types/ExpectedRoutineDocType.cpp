@@ -120,6 +120,10 @@ ExpectedRoutineDocType ExpectedRoutineDocType::Resolve(const nodes::typeref::ICa
             if (block && Satisfies(block, kind)) {
                 ExpectedRoutineDocType value;
                 value.docBlock_ = block;
+                // Another file's tree is kept; the method's own tree holding
+                // itself would never be freed.
+                if (withElement->Element()->ContainingSourceUnit() != method->ContainingSourceUnit())
+                    value.docBlockOwner_ = found;
                 value.typeContext_ = ContextOf(declaration);
                 value.callSite_ = callSite;
                 return value;

@@ -31,6 +31,9 @@ public:
     ExpectedRoutineDocType() = default;
 
     const php::ast::docblock::IDocBlock* DocBlock() const noexcept { return docBlock_; }
+    /// Keeps the tree of an inherited block alive (a closed file's tree goes
+    /// once nobody holds one of its nodes); none for the routine's own block.
+    const std::shared_ptr<const void>& DocBlockOwner() const noexcept { return docBlockOwner_; }
     /// The routine whose own expected types stand in when the block says nothing.
     const std::shared_ptr<const nodes::tables::ITableFunction>& Fallback() const noexcept { return fallback_; }
     const std::shared_ptr<const nodes::typeref::ITypeContext>& TypeContext() const noexcept { return typeContext_; }
@@ -56,6 +59,7 @@ public:
 
 private:
     const php::ast::docblock::IDocBlock* docBlock_ = nullptr;
+    std::shared_ptr<const void> docBlockOwner_;
     std::shared_ptr<const nodes::tables::ITableFunction> fallback_;
     std::shared_ptr<const nodes::typeref::ITypeContext> typeContext_;
     const nodes::typeref::ICallSiteContext* callSite_ = nullptr;

@@ -7,11 +7,14 @@
 #include "WorkspaceTempTree.h"
 
 #include "nodes/LazyFileNode.h"
+#include "nodes/MethodNode.h"
 #include "nodes/TreeCache.h"
 #include "nodes/TypeNode.h"
 #include "server/documents/ClosedPhpFile.h"
 #include "server/workspace/FileChangesWorker.h"
+#include "syntax/IDocBlock.h"
 #include "text/Utf.h"
+#include "types/ClassRefGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,36 @@ TEST(ClosedFileTreesTest, AFileChangedOnDiskAnswersFromItsIndexedTextUntilItsEve
     EXPECT_TRUE(tables->GetClass(Name(u"After")));
     std::string after = Describe(tables->GetClass(Name(u"Before")));
     EXPECT_NE(after.find("method changed"), std::string::npos) << after;
+}
+
+TEST(ClosedFileTreesTest, AnInheritedDocBlockKeepsItsClosedFilesTree) {
+    LoadedWorkspace w(Files{{"base.php", "<?php\nclass P {\n    /** @param int $a */\n    function f($a) {}\n}\n"},
+                            {"child.php", "<?php\nclass C extends P {\n    function f($a) {}\n}\n"}});
+    auto base = w.Node("base.php");
+    ASSERT_TRUE(Closed(base));
+    auto* tables = w.Project().OwnTables();
+    TreeCache::Instance().Clear();
+    auto child = tables->GetClass(Name(u"C"));
+    ASSERT_TRUE(child);
+    const auto methods = dynamic_cast<const nodes::TypeNode&>(*child).Methods();
+    ASSERT_EQ(methods.size(), 1u);
+    const auto* method = dynamic_cast<const nodes::MethodNode*>(methods[0].get());
+    ASSERT_NE(method, nullptr);
+    // The block comes from the base class's file, whose tree was made again
+    // for it; resolved on a thread of its own, whose class graph (which holds
+    // the base class too) ends with it.
+    const void* block = nullptr;
+    std::thread([&] { block = method->PHPDocBlock(); }).join();
+    ASSERT_NE(block, nullptr);
+    // An edit changes the tables, and the next search's class graph, made
+    // over the new tables, no longer holds the base class.
+    w.s.Open(w.tree.Uri("other.php"), "<?php\nclass Other {}\n");
+    controlflow::ClassRefGraph::Get(w.Project().Tables());
+    TreeCache::Instance().Clear();
+    // A flow analysis reads the block as long as the method lives: the
+    // base's tree must not go before it.
+    EXPECT_NE(Closed(base)->TryGetTree(), nullptr);
+    EXPECT_NE(method->PHPDocBlock()->GetEntries(), nullptr);
 }
 
 } // namespace

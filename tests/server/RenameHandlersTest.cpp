@@ -24,18 +24,7 @@ protected:
     // Opens the text (its "|" marks the caret) as a new document and gives
     // the caret's position.
     Position OpenAt(std::string text, std::string& uri) {
-        const std::size_t at = text.find('|');
-        EXPECT_NE(at, std::string::npos);
-        text.erase(at, 1);
-        Position position;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++position.Line;
-                position.Character = 0;
-            } else {
-                ++position.Character;
-            }
-        }
+        const Position position = testing::ServerFixture::TakeCaret(text);
         if (uri.empty())
             uri = "file:///qv-rename/main" + std::to_string(++documents_) + ".php";
         s.Open(uri, text);
@@ -139,6 +128,13 @@ TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
          R"("error":{"code":-32803,"message":"New name cannot be empty."})"},
         {"no element", "<?php\necho 1|;", "x", "",
          R"("error":{"code":-32803,"message":"Refactoring does not support this location."})"},
+        // PHP's own declarations: renaming only their uses would break them.
+        {"built-in function", "<?php\necho strl|en('a');", "size", "",
+         R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        {"built-in class", "<?php\nnew ArrayOb|ject();", "Items", "",
+         R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        {"built-in constant", "<?php\necho PHP_E|OL;", "NL", "",
+         R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
         // The engine's refusal of the name passes on with the same code.
         {"refused name", "<?php\nfunction ma|ke() {}", "1x", "", R"("error":{"code":-32803,)"},
         // In a comment or a string, nothing to rename is no failure.
@@ -148,6 +144,29 @@ TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
     for (const auto& row : rows) {
         const std::string answer = Rename(row.code, row.newName, row.uri);
         EXPECT_NE(answer.find(row.expected), std::string::npos) << row.name << ": " << answer;
+    }
+}
+
+TEST_F(RenameHandlersTest, NamesDeclaredInTheWorkspaceRename) {
+    const struct {
+        const char* name;
+        const char* code;
+        std::size_t edits;
+    } rows[] = {
+        {"function at a call", "<?php\nfunction make() {}\nma|ke();", 2},
+        {"class at a use", "<?php\nclass Box {}\nnew B|ox();", 2},
+        {"constant", "<?php\nconst LIMIT = 1;\necho LI|MIT;", 2},
+        {"defined constant", "<?php\ndefine('MAXIMUM', 1);\necho MAX|IMUM;", 2},
+        // Variables have no declaration of their own.
+        {"variable", "<?php\n$a|b = 1;\necho $ab;", 2},
+    };
+    for (const auto& row : rows) {
+        const std::string answer = Rename(row.code, "renamed");
+        std::size_t edits = 0;
+        for (std::size_t at = answer.find("\"newText\""); at != std::string::npos;
+             at = answer.find("\"newText\"", at + 1))
+            ++edits;
+        EXPECT_EQ(edits, row.edits) << row.name << ": " << answer;
     }
 }
 

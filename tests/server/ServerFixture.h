@@ -114,6 +114,22 @@ struct ServerFixture {
         }
         return quoted + "\"";
     }
+    /// The caret ("|") taken out of the text, as a position.
+    static quorvale::languageserver::protocol::Position TakeCaret(std::string& text) {
+        const std::size_t at = text.find('|');
+        EXPECT_NE(at, std::string::npos);
+        text.erase(at, 1);
+        quorvale::languageserver::protocol::Position position;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++position.Line;
+                position.Character = 0;
+            } else {
+                ++position.Character;
+            }
+        }
+        return position;
+    }
     void Open(const std::string& uri, const std::string& text, int version = 1) {
         Send(R"({"method":"textDocument/didOpen","params":{"textDocument":{"uri":")" + uri +
              R"(","languageId":"php","version":)" + std::to_string(version) + R"(,"text":)" + Quote(text) + "}}}");
