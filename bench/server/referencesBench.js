@@ -8,15 +8,11 @@
 //   implementation     the names of Builder.php's method declarations and of the folder's interfaces
 //   codeLens           the lenses of 200 files of the folder, the server's 250 ms wait subtracted
 //   codeLensResolve    200 of those lenses, taken round-robin from the files
-//   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/referencesBench.js [count]
-// Goals: references p95 <= 200 ms, documentHighlight p95 <= 10 ms, implementation p95 <= 100 ms,
-// codeLens p95 <= 20 ms after the wait, codeLensResolve p95 <= 200 ms.
 //   rename             the references' positions, each renamed (the edit is not applied)
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/referencesBench.js [count]
 // Goals: references p95 <= 200 ms, documentHighlight p95 <= 10 ms, implementation p95 <= 100 ms,
-// rename p95 <= 300 ms.
-// Each kind is one entry of KINDS: a request kind of its own (rename, code
-// lenses) adds an entry there.
+// codeLens p95 <= 20 ms after the wait, codeLensResolve p95 <= 200 ms, rename p95 <= 300 ms.
+// Each kind is one entry of KINDS.
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
@@ -105,6 +101,7 @@ const KINDS = {
             return picked;
         },
         answered: (answer) => Boolean(answer && answer.command),
+    },
     rename: {
         method: 'textDocument/rename',
         prepare: ({ builder }) => spread(namedPositions(builder.lines), COUNT)
@@ -152,10 +149,8 @@ async function measure(args) {
             let found = 0;
             for (const params of requests) {
                 const start = process.hrtime.bigint();
-                const answer = await session.connection.sendRequest(entry.method, params);
-                times.push(Math.max(0, ms(start) - (entry.waitMs || 0)));
                 const answer = await session.connection.sendRequest(entry.method, params).catch(() => null);
-                times.push(ms(start));
+                times.push(Math.max(0, ms(start) - (entry.waitMs || 0)));
                 found += entry.answered(answer);
             }
             results[kind] = { times, found };
