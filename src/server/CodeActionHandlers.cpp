@@ -11,14 +11,18 @@
 #include "server/ErrorBucket.h"
 #include "server/FormattingHandlers.h"
 #include "server/PhpLanguageServer.h"
+#include "server/ReferencesHandlers.h"
+#include "server/RenameHandlers.h"
 #include "server/WorkspaceProject.h"
 #include "server/commands/FormatCodeCommand.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/PhpManualCollection.h"
 #include "services/ProtocolSpanUtils.h"
+#include "services/RefactoringUtils.h"
 #include "services/codeactions/CodeActionsBag.h"
 #include "services/codeactions/CodeActionsResolver.h"
+#include "support/ClientUri.h"
 #include "support/OperationCanceledException.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
@@ -102,6 +106,29 @@ std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
     // Inserted text takes the document's style.
     request.Sources.FormatCommand = [](std::u16string_view uri, syntax::Span span) {
         return std::optional<lsp::protocol::Command>(FormatCodeCommand::CreateCommand(uri, span));
+    };
+    // The class fix renames the class everywhere, as a rename at its name
+    // would (the alias a name is written through is renamed too).
+    request.Sources.RenameClass = [&server, uri, file, mapping = request.Mapping, tokens = request.Tokens](
+                                      const nodes::GlobalCodeNode&, const syntax::QualifiedName&, syntax::Span nameSpan,
+                                      std::u16string_view newName) -> std::shared_ptr<lsp::protocol::WorkspaceEdit> {
+        const std::optional<lsp::protocol::Range> at = CodeActionsBag::MapToDocument(nameSpan, *mapping);
+        if (!at)
+            return nullptr;
+        lsp::utils::RefactoringUtils::RenameRequest rename;
+        rename.Element.File = file;
+        rename.Element.Mapping = mapping;
+        rename.Element.Position = at->Start;
+        rename.Element.Flags = 0;
+        rename.Search = ReferencesHandlers::SearchOf(server, server.RootProject());
+        rename.NewName = std::u16string(newName);
+        const std::shared_ptr<const nodes::project::IFileInfo> own =
+            server.RootProject().GetFile(lsp::textdocument::ClientUri(uri).ToString());
+        rename.File = own.get();
+        rename.Tokens = tokens.get();
+        rename.HasSyntaxErrors = &RenameHandlers::HasSyntaxErrors;
+        std::optional<lsp::protocol::WorkspaceEdit> edit = lsp::utils::RefactoringUtils::RenameSymbol(rename);
+        return edit ? std::make_shared<lsp::protocol::WorkspaceEdit>(std::move(*edit)) : nullptr;
     };
     request.Sources.FileExists = [](std::u16string_view path) {
         std::error_code error;

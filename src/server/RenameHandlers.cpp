@@ -106,6 +106,12 @@ RenameHandlers::ProcessPrepareRename(PhpLanguageServer& server, const lsp::proto
         lsp::projection::TextMapping(*unit.Projection).MapToSourceRange(element->ElementSpan(), true));
 }
 
+bool RenameHandlers::HasSyntaxErrors(const nodes::SemanticSourceUnit& unit) {
+    const auto* parsed = dynamic_cast<const PhpSourceUnit*>(&unit);
+    const std::shared_ptr<PhpTextDocument> document = parsed ? parsed->Document() : nullptr;
+    return document && document->HasParseErrors();
+}
+
 std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLanguageServer& server,
                                                                           const lsp::protocol::RenameParams& params,
                                                                           std::stop_token token) {
@@ -122,11 +128,7 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
     const std::shared_ptr<const nodes::project::IFileInfo> file =
         server.RootProject().GetFile(lsp::textdocument::ClientUri(uri).ToString());
     request.File = file.get();
-    request.HasSyntaxErrors = [](const nodes::SemanticSourceUnit& unit) {
-        const auto* parsed = dynamic_cast<const PhpSourceUnit*>(&unit);
-        const std::shared_ptr<PhpTextDocument> document = parsed ? parsed->Document() : nullptr;
-        return document && document->HasParseErrors();
-    };
+    request.HasSyntaxErrors = &RenameHandlers::HasSyntaxErrors;
     try {
         std::optional<lsp::protocol::WorkspaceEdit> edit = RefactoringUtils::RenameSymbol(request);
         if (token.stop_requested())

@@ -11,6 +11,10 @@
 #include <optional>
 #include <stop_token>
 
+namespace quorvale::php::nodes {
+class SemanticSourceUnit;
+}
+
 namespace quorvale::php::languageserver {
 
 class PhpLanguageServer;
@@ -43,6 +47,10 @@ public:
     /// class constants; the namespace bit and the flags from `IsInternal` up
     /// do not count.
     static bool IsRenameableKind(quorvale::languageserver::protocol::NodeKind kind) noexcept;
+
+    /// Whether the document a unit was parsed from has syntax errors now
+    /// (units of no open document have none).
+    static bool HasSyntaxErrors(const nodes::SemanticSourceUnit& unit);
 };
 
 } // namespace quorvale::php::languageserver

@@ -153,6 +153,7 @@ test('a class that breaks the autoload rule offers the class rename and the file
         const folder = makeFolder({
             'composer.json': JSON.stringify({ autoload: { 'psr-4': { 'App\\': 'src/' } } }),
             'src/Wrong.php': CLASS,
+            'src/make.php': '<?php\nnamespace App;\n\nfunction make() { return new Right(); }\n',
         });
         try {
             await withSession([folder.root], { clientFeatures: [LOAD_STATUS] }, async (session) => {
@@ -169,6 +170,11 @@ test('a class that breaks the autoload rule offers the class rename and the file
                 const psr = actions.filter((a) => a.title.startsWith('Rename '));
                 assert.deepStrictEqual(psr.map((a) => a.title),
                     ["Rename class 'Right' to 'Wrong'", "Rename file 'Wrong.php' to 'Right.php'"], JSON.stringify(actions));
+                // The class is renamed where it is used too, as a rename would.
+                const edited = (psr[0].edit.documentChanges || []).filter((c) => c.textDocument)
+                    .map((c) => [c.textDocument.uri, c.edits.map((e) => e.newText)]);
+                assert.deepStrictEqual(edited.sort(), [[uri, ['Wrong']], [folder.uriOf('src/make.php'), ['Wrong']]].sort(),
+                    JSON.stringify(psr[0].edit));
                 assert.deepStrictEqual(psr[1].edit.documentChanges, [{ kind: 'rename', oldUri: uri,
                     newUri: folder.uriOf('src/Right.php'), options: { overwrite: false, ignoreIfExists: true } }]);
                 // A file of the expected name is never renamed over.

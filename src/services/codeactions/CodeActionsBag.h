@@ -55,10 +55,12 @@ struct CodeActionSources {
                            const php::nodes::GlobalCodeNode&, php::syntax::Span)>;
     using FixesFunction = std::function<php::refactoring::codeactions::ErrorFixResolver::FixList(
         const php::nodes::project::IProject*, const CommonError&)>;
-    /// The edit renaming the file's class `declared` to `newName` everywhere;
-    /// null when the rename fails or changes nothing.
+    /// The edit renaming the file's class `declared`, whose name stands at
+    /// `nameSpan`, to `newName` everywhere; null when the rename fails or
+    /// changes nothing.
     using RenameFunction = std::function<std::shared_ptr<protocol::WorkspaceEdit>(
-        const php::nodes::GlobalCodeNode&, const php::syntax::QualifiedName& declared, std::u16string_view newName)>;
+        const php::nodes::GlobalCodeNode&, const php::syntax::QualifiedName& declared, php::syntax::Span nameSpan,
+        std::u16string_view newName)>;
     /// The command that formats `span` of the document after an edit; none
     /// while no command does.
     using FormatFunction = std::function<std::optional<protocol::Command>(std::u16string_view uri, php::syntax::Span)>;

@@ -83,7 +83,7 @@ void PsrFixes(CodeActionsBag& bag, const CommonError& diagnostic, const errs::Ps
         std::shared_ptr<protocol::WorkspaceEdit> edit;
         try {
             if (sources.RenameClass)
-                edit = sources.RenameClass(bag.File(), data.DeclaredName, expected);
+                edit = sources.RenameClass(bag.File(), data.DeclaredName, diagnostic.Span(), expected);
         } catch (const std::exception&) {
             edit = nullptr; // the plain replacement below serves
         }
