@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +232,31 @@ int VersionsOf(const tables::ITableType& type, const std::string& prefix, int co
     return found;
 }
 
+/// Runs `write` once every reader reads, and `read(at)` on each reader over
+/// and over until the writer is done; `at` is the reader's own, starting at
+/// its index.
+void WhileWriting(const std::function<void()>& write, const std::function<void(int& at)>& read) {
+    std::atomic<bool> done{false};
+    StartLatch latch;
+    std::thread writer([&] {
+        latch.WaitForReaders();
+        write();
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < Readers; ++r)
+        readers.emplace_back([&, r] {
+            int at = r;
+            latch.Arrive();
+            do
+                read(at);
+            while (!done.load());
+        });
+    writer.join();
+    for (auto& reader : readers)
+        reader.join();
+}
+
 TEST_F(TableReadsConcurrencyTest, LentDeclarationsStayWholeWhileTheWriterFreesWhatItReplaced) {
     auto package = TestContainer::Create(u"package");
     package->Add(u"/vendor/moving.php", u"<?php class Moving { function p() {} }");
@@ -244,46 +270,33 @@ TEST_F(TableReadsConcurrencyTest, LentDeclarationsStayWholeWhileTheWriterFreesWh
 
     // Each round stores a tree made for it alone and lets go of it: what
     // the tables replace is then freed as soon as no reader holds it.
-    std::atomic<bool> done{false};
-    StartLatch latch;
-    std::thread writer([&] {
-        latch.WaitForReaders();
+    auto write = [&] {
         for (int round = 0; round < Rounds; ++round) {
             if (round % 5 == 4) {
                 project->RemoveNode(u"/w/moving.php");
                 continue;
             }
-            auto tree =
-                ParseFile(Text("<?php class Moving { function m" + std::to_string(round % Versions) + "() {} }"),
-                          u"/w/moving.php");
-            project->UpdateNode(std::move(tree), std::u16string_view(u"<?php"), ContainerUpdateFlags::None);
+            const std::string method = "m" + std::to_string(round % Versions);
+            project->UpdateNode(
+                ParseFile(Text("<?php class Moving { function " + method + "() {} }"), u"/w/moving.php"),
+                std::u16string_view(u"<?php"), ContainerUpdateFlags::None);
         }
-        done = true;
+    };
+    WhileWriting(write, [&](int& at) {
+        text::ReadEpochs::ReadScope reading;
+        const tables::ITableType* own = project->LendClass(Name(u"Moving"));
+        const tables::ITableType* combined = view->LendClass(Name(u"Moving"));
+        ASSERT_NE(combined, nullptr) << "the package's class is always there";
+        // Held across more reads while the writer goes on.
+        for (int i = 0; i < 8; ++i, ++at)
+            ASSERT_NE(view->LendClass(Name(Text("Stable\\C" + std::to_string(at % StableFiles)))), nullptr);
+        if (own) {
+            EXPECT_EQ(own->QualifiedName(), Name(u"Moving"));
+            EXPECT_EQ(VersionsOf(*own, "m", Versions), 1) << "a lent class is one version, whole";
+        }
+        EXPECT_NE(combined->GetMethod(syntax::Name(u"p")), nullptr);
+        EXPECT_LE(VersionsOf(*combined, "m", Versions), 1);
     });
-    std::vector<std::thread> readers;
-    for (int r = 0; r < Readers; ++r)
-        readers.emplace_back([&, r] {
-            int at = r;
-            latch.Arrive();
-            do {
-                text::ReadEpochs::ReadScope reading;
-                const tables::ITableType* own = project->LendClass(Name(u"Moving"));
-                const tables::ITableType* combined = view->LendClass(Name(u"Moving"));
-                ASSERT_NE(combined, nullptr) << "the package's class is always there";
-                // Held across more reads while the writer goes on.
-                for (int i = 0; i < 8; ++i, ++at)
-                    ASSERT_NE(view->LendClass(Name(Text("Stable\\C" + std::to_string(at % StableFiles)))), nullptr);
-                if (own) {
-                    EXPECT_EQ(own->QualifiedName(), Name(u"Moving"));
-                    EXPECT_EQ(VersionsOf(*own, "m", Versions), 1) << "a lent class is one version, whole";
-                }
-                EXPECT_NE(combined->GetMethod(syntax::Name(u"p")), nullptr);
-                EXPECT_LE(VersionsOf(*combined, "m", Versions), 1);
-            } while (!done.load());
-        });
-    writer.join();
-    for (auto& reader : readers)
-        reader.join();
 }
 
 TEST_F(TableReadsConcurrencyTest, LentDeclarationsOfFilesWithoutTreesOutliveTheCacheClearing) {
@@ -302,36 +315,23 @@ TEST_F(TableReadsConcurrencyTest, LentDeclarationsOfFilesWithoutTreesOutliveTheC
     // The files are replaced by new ones (the old node freed once no reader
     // holds it) and the cache of trees made again is cleared under the
     // readers, so a lent declaration's tree often has no holder but the read.
-    std::atomic<bool> done{false};
-    StartLatch latch;
-    std::thread writer([&] {
-        latch.WaitForReaders();
+    auto write = [&] {
         for (int round = 0; round < Rounds; ++round) {
             store(round % Files, round % Versions);
             TreeCache::Instance().Clear();
         }
-        done = true;
+    };
+    WhileWriting(write, [&](int& at) {
+        text::ReadEpochs::ReadScope reading;
+        const auto name = Name(Text("Lazy\\L" + std::to_string(at++ % Files)));
+        const tables::ITableType* type = project->LendClass(name);
+        ASSERT_NE(type, nullptr) << "a replaced file's class is never missing in between";
+        // Another file's tree is made meanwhile, and the cache cleared.
+        EXPECT_NE(project->LendClass(Name(Text("Lazy\\L" + std::to_string(at % Files)))), nullptr);
+        std::this_thread::yield();
+        EXPECT_EQ(type->QualifiedName(), name);
+        EXPECT_EQ(VersionsOf(*type, "v", Versions), 1) << "the lent class is one version's, whole";
     });
-    std::vector<std::thread> readers;
-    for (int r = 0; r < Readers; ++r)
-        readers.emplace_back([&, r] {
-            int at = r;
-            latch.Arrive();
-            do {
-                text::ReadEpochs::ReadScope reading;
-                const auto name = Name(Text("Lazy\\L" + std::to_string(at++ % Files)));
-                const tables::ITableType* type = project->LendClass(name);
-                ASSERT_NE(type, nullptr) << "a replaced file's class is never missing in between";
-                // Another file's tree is made meanwhile, and the cache cleared.
-                EXPECT_NE(project->LendClass(Name(Text("Lazy\\L" + std::to_string(at % Files)))), nullptr);
-                std::this_thread::yield();
-                EXPECT_EQ(type->QualifiedName(), name);
-                EXPECT_EQ(VersionsOf(*type, "v", Versions), 1) << "the lent class is one version's, whole";
-            } while (!done.load());
-        });
-    writer.join();
-    for (auto& reader : readers)
-        reader.join();
 }
 
 } // namespace
