@@ -27,14 +27,15 @@ void LazyFileNode::SetFirstTree(const std::shared_ptr<const GlobalCodeNode>& tre
     // tree is best freed by the thread that made it, as soon as its
     // declarations are taken.
     std::unique_lock lock(lock_);
-    Remember(tree, false);
+    Remember(tree, false, true);
 }
 
-void LazyFileNode::Remember(const std::shared_ptr<const GlobalCodeNode>& tree, bool cache) const {
+void LazyFileNode::Remember(const std::shared_ptr<const GlobalCodeNode>& tree, bool cache, bool made) const {
     if (!tree)
         return;
     tree_ = tree;
-    treesMade_.fetch_add(1, std::memory_order_relaxed);
+    if (made)
+        treesMade_.fetch_add(1, std::memory_order_relaxed);
     touchedAt_.store(cache_.Kept(), std::memory_order_relaxed);
     if (cache)
         cache_.Keep(this, tree, TreeBytes(*tree));
@@ -45,9 +46,10 @@ std::shared_ptr<const GlobalCodeNode> LazyFileNode::Lendable(std::shared_ptr<con
         std::shared_ptr<Lent> Slot;
         std::shared_ptr<const GlobalCodeNode> Tree;
         void operator()(const GlobalCodeNode* raw) {
-            // A newer tree is made only once this one is let go, and this
-            // one is freed only after the clearing, so its address cannot
-            // come back meanwhile.
+            // Only a holder of this same tree publishes this address again
+            // (a newer tree is made only once this one is freed, which is
+            // after the clearing): clearing such a publication only sends
+            // readers the slow way.
             const GlobalCodeNode* expected = raw;
             Slot->Tree.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
             // Readers that loaded the pointer before the clearing may walk
@@ -85,7 +87,9 @@ const GlobalCodeNode* LazyFileNode::LendTree() const {
 
 std::shared_ptr<const GlobalCodeNode> LazyFileNode::TryGetTree() const {
     std::shared_lock lock(lock_);
-    return tree_.lock();
+    if (auto tree = tree_.lock())
+        return tree;
+    return made_.lock();
 }
 
 std::shared_ptr<const GlobalCodeNode> LazyFileNode::Tree() const {
@@ -96,10 +100,17 @@ std::shared_ptr<const GlobalCodeNode> LazyFileNode::Tree() const {
     std::unique_lock lock(lock_);
     if (auto tree = tree_.lock())
         return tree;
-    std::shared_ptr<const GlobalCodeNode> tree = Rebuild();
+    // Nodes of the tree made last may still be held without its lending
+    // holder: that tree is published again, so node identities hold.
+    std::shared_ptr<const GlobalCodeNode> tree = made_.lock();
+    const bool made = !tree;
+    if (made) {
+        tree = Rebuild();
+        made_ = tree;
+    }
     if (tree)
         tree = Lendable(std::move(tree));
-    Remember(tree, true);
+    Remember(tree, true, made);
     return tree;
 }
 

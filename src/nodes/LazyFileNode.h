@@ -66,7 +66,7 @@ private:
         std::atomic<const GlobalCodeNode*> Tree{nullptr};
     };
 
-    void Remember(const std::shared_ptr<const GlobalCodeNode>& tree, bool cache) const;
+    void Remember(const std::shared_ptr<const GlobalCodeNode>& tree, bool cache, bool made) const;
     /// `tree` behind a holder that publishes it for lending while it lives.
     std::shared_ptr<const GlobalCodeNode> Lendable(std::shared_ptr<const GlobalCodeNode> tree) const;
     /// Marks the held tree as used, now and then.
@@ -76,6 +76,10 @@ private:
     TreeCache& cache_;
     mutable std::shared_mutex lock_;
     mutable std::weak_ptr<const GlobalCodeNode> tree_;
+    // The tree made last, without its lending holder: its nodes share the
+    // tree itself, so it can outlive every holder of the lending one, and
+    // while it does it is the file's tree.
+    mutable std::weak_ptr<const GlobalCodeNode> made_;
     mutable std::atomic<int32_t> treesMade_{0};
     // The cache's count of kept trees when this file's tree was last marked
     // as used, so that a file read over and over takes the cache's lock only

@@ -347,12 +347,13 @@ TEST(ProjectTablesTest, ALentDeclarationOutlivesItsTreeAndItsReferenceUntilTheRe
         TreeCache::Instance().Clear();
         project->SetReferences({});
         text::ReadEpochs::Instance().Collect();
-        const tables::ITableType* again = view->LendClass(Name(u"Lazy"));
-        EXPECT_EQ(view->LendClass(Name(u"OnlyPackage")), nullptr);
-        ASSERT_NE(again, nullptr);
-        EXPECT_NE(again, lazy) << "the tree let go is parsed again, while the old one lives on";
         EXPECT_NE(lazy->GetMethod(syntax::Name(u"l")), nullptr);
         EXPECT_NE(packaged->GetMethod(syntax::Name(u"p")), nullptr);
+        EXPECT_EQ(view->LendClass(Name(u"OnlyPackage")), nullptr);
+        // The tree still alive for the read stays the file's tree, so node
+        // identities hold: no second parse while the first one lives.
+        const tables::ITableType* again = view->LendClass(Name(u"Lazy"));
+        EXPECT_EQ(again, lazy);
         EXPECT_EQ(made->QualifiedName(), Name(u"Fresh"));
         EXPECT_FALSE(fresh.last_.expired()) << "a declaration made for the read is kept for it";
     }
