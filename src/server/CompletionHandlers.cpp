@@ -10,11 +10,14 @@
 #include "jsonrpc/ipc/QuillmindServerProxy.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/projection/TextMapping.h"
+#include "nodes/projection/TextSnapExtensions.h"
 #include "nodes/projection/TrackingExtensions.h"
 #include "protocol/RpcContext.h"
 #include "server/PhpLanguageServer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
+#include "services/BladeFeature.h"
 #include "services/ProtocolSpanUtils.h"
 #include "support/ThreadPool.h"
 #include "text/Utf.h"
@@ -38,6 +41,26 @@ using Write = protocol::RpcContext::WriteInstance;
 ipc::IQuillmindClient& Callback() {
     static ipc::IQuillmindClient callback;
     return callback;
+}
+
+// The Blade feature's list for the template's markup; false when it has none.
+bool TryBladeCompletion(PhpLanguageServer& server, PhpTextDocument& document,
+                        const std::shared_ptr<lsp::projection::TextProjection>& projection,
+                        const CompletionParams& params, CompletionList& list) {
+    const auto* blade = server.Services().GetService<lsp::utils::BladeFeature>();
+    if (!blade || !projection)
+        return false;
+    std::u16string path;
+    if (!document.Uri().TryGetLocalPath(path))
+        path = document.Uri().ToString();
+    PhpCompletionContext& context = server.Completion().Context();
+    context.BeginRequest(document.shared_from_this(), document.Project(), server.Environment());
+    const lsp::utils::BladeFeature::Document template_{path, projection.get()};
+    if (!blade->TryResolveCompletion(context, template_, blade->SourcesOf(document.Project()), params.Position))
+        return false;
+    list.Items = context.TakeItems();
+    list.ItemDefaults->EditRange = context.ReplaceRange();
+    return true;
 }
 
 CompletionList EmptyList() {
@@ -162,20 +185,22 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     PhpCompletionContext& context = server.Completion().Context();
     CompletionList list = EmptyList();
     std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.TextDocument.Uri.value_or(u""));
-    auto projection = document ? document->Projection() : nullptr;
-    if (!document || (projection && projection->ProjectionMapping())) {
-        // Templates complete nothing yet.
+    if (!document) {
         context.Clear();
         return list;
     }
     document->ParseDirty(u"textDocument/completion");
     std::shared_ptr<PhpSourceUnit> unit = document->CurrentUnit();
+    std::shared_ptr<lsp::projection::TextProjection> projection = document->Projection();
+    const bool isTemplate = projection && projection->ProjectionMapping();
     std::shared_ptr<text::snapshot::ITextSnap> content = document->ContentSnap();
     const nodes::GlobalCodeNode* file =
         unit && unit->HasTree() ? nodes::GlobalCodeNode::TryGetNode(*unit->Ast()) : nullptr;
     const nodes::project::IProject* project = unit ? nodes::AstHelpers::GetProject(unit.get()) : nullptr;
     std::shared_ptr<codesense::parser::TokensBuffer> tokens = document->TokensBuffer();
     if (!file || !content || !project || !tokens) {
+        if (isTemplate && TryBladeCompletion(server, *document, projection, params, list))
+            return list;
         context.Clear();
         return list;
     }
@@ -183,13 +208,32 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     request.File = file;
     request.Tokens = tokens.get();
     request.Tables = project->Tables();
-    request.Offset = lsp::utils::ProtocolSpanUtils::GetPos(params.Position, *content);
-    if (request.Offset > content->TextLength())
-        request.Offset = -1;
-    // The caret in the newest text that parsed, which the tree is of.
-    request.Position = request.Offset < 0 ? -1
-                                          : lsp::projection::TrackingExtensions::TrackPosition(
-                                                request.Offset, content, unit->TextSnapshot(), true, false);
+    std::u16string templateText;
+    if (isTemplate) {
+        // The caret is in the template; PHP completes only inside its pieces.
+        std::shared_ptr<text::snapshot::ITextSnap> source = document->Snapshot();
+        const bool valid = source && params.Position.Line >= 0 && params.Position.Character >= 0;
+        const int32_t at = valid ? lsp::utils::ProtocolSpanUtils::GetPos(params.Position, *source) : -1;
+        // The mapping below moves a caret in markup to the nearest piece.
+        const bool inPhp = valid && lsp::utils::BladeFeature::IsInPhpPiece(*projection, at);
+        const lsp::projection::TextMapping mapping(*unit);
+        const text::LinePosition position = lsp::utils::ProtocolSpanUtils::ToLinePosition(params.Position);
+        request.Offset = inPhp ? mapping.MapFromSource(position, true, true) : -1;
+        request.Position = inPhp ? mapping.MapFromSource(position, false, true) : -1;
+        if (valid) {
+            templateText = lsp::utils::TextSnapExtensions::GetText(*source);
+            request.SourceText = templateText;
+            request.SourceOffset = at;
+        }
+    } else {
+        request.Offset = lsp::utils::ProtocolSpanUtils::GetPos(params.Position, *content);
+        if (request.Offset > content->TextLength())
+            request.Offset = -1;
+        // The caret in the newest text that parsed, which the tree is of.
+        request.Position = request.Offset < 0 ? -1
+                                              : lsp::projection::TrackingExtensions::TrackPosition(
+                                                    request.Offset, content, unit->TextSnapshot(), true, false);
+    }
     // A client without completion contexts asks as if invoked.
     request.TriggerKind = params.context ? static_cast<int32_t>(params.context->triggerKind) : 1;
     if (params.context && params.context->triggerCharacter && !params.context->triggerCharacter->empty())
@@ -197,6 +241,9 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     request.Flags = server.Options().CompletionFlags;
     context.BeginRequest(document, project, server.Environment());
     if (!NodeUtils::ResolvePhpCompletion(target ? *target : context, request)) {
+        // Where PHP has nothing to offer, a template's markup may.
+        if (isTemplate && TryBladeCompletion(server, *document, projection, params, list))
+            return list;
         context.Clear();
         return list;
     }

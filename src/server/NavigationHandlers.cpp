@@ -13,6 +13,7 @@
 #include "server/WorkspaceProject.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
+#include "services/BladeFeature.h"
 #include "services/NodeUtils.h"
 #include "services/PathUtils2.h"
 #include "services/PhpArtifactsProvider.h"
@@ -235,6 +236,25 @@ std::u16string HoverText(const std::vector<lsp::protocol::Hover::Content>& conte
     }
     return text;
 }
+// What the Blade feature finds at the caret of an open template's markup.
+std::optional<lsp::utils::BladeFeature::Definition>
+BladeDefinitionAt(PhpLanguageServer& server, const lsp::protocol::TextDocumentPositionParams& params) {
+    const auto* blade = server.Services().GetService<lsp::utils::BladeFeature>();
+    std::shared_ptr<PhpTextDocument> document =
+        blade ? server.GetOpenedDocument(params.TextDocument.Uri.value_or(u"")) : nullptr;
+    std::shared_ptr<lsp::projection::TextProjection> projection = document ? document->Projection() : nullptr;
+    if (!projection || !projection->ProjectionMapping())
+        return std::nullopt;
+    std::u16string path;
+    if (!document->Uri().TryGetLocalPath(path))
+        path = document->Uri().ToString();
+    lsp::utils::BladeFeature::Definition definition;
+    if (!blade->TryResolveDefinition({path, projection.get()}, blade->SourcesOf(document->Project()), params.Position,
+                                     definition))
+        return std::nullopt;
+    return definition;
+}
+
 
 } // namespace
 
@@ -370,12 +390,38 @@ NavigationHandlers::ProcessSelectionRange(PhpLanguageServer& server, const proto
         answers.clear();
     return answers;
 }
+// Where PHP names nothing, a template's markup may: its title and detail.
+std::optional<lsp::protocol::Hover>
+NavigationHandlers::BladeHover(PhpLanguageServer& server, const lsp::protocol::TextDocumentPositionParams& params) {
+    std::optional<lsp::utils::BladeFeature::Definition> found = BladeDefinitionAt(server, params);
+    if (!found)
+        return std::nullopt;
+    std::vector<lsp::protocol::Hover::Content> contents;
+    if (found->Title && found->Title->Value && !found->Title->Value->empty()) {
+        if (found->Title->Language)
+            contents.emplace_back(std::move(*found->Title));
+        else
+            contents.emplace_back(std::move(*found->Title->Value));
+    }
+    if (!found->Detail.empty())
+        contents.emplace_back(std::move(found->Detail));
+    if (contents.empty())
+        return std::nullopt;
+    lsp::protocol::Hover hover;
+    hover.Range = found->Range;
+    if (server.HasClientFeature(u"phpx"))
+        hover.Contents = std::move(contents);
+    else
+        hover.Contents = std::vector<lsp::protocol::Hover::Content>{HoverText(contents)};
+    return hover;
+}
+
 
 std::optional<lsp::protocol::Hover>
 NavigationHandlers::HandleHover(PhpLanguageServer& server, const lsp::protocol::TextDocumentPositionParams& params) {
     const CaretResolution found = ResolveAt(server, params, u"textDocument/hover", false);
     if (found.Nodes.empty())
-        return std::nullopt;
+        return BladeHover(server, params);
     std::shared_ptr<const nodes::environments::IPhpEnvironment> platform = server.Environment();
     const NodeUtils::HoverContext context{found.Project, found.Context.Naming, platform.get()};
     const NodeUtils::HoverOptions options = PhpCompletionContext::HoverOptions(server.Options());
@@ -426,6 +472,11 @@ NavigationHandlers::HandleGotoDefinition(PhpLanguageServer& server,
     for (const auto& bound : found.Nodes)
         if (std::shared_ptr<const nodes::INode> declaration = Declaration(bound.Node()))
             AddLocation(locations, NodeUtils::ToLocation(*declaration));
+    // Where PHP names nothing, a template's markup may.
+    if (locations.empty())
+        if (std::optional<lsp::utils::BladeFeature::Definition> blade = BladeDefinitionAt(server, params))
+            for (const auto& location : blade->Locations)
+                AddLocation(locations, location);
     // Excluded files answer only when nothing else does.
     std::vector<lsp::protocol::Location> kept;
     for (const auto& location : locations)

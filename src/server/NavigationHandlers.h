@@ -49,6 +49,10 @@ public:
     /// without the "phpx" feature; null when nothing is shown.
     static std::optional<quorvale::languageserver::protocol::Hover>
     HandleHover(PhpLanguageServer& server, const quorvale::languageserver::protocol::TextDocumentPositionParams& params);
+    /// The hover of a template's markup (a directive, a component, an
+    /// attribute, a "wire:" value); null elsewhere.
+    static std::optional<quorvale::languageserver::protocol::Hover>
+    BladeHover(PhpLanguageServer& server, const quorvale::languageserver::protocol::TextDocumentPositionParams& params);
     /// "textDocument/definition": the declarations at the caret (an alias's
     /// target), "@inheritdoc" jumping to the inherited method; search-excluded
     /// files only when nothing else is found.

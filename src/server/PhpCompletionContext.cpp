@@ -181,6 +181,31 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
     PopulateCompletionItems();
 }
 
+void PhpCompletionContext::ResolveBladeCompletionItems(syntax::Span span, std::vector<CompletionItem> items) {
+    context_.reset();
+    itemList_ = codesense::completion::NodeItemList2();
+    items_.clear();
+    importMode_ = 0;
+    hasVariablePrefix_ = false;
+    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    replaceRange_.reset();
+    std::shared_ptr<text::snapshot::ITextSnap> snapshot = document_ ? document_->Snapshot() : nullptr;
+    if (snapshot)
+        replaceRange_ = lsp::utils::ProtocolSpanUtils::ToRange(span, *snapshot);
+    items_.reserve(items.size());
+    for (CompletionItem& item : items) {
+        const bool plain = item.InsertTextFormat == lsp::protocol::InsertTextFormat::PlainText;
+        const bool colon = item.TextEditText && item.TextEditText->find(u':') != std::u16string::npos;
+        if ((plain || colon) && replaceRange_) {
+            if (!item.TextEdit)
+                item.TextEdit = lsp::protocol::TextEdit(*replaceRange_, item.TextEditText ? *item.TextEditText
+                                                                                          : item.Label.value_or(u""));
+            item.TextEditText.reset();
+        }
+        items_.push_back(std::move(item));
+    }
+}
+
 void PhpCompletionContext::Clear() {
     context_.reset();
     document_.reset();

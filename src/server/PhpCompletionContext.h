@@ -6,6 +6,7 @@
 #include "codesense/completion/NodeItemList2.h"
 #include "codesense/parser/INodeInfo.h"
 #include "protocol/CompletionItem.h"
+#include "services/BladeFeature.h"
 #include "services/CompletionUtils.h"
 #include "services/NodeUtils.h"
 
@@ -28,7 +29,8 @@ class ServerOptions;
 
 class PhpCompletionContext final : public codesense::parser::ICodeSenseNodeInfo,
                                    public quorvale::languageserver::utils::ICompletionItemContext,
-                                   public quorvale::languageserver::utils::NodeUtils::ICompletionTarget {
+                                   public quorvale::languageserver::utils::NodeUtils::ICompletionTarget,
+                                   public quorvale::languageserver::utils::BladeFeature::ICompletionTarget {
 public:
     using CompletionItem = quorvale::languageserver::protocol::CompletionItem;
     using Range = quorvale::languageserver::protocol::Range;
@@ -55,6 +57,10 @@ public:
     /// The list of `candidates` at the caret `info` (what `Resolve` does
     /// once the producers answered).
     void Fill(const NodeInfo& info, const codesense::completion::NodeSequence& candidates, int32_t flags);
+    /// The Blade feature's list over a span of the template: no caret
+    /// context, no import; plain-text items (and those whose text holds a
+    /// ":") get an edit over the span, so the editor writes them as given.
+    void ResolveBladeCompletionItems(syntax::Span span, std::vector<CompletionItem> items) override;
     /// Empties the state for a request that completes nothing (a Blade
     /// template, no recognised caret): an older item resolves unchanged.
     void Clear();

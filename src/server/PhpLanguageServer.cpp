@@ -8,6 +8,7 @@
 #include "protocol/LanguageServerExtensions.h"
 #include "protocol/RpcContext.h"
 #include "protocol/custom/QuorvaleNotifications.h"
+#include "server/BladeDirectivesStandIn.h"
 #include "server/CodeActionHandlers.h"
 #include "server/CodeLensProvider.h"
 #include "server/CodeSenseHandlers.h"
@@ -29,6 +30,7 @@
 #include "server/manual/ManualHandlers.h"
 #include "server/manual/PhpManualCollection.h"
 #include "server/workspace/FileChangesWorker.h"
+#include "services/BladeFeature.h"
 #include "services/PathUtils2.h"
 #include "services/SemanticTokensProvider.h"
 #include "text/Utf.h"
@@ -78,6 +80,8 @@ PhpLanguageServer::PhpLanguageServer(ServerOptions options, MessageStreamReader*
     RegisterMethods();
     services_.AddService<lsp::jsonrpc::ILanguageServer>(Unowned<lsp::jsonrpc::ILanguageServer>(this));
     services_.AddService<IWorkspaceHost>(Unowned<IWorkspaceHost>(this));
+    services_.AddService<lsp::utils::BladeFeature>(std::make_shared<lsp::utils::BladeFeature>(
+        std::vector<std::shared_ptr<const lsp::utils::IBladeDirectivesProvider>>{MakeBladeDirectivesStandIn()}));
     IWorkerFactory& workers = ServiceProviderExtensions::GetServiceOrThrow<IWorkerFactory>(&services_);
     ServiceProviderExtensions::GetServiceOrThrow<IFileSystem>(&services_);
     documents_.HookRPC(*this);

@@ -202,6 +202,8 @@ public:
     PeriodicWorker& Periodic() noexcept { return *periodic_; }
     /// The completion handlers' state (the completion context, the AI engine).
     CompletionState& Completion() noexcept { return *completion_; }
+    /// The services looked up by type (the Blade feature among them).
+    const ServiceContainer& Services() const noexcept { return services_; }
     DirtyDocumentsSet& DirtyDocuments() noexcept { return *dirtyDocuments_; }
 
 protected:

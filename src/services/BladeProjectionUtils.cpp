@@ -1,5 +1,6 @@
 #include "services/BladeProjectionUtils.h"
 
+#include "nodes/projection/TextProjectionExtensions.h"
 #include "nodes/projection/TextSnapExtensions.h"
 
 #include "blade/BladeBlockParser.h"
@@ -7,6 +8,7 @@
 #include "text/Exceptions.h"
 #include "text/TextSnap.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -74,6 +76,60 @@ BladeProjectionUtils::CreateBladeProjection(std::shared_ptr<ITextSnap> snapshot)
     auto contentSnapshot = std::make_shared<TextSnap>(nullptr, std::move(content), VersionOf(*snapshot));
     return std::make_shared<projection::TextProjection>(std::move(mapping), std::move(snapshot),
                                                         std::move(contentSnapshot));
+}
+
+BladeProjectionUtils::HtmlTokens
+BladeProjectionUtils::TokenizeHtmlInProjection(const projection::ITextProjection* projection) {
+    if (!projection)
+        throw ArgumentNullException("projection");
+    HtmlTokens tokens;
+    std::shared_ptr<const ITextSnap> source;
+    if (!projection::TextProjectionExtensions::HasSourceSnapshot(*projection, source)) {
+        tokens.done_ = true;
+        return tokens;
+    }
+    tokens.text_ = TextSnapExtensions::GetText(*source);
+    tokens.artifacts_ = projection->ProjectionMapping();
+    return tokens;
+}
+
+bool BladeProjectionUtils::HtmlTokens::NextGap() {
+    const int32_t length = static_cast<int32_t>(text_.size());
+    const std::size_t count = artifacts_ ? artifacts_->size() : 0;
+    while (next_ <= count) {
+        // The gap before artifact `next_`, or the tail after the last one.
+        const int32_t end = next_ < count ? std::min((*artifacts_)[next_].Span.Start(), length) : length;
+        const int32_t start = gapStart_;
+        gapStart_ = next_ < count ? std::max(start, std::min((*artifacts_)[next_].Span.End(), length)) : length;
+        ++next_;
+        if (end > start) {
+            scanner_.Reset(text_, start, end, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BladeProjectionUtils::HtmlTokens::Next(php::blade::HtmlToken& token) {
+    while (!done_) {
+        if (!inGap_) {
+            if (!NextGap()) {
+                done_ = true;
+                return false;
+            }
+            inGap_ = true;
+        }
+        // An empty token is a pure change of state; at the range end the
+        // gap is over.
+        const int32_t before = scanner_.Position();
+        token = scanner_.ParseHtml(true);
+        if (token.Span.Length() > 0)
+            return true;
+        // Two state changes that read nothing would repeat forever.
+        if (scanner_.Position() >= scanner_.RangeEnd() || scanner_.Position() == before)
+            inGap_ = false;
+    }
+    return false;
 }
 
 } // namespace quorvale::languageserver::utils

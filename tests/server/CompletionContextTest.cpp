@@ -174,17 +174,45 @@ TEST_F(CompletionContextTest, AnItemOfAnOlderListOrUnknownComesBackUnchanged) {
     EXPECT_TRUE(Resolve(stale));
 }
 
-TEST_F(CompletionContextTest, TemplatesAndUnopenedDocumentsCompleteNothing) {
+// A template completes PHP inside its pieces only; its markup asks the Blade
+// feature, which has nothing for a plain tag. An unopened document completes nothing.
+TEST_F(CompletionContextTest, TemplatesCompletePhpInTheirPiecesAndUnopenedDocumentsNothing) {
     s_.Open("file:///work/app/view.blade.php", "<div>{{ $x-> }}</div>");
     lsp::protocol::CompletionParams params;
     params.TextDocument.Uri = u"file:///work/app/view.blade.php";
     params.Position = lsp::protocol::Position(0, 13);
-    const CompletionList list = CompletionHandlers::HandleCompletion(s_.server, params);
-    ASSERT_TRUE(list.Items);
-    EXPECT_TRUE(list.Items->empty());
+    ASSERT_TRUE(CompletionHandlers::HandleCompletion(s_.server, params).Items);
+    EXPECT_TRUE(Context().HasContext());
+    params.Position = lsp::protocol::Position(0, 2);
+    const CompletionList markup = CompletionHandlers::HandleCompletion(s_.server, params);
+    ASSERT_TRUE(markup.Items);
+    EXPECT_TRUE(markup.Items->empty());
     EXPECT_FALSE(Context().HasContext());
     params.TextDocument.Uri = u"file:///work/app/none.php";
     EXPECT_TRUE(CompletionHandlers::HandleCompletion(s_.server, params).Items->empty());
+}
+
+// Directives in markup: a snippet stays a snippet over the list's range, a
+// plain item gets its own edit over that range.
+TEST_F(CompletionContextTest, TemplateMarkupOffersTheDirectivesOverTheTypedLetters) {
+    s_.Open("file:///work/app/list.blade.php", "<p>@for</p>");
+    lsp::protocol::CompletionParams params;
+    params.TextDocument.Uri = u"file:///work/app/list.blade.php";
+    params.Position = lsp::protocol::Position(0, 7);
+    const CompletionList list = CompletionHandlers::HandleCompletion(s_.server, params);
+    ASSERT_TRUE(list.Items);
+    const lsp::protocol::Range typed(lsp::protocol::Position(0, 4), lsp::protocol::Position(0, 7));
+    EXPECT_EQ(list.ItemDefaults->EditRange, typed);
+    const auto* foreach = Labelled(list, u"@foreach");
+    ASSERT_TRUE(foreach);
+    EXPECT_FALSE(foreach->TextEdit);
+    EXPECT_EQ(foreach->TextEditText, u"foreach ($1 as $2)\n$0\n@endforeach");
+    const auto* end = Labelled(list, u"@endforeach");
+    ASSERT_TRUE(end);
+    ASSERT_TRUE(end->TextEdit);
+    EXPECT_EQ(end->TextEdit->Range, typed);
+    EXPECT_EQ(end->TextEdit->NewText, u"endforeach");
+    EXPECT_FALSE(end->TextEditText);
 }
 
 TEST_F(CompletionContextTest, ParenthesesAreLeftOutWhenTheyAlreadyFollow) {
