@@ -45,7 +45,7 @@ class ITables;
 namespace quorvale::php::nodes::project {
 class IFileInfo;
 class IProject;
-} // namespace quorvale::php::nodes::project
+}
 
 namespace quorvale::php::syntax {
 class NamingContext;
@@ -204,8 +204,8 @@ public:
     /// The node's summary as Markdown (aliases followed, a constructor
     /// taking its class's), with the manual link and the returns line when
     /// asked for.
-    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project, bool showHelpLink,
-                                     bool showReturns);
+    static std::u16string GetSummary(const INode* node, const php::nodes::project::IProject* project,
+                                     bool showHelpLink, bool showReturns);
     /// "(kind) name".
     static std::u16string GetDefaultNodeDetail(const INode& node);
     /// The "@see" text as Markdown: a link, or the referenced declaration

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const { spawnSync } = require('node:child_process');
 const { havePhp } = require('./phpLint');
-const { LOAD_STATUS, fileUri, makeFolder, withSession, waitForLoad, request } = require('./workspace');
+const { LOAD_STATUS, fileUri, makeFolder, markedText, withSession, waitForLoad, request } = require('./workspace');
 
 const FOLDER = '/usr/share/php/Illuminate';
 const COLLECTION = `${FOLDER}/Collections/Collection.php`;
@@ -16,20 +16,7 @@ const ARGS = ['--composerNodes', 'false'];
 // The 0-based line of the first line of `text` that matches `pattern`.
 const lineOf = (text, pattern) => text.split('\n').findIndex((line) => pattern.test(line));
 
-// A scratch document: "|" marks each position asked about (removed).
-function scratch(lines) {
-    const marks = [];
-    const text = lines.map((line, row) => {
-        for (let at = line.indexOf('|'); at >= 0; at = line.indexOf('|')) {
-            marks.push({ line: row, character: at });
-            line = line.slice(0, at) + line.slice(at + 1);
-        }
-        return line;
-    }).join('\n') + '\n';
-    return { text, marks };
-}
-
-const DOCUMENT = scratch([
+const DOCUMENT = markedText([
     '<?php',
     'use Illuminate\\Support\\Collec|tion as Coll;',
     'class Base {',
@@ -175,7 +162,7 @@ test('IDE helper files stand back behind the project, and excluded files behind 
         try {
             await withSession([folder.root], { 'search.exclude': { '**/gen': true } }, async (session) => {
                 await waitForLoad(session, 20000);
-                const { text, marks } = scratch(['<?php', 'Helped::g|o();', 'OnlyHelped::co|me();', 'twi|ce();',
+                const { text, marks } = markedText(['<?php', 'Helped::g|o();', 'OnlyHelped::co|me();', 'twi|ce();',
                     'alo|ne();']);
                 const [HELPED, ONLY, TWICE, ALONE] = marks;
                 const uri = folder.uriOf('main.php');

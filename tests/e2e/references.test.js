@@ -5,20 +5,7 @@
 // and linked editing answers null once "php.linkedEditing.variables" is off.
 const test = require('node:test');
 const assert = require('node:assert');
-const { makeFolder, withSession, waitForLoad, request } = require('./workspace');
-
-// A document: "|" marks each position asked about (removed).
-function marked(lines) {
-    const marks = [];
-    const text = lines.map((line, row) => {
-        for (let at = line.indexOf('|'); at >= 0; at = line.indexOf('|')) {
-            marks.push({ line: row, character: at });
-            line = line.slice(0, at) + line.slice(at + 1);
-        }
-        return line;
-    }).join('\n') + '\n';
-    return { text, marks };
-}
+const { makeFolder, markedText, withSession, waitForLoad, request } = require('./workspace');
 
 const SHAPES = [
     '<?php',
@@ -38,7 +25,7 @@ const USES = [
     '',
 ].join('\n');
 
-const MAIN = marked([
+const MAIN = markedText([
     '<?php',
     'namespace Geo;',
     'interface Sha|pe {}',

@@ -133,6 +133,19 @@ async function request(session, method, params, timeoutMs = 60000) {
     }
 }
 
+// A document of `lines`: "|" marks each position asked about (removed).
+function markedText(lines) {
+    const marks = [];
+    const text = lines.map((line, row) => {
+        for (let at = line.indexOf('|'); at >= 0; at = line.indexOf('|')) {
+            marks.push({ line: row, character: at });
+            line = line.slice(0, at) + line.slice(at + 1);
+        }
+        return line;
+    }).join('\n') + '\n';
+    return { text, marks };
+}
+
 // "workspace/diagnostics" as a map from uri to its diagnostics.
 async function workspaceDiagnostics(session, timeoutMs = 60000) {
     const answer = await request(session, 'workspace/diagnostics', {}, timeoutMs);
@@ -212,5 +225,5 @@ function unlessEnded(session, promise) {
 module.exports = {
     IGNORED_FOLDERS, LOAD_STATUS, fileUri, makeFolder, countedFiles, startWorkspace, withSession, loadStatuses,
     expectNotification, waitForLoad, waitForPublish, request, workspaceDiagnostics, watchedFiles, checkCorpusLoad,
-    waitForPublishQuiet, unlessEnded,
+    waitForPublishQuiet, unlessEnded, markedText,
 };

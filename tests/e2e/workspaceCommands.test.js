@@ -20,6 +20,7 @@ const LIB = [
     'trait Greets { public function hi() {} }',
     'class Greeter { use Greets; }',
     'enum Mode { case On; }',
+    'function go(Base $b) { $b->run(); }',
     '',
 ].join('\n');
 const UGLY = '<?php\nif(1){\n$a=1;}\n';
@@ -50,14 +51,18 @@ const range = (line, character, endLine, endCharacter) =>
 // [line, character, kind, node kind, element name, containing type, title
 // once resolved]. The counts are those of the definite references.
 const LENSES = [
+    // Functions first, then the types with their members.
     [2, 0, 1, 8, 'App\\unused', null, '0 references'],
-    [3, 0, 1, 16, 'App\\Base', null, '1 reference'],
+    [8, 0, 1, 8, 'App\\go', null, '0 references'],
+    [3, 0, 1, 16, 'App\\Base', null, '2 references'],
     [3, 0, 3, 16, 'App\\Base', null, '1 implementation'],
-    [3, 13, 1, 520, 'run', 'App\\Base', '0 references'],
+    // A member of a type of the open document is counted by its counters:
+    // the call in go(), which may reach the override as well.
+    [3, 13, 1, 520, 'run', 'App\\Base', '1 reference'],
     [3, 13, 3, 520, 'run', 'App\\Base', '1 override'],
     // A final class: no implementations lens; its override's prototype lens comes complete.
     [4, 0, 1, 16, 'App\\Child', null, '0 references'],
-    [4, 33, 1, 520, 'run', 'App\\Child', '0 references'],
+    [4, 33, 1, 520, 'run', 'App\\Child', '1 reference'],
     [4, 33, 2, 520, 'run', 'App\\Child', 'prototype'],
     [5, 0, 1, 16, 'App\\Greets', null, '1 reference'],
     [5, 0, 4, 16, 'App\\Greets', null, '1 use'],
@@ -82,7 +87,7 @@ test('code lenses of a fixture and their resolved titles', async () => {
                 range: range(2, 0, 3, 0),
                 data: { uri: lib, codeLensCmd: 1, nodeKind: 8, elementName: 'App\\unused' },
             });
-            assert.deepStrictEqual(lenses[7].command, {
+            assert.deepStrictEqual(lenses[8].command, {
                 title: 'prototype', command: 'quorvale:peekBaseImplementation',
                 arguments: [lib, '4:33', 'run', 'App\\Child', '520'],
             });
@@ -96,7 +101,7 @@ test('code lenses of a fixture and their resolved titles', async () => {
             }
             assert.deepStrictEqual(shapes, LENSES);
             // The resolved command opens the peek view of the lens's place.
-            const resolved = await request(session, 'codeLens/resolve', lenses[2]);
+            const resolved = await request(session, 'codeLens/resolve', lenses[3]);
             assert.deepStrictEqual(resolved.command.arguments, [lib, '3:0', 'App\\Base', '', '16']);
             assert.strictEqual(resolved.command.command, 'quorvale:peekImplementations');
         });
@@ -116,7 +121,7 @@ test('each command through workspace/executeCommand, with what it sends the edit
             session.open(ugly, UGLY);
             const peeks = [
                 ['quorvale:peekReferences', [lib, '3:0', 'App\\Base', '', '16'],
-                    [{ uri: lib, range: range(4, 26, 4, 30) }]],
+                    [{ uri: lib, range: range(4, 26, 4, 30) }, { uri: lib, range: range(8, 12, 8, 16) }]],
                 ['quorvale:peekImplementations', [lib, '3:0', 'App\\Base', '', '16'],
                     [{ uri: lib, range: range(4, 12, 4, 17) }]],
                 ['quorvale:peekTraitUses', [lib, '5:0', 'App\\Greets', '', '16'],

@@ -22,18 +22,7 @@ protected:
     // "line" of each location in the document, else its URI and line; the
     // document's "|" marks the caret.
     std::vector<std::string> Ask(std::string text, bool typeDefinition = false) {
-        const std::size_t at = text.find('|');
-        EXPECT_NE(at, std::string::npos);
-        text.erase(at, 1);
-        Position position;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++position.Line;
-                position.Character = 0;
-            } else {
-                ++position.Character;
-            }
-        }
+        const Position position = testing::TakeCaret(text);
         const std::string uri = "file:///qv-definition/main" + std::to_string(++documents_) + ".php";
         // Each document its own namespace: the documents share one project.
         if (text.find("namespace") == std::string::npos && text.starts_with("<?php\n"))

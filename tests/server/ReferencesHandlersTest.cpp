@@ -24,25 +24,9 @@ namespace {
 namespace lsp = quorvale::languageserver;
 using lsp::protocol::Position;
 using testing::ServerFixture;
+using testing::TakeCaret;
 using testing::WorkspaceTempTree;
 using Files = std::vector<std::pair<std::string, std::string>>;
-
-// The caret ("|") taken out of the text, as a position.
-Position TakeCaret(std::string& text) {
-    const std::size_t at = text.find('|');
-    EXPECT_NE(at, std::string::npos);
-    text.erase(at, 1);
-    Position position;
-    for (std::size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n') {
-            ++position.Line;
-            position.Character = 0;
-        } else {
-            ++position.Character;
-        }
-    }
-    return position;
-}
 
 /// A workspace loaded from disk, closed files all, with "main.php" opened
 /// holding the caret.
@@ -195,6 +179,25 @@ TEST(ReferencesHandlersTest, HighlightsAndTheLinkedEditingSession) {
         R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.linkedEditing.variables":false}}})");
     EXPECT_FALSE(ReferencesHandlers::ProcessLinkedEditingRange(w.s.server, params, session));
     EXPECT_TRUE(session.IsEmpty());
+}
+
+TEST(ReferencesHandlersTest, HighlightsLeaveOutPlacesOutsideTheTemplate) {
+    // The loop variable is declared in generated PHP (a "@var" comment the
+    // template does not show): only its place in the template is shown.
+    Workspace w(Files{});
+    std::string text = "@foreach($items as $item)\n{{ $lo|op->index }}\n@endforeach\n";
+    const Position caret = TakeCaret(text);
+    w.s.Open(w.tree.Uri("view.blade.php"), text);
+    lsp::protocol::TextDocumentPositionParams params;
+    params.TextDocument.Uri = w.tree.Uri16("view.blade.php");
+    params.Position = caret;
+    LinkedEditingSession session;
+    std::vector<std::string> found;
+    for (const auto& highlight : ReferencesHandlers::ProcessHighlight(w.s.server, params, session))
+        found.push_back(std::to_string(highlight.Range.Start.Line) + ":" +
+                        std::to_string(highlight.Range.Start.Character) + "-" +
+                        std::to_string(highlight.Range.End.Character));
+    EXPECT_EQ(found, (std::vector<std::string>{"1:3-8"}));
 }
 
 TEST(ReferencesHandlersTest, TrackedVariableNames) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "jsonrpc/ChannelStreams.h"
+#include "protocol/Position.h"
 #include "server/ManualWorkerFactory.h"
 #include "server/PhpLanguageServer.h"
 #include "server/PhysicalFileSystem.h"
@@ -17,6 +18,23 @@
 
 namespace quorvale::php::languageserver::testing {
 
+/// The caret ("|") taken out of the text, as the position it marked.
+inline quorvale::languageserver::protocol::Position TakeCaret(std::string& text) {
+    const std::size_t at = text.find('|');
+    EXPECT_NE(at, std::string::npos);
+    text.erase(at, 1);
+    quorvale::languageserver::protocol::Position position;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++position.Line;
+            position.Character = 0;
+        } else {
+            ++position.Character;
+        }
+    }
+    return position;
+}
+
 struct ServerFixture {
     using StringInput = quorvale::languageserver::jsonrpc::testing::StringInput;
     using CaptureOutput = quorvale::languageserver::jsonrpc::testing::CaptureOutput;
@@ -28,9 +46,13 @@ struct ServerFixture {
     ServiceContainer services = MakeServices();
     PhpLanguageServer server{MakeOptions(), &reader, &writer, services};
 
-    static ServiceContainer MakeServices() {
+    ServerFixture() = default;
+    /// With another worker factory than the manual one.
+    explicit ServerFixture(std::shared_ptr<IWorkerFactory> workers) : services(MakeServices(std::move(workers))) {}
+
+    static ServiceContainer MakeServices(std::shared_ptr<IWorkerFactory> workers = nullptr) {
         ServiceContainer services;
-        services.AddService<IWorkerFactory>(std::make_shared<ManualWorkerFactory>());
+        services.AddService<IWorkerFactory>(workers ? std::move(workers) : std::make_shared<ManualWorkerFactory>());
         services.AddService<IFileSystem>(std::make_shared<PhysicalFileSystem>());
         return services;
     }

@@ -243,6 +243,45 @@ TEST(WorkspaceCommandsTest, PeeksKeepTheirKindOfReference) {
     EXPECT_EQ(searches->Searched, 1);
 }
 
+TEST(WorkspaceCommandsTest, MemberReferencesOfAnOpenDocumentAreCountedByItsCounters) {
+    // Counters run where they are started; the server's own loops must not.
+    auto workers = std::make_shared<InlineWorkerFactory>();
+    workers->Run = false;
+    ServerFixture s(workers);
+    workers->Run = true;
+    s.Initialize(R"({"capabilities":{},"rootUri":"file:///w"})");
+    const std::string uri = "file:///w/count.php";
+    s.Open(uri, "<?php\nclass Base { function run() {} }\nfunction go(Base $b) { $b->run(); $b->run(); }\n");
+    s.DrainQueues();
+    auto searches = std::make_shared<FixedSearches>(); // finds nothing
+    PeekReferencesCommand peek(searches);
+    WorkspaceProject& project = s.server.RootProject();
+    auto method = utils::NodeInfo::Create(&project, text::Utf8ToUtf16(uri), u"run", u"Base", NodeKind::Method);
+    auto function = utils::NodeInfo::Create(&project, text::Utf8ToUtf16(uri), u"go", u"", NodeKind::Function);
+    ASSERT_TRUE(method && function);
+    EXPECT_EQ(peek.ResolveCountAsync(s.server, project, *method, {}), 2);
+    EXPECT_EQ(searches->Searched, 0);
+    EXPECT_EQ(peek.ResolveCountAsync(s.server, project, *function, {}), 0);
+    EXPECT_EQ(searches->Searched, 1);
+    // Closed, the document has no counters: the search counts.
+    s.Close(uri);
+    EXPECT_EQ(peek.ResolveCountAsync(s.server, project, *method, {}), 0);
+    EXPECT_EQ(searches->Searched, 2);
+}
+
+TEST(WorkspaceCommandsTest, TheServersSearchesTakeTheEditorsElement) {
+    // The element a command names is the editor's record of a project file;
+    // the finders must reach that file's tree through it.
+    OpenFiles files{{"file:///w/s.php", "<?php\ntrait T {}\nclass C { use T; }\n"}};
+    std::shared_ptr<IPeekSearches> searches = IPeekSearches::Default();
+    auto trait = utils::NodeInfo::Create(&files.Project(), u"file:///w/s.php", u"T", u"", NodeKind::Type);
+    ASSERT_TRUE(trait);
+    std::vector<NodeReference> uses = searches->References(files.Server.server, files.Project(), *trait);
+    ASSERT_EQ(uses.size(), 2u); // the declaration and the use clause
+    EXPECT_TRUE(uses[0].IsDeclaration());
+    EXPECT_EQ(uses[1].File(), files.Node("file:///w/s.php"));
+}
+
 TEST(WorkspaceCommandsTest, PeekSendsTheLocationsOfItsElement) {
     OpenFiles files{{"file:///w/p.php", "<?php\nfunction f() {}\nclass B { function m() {} }\n"}};
     ServerFixture& s = files.Server;

@@ -6,6 +6,7 @@
 #include "../flow/FlowTestSupport.h"
 #include "PlainTextSupport.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/SemanticSourceUnit.h"
 #include "refactoring/visitors/FindKeywordVisitor.h"
 #include "refactoring/visitors/FindMemberVisitors.h"
 #include "text/Exceptions.h"
@@ -282,6 +283,26 @@ TEST(NodeUtilsReferencesTest, ReferencesBecomeFileLocations) {
     EXPECT_EQ(Utf16ToUtf8(locations[1].Uri.value_or(u"")), "file:///proj/main.php");
     EXPECT_EQ(locations[1].Range.Start.Line, 1);
     EXPECT_THROW(NodeUtils::GetRange(NodeUtils::NodeReference()), quorvale::ArgumentException);
+
+    // A span of a unit: over its lines, through a given projection, and the
+    // empty range for an invalid span.
+    const auto* unit =
+        dynamic_cast<const nodes::SemanticSourceUnit*>(fixture.File(OtherPath)->Root().ContainingSourceUnit());
+    ASSERT_TRUE(unit);
+    const auto own = NodeUtils::ToLocation(*unit, quorvale::php::syntax::Span(9, 3));
+    EXPECT_EQ(Utf16ToUtf8(own.Uri.value_or(u"")), "file:///proj/other.php");
+    EXPECT_EQ(own.Range.Start.Line, 2);
+    EXPECT_EQ(own.Range.Start.Character, 2);
+    EXPECT_EQ(own.Range.End.Character, 5);
+    const quorvale::languageserver::services::testing::PlainText shifted(
+        std::shared_ptr<const quorvale::php::syntax::ILineBreaks>(
+            quorvale::php::syntax::LineBreaks::Create(u"<?php\n  $x = new A();\n")));
+    const auto mapped = NodeUtils::ToLocation(*unit, quorvale::php::syntax::Span(9, 3), &shifted);
+    EXPECT_EQ(mapped.Range.Start.Line, 1);
+    EXPECT_EQ(mapped.Range.Start.Character, 3);
+    const auto invalid = NodeUtils::ToLocation(*unit, quorvale::php::syntax::Span::Invalid());
+    EXPECT_EQ(Utf16ToUtf8(invalid.Uri.value_or(u"")), "file:///proj/other.php");
+    EXPECT_EQ(invalid.Range, quorvale::languageserver::protocol::Range());
 }
 
 } // namespace

@@ -57,8 +57,7 @@ NodeReference FindReferenceVisitor::AddReferenceIn(const std::shared_ptr<const n
     return reference;
 }
 
-void FindReferenceVisitor::VisitScope(const LangElement* scope,
-                                      const std::shared_ptr<const nodes::GlobalCodeNode>& file) {
+void FindReferenceVisitor::VisitScope(const LangElement* scope, const std::shared_ptr<const nodes::GlobalCodeNode>& file) {
     if (!scope)
         throw ArgumentNullException("scope");
     if (!file)
