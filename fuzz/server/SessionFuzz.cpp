@@ -299,6 +299,11 @@ const Method kMethods[] = {
          return c.Input.ConsumeBool() ? R"({"textDocument":)" + c.TextDocument() + "}" : std::string("{}");
      }},
     {"quorvale/project/listDocuments", Kind::Request, [](const Context&) { return std::string("null"); }},
+    {"quorvale/importClassCheck", Kind::Request,
+     [](const Context& c) { return R"({"document":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
+    {"quorvale/importClassResolve", Kind::Request,
+     [](const Context& c) { return R"({"document":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
+    {"quorvale/conventions", Kind::Request, [](const Context&) { return std::string("null"); }},
     {"quorvale/validateExpression", Kind::Request,
      [](const Context& c) { return R"({"expression":)" + c.Word() + "}"; }},
     {"quorvale/quillmindNamedPipe", Kind::Notification, [](const Context&) { return std::string(R"({"name":""})"); }},

@@ -105,6 +105,25 @@ std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
     return request;
 }
 
+/// The bag over the open document `uri`; null without one, or without a
+/// parse with a tree or a project.
+std::unique_ptr<CodeActionsBag> OpenBag(PhpLanguageServer& server, const std::optional<std::u16string>& uri,
+                                        const lsp::protocol::Range& range, std::stop_token cancel,
+                                        std::shared_ptr<const lsp::projection::ITextProjection>& projection,
+                                        std::optional<std::vector<std::u16string>> only = std::nullopt,
+                                        WorkspaceProject** project = nullptr) {
+    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(uri.value_or(u""));
+    if (!document)
+        return nullptr;
+    std::optional<CodeActionsRequest> request = RequestFor(server, document, range, std::move(cancel), projection);
+    if (!request)
+        return nullptr;
+    request->Only = std::move(only);
+    if (project)
+        *project = document->Project();
+    return std::make_unique<CodeActionsBag>(std::move(*request));
+}
+
 /// The class references among the elements touching `span`.
 template <class Visit>
 void ForEachClassReference(const nodes::GlobalCodeNode& file, syntax::Span span, Visit visit) {
@@ -151,18 +170,14 @@ CodeActionHandlers::ProcessCodeAction(PhpLanguageServer& server, const lsp::prot
         return std::nullopt;
     Pause(delay, cancel);
     ThrowIfCancelled(cancel);
-    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.textDocument.Uri.value_or(u""));
-    if (!document)
-        return std::nullopt;
     std::shared_ptr<const lsp::projection::ITextProjection> projection;
-    std::optional<CodeActionsRequest> request = RequestFor(server, document, params.range, cancel, projection);
-    if (!request)
+    WorkspaceProject* project = nullptr;
+    std::unique_ptr<CodeActionsBag> opened = OpenBag(server, params.textDocument.Uri, params.range, cancel, projection,
+                                                     params.context ? params.context->only : std::nullopt, &project);
+    if (!opened)
         return std::nullopt;
-    if (params.context)
-        request->Only = params.context->only;
-    WorkspaceProject* project = document->Project();
-    const std::u16string uri = request->Uri;
-    CodeActionsBag bag(std::move(*request));
+    CodeActionsBag& bag = *opened;
+    const std::u16string& uri = bag.Uri();
 
     const FileErrors errors = project->Errors().Get(uri);
     std::vector<DiagnosticGroup> groups;
@@ -179,14 +194,11 @@ CodeActionHandlers::ProcessCodeAction(PhpLanguageServer& server, const lsp::prot
 
 std::optional<std::vector<std::u16string>>
 CodeActionHandlers::ImportClassCheck(PhpLanguageServer& server, const protocol::custom::ImportClassParams& params) {
-    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.document.Uri.value_or(u""));
-    if (!document)
-        return std::nullopt;
     std::shared_ptr<const lsp::projection::ITextProjection> projection;
-    std::optional<CodeActionsRequest> request = RequestFor(server, document, params.range, {}, projection);
-    if (!request)
+    std::unique_ptr<CodeActionsBag> opened = OpenBag(server, params.document.Uri, params.range, {}, projection);
+    if (!opened)
         return std::nullopt;
-    const CodeActionsBag bag(std::move(*request));
+    const CodeActionsBag& bag = *opened;
     std::vector<std::u16string> names;
     std::vector<syntax::QualifiedName> seen;
     ForEachClassReference(
@@ -203,14 +215,11 @@ CodeActionHandlers::ImportClassCheck(PhpLanguageServer& server, const protocol::
 std::optional<std::vector<lsp::protocol::CodeAction>>
 CodeActionHandlers::ImportClassResolve(PhpLanguageServer& server, const protocol::custom::ImportClassParams& params,
                                        std::stop_token cancel) {
-    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.document.Uri.value_or(u""));
-    if (!document)
-        return std::nullopt;
     std::shared_ptr<const lsp::projection::ITextProjection> projection;
-    std::optional<CodeActionsRequest> request = RequestFor(server, document, params.range, cancel, projection);
-    if (!request)
+    std::unique_ptr<CodeActionsBag> opened = OpenBag(server, params.document.Uri, params.range, cancel, projection);
+    if (!opened)
         return std::nullopt;
-    CodeActionsBag bag(std::move(*request));
+    CodeActionsBag& bag = *opened;
     ForEachClassReference(
         bag.File(), bag.GetLineSpanForContentSnapshot(nullptr), [&](const syntax::ast::ClassTypeRef& reference) {
             const syntax::QualifiedName& name = reference.ClassName();

@@ -141,3 +141,55 @@ test('after an analysis the open file holds its actions as hints, of the last of
             folder.dispose();
         }
     });
+
+test('a class that breaks the autoload rule offers the class rename and the file rename', { timeout: 120000 },
+    async () => {
+        const CLASS = '<?php\nnamespace App;\n\nclass Right {}\n';
+        const folder = makeFolder({
+            'composer.json': JSON.stringify({ autoload: { 'psr-4': { 'App\\': 'src/' } } }),
+            'src/Wrong.php': CLASS,
+        });
+        try {
+            await withSession([folder.root], { clientFeatures: [LOAD_STATUS] }, async (session) => {
+                await waitForLoad(session, 30000);
+                const uri = folder.uriOf('src/Wrong.php');
+                const from = session.notifications.length;
+                session.open(uri, CLASS);
+                await waitForPublish(session, uri, (ds) => ds.some((d) => d.code === 'PHP6609'), 30000, from,
+                    'PHP6609');
+                const actions = await request(session, 'textDocument/codeAction', {
+                    textDocument: { uri }, range: { start: { line: 3, character: 6 }, end: { line: 3, character: 6 } },
+                    context: { diagnostics: [] },
+                });
+                const psr = actions.filter((a) => a.title.startsWith('Rename '));
+                assert.deepStrictEqual(psr.map((a) => a.title),
+                    ["Rename class 'Right' to 'Wrong'", "Rename file 'Wrong.php' to 'Right.php'"], JSON.stringify(actions));
+                assert.deepStrictEqual(psr[1].edit.documentChanges, [{ kind: 'rename', oldUri: uri,
+                    newUri: folder.uriOf('src/Right.php'), options: { overwrite: false, ignoreIfExists: true } }]);
+                // A file of the expected name is never renamed over.
+                folder.write('src/Right.php', '<?php\n');
+                const again = await request(session, 'textDocument/codeAction', {
+                    textDocument: { uri }, range: { start: { line: 3, character: 6 }, end: { line: 3, character: 6 } },
+                    context: { diagnostics: [] },
+                });
+                assert.deepStrictEqual(again.filter((a) => a.title.startsWith('Rename ')).map((a) => a.title),
+                    ["Rename class 'Right' to 'Wrong'"]);
+            }, []);
+        } finally {
+            folder.dispose();
+        }
+    });
+
+test('with "php.codeActions.enabled" off the answer is null', { timeout: 60000 }, async () => {
+    const folder = makeFolder({ 'lib/Foo.php': LIB, 'app.php': APP });
+    try {
+        await withSession([folder.root], { 'php.codeActions.enabled': false }, async (session) => {
+            await waitForLoad(session, 30000);
+            const uri = folder.uriOf('app.php');
+            session.open(uri, APP);
+            assert.strictEqual(await codeActions(session, uri), null);
+        });
+    } finally {
+        folder.dispose();
+    }
+});

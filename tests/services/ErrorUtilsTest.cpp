@@ -1,5 +1,7 @@
 #include "services/ErrorUtils.h"
 
+#include "PlainTextSupport.h"
+
 #include "parser/CodeSourceUnit.h"
 #include "syntax/FatalErrors.h"
 #include "syntax/Warnings.h"
@@ -29,21 +31,7 @@ using quorvale::php::controlflow::analysis::errors::LegacyErrorInfo;
 using quorvale::php::syntax::LineBreaks;
 using quorvale::php::syntax::Span;
 
-class Conventions final : public IConventionContext {
-public:
-    explicit Conventions(std::map<std::u16string, std::u16string> values) : values_(std::move(values)) {}
-    bool IsEmpty() override { return values_.empty(); }
-    bool TryGetConvention(std::u16string_view key, std::optional<std::u16string>& value) override {
-        auto found = values_.find(std::u16string(key));
-        if (found == values_.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-
-private:
-    std::map<std::u16string, std::u16string> values_;
-};
+using quorvale::languageserver::services::testing::Conventions;
 
 // A definition of the analysis kind, for the severity table.
 class TestInfo final : public ErrorInfo {

@@ -134,17 +134,6 @@ void ExpectEveryEditAccepted(const std::string& name, php::syntax::LanguageFeatu
               << ", with edits " << edits.size() << ", linted " << chosen.size() << "\n";
 }
 
-/// A project of one PHP version, as the "php.version" setting makes it.
-class VersionEnvironment final : public php::nodes::environments::IPhpEnvironment {
-public:
-    explicit VersionEnvironment(std::u16string_view version)
-        : id_{u"PHP", {}, quorvale::text::Version::TryParse(version)} {}
-    const php::nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
-
-private:
-    php::nodes::environments::PhpEnvironmentId id_;
-};
-
 TEST(InlayInsertOracleTest, EachInsertEditAloneLeavesAFileThatPhpAccepts) {
     if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_MAJOR_VERSION, PHP_MINOR_VERSION;' 2>/dev/null") != "82")
         QV_ORACLE_UNAVAILABLE("php 8.2 is not installed");
@@ -168,7 +157,7 @@ TEST(InlayInsertOracleTest, AtSevenFourEachInsertEditAloneLeavesAFileThatPhp74Ac
     php::controlflow::analysis::FlowAnalysis::Install();
     php::controlflow::analysis::State::SetVisitorFactory(nullptr);
     ExpectEveryEditAccepted("7.4", php::syntax::LanguageFeatures::PhpLevel74,
-                            std::make_shared<VersionEnvironment>(u"7.4"), php74, 100);
+                            std::make_shared<testing::VersionEnvironment>(u"7.4"), php74, 100);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
-// A text that is its own projection, and an even sample of a corpus folder,
-// for the tests that place editor positions in plain PHP files.
+// A text that is its own projection, an even sample of a corpus folder, a
+// project version and .editorconfig values, for the tests that place editor positions in plain PHP files.
 #pragma once
 
 #include "nodes/projection/ITextProjection.h"
+#include "project/editorconfig/FileContext.h"
+#include "text/Version.h"
+#include "types/nodes/EnvironmentInterfaces.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,34 @@ public:
 
 private:
     std::shared_ptr<const php::syntax::ILineBreaks> lines_;
+};
+
+/// .editorconfig values by key.
+class Conventions final : public editorconfig::IConventionContext {
+public:
+    explicit Conventions(std::map<std::u16string, std::u16string> values) : values_(std::move(values)) {}
+    bool IsEmpty() override { return values_.empty(); }
+    bool TryGetConvention(std::u16string_view key, std::optional<std::u16string>& value) override {
+        auto found = values_.find(std::u16string(key));
+        if (found == values_.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+
+private:
+    std::map<std::u16string, std::u16string> values_;
+};
+
+/// A project of one PHP version, as the "php.version" setting makes it.
+class VersionEnvironment final : public php::nodes::environments::IPhpEnvironment {
+public:
+    explicit VersionEnvironment(std::u16string_view version)
+        : id_{u"PHP", {}, quorvale::text::Version::TryParse(version)} {}
+    const php::nodes::environments::PhpEnvironmentId& EnvironmentId() const override { return id_; }
+
+private:
+    php::nodes::environments::PhpEnvironmentId id_;
 };
 
 /// `count` PHP files spread evenly over the sorted list of `root`'s files;

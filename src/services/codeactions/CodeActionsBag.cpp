@@ -18,6 +18,7 @@
 #include "text/Unicode.h"
 #include "text/Utf.h"
 #include "types/errors/ConventionUtils.h"
+#include "types/nodes/NodeInterfaces.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,16 +53,24 @@ bool IsBlank(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return quorvale::text::IsWhiteSpace(c); });
 }
 
-/// The range of `span` in the document, or none when it does not map there.
-std::optional<protocol::Range> MapRange(Span span, const projection::ITextProjection& mapping) {
-    if (!span.IsValid())
-        return std::nullopt;
-    const protocol::Range range =
-        utils::ProtocolSpanUtils::ToProtocol(projection::TextMapping(mapping).MapToSourceRange(span, true));
-    // The start of the document is a real place for an insertion.
-    if (range.IsDefault() && !(span.Start() == 0 && span.Length() == 0))
-        return std::nullopt;
-    return range;
+bool Before(protocol::Position a, protocol::Position b) noexcept {
+    return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character);
+}
+
+/// Whether an edit of one action overlaps an edit of the other in a document.
+bool EditsOverlap(const CodeAction& first, const CodeAction& second) {
+    if (!first.edit || !second.edit || !first.edit->Changes || !second.edit->Changes)
+        return false;
+    for (const auto& [uri, edits] : *first.edit->Changes) {
+        const auto* others = second.edit->Find(uri);
+        if (!edits || !others || !*others)
+            continue;
+        for (const protocol::TextEdit& a : *edits)
+            for (const protocol::TextEdit& b : **others)
+                if (Before(a.Range.Start, b.Range.End) && Before(b.Range.Start, a.Range.End))
+                    return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -77,6 +86,17 @@ void CodeActionSources::DefaultRegistry(php::refactoring::codeactions::CodeActio
 php::refactoring::codeactions::ErrorFixResolver::FixList
 CodeActionSources::DefaultFixes(const php::nodes::project::IProject* project, const CommonError& error) {
     return php::refactoring::codeactions::ErrorFixResolver::GetCodeFixes(project, error);
+}
+
+std::optional<protocol::Range> CodeActionsBag::MapToDocument(Span span, const projection::ITextProjection& mapping) {
+    if (!span.IsValid())
+        return std::nullopt;
+    const protocol::Range range =
+        utils::ProtocolSpanUtils::ToProtocol(projection::TextMapping(mapping).MapToSourceRange(span, true));
+    // The start of the document is a real place for an insertion.
+    if (range.IsDefault() && !(span.Start() == 0 && span.Length() == 0))
+        return std::nullopt;
+    return range;
 }
 
 CodeActionsBag::CodeActionsBag(CodeActionsRequest request) : request_(std::move(request)) {
@@ -141,6 +161,38 @@ void CodeActionsBag::ThrowIfCancelled() const {
         throw jsonrpc::OperationCanceledException();
 }
 
+const std::vector<std::shared_ptr<const php::nodes::INode>>&
+CodeActionsBag::Declarations(php::syntax::AliasKind kind) const {
+    const auto index = static_cast<std::size_t>(kind);
+    std::lock_guard held(declarationsLock_);
+    std::optional<std::vector<std::shared_ptr<const php::nodes::INode>>>& list = declarations_.at(index);
+    if (list)
+        return *list;
+    list.emplace();
+    const auto tables = request_.Project ? request_.Project->Tables() : nullptr;
+    const auto* nodes = dynamic_cast<const php::nodes::INodesCollection*>(tables.get());
+    if (!nodes)
+        return *list;
+    auto take = [&](const auto& all) {
+        list->reserve(all.size());
+        for (const auto& node : all)
+            if (node)
+                list->push_back(node);
+    };
+    switch (kind) {
+    case php::syntax::AliasKind::Type:
+        take(nodes->Types());
+        break;
+    case php::syntax::AliasKind::Function:
+        take(nodes->Functions());
+        break;
+    case php::syntax::AliasKind::Constant:
+        take(nodes->Constants());
+        break;
+    }
+    return *list;
+}
+
 std::shared_ptr<protocol::WorkspaceEdit> CodeActionsBag::DocumentEdit(std::vector<protocol::TextEdit> edits) const {
     for (protocol::TextEdit& edit : edits)
         if (!edit.NewText)
@@ -193,7 +245,7 @@ bool CodeActionsBag::Add(const CommonError& diagnostic, php::refactoring::codeac
                          const projection::ITextProjection* mapping) {
     const php::refactoring::codeactions::TextReplacement replacement =
         fix.Apply(request_.Tokens.get(), diagnostic.Span().Start());
-    const std::optional<protocol::Range> range = MapRange(replacement.Span, mapping ? *mapping : Mapping());
+    const std::optional<protocol::Range> range = MapToDocument(replacement.Span, mapping ? *mapping : Mapping());
     if (!range)
         return false;
     const std::u16string text = replacement.Text.value_or(u"");
@@ -252,7 +304,10 @@ std::vector<CodeAction> CodeActionsBag::GetCodeActions() {
     std::stable_sort(list.begin(), list.end(), comparer);
     for (std::size_t i = list.size(); i-- > 1;)
         if (comparer.Equals(&list[i - 1], &list[i])) {
-            protocol::CodeActionExtensions::TryMerge(&list[i - 1], &list[i]);
+            // Two places offering one change (nested closures, say) would
+            // rewrite overlapping text together and corrupt the file.
+            if (!EditsOverlap(list[i - 1], list[i]))
+                protocol::CodeActionExtensions::TryMerge(&list[i - 1], &list[i]);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         }
     if (IsRequestingKind(FixAll)) {

@@ -13,10 +13,12 @@
 #include "protocol/Range.h"
 #include "refactoring/codeactions/ErrorFixes.h"
 #include "refactoring/codeactions/SimpleCodeAction.h"
+#include "syntax/AliasKind.h"
 #include "syntax/QualifiedName.h"
 #include "text/Span.h"
 #include "types/errors/CommonError.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,7 +37,8 @@ class IFormatSettings;
 }
 namespace quorvale::php::nodes {
 class GlobalCodeNode;
-}
+class INode;
+} // namespace quorvale::php::nodes
 namespace quorvale::php::nodes::project {
 class IProject;
 }
@@ -155,6 +158,13 @@ public:
     /// the auto-import mode's. A cancelled request throws.
     std::vector<protocol::CodeAction> GetCodeActions();
 
+    /// The range of `span` in the document, or none when it does not map
+    /// there (an insertion at the start of the document does).
+    static std::optional<protocol::Range> MapToDocument(php::syntax::Span span,
+                                                        const projection::ITextProjection& mapping);
+    /// The declarations of one kind in the project and its references, read
+    /// once per request (the name actions test each against a name).
+    const std::vector<std::shared_ptr<const php::nodes::INode>>& Declarations(php::syntax::AliasKind kind) const;
     /// An edit of this document alone.
     std::shared_ptr<protocol::WorkspaceEdit> DocumentEdit(std::vector<protocol::TextEdit> edits) const;
     /// Throws the cancellation error when the request was cancelled.
@@ -166,6 +176,8 @@ private:
     php::syntax::Span selectionSpan_ = php::syntax::Span::Invalid();
     mutable std::mutex lock_;
     std::vector<protocol::CodeAction> actions_;
+    mutable std::mutex declarationsLock_;
+    mutable std::array<std::optional<std::vector<std::shared_ptr<const php::nodes::INode>>>, 3> declarations_;
 };
 
 /// `action` with the diagnostic as its only one (and "quickfix" for a

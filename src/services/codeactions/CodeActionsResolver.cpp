@@ -13,10 +13,10 @@
 #include "services/Resources.h"
 #include "services/codeactions/CodeActionsHelper.h"
 #include "services/codeactions/HintError.h"
+#include "services/codeactions/PooledList.h"
 #include "syntax/SyntaxFacts.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
-#include "text/ListObjectPool.h"
 #include "types/NameUtils.h"
 #include "types/PathUtils.h"
 #include "types/errors/CommonErrorKinds.h"
@@ -40,30 +40,6 @@ using protocol::CodeAction;
 
 constexpr int32_t SyntaxErrorCode = 2014;
 constexpr int32_t UnnecessaryParenthesesCode = 7102;
-
-/// The pooled list of registry actions, given back on every way out.
-class PooledActions {
-public:
-    using Pool = php::syntax::ListObjectPool<std::shared_ptr<php::refactoring::codeactions::ICodeAction>>;
-    PooledActions() : list_(Pool::Allocate()) {}
-    ~PooledActions() { Pool::Free(std::move(list_)); }
-    PooledActions(const PooledActions&) = delete;
-    PooledActions& operator=(const PooledActions&) = delete;
-    php::refactoring::codeactions::CodeActionList& List() noexcept { return *list_; }
-
-private:
-    std::unique_ptr<php::refactoring::codeactions::CodeActionList> list_;
-};
-
-std::optional<protocol::Range> MapRange(Span span, const projection::ITextProjection& mapping) {
-    if (!span.IsValid())
-        return std::nullopt;
-    const protocol::Range range =
-        utils::ProtocolSpanUtils::ToProtocol(projection::TextMapping(mapping).MapToSourceRange(span, true));
-    if (range.IsDefault() && !(span.Start() == 0 && span.Length() == 0))
-        return std::nullopt;
-    return range;
-}
 
 std::u16string Formatted(std::u16string_view format, std::u16string_view first, std::u16string_view second) {
     std::u16string text(format);
@@ -112,7 +88,7 @@ void PsrFixes(CodeActionsBag& bag, const CommonError& diagnostic, const errs::Ps
             edit = nullptr; // the plain replacement below serves
         }
         if (!edit)
-            if (auto range = MapRange(diagnostic.Span(), mapping ? *mapping : bag.Mapping()))
+            if (auto range = CodeActionsBag::MapToDocument(diagnostic.Span(), mapping ? *mapping : bag.Mapping()))
                 edit = bag.DocumentEdit({protocol::TextEdit(*range, std::u16string(expected))});
         if (edit)
             bag.Add(CodeAction(Formatted(utils::Resources::GetString(u"PsrClassNameMissmatchTitle"), current, expected),
@@ -135,33 +111,6 @@ void PsrFixes(CodeActionsBag& bag, const CommonError& diagnostic, const errs::Ps
             CodeAction(Formatted(utils::Resources::GetString(u"PsrFileNameMissmatchTitle"), documentName, expectedName),
                        std::move(edit)),
             &diagnostic, mapping);
-    }
-}
-
-/// The declarations of one kind in the project and its references.
-template <class Visit>
-void ForEachDeclaration(const php::nodes::project::IProject* project, AliasKind kind, Visit visit) {
-    if (!project)
-        return;
-    const auto tables = project->Tables();
-    const auto* nodes = dynamic_cast<const php::nodes::INodesCollection*>(tables.get());
-    if (!nodes)
-        return;
-    auto each = [&](const auto& list) {
-        for (const auto& node : list)
-            if (node)
-                visit(*node);
-    };
-    switch (kind) {
-    case AliasKind::Type:
-        each(nodes->Types());
-        break;
-    case AliasKind::Function:
-        each(nodes->Functions());
-        break;
-    case AliasKind::Constant:
-        each(nodes->Constants());
-        break;
     }
 }
 
@@ -197,7 +146,7 @@ bool CodeActionsResolver::EnableDoNotShowAction(editorconfig::IConventionContext
     utils::ErrorUtils::TryGetSeverity(conventions, severity, *diagnostic.Info(), severity);
     if (severity == 4)
         return false;
-    return MapRange(diagnostic.Span(), mapping).has_value();
+    return CodeActionsBag::MapToDocument(diagnostic.Span(), mapping).has_value();
 }
 
 void CodeActionsResolver::ResolveErrorFixes(CodeActionsBag& bag, const CommonError& diagnostic,
@@ -244,7 +193,7 @@ void CodeActionsResolver::ResolveAstActions(CodeActionsBag& bag) {
     const CodeActionSources& sources = bag.Request().Sources;
     if (!sources.RegistryActions)
         return;
-    PooledActions pooled;
+    PooledList<std::shared_ptr<php::refactoring::codeactions::ICodeAction>> pooled;
     sources.RegistryActions(pooled.List(), bag.Request().Project, bag.File(), lines);
     auto* tokens = bag.Request().Tokens.get();
     for (const auto& action : pooled.List()) {
@@ -263,7 +212,7 @@ void CodeActionsResolver::ResolveAstActions(CodeActionsBag& bag) {
             std::vector<protocol::TextEdit> edits;
             bool mapped = true;
             compound->Apply(tokens, [&](php::refactoring::codeactions::TextReplacement replacement) {
-                if (auto range = MapRange(replacement.Span, mapping))
+                if (auto range = CodeActionsBag::MapToDocument(replacement.Span, mapping))
                     edits.emplace_back(*range, replacement.Text.value_or(u""));
                 else
                     mapped = false;
@@ -273,7 +222,7 @@ void CodeActionsResolver::ResolveAstActions(CodeActionsBag& bag) {
             edit = bag.DocumentEdit(std::move(edits));
         } else {
             const php::refactoring::codeactions::TextReplacement replacement = action->Apply(tokens, lines.Start());
-            const auto range = MapRange(replacement.Span, mapping);
+            const auto range = CodeActionsBag::MapToDocument(replacement.Span, mapping);
             if (!range)
                 continue;
             edit = bag.DocumentEdit({protocol::TextEdit(*range, replacement.Text.value_or(u""))});
@@ -295,12 +244,12 @@ void CodeActionsResolver::ResolveAstActions(CodeActionsBag& bag) {
 void CodeActionsResolver::SimpleNameActions(CodeActionsBag& bag, const NameInfo& name, AliasKind kind,
                                             const CommonError* diagnostic, const projection::ITextProjection* mapping,
                                             const php::syntax::NamingContext& naming) {
-    ForEachDeclaration(bag.Request().Project, kind, [&](const php::nodes::INode& node) {
-        const QualifiedName* declared = NameOf(&node);
+    for (const auto& node : bag.Declarations(kind)) {
+        const QualifiedName* declared = NameOf(node.get());
         // Most candidates fail the name test; nothing else is computed for them.
         if (declared && declared->Name() == name.Name)
-            SimpleNameActions(bag, name, kind, diagnostic, mapping, naming, &node);
-    });
+            SimpleNameActions(bag, name, kind, diagnostic, mapping, naming, node.get());
+    }
 }
 
 bool CodeActionsResolver::SimpleNameActions(CodeActionsBag& bag, const NameInfo& name, AliasKind kind,
@@ -319,7 +268,7 @@ bool CodeActionsResolver::SimpleNameActions(CodeActionsBag& bag, const NameInfo&
         return false;
     const bool exact = base == written;
     const projection::ITextProjection& text = mapping ? *mapping : bag.Mapping();
-    const std::optional<protocol::Range> nameRange = MapRange(name.Span, text);
+    const std::optional<protocol::Range> nameRange = CodeActionsBag::MapToDocument(name.Span, text);
     if (!nameRange)
         return false;
     const protocol::TextEdit rename(*nameRange, std::u16string(base));
@@ -430,16 +379,16 @@ void CodeActionsResolver::UnknownFunctionActions(CodeActionsBag& bag, const Comm
     if (!calledName.IsSimpleName() || calledName.IsFullyQualifiedName() || called.starts_with(u'\\'))
         return;
     const projection::ITextProjection& text = mapping ? *mapping : bag.Mapping();
-    const auto range = MapRange(diagnostic.Span(), text);
+    const auto range = CodeActionsBag::MapToDocument(diagnostic.Span(), text);
     if (!range)
         return;
     const auto* element = ElementAt(bag.File(), diagnostic.Span());
     const std::optional<QualifiedName> currentNamespace =
         element ? php::controlflow::NameUtils::GetNamingContext(element).CurrentNamespace() : std::nullopt;
-    ForEachDeclaration(bag.Request().Project, AliasKind::Function, [&](const php::nodes::INode& node) {
-        const QualifiedName* declared = NameOf(&node);
+    for (const auto& node : bag.Declarations(AliasKind::Function)) {
+        const QualifiedName* declared = NameOf(node.get());
         if (!declared || declared->IsSimpleName() || !(declared->Name() == calledName.Name()))
-            return;
+            continue;
         const QualifiedName q = declared->WithFullyQualified(false);
         if (!CodeActionsHelper::ClashesWithFileDeclaration(&bag.File(), currentNamespace, q, AliasKind::Function))
             if (auto use =
@@ -455,7 +404,7 @@ void CodeActionsResolver::UnknownFunctionActions(CodeActionsBag& bag, const Comm
         const std::u16string fqn = QualifiedNameExtension::ToFQNString(q);
         bag.Add(NameAction(bag, fqn, {protocol::TextEdit(*range, fqn)}, 0, KnownAction::FQN_Function, &diagnostic),
                 &diagnostic, mapping);
-    });
+    }
 }
 
 } // namespace quorvale::languageserver::codeactions

@@ -2,33 +2,14 @@
 
 #include "nodes/GlobalCodeNode.h"
 #include "services/ErrorUtils.h"
-#include "text/ListObjectPool.h"
+#include "services/codeactions/PooledList.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace quorvale::languageserver::codeactions {
 
-namespace {
-
 namespace php = quorvale::php;
-
-/// A pooled list, given back on every way out.
-template <class T>
-class Pooled {
-public:
-    using Pool = php::syntax::ListObjectPool<T>;
-    Pooled() : list_(Pool::Allocate()) {}
-    ~Pooled() { Pool::Free(std::move(list_)); }
-    Pooled(const Pooled&) = delete;
-    Pooled& operator=(const Pooled&) = delete;
-    std::vector<T>& List() noexcept { return *list_; }
-
-private:
-    std::unique_ptr<std::vector<T>> list_;
-};
-
-} // namespace
 
 HintsResolverTask::HintsResolverTask(std::shared_ptr<const php::nodes::GlobalCodeNode> file, int32_t textLength,
                                      const php::nodes::project::IProject* project, StaleFunction isStale,
@@ -46,7 +27,7 @@ HintsResolverTask::HintsResolverTask(std::shared_ptr<const php::nodes::GlobalCod
 bool HintsResolverTask::Run(const std::stop_token& cancel) {
     if (cancel.stop_requested() || isStale_() || !registry_)
         return false;
-    Pooled<std::shared_ptr<php::refactoring::codeactions::ICodeAction>> actions;
+    PooledList<std::shared_ptr<php::refactoring::codeactions::ICodeAction>> actions;
     registry_(actions.List(), project_, *file_, php::syntax::Span(0, std::max(textLength_, 0)));
     if (cancel.stop_requested() || isStale_())
         return false;

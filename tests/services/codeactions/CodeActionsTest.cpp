@@ -1,6 +1,7 @@
 // The code actions of a request: which sources offer what on the requested
 // lines, how conventions and settings prefer or drop actions, how equal
 // titles merge, and the name actions' imports, qualifications and case fixes.
+#include "CodeActionsSupport.h"
 #include "services/codeactions/CodeActionsBag.h"
 #include "services/codeactions/CodeActionsResolver.h"
 #include "services/codeactions/HintError.h"
@@ -42,134 +43,22 @@ using php::syntax::Span;
 using protocol::CodeAction;
 using protocol::Position;
 using protocol::Range;
+using testing::Conventions;
+using testing::Document;
+using testing::U8;
 
-std::string U8(std::u16string_view text) {
-    return quorvale::text::Utf16ToUtf8(text);
+/// Each action's title and the document after its edits; every kind must be
+/// `kind` unless it is null.
+std::vector<std::pair<std::string, std::string>>
+Offered(const Document& document, const std::vector<CodeAction>& actions, const char* kind = nullptr) {
+    std::vector<std::pair<std::string, std::string>> offered;
+    for (const CodeAction& action : actions) {
+        offered.push_back({U8(*action.title), document.Applied(action)});
+        if (kind)
+            EXPECT_EQ(U8(action.kind.value_or(u"")), kind) << offered.back().first;
+    }
+    return offered;
 }
-
-/// .editorconfig values by key.
-class Conventions final : public editorconfig::IConventionContext {
-public:
-    explicit Conventions(std::map<std::u16string, std::u16string> values) : values_(std::move(values)) {}
-    bool IsEmpty() override { return values_.empty(); }
-    bool TryGetConvention(std::u16string_view key, std::optional<std::u16string>& value) override {
-        auto found = values_.find(std::u16string(key));
-        if (found == values_.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-
-private:
-    std::map<std::u16string, std::u16string> values_;
-};
-
-/// A template whose one piece of PHP is the whole text.
-class Template final : public projection::ITextProjection {
-public:
-    explicit Template(std::shared_ptr<const php::syntax::ILineBreaks> lines)
-        : lines_(std::move(lines)),
-          mapping_(std::make_shared<projection::ProjectionMappingList>(projection::ProjectionMappingList{
-              projection::ProjectionArtifact(4, 0, Span(0, lines_->TextLength()), Span(0, lines_->TextLength()))})) {}
-    std::shared_ptr<const php::syntax::ILineBreaks> SourceSnapshot() const override { return lines_; }
-    std::shared_ptr<const php::syntax::ILineBreaks> ContentSnapshot() const override { return lines_; }
-    std::shared_ptr<const projection::ProjectionMappingList> ProjectionMapping() const override { return mapping_; }
-
-private:
-    std::shared_ptr<const php::syntax::ILineBreaks> lines_;
-    std::shared_ptr<const projection::ProjectionMappingList> mapping_;
-};
-
-/// Files of one project; the last one added is the document ("$0" marks the
-/// caret, whose line is requested unless a range is given).
-class Document {
-public:
-    Document() : project_(php::controlflow::analysis::testing::FlowProject::CreateWithLibrary()) {}
-
-    void AddOther(std::u16string path, std::u16string code) { others_.push_back(project_->Add(path, code)); }
-
-    void Open(std::u16string code, std::u16string path = u"/w/doc.php", bool asTemplate = false) {
-        if (auto at = code.find(u"$0"); at != std::u16string::npos) {
-            caret_ = static_cast<int32_t>(at);
-            code.erase(at, 2);
-        }
-        code_ = code;
-        path_ = path;
-        file_ = project_->Add(path, code);
-        text_ = std::make_shared<quorvale::text::snapshot::TextSnap>(nullptr, code, 0);
-        tokens_ =
-            std::make_shared<php::codesense::parser::TokensBuffer>(text_, php::syntax::LanguageFeatures::PhpLevel84);
-        if (asTemplate)
-            mapping_ = std::make_unique<Template>(text_);
-        else
-            mapping_ = std::make_unique<services::testing::PlainText>(text_);
-    }
-
-    int32_t Offset(std::u16string_view marker) const { return static_cast<int32_t>(code_.find(marker)); }
-    Span SpanOf(std::u16string_view marker) const { return Span(Offset(marker), static_cast<int32_t>(marker.size())); }
-    Position At(int32_t offset) const { return utils::ProtocolSpanUtils::ToPosition(offset, *text_); }
-
-    CodeActionsRequest Request() const {
-        CodeActionsRequest request;
-        request.Uri = u"file://" + path_;
-        request.File = file_;
-        request.Mapping = mapping_.get();
-        request.Project = project_.get();
-        request.Tokens = tokens_;
-        const Position caret = At(std::max(caret_, 0));
-        request.Range = Range(caret, caret);
-        request.SupportsCommand = [](std::u16string_view) { return true; };
-        request.Sources.FileExists = [](std::u16string_view) { return false; };
-        return request;
-    }
-
-    const projection::ITextProjection* Mapping() const { return mapping_.get(); }
-    const php::nodes::GlobalCodeNode& File() const { return *file_; }
-    const std::u16string& Code() const { return code_; }
-
-    /// The document's text after the action's edits.
-    std::string Applied(const CodeAction& action) const {
-        if (!action.edit || !action.edit->Changes)
-            return "(no edit)";
-        std::vector<protocol::TextEdit> edits;
-        for (const auto& [uri, list] : *action.edit->Changes)
-            edits.insert(edits.end(), list->begin(), list->end());
-        std::sort(edits.begin(), edits.end(), [&](const auto& a, const auto& b) {
-            return utils::ProtocolSpanUtils::GetPos(a.Range.Start, *text_) >
-                   utils::ProtocolSpanUtils::GetPos(b.Range.Start, *text_);
-        });
-        std::u16string result = code_;
-        for (const auto& edit : edits) {
-            const Span span = utils::ProtocolSpanUtils::ToSpan(edit.Range, *text_);
-            result.replace(span.Start(), span.Length(), edit.NewText.value_or(u""));
-        }
-        return U8(result);
-    }
-
-    /// The class reference named `name` in the document's tree.
-    const php::syntax::ast::ClassTypeRef* TypeRefNamed(std::u16string_view name) const {
-        const php::syntax::ast::ClassTypeRef* found = nullptr;
-        php::refactoring::codeactions::CodeActionsResolver::ForEachIntersecting(
-            const_cast<php::syntax::ast::GlobalCode*>(&file_->Root()), Span(0, static_cast<int32_t>(code_.size())),
-            [&](php::syntax::ast::LangElement* element) {
-                if (auto* ref = dynamic_cast<php::syntax::ast::ClassTypeRef*>(element))
-                    if (!found && ref->ClassName().Name().View() == name)
-                        found = ref;
-            });
-        return found;
-    }
-
-private:
-    std::shared_ptr<php::controlflow::analysis::testing::FlowProject> project_;
-    std::vector<std::shared_ptr<const php::nodes::GlobalCodeNode>> others_;
-    std::shared_ptr<const php::nodes::GlobalCodeNode> file_;
-    std::shared_ptr<quorvale::text::snapshot::TextSnap> text_;
-    std::shared_ptr<php::codesense::parser::TokensBuffer> tokens_;
-    std::unique_ptr<projection::ITextProjection> mapping_;
-    std::u16string code_;
-    std::u16string path_;
-    int32_t caret_ = -1;
-};
 
 /// "title [kind]" per action, "*" before a preferred one.
 std::vector<std::string> Titles(const std::vector<CodeAction>& actions) {
@@ -285,6 +174,25 @@ TEST(CodeActionsBagTest, EqualTitlesMergeWithBothDiagnosticsOrTheLaterIsDropped)
         ASSERT_TRUE(actions[0].diagnostics);
         EXPECT_EQ(actions[0].diagnostics->size(), row.diagnostics);
     }
+}
+
+TEST(CodeActionsBagTest, EqualTitlesWhoseEditsOverlapAreNotMerged) {
+    // Nested closures both convert; together their edits would corrupt the file.
+    Document document;
+    document.Open(u"<?php\n$0$f = function () { return function () { return 1; }; };\n");
+    CodeActionsRequest request = document.Request();
+    const Span outer(document.Offset(u"function () { return function"),
+                     document.Offset(u"; };\n") + 3 - document.Offset(u"function () { return function"));
+    const Span inner = document.SpanOf(u"function () { return 1; }");
+    request.Sources.RegistryActions = Registry(
+        {{u"Convert to arrow function", KnownAction::ReplaceWithArrowFn, outer, u"fn() => function () { return 1; }"},
+         {u"Convert to arrow function", KnownAction::ReplaceWithArrowFn, inner, u"fn() => 1"}});
+    request.SupportsCommand = [](std::u16string_view) { return false; };
+    CodeActionsBag bag(std::move(request));
+    CodeActionsResolver::ResolveAstActions(bag);
+    const std::vector<CodeAction> actions = bag.GetCodeActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(document.Applied(actions[0]), "<?php\n$f = fn() => function () { return 1; };\n");
 }
 
 TEST(CodeActionsBagTest, RegistryActionsComeWithHintsAndDoNotShowLastUnlessTheirConventionIsNone) {
@@ -574,10 +482,7 @@ TEST(NameActionsTest, UnknownClassNamesOfferImportQualificationShorteningAndCase
         Document document;
         document.AddOther(u"/w/other.php", row.other);
         document.Open(row.document);
-        std::vector<std::pair<std::string, std::string>> offered;
-        for (const CodeAction& action : UnknownTypeActions(document, row.written))
-            offered.push_back({U8(*action.title), document.Applied(action)});
-        EXPECT_EQ(offered, row.expected) << row.name;
+        EXPECT_EQ(Offered(document, UnknownTypeActions(document, row.written)), row.expected) << row.name;
     }
 }
 
@@ -604,12 +509,7 @@ TEST(NameActionsTest, ANameBeforeAnyPhpImportsInABlockOfItsOwnAndATemplateGetsNo
         const php::syntax::NamingContext global;
         CodeActionsResolver::SimpleNameActions(bag, NameInfo{Span(0, 3), php::syntax::Name(u"Foo")},
                                                php::syntax::AliasKind::Type, nullptr, document.Mapping(), global);
-        std::vector<std::pair<std::string, std::string>> offered;
-        for (const CodeAction& action : bag.GetCodeActions()) {
-            offered.push_back({U8(*action.title), document.Applied(action)});
-            EXPECT_EQ(U8(action.kind.value_or(u"")), "refactor") << row.name;
-        }
-        EXPECT_EQ(offered, row.expected) << row.name;
+        EXPECT_EQ(Offered(document, bag.GetCodeActions(), "refactor"), row.expected) << row.name;
     }
 }
 
@@ -643,6 +543,10 @@ TEST(NameActionsTest, NoImportOfANameTheFileDeclaresOrThatClashesWithOneOfItsDec
 
 namespace quorvale::languageserver::codeactions {
 namespace {
+
+using testing::Conventions;
+using testing::Document;
+using testing::U8;
 
 TEST(NameActionsTest, FunctionsOfferTheImportAndTheQualificationAndTheManualsStub) {
     Document document;
@@ -680,12 +584,7 @@ TEST(NameActionsTest, FunctionsOfferTheImportAndTheQualificationAndTheManualsStu
         request.Sources.ErrorFixes = NoFixes();
         CodeActionsBag bag(std::move(request));
         CodeActionsResolver::ResolveErrorFixes(bag, row.error, document.Mapping());
-        std::vector<std::pair<std::string, std::string>> offered;
-        for (const CodeAction& action : bag.GetCodeActions()) {
-            offered.push_back({U8(*action.title), document.Applied(action)});
-            EXPECT_EQ(U8(action.kind.value_or(u"")), "quickfix") << row.name;
-        }
-        EXPECT_EQ(offered, row.expected) << row.name;
+        EXPECT_EQ(Offered(document, bag.GetCodeActions(), "quickfix"), row.expected) << row.name;
     }
 }
 
@@ -730,6 +629,9 @@ TEST(HintDiagnosticTest, AnActionsHintCarriesItsTitleAndFollowsItsOwnConvention)
 
 namespace quorvale::languageserver::codeactions {
 namespace {
+
+using testing::Conventions;
+using testing::Document;
 
 TEST(HintsResolverTaskTest, EveryApplicableActionOfTheCurrentTextBecomesOneHint) {
     Document document;
