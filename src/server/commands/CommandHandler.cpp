@@ -1,5 +1,6 @@
 #include "server/commands/CommandHandler.h"
 
+#include "server/commands/ExtractFunctionCommand.h"
 #include "server/commands/FormatCodeCommand.h"
 #include "server/commands/PeekCodeLensNodesCommand.h"
 #include "server/commands/ShowMessageCommand.h"
@@ -25,7 +26,7 @@ std::vector<CommandHandler::Entry> CommandHandler::CollectCommands() {
         {u"quorvale:adddocblock", nullptr},
         {FormatCodeCommand::Name, std::make_shared<FormatCodeCommand>()},
         {SwitchBladeViewClass::Name, std::make_shared<SwitchBladeViewClass>()},
-        {u"quorvale:extractfn", nullptr},
+        {ExtractFunctionCommand::Name, std::make_shared<ExtractFunctionCommand>()},
         {ShowMessageCommand::Name, std::make_shared<ShowMessageCommand>()},
     };
 }

@@ -8,6 +8,7 @@
 
 #include "../../CorpusFiles.h"
 #include "../../OracleAvailability.h"
+#include "ExtractTestSupport.h"
 
 #include "refactoring/codeactions/extract/ExtractCodeAction.h"
 #include "refactoring/codeactions/extract/ExtractResolver.h"
@@ -75,26 +76,6 @@ void CollectSelections(LangElement* root, std::vector<syntax::Span>& runs, std::
     }
 }
 
-std::string ReasonName(ExtractRefusal why) {
-    switch (why) {
-    case ExtractRefusal::None:
-        return "none";
-    case ExtractRefusal::NotExtractable:
-        return "not extractable";
-    case ExtractRefusal::Jump:
-        return "jump";
-    case ExtractRefusal::PartialReturn:
-        return "partial return";
-    case ExtractRefusal::RoutineScope:
-        return "routine scope";
-    case ExtractRefusal::ThisOutsideMethod:
-        return "this outside method";
-    case ExtractRefusal::Context:
-        return "context";
-    }
-    return "?";
-}
-
 std::string SortedNames(const OrderedNameSet& set) {
     std::vector<std::string> names;
     for (const auto& name : set.Names())
@@ -144,7 +125,7 @@ FileResult Examine(const std::string& path, std::size_t fileIndex, std::size_t f
         std::shared_ptr<IExtractCodeAction> action;
         ExtractRefusal why = ExtractRefusal::None;
         if (!ExtractResolver::IsExtractAvailable(parsed->Root(), selection, action, parsed->Project.get(), &why)) {
-            ++result.Refusals[ReasonName(why)];
+            ++result.Refusals[RefusalName(why)];
             return;
         }
         const bool function = dynamic_cast<ExtractFunctionCodeAction*>(action.get()) != nullptr;

@@ -22,26 +22,6 @@ std::string Utf8(std::u16string_view text) {
     return text::Utf16ToUtf8(text);
 }
 
-std::string ReasonName(ExtractRefusal why) {
-    switch (why) {
-    case ExtractRefusal::None:
-        return "none";
-    case ExtractRefusal::NotExtractable:
-        return "not extractable";
-    case ExtractRefusal::Jump:
-        return "jump";
-    case ExtractRefusal::PartialReturn:
-        return "partial return";
-    case ExtractRefusal::RoutineScope:
-        return "routine scope";
-    case ExtractRefusal::ThisOutsideMethod:
-        return "this outside method";
-    case ExtractRefusal::Context:
-        return "context";
-    }
-    return "?";
-}
-
 std::string Join(const OrderedNameSet& set) {
     std::string text;
     for (const auto& name : set.Names())
@@ -75,15 +55,35 @@ Resolved Resolve(std::u16string_view snippet, const char16_t* version) {
 
 } // namespace
 
+std::string RefusalName(ExtractRefusal why) {
+    switch (why) {
+    case ExtractRefusal::None:
+        return "none";
+    case ExtractRefusal::NotExtractable:
+        return "not extractable";
+    case ExtractRefusal::Jump:
+        return "jump";
+    case ExtractRefusal::PartialReturn:
+        return "partial return";
+    case ExtractRefusal::RoutineScope:
+        return "routine scope";
+    case ExtractRefusal::ThisOutsideMethod:
+        return "this outside method";
+    case ExtractRefusal::Context:
+        return "context";
+    }
+    return "?";
+}
+
 std::string DescribeFlow(std::u16string_view snippet, const char16_t* version) {
     Resolved resolved = Resolve(snippet, version);
     if (!resolved.Action)
-        return "refused: " + ReasonName(resolved.Why);
+        return "refused: " + RefusalName(resolved.Why);
     auto* function = dynamic_cast<ExtractFunctionCodeAction*>(resolved.Action.get());
     if (!function)
         return "constant";
-    auto analysis =
-        ExtractFlowAnalysis::Build(function->Elements(), ExtractFunctionCodeAction::BodyOwner(function->Container()));
+    auto analysis = ExtractFlowAnalysis::Build(
+        function->Elements(), ExtractFunctionCodeAction::BodyOwner(function->Container()), function->ByRef());
     std::string text = "in: " + Join(analysis->Inputs()) + " | out: " + Join(analysis->Outputs());
     if (analysis->HasReturn())
         text += " | return";
@@ -97,7 +97,7 @@ std::string DescribeExtract(std::u16string_view snippet, const char16_t* version
     CodeActionList actions;
     ExtractResolver::AddCodeActions(actions, resolved.Project.get(), resolved.Root, resolved.Selection);
     if (actions.empty())
-        return "refused: " + ReasonName(resolved.Why);
+        return "refused: " + RefusalName(resolved.Why);
     std::string text;
     for (const auto& action : actions) {
         if (!text.empty())
@@ -111,7 +111,7 @@ std::string DescribeExtract(std::u16string_view snippet, const char16_t* version
 std::string DescribeReplacements(std::u16string_view snippet, bool replaceAll) {
     Resolved resolved = Resolve(snippet, nullptr);
     if (!resolved.Action)
-        return "refused: " + ReasonName(resolved.Why);
+        return "refused: " + RefusalName(resolved.Why);
     std::shared_ptr<IExtractCodeAction> action = resolved.Action;
     if (auto* constant = dynamic_cast<IExtractConstantCodeAction*>(action.get()); constant && replaceAll)
         action = constant->WithReplaceAllInScope();

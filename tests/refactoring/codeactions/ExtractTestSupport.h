@@ -2,10 +2,15 @@
 // the data-flow sets of an offered function, and the applied texts.
 #pragma once
 
+#include "refactoring/codeactions/extract/ExtractResolver.h"
+
 #include <string>
 #include <string_view>
 
 namespace quorvale::php::refactoring::codeactions::testing {
+
+/// "jump", "partial return", … for the counts and tables.
+std::string RefusalName(extract::ExtractRefusal why);
 
 /// "in: a, b | out: c | return | yield" for the function the selection
 /// offers, "constant" for a constant, "refused: <reason>" for none.

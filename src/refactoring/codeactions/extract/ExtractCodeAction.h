@@ -58,6 +58,7 @@ public:
     syntax::Span ElementsSpan() const;
     const std::vector<syntax::ast::LangElement*>& Elements() const noexcept { return elements_; }
     syntax::ast::LangElement* Container() const noexcept { return container_; }
+    const ExtractFlowAnalysis::ByRefTest& ByRef() const noexcept { return byRef_; }
 
     using ExtractCodeAction<IExtractCodeAction>::Apply;
     /// The new declaration at its insertion point, then the call in place of the elements.

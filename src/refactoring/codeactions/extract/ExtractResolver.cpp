@@ -1,5 +1,6 @@
 #include "refactoring/codeactions/extract/ExtractResolver.h"
 
+#include "flow/PhpMemberResolution.h"
 #include "refactoring/codeactions/CodeActionsHelper.h"
 #include "refactoring/codeactions/extract/ExtractCodeAction.h"
 #include "syntax/SyntaxFacts.h"
@@ -13,6 +14,8 @@
 #include "text/Unicode.h"
 #include "types/SemanticUtils.h"
 #include "types/cfg/ControlFlowGraph.h"
+#include "types/nodes/ProjectInterfaces.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <array>
 
@@ -170,12 +173,9 @@ bool IsVariableLike(const Expression* expression) {
 /// is written, a constant expression, a part of an interpolated string, or
 /// a `break`/`continue` level.
 bool InFixedContext(Expression* expression) {
-    LangElement* child = expression;
-    for (LangElement* parent = expression->ContainingElement(); parent;
-         child = parent, parent = parent->ContainingElement()) {
-        if (dynamic_cast<StringEncapsedExpression*>(parent) && child != expression)
-            return true;
-        if (dynamic_cast<StringEncapsedExpression*>(parent) && dynamic_cast<ConcatEx*>(parent->AsExpression()))
+    for (LangElement* parent = expression->ContainingElement(); parent; parent = parent->ContainingElement()) {
+        // A part of a quoted string or heredoc: a call there is text.
+        if (dynamic_cast<StringEncapsedExpression*>(parent))
             return true;
         if (NodeCast<FormalParam>(parent) || NodeCast<AttributeGroup>(parent) || NodeCast<AttributeElement>(parent) ||
             NodeCast<StaticVarDecl>(parent) || dynamic_cast<TypeMemberDecl*>(parent) ||
@@ -217,6 +217,27 @@ bool InFixedContext(Expression* expression) {
     return false;
 }
 
+/// By reference unless the project's tables name a function of that name
+/// whose parameter at the position is taken by value; methods, `new` and
+/// named arguments are not resolved.
+ExtractFlowAnalysis::ByRefTest ByRefTestOf(const nodes::project::IProject* project) {
+    std::shared_ptr<const nodes::tables::ITables> tables = project ? project->Tables() : nullptr;
+    if (!tables)
+        return nullptr;
+    return [tables](const LangElement& call, int32_t index) {
+        const auto* direct = dynamic_cast<const DirectFcnCall*>(&call);
+        if (!direct || direct->IsMemberOf())
+            return true;
+        for (const ActualParam& argument : direct->CallSignature().Parameters())
+            if (argument.Named() || argument.IsSpread())
+                return true;
+        bool found = false;
+        auto function = controlflow::analysis::helpers::PhpMemberResolution::GetFunction(*tables, nullptr,
+                                                                                         direct->FullName(), found);
+        return !function || function->IsParamByRef(index);
+    };
+}
+
 bool IsTraitBelow82(const LangElement* element, const nodes::project::IProject* project) {
     const auto* type = LookupContainingElement<NamedTypeDecl>(element);
     if (!type || (type->MemberAttributes() & syntax::PhpMemberAttributes::Trait) != syntax::PhpMemberAttributes::Trait)
@@ -238,9 +259,7 @@ Expression* ExtractResolver::SuggestNarrowExpression(LangElement* element) {
     }
     LangElement* subject = result ? result : element;
     if (auto* assign = dynamic_cast<AssignEx*>(subject)) {
-        std::u16string_view unused;
         const auto* target = dynamic_cast<const DirectVarUse*>(assign->Target());
-        (void)unused;
         if (target && !target->IsMemberOf())
             return assign->RValue();
     }
@@ -415,7 +434,7 @@ bool ExtractResolver::IsExtractAvailable(LangElement* container, std::vector<Lan
         return refuse(ExtractRefusal::PartialReturn);
     if (scan.UsesThis && !NodeCast<MethodDecl>(ExtractFunctionCodeAction::NamedOwner(container)))
         return refuse(ExtractRefusal::ThisOutsideMethod);
-    action = std::make_shared<ExtractFunctionCodeAction>(container, std::move(elements));
+    action = std::make_shared<ExtractFunctionCodeAction>(container, std::move(elements), ByRefTestOf(project));
     return true;
 }
 
