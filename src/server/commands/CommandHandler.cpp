@@ -2,6 +2,7 @@
 
 #include "server/commands/ExtractFunctionCommand.h"
 #include "server/commands/FormatCodeCommand.h"
+#include "server/commands/OrganizeUses.h"
 #include "server/commands/PeekCodeLensNodesCommand.h"
 #include "server/commands/ShowMessageCommand.h"
 #include "server/commands/SwitchBladeViewClass.h"
@@ -12,13 +13,13 @@ namespace quorvale::php::languageserver {
 
 std::vector<CommandHandler::Entry> CommandHandler::CollectCommands() {
     std::shared_ptr<IPeekSearches> searches = IPeekSearches::Default();
-    // The generation commands and organizeUses keep their places and names;
-    // their handlers join when their engines do.
+    // The generation commands keep their places and names; their handlers
+    // join when their engines do.
     return {
         {u"quorvale:implementabstracts", nullptr},
         {u"quorvale:implementgettersetter", nullptr},
         {u"quorvale:implementctor", nullptr},
-        {u"quorvale:organizeUses", nullptr},
+        {OrganizeUses::Name, std::make_shared<OrganizeUses>()},
         {PeekReferencesCommand::Name, std::make_shared<PeekReferencesCommand>(searches)},
         {PeekImplementationsCommand::Name, std::make_shared<PeekImplementationsCommand>(searches)},
         {PeekTraitUsesCommand::Name, std::make_shared<PeekTraitUsesCommand>(searches)},
