@@ -3,6 +3,7 @@
 #include "server/commands/ExtractFunctionCommand.h"
 #include "server/commands/FormatCodeCommand.h"
 #include "server/commands/ImplementCtor.h"
+#include "server/commands/ImplementGetterSetter.h"
 #include "server/commands/OrganizeUses.h"
 #include "server/commands/PeekCodeLensNodesCommand.h"
 #include "server/commands/ShowMessageCommand.h"
@@ -18,7 +19,7 @@ std::vector<CommandHandler::Entry> CommandHandler::CollectCommands() {
     // join when their engines do.
     return {
         {u"quorvale:implementabstracts", nullptr},
-        {u"quorvale:implementgettersetter", nullptr},
+        {ImplementGetterSetter::Name, std::make_shared<ImplementGetterSetter>()},
         {ImplementCtor::Name, std::make_shared<ImplementCtor>()},
         {OrganizeUses::Name, std::make_shared<OrganizeUses>()},
         {PeekReferencesCommand::Name, std::make_shared<PeekReferencesCommand>(searches)},
