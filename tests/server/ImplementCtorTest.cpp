@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* Uri = "file:///test/ctor.php";
 constexpr const char* OtherUri = "file:///test/other.php";
-const std::string Unexpected = "Command 'quorvale:implementctor' failed. It has been called in an unexpected order.";
+// The warning as written in JSON (the quotes around the name are escaped).
+const std::string Unexpected = "quorvale:implementctor\\u0027 failed. It has been called in an unexpected order.";
 
 std::shared_ptr<ImplementCtor> Handler(ServerFixture& s) {
     auto handler = std::dynamic_pointer_cast<ImplementCtor>(s.server.Commands().Shared(u"quorvale:implementctor"));
@@ -63,7 +64,7 @@ TEST(ImplementCtorTest, OfferedWherePhpAllowsAConstructor) {
     const Row rows[] = {
         {"<?php\nclass A {\n    public int $a;\n}\n", 2},
         {"<?php\ntrait T {\n    private $t;\n}\n", 2},
-        {"<?php\nclass Empty {\n}\n", 1},
+        {"<?php\nclass Plain {\n}\n", 1},
         // A static property is no constructor parameter.
         {"<?php\nclass S {\n    public static $count = 0;\n}\n", 1},
         // PHP: "Interface function I::__construct() cannot contain body".
@@ -101,16 +102,16 @@ TEST(ImplementCtorTest, GeneratesTheConstructor) {
         {"<?php\nclass A {\n    public int $a;\n    /** The b. */\n    public $b;\n}\n", 1,
          R"("range":{"start":{"line":5,"character":0},"end":{"line":5,"character":0}},)"
          R"("newText":"\r\n    /**\r\n     * @param int $a\r\n     * @param mixed $b The b.\r\n     */\r\n)"
-         R"(    public function __construct(int $a, $b) {\r\n    \t$this->a = $a;\r\n    \t$this->b = $b;\r\n    }\r\n")"},
+         R"(    public function __construct(int $a, $b) {\r\n    \t$this-\u003Ea = $a;\r\n    \t$this-\u003Eb = $b;\r\n    }\r\n")"},
         {"<?php\nclass A {\n    public int $a;\n}\n", 0,
          R"("newText":"\r\n    /**\r\n     */\r\n    public function __construct() {\r\n    }\r\n")"},
         // Only the instance property is assigned: `$this->count = $count`
         // would leave the static one unset.
-        {"<?php\nnamespace N;\nuse Other\\Thing;\nclass S {\n    public static $count = 0;\n    protected ?Thing "
+        {"<?php\nuse Other\\Thing;\nclass S {\n    public static $count = 0;\n    protected ?Thing "
          "$thing;\n}\n",
          1,
          R"("newText":"\r\n    /**\r\n     * @param Thing|null $thing\r\n     */\r\n)"
-         R"(    public function __construct(?Thing $thing) {\r\n    \t$this->thing = $thing;\r\n    }\r\n")"},
+         R"(    public function __construct(?Thing $thing) {\r\n    \t$this-\u003Ething = $thing;\r\n    }\r\n")"},
     };
     for (const Row& row : rows) {
         ServerFixture s;

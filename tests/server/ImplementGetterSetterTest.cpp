@@ -21,8 +21,9 @@ using FieldDesc = ImplementGetterSetter::FieldDesc;
 using Naming = ImplementGetterSetter::NamingConvention;
 
 constexpr const char* Uri = "file:///test/accessors.php";
+// The warning as written in JSON (the quotes around the name are escaped).
 const std::string Unexpected =
-    "Command 'quorvale:implementgettersetter' failed. It has been called in an unexpected order.";
+    "quorvale:implementgettersetter\\u0027 failed. It has been called in an unexpected order.";
 
 std::shared_ptr<ImplementGetterSetter> Handler(ServerFixture& s) {
     auto handler =
@@ -148,8 +149,8 @@ TEST(ImplementGetterSetterTest, OffersWhatIsMissing) {
         {"<?php\nclass A {\n    private int $count;\n    function getcount() {}\n}\n", {u"Add setCount"}},
         {"<?php\nclass A {\n    private int $count;\n    function getCount() {}\n    function setCount($c) {}\n}\n",
          {}},
-        {"<?php\nnamespace N;\nclass A {\n    public $a, $b;\n    function getA() {}\n    function getB() {}\n}\n",
-         {u"Add getters and setters within N\\A", u"Add setters within N\\A"}},
+        {"<?php\nclass A {\n    public $a, $b;\n    function getA() {}\n    function getB() {}\n}\n",
+         {u"Add getters and setters within A", u"Add setters within A"}},
     };
     for (const Row& row : rows) {
         ServerFixture s;

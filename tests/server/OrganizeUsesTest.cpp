@@ -16,7 +16,8 @@ namespace {
 constexpr const char* Uri = "file:///test/uses.php";
 constexpr const char* OtherUri = "file:///test/other.php";
 const std::string Code = "<?php\nuse B\\Y;\nuse C\\Z;\nuse A\\X;\n\nnew X();\nnew Y();\n";
-const std::string Unexpected = "Command 'quorvale:organizeUses' failed. It has been called in an unexpected order.";
+// The warning as written in JSON (the quotes around the name are escaped).
+const std::string Unexpected = "quorvale:organizeUses\\u0027 failed. It has been called in an unexpected order.";
 
 std::shared_ptr<OrganizeUses> Handler(ServerFixture& s) {
     auto handler = std::dynamic_pointer_cast<OrganizeUses>(s.server.Commands().Shared(u"quorvale:organizeUses"));
