@@ -2,6 +2,7 @@
 // declare a constructor, it inserts one before the type's closing brace, and
 // a command from an older offer, or for a text parsed anew since, edits
 // nothing.
+#include "CommandTestSupport.h"
 #include "ServerFixture.h"
 
 #include "server/commands/ImplementCtor.h"
@@ -49,13 +50,6 @@ void Execute(ServerFixture& s, int id, const std::string& arguments) {
            arguments + "}}");
 }
 
-std::string Arguments(const ::quorvale::languageserver::protocol::Command& command) {
-    std::string json = "[";
-    for (const auto& argument : *command.arguments)
-        json += (json.size() > 1 ? ",\"" : "\"") + text::Utf16ToUtf8(argument.value_or(u"")) + "\"";
-    return json + "]";
-}
-
 TEST(ImplementCtorTest, OfferedWherePhpAllowsAConstructor) {
     struct Row {
         const char* Code;
@@ -72,6 +66,7 @@ TEST(ImplementCtorTest, OfferedWherePhpAllowsAConstructor) {
         // PHP: "Enum E cannot include magic method __construct".
         {"<?php\nenum E {\n    case One;\n}\n", 0},
         {"<?php\nenum E: string {\n    case One = 'one';\n}\n", 0},
+        {"<?php\nclass Built {\n    public $a;\n    function __CONSTRUCT() {}\n}\n", 0},
     };
     for (const Row& row : rows) {
         ServerFixture s;
@@ -120,13 +115,13 @@ TEST(ImplementCtorTest, GeneratesTheConstructor) {
         auto commands = Offer(s, Uri);
         ASSERT_GT(commands.size(), row.Command) << row.Code;
         s.Take();
-        Execute(s, 5, Arguments(commands[row.Command]));
+        Execute(s, 5, CommandArguments(commands[row.Command]));
         const auto sent = s.Take("workspace/applyEdit");
         ASSERT_EQ(sent.size(), 1u) << row.Code;
         EXPECT_NE(sent[0].find(R"("label":"Implement constructor")"), std::string::npos) << sent[0];
         EXPECT_NE(sent[0].find(row.Edit), std::string::npos) << sent[0];
         // The offer is spent: a second run only warns.
-        Execute(s, 6, Arguments(commands[row.Command]));
+        Execute(s, 6, CommandArguments(commands[row.Command]));
         auto again = s.Take();
         bool warned = false;
         for (const std::string& body : again) {
@@ -149,7 +144,7 @@ TEST(ImplementCtorTest, RefusesAForeignOrStaleOffer) {
     ASSERT_FALSE(second.empty());
     s.Take();
     // A command from the first list names a type that is no longer the offer.
-    Execute(s, 7, Arguments(first[0]));
+    Execute(s, 7, CommandArguments(first[0]));
     auto bodies = s.Take();
     bool warned = false;
     for (const std::string& body : bodies) {
@@ -161,7 +156,7 @@ TEST(ImplementCtorTest, RefusesAForeignOrStaleOffer) {
     // An edit after the offer: the declaration belongs to the old text.
     s.ReplaceText(OtherUri, 2, "<?php\nclass B {\n}\n");
     s.Take();
-    Execute(s, 8, Arguments(second[0]));
+    Execute(s, 8, CommandArguments(second[0]));
     bodies = s.Take();
     EXPECT_TRUE(std::none_of(bodies.begin(), bodies.end(), [](const std::string& body) {
         return body.find("workspace/applyEdit") != std::string::npos;

@@ -1,6 +1,7 @@
 // "quorvale:implementgettersetter" through the server and its generator: the
 // accessors of the offered properties, leaving out those the type declares,
 // inserted before the type's closing brace.
+#include "CommandTestSupport.h"
 #include "ServerFixture.h"
 
 #include "server/commands/ImplementGetterSetter.h"
@@ -76,13 +77,6 @@ void Execute(ServerFixture& s, int id, const std::string& arguments) {
     s.Send(R"({"id":)" + std::to_string(id) +
            R"(,"method":"workspace/executeCommand","params":{"command":"quorvale:implementgettersetter","arguments":)" +
            arguments + "}}");
-}
-
-std::string Arguments(const ::quorvale::languageserver::protocol::Command& command) {
-    std::string json = "[";
-    for (const auto& argument : *command.arguments)
-        json += (json.size() > 1 ? ",\"" : "\"") + text::Utf16ToUtf8(argument.value_or(u"")) + "\"";
-    return json + "]";
 }
 
 std::string Generate(const Opened& opened, int32_t what, ImplementGetterSetter::Templates templates = {}) {
@@ -173,7 +167,7 @@ TEST(ImplementGetterSetterTest, RunsTheOffer) {
     const std::vector<std::optional<std::u16string>> arguments{u"Get", u"A$6", u"count"};
     EXPECT_EQ(*commands[1].arguments, arguments);
     s.Take();
-    Execute(s, 5, Arguments(commands[1]));
+    Execute(s, 5, CommandArguments(commands[1]));
     auto sent = s.Take("workspace/applyEdit");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(R"("label":"Implement getter/setter")"), std::string::npos) << sent[0];
@@ -183,7 +177,7 @@ TEST(ImplementGetterSetterTest, RunsTheOffer) {
         std::string::npos)
         << sent[0];
     // Spent: the second run only warns.
-    Execute(s, 6, Arguments(commands[1]));
+    Execute(s, 6, CommandArguments(commands[1]));
     auto bodies = s.Take();
     EXPECT_TRUE(std::any_of(bodies.begin(), bodies.end(), [&](const std::string& body) {
         return body.find(Unexpected) != std::string::npos && body.find(R"("type":2)") != std::string::npos;

@@ -7,6 +7,7 @@
 #include "protocol/custom/MessageWriterExtensions.h"
 #include "server/FormattingHandlers.h"
 #include "server/PhpLanguageServer.h"
+#include "server/commands/RememberedOffer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/PHPDocSnippet.h"
@@ -17,6 +18,7 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/NodeCast.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 #include "types/NameUtils.h"
 
@@ -63,12 +65,6 @@ std::u16string Literal(std::u16string_view text) {
     return doubled;
 }
 
-void Warn(PhpLanguageServer& server) {
-    server.MessageWriter().WriteMessage(u"Command '" + std::u16string(ImplementCtor::Name) +
-                                            u"' failed. It has been called in an unexpected order.",
-                                        lsp::jsonrpc::MessageType::Warning);
-}
-
 } // namespace
 
 bool ImplementCtor::CanHaveConstructor(const ast::TypeDecl* type) noexcept {
@@ -106,6 +102,11 @@ std::vector<lsp::protocol::Command> ImplementCtor::Create(std::shared_ptr<PhpSou
                                                           const ast::TypeDecl* type) {
     if (!unit || !CanHaveConstructor(type))
         return {};
+    // A second constructor would not compile ("Cannot redeclare").
+    for (const ast::TypeMemberDecl* member : type->Members())
+        if (const auto* method = ast::NodeCast<ast::MethodDecl>(member))
+            if (text::EqualsIgnoreCase(method->Name().View(), u"__construct"))
+                return {};
     const std::u16string id = BuildId(*type);
     offer_.Store(std::make_shared<const Offer>(Offer{std::move(unit), std::u16string(uri), type, id}));
     std::vector<lsp::protocol::Command> commands;
@@ -165,7 +166,7 @@ std::u16string ImplementCtor::GenerateCode(const ast::TypeDecl& type, bool fromP
 CommandHandler::AnyValue ImplementCtor::InvokeObj(PhpLanguageServer& server, const Arguments& arguments) {
     std::shared_ptr<const Offer> offer = offer_.Load();
     if (!offer) {
-        Warn(server);
+        RememberedOffer::LogUnexpectedOrder(server, Name);
         return {};
     }
     const std::optional<std::u16string>* feature = ArgumentAt(arguments, 0);
@@ -184,7 +185,7 @@ CommandHandler::AnyValue ImplementCtor::InvokeObj(PhpLanguageServer& server, con
     if (document)
         document->ParseDirty(u"ImplementCtor");
     if (**id != offer->Id || !document || document->CurrentUnit() != offer->Unit) {
-        Warn(server);
+        RememberedOffer::LogUnexpectedOrder(server, Name);
         return {};
     }
     const PhpSourceUnit& unit = *offer->Unit;
@@ -204,12 +205,7 @@ CommandHandler::AnyValue ImplementCtor::InvokeObj(PhpLanguageServer& server, con
         GenerateCode(*offer->Type, **feature == ConstructProperties, source, newLine, indentation, setting);
 
     const syntax::Span span = offer->Type->Span();
-    std::shared_ptr<const lsp::projection::ITextProjection> projection = unit.Projection();
-    const lsp::projection::ITextProjection& mapping =
-        projection ? *projection : static_cast<const lsp::projection::ITextProjection&>(unit);
-    const text::LinePosition at = lsp::projection::TextProjectionExtensions::MapToSourceDocumentPosition(
-        mapping, span.Start() + span.Length() - 1, true);
-    const lsp::protocol::Position position = lsp::utils::ProtocolSpanUtils::ToProtocol(at);
+    const lsp::protocol::Position position = RememberedOffer::SourcePosition(unit, span.Start() + span.Length() - 1);
     lsp::protocol::ApplyWorkspaceEditParams params;
     params.label = u"Implement constructor";
     params.edit = std::make_shared<lsp::protocol::WorkspaceEdit>(

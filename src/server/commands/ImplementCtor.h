@@ -42,7 +42,7 @@ public:
     /// "Add __construct ..." and, when the type declares a property that is
     /// not static, "Add __construct from properties ...", with the arguments
     /// [feature, id]; remembers the type (in `unit`, open as `uri`). Nothing
-    /// for no type or one that cannot have a constructor.
+    /// for no type, one that cannot have a constructor or one that has one.
     std::vector<::quorvale::languageserver::protocol::Command>
     Create(std::shared_ptr<PhpSourceUnit> unit, std::u16string_view uri, const syntax::ast::TypeDecl* type);
 

@@ -9,6 +9,7 @@
 #include "server/FormattingHandlers.h"
 #include "server/PhpLanguageServer.h"
 #include "server/commands/ImplementCtor.h"
+#include "server/commands/RememberedOffer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/PHPDocSnippet.h"
@@ -157,12 +158,6 @@ bool ContainsIgnoreCase(std::u16string_view text, std::u16string_view part) {
     return false;
 }
 
-void Warn(PhpLanguageServer& server) {
-    server.MessageWriter().WriteMessage(u"Command '" + std::u16string(ImplementGetterSetter::Name) +
-                                            u"' failed. It has been called in an unexpected order.",
-                                        lsp::jsonrpc::MessageType::Warning);
-}
-
 } // namespace
 
 std::optional<FieldDesc> FieldDesc::From(const ast::FieldDecl* field) {
@@ -296,7 +291,7 @@ std::u16string ImplementGetterSetter::GenerateCode(const std::vector<FieldDesc>&
 CommandHandler::AnyValue ImplementGetterSetter::InvokeObj(PhpLanguageServer& server, const Arguments& arguments) {
     std::shared_ptr<const Offer> offer = offer_.Load();
     if (!offer || offer->Fields.empty()) {
-        Warn(server);
+        RememberedOffer::LogUnexpectedOrder(server, Name);
         return {};
     }
     const std::optional<std::u16string>* what = ArgumentAt(arguments, 0);
@@ -323,7 +318,7 @@ CommandHandler::AnyValue ImplementGetterSetter::InvokeObj(PhpLanguageServer& ser
     if (document)
         document->ParseDirty(u"ImplementGetterSetter");
     if (!document || document->CurrentUnit() != offer->Unit) {
-        Warn(server);
+        RememberedOffer::LogUnexpectedOrder(server, Name);
         return {};
     }
     std::u16string source;
@@ -370,12 +365,8 @@ CommandHandler::AnyValue ImplementGetterSetter::InvokeObj(PhpLanguageServer& ser
         throw InvalidOperationException("The type declares these accessors already.");
 
     const syntax::Span span = selected.back().ContainingType->Span();
-    std::shared_ptr<const lsp::projection::ITextProjection> projection = offer->Unit->Projection();
-    const lsp::projection::ITextProjection& mapping =
-        projection ? *projection : static_cast<const lsp::projection::ITextProjection&>(*offer->Unit);
-    const lsp::protocol::Position position = lsp::utils::ProtocolSpanUtils::ToProtocol(
-        lsp::projection::TextProjectionExtensions::MapToSourceDocumentPosition(mapping,
-                                                                               span.Start() + span.Length() - 1, true));
+    const lsp::protocol::Position position =
+        RememberedOffer::SourcePosition(*offer->Unit, span.Start() + span.Length() - 1);
     lsp::protocol::ApplyWorkspaceEditParams params;
     params.label = u"Implement getter/setter";
     params.edit = std::make_shared<lsp::protocol::WorkspaceEdit>(

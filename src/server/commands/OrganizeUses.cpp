@@ -8,6 +8,7 @@
 #include "refactoring/codeactions/UseStatements.h"
 #include "server/FormattingHandlers.h"
 #include "server/PhpLanguageServer.h"
+#include "server/commands/RememberedOffer.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/FormatSettingsExtension.h"
@@ -95,9 +96,7 @@ CommandHandler::AnyValue OrganizeUses::InvokeObj(PhpLanguageServer& server, cons
         document->ParseDirty(u"OrganizeUses");
     std::shared_ptr<PhpSourceUnit> unit = document ? document->CurrentUnit() : nullptr;
     if (!unit || unit != offer->Unit || !text::EqualsIgnoreCase(**uri, offer->Uri)) {
-        server.MessageWriter().WriteMessage(u"Command '" + std::u16string(Name) +
-                                                u"' failed. It has been called in an unexpected order.",
-                                            lsp::jsonrpc::MessageType::Warning);
+        RememberedOffer::LogUnexpectedOrder(server, Name);
         return {};
     }
     // The offer is spent whatever happens from here.
