@@ -1,5 +1,6 @@
 #include "server/commands/CommandHandler.h"
 
+#include "server/commands/AddDocBlockCommand.h"
 #include "server/commands/ExtractFunctionCommand.h"
 #include "server/commands/FormatCodeCommand.h"
 #include "server/commands/ImplementCtor.h"
@@ -26,7 +27,7 @@ std::vector<CommandHandler::Entry> CommandHandler::CollectCommands() {
         {PeekImplementationsCommand::Name, std::make_shared<PeekImplementationsCommand>(searches)},
         {PeekTraitUsesCommand::Name, std::make_shared<PeekTraitUsesCommand>(searches)},
         {PeekBaseImplementationCommand::Name, std::make_shared<PeekBaseImplementationCommand>(searches)},
-        {u"quorvale:adddocblock", nullptr},
+        {AddDocBlockCommand::Name, std::make_shared<AddDocBlockCommand>()},
         {FormatCodeCommand::Name, std::make_shared<FormatCodeCommand>()},
         {SwitchBladeViewClass::Name, std::make_shared<SwitchBladeViewClass>()},
         {ExtractFunctionCommand::Name, std::make_shared<ExtractFunctionCommand>()},
