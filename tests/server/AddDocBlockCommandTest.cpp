@@ -51,6 +51,13 @@ TEST(AddDocBlockCommandTest, DocumentsWhatTheRangeTouches) {
         EXPECT_EQ(Count(sent[0], "\"newText\""), row.Blocks) << sent[0];
         if (row.Expected)
             EXPECT_NE(sent[0].find(row.Expected), std::string::npos) << sent[0];
+        // The method's block is indented as the method and names its parameter.
+        if (row.Blocks > 0)
+            EXPECT_NE(
+                sent[0].find(
+                    R"("newText":"    /**\r\n     * Summary of f\r\n     * @param int $x\r\n     * @return mixed\r\n     */\r\n")"),
+                std::string::npos)
+                << sent[0];
     }
 }
 
