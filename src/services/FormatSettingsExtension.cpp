@@ -5,6 +5,7 @@
 #include "formatter/settings/IntelliJFormatSettings.h"
 #include "formatter/settings/KnownSettings.h"
 #include "project/editorconfig/FileContext.h"
+#include "refactoring/codeactions/UseStatements.h"
 #include "text/Unicode.h"
 
 #include <string>
@@ -92,6 +93,33 @@ CodeStyle FormatSettingsExtension::ResolveCodeStyle(std::optional<std::u16string
     if (::quorvale::text::EqualsIgnoreAsciiCase(word, u"none"))
         return CodeStyle::Off;
     return CodeStyle::PSR12;
+}
+
+int32_t FormatSettingsExtension::ResolveSortUsesFlags(bool caseSensitiveOption, settings::IFormatSettings* settings,
+                                                      bool sort, bool removeUnused) {
+    using Flags = php::refactoring::codeactions::UseSortFlags;
+    if (!sort && !removeUnused)
+        return 0;
+    int32_t flags = Flags::SeparateKinds | Flags::Alphabetic | (removeUnused ? Flags::RemoveUnused : 0);
+    settings::SettingValue value;
+    std::optional<bool> caseSensitive;
+    if (settings && settings->TryGetSettingValue(KnownSettings::ImportSortingCaseSensitive, value))
+        caseSensitive = settings::FromSettingValue<bool>(value);
+    if (caseSensitive.value_or(caseSensitiveOption))
+        flags |= Flags::CaseSensitive;
+    if (!sort)
+        return flags & ~(Flags::Alphabetic | Flags::ByLength);
+    value = settings::SettingValue();
+    if (settings && settings->TryGetSettingValue(KnownSettings::ImportSorting, value)) {
+        if (std::optional<settings::UseSorting> sorting = settings::FromSettingValue<settings::UseSorting>(value)) {
+            flags &= ~(Flags::Alphabetic | Flags::ByLength);
+            if (*sorting == settings::UseSorting::Alphabetic)
+                flags |= Flags::Alphabetic;
+            else if (*sorting == settings::UseSorting::ByLength)
+                flags |= Flags::ByLength;
+        }
+    }
+    return flags;
 }
 
 std::shared_ptr<settings::IFormatSettings>

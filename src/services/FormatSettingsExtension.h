@@ -44,6 +44,12 @@ public:
     /// "K&R" is KaR, "wp" WordPress, "psr" PSR2, "none" Off; anything else,
     /// and no text, PSR12.
     static php::formatter::settings::CodeStyle ResolveCodeStyle(std::optional<std::u16string_view> text);
+    /// The `UseSortFlags` of a sort or clean-up of a use block: kinds kept
+    /// apart, alphabetic, the settings' case sensitivity (the option
+    /// `caseSensitiveOption` when they hold none) and ordering; 0 when
+    /// neither is asked for.
+    static int32_t ResolveSortUsesFlags(bool caseSensitiveOption, php::formatter::settings::IFormatSettings* settings,
+                                        bool sort, bool removeUnused);
 
     /// Without options the parent; otherwise a layer over it with the
     /// options' indentation (and their final new line when they carry one).

@@ -62,7 +62,7 @@ TEST(WorkspaceCommandsTest, TableKeepsItsOrderAndIgnoresCase) {
     EXPECT_EQ(table.Find(u"QUORVALE:FORMATCODE")->Command(), FormatCodeCommand::Name);
     EXPECT_EQ(table.Find(u"quorvale:peekreferences")->Command(), PeekReferencesCommand::Name);
     // A command whose engine comes later keeps its name and answers nothing.
-    EXPECT_EQ(table.Find(u"quorvale:organizeUses"), nullptr);
+    EXPECT_EQ(table.Find(u"quorvale:implementabstracts"), nullptr);
     EXPECT_EQ(table.Find(u"quorvale:formatCode "), nullptr);
     EXPECT_EQ(table.Find(std::nullopt), nullptr);
     EXPECT_FALSE(table.HasCommand(std::nullopt));

@@ -83,6 +83,50 @@ TEST(FormatSettingsExtensionTest, CodeStyleTexts) {
             << quorvale::text::Utf16ToUtf8(text.value_or(u"(none)"));
 }
 
+TEST(FormatSettingsExtensionTest, SortUsesFlags) {
+    using settings::FormatSettingExtensions2;
+    using settings::KnownSettings;
+    using settings::UseSorting;
+    // What the settings hold: a case sensitivity and an ordering, each unset
+    // when absent.
+    struct Case {
+        bool option;
+        std::optional<bool> caseSetting;
+        std::optional<UseSorting> sorting;
+        bool sort;
+        bool remove;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, std::nullopt, false, false, 0},
+        {true, true, UseSorting::ByLength, false, false, 0},
+        {false, std::nullopt, std::nullopt, true, false, 17},
+        {false, std::nullopt, std::nullopt, true, true, 25},
+        // Removing only: no ordering bit.
+        {false, std::nullopt, std::nullopt, false, true, 24},
+        {true, std::nullopt, std::nullopt, false, true, 28},
+        {false, true, std::nullopt, false, true, 28},
+        {false, std::nullopt, UseSorting::ByLength, false, true, 24},
+        // The settings' case sensitivity wins over the option, either way.
+        {true, false, std::nullopt, true, false, 17},
+        {false, true, std::nullopt, true, false, 21},
+        {false, std::nullopt, UseSorting::ByLength, true, false, 18},
+        {false, std::nullopt, UseSorting::Off, true, false, 16},
+        {true, std::nullopt, UseSorting::Alphabetic, true, true, 29},
+    };
+    for (const Case& c : cases) {
+        auto stored = std::make_shared<settings::FormatSettings>();
+        if (c.caseSetting)
+            FormatSettingExtensions2::SetSettingValue(*stored, KnownSettings::ImportSortingCaseSensitive,
+                                                      *c.caseSetting);
+        if (c.sorting)
+            FormatSettingExtensions2::SetSettingValue(*stored, KnownSettings::ImportSorting, *c.sorting);
+        EXPECT_EQ(FormatSettingsExtension::ResolveSortUsesFlags(c.option, stored.get(), c.sort, c.remove), c.expected)
+            << c.option << " " << c.caseSetting.value_or(false) << " " << c.sort << " " << c.remove;
+    }
+    EXPECT_EQ(FormatSettingsExtension::ResolveSortUsesFlags(true, nullptr, true, false), 21);
+}
+
 TEST(FormatSettingsExtensionTest, EnumOptionTexts) {
     using settings::FormatValueType;
     auto wrap = [](int32_t value) { return settings::SettingValue(settings::EnumValue{FormatValueType::Wrap, value}); };

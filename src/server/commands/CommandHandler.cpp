@@ -1,7 +1,11 @@
 #include "server/commands/CommandHandler.h"
 
+#include "server/commands/AddDocBlockCommand.h"
 #include "server/commands/ExtractFunctionCommand.h"
 #include "server/commands/FormatCodeCommand.h"
+#include "server/commands/ImplementCtor.h"
+#include "server/commands/ImplementGetterSetter.h"
+#include "server/commands/OrganizeUses.h"
 #include "server/commands/PeekCodeLensNodesCommand.h"
 #include "server/commands/ShowMessageCommand.h"
 #include "server/commands/SwitchBladeViewClass.h"
@@ -12,18 +16,18 @@ namespace quorvale::php::languageserver {
 
 std::vector<CommandHandler::Entry> CommandHandler::CollectCommands() {
     std::shared_ptr<IPeekSearches> searches = IPeekSearches::Default();
-    // The generation commands and organizeUses keep their places and names;
-    // their handlers join when their engines do.
+    // The generation commands keep their places and names; their handlers
+    // join when their engines do.
     return {
         {u"quorvale:implementabstracts", nullptr},
-        {u"quorvale:implementgettersetter", nullptr},
-        {u"quorvale:implementctor", nullptr},
-        {u"quorvale:organizeUses", nullptr},
+        {ImplementGetterSetter::Name, std::make_shared<ImplementGetterSetter>()},
+        {ImplementCtor::Name, std::make_shared<ImplementCtor>()},
+        {OrganizeUses::Name, std::make_shared<OrganizeUses>()},
         {PeekReferencesCommand::Name, std::make_shared<PeekReferencesCommand>(searches)},
         {PeekImplementationsCommand::Name, std::make_shared<PeekImplementationsCommand>(searches)},
         {PeekTraitUsesCommand::Name, std::make_shared<PeekTraitUsesCommand>(searches)},
         {PeekBaseImplementationCommand::Name, std::make_shared<PeekBaseImplementationCommand>(searches)},
-        {u"quorvale:adddocblock", nullptr},
+        {AddDocBlockCommand::Name, std::make_shared<AddDocBlockCommand>()},
         {FormatCodeCommand::Name, std::make_shared<FormatCodeCommand>()},
         {SwitchBladeViewClass::Name, std::make_shared<SwitchBladeViewClass>(SwitchBladeViewClass::BladeComponents())},
         {ExtractFunctionCommand::Name, std::make_shared<ExtractFunctionCommand>()},
