@@ -6,6 +6,7 @@
 #include "protocol/custom/QuorvaleNotifications.h"
 #include "refactoring/RefactoringFactory.h"
 #include "server/PhpLanguageServer.h"
+#include "server/ReferencesHandlers.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/workspace/TypeMembersReferences.h"
 #include "services/EditorNodeInfo.h"
@@ -33,14 +34,7 @@ using lsp::utils::NodeUtils;
 // Peeks search the whole project of the element, leaving out the files the
 // editor's "search.exclude" names (the element's own file stays).
 NodeUtils::ReferenceSearch ProjectSearch(PhpLanguageServer& server, WorkspaceProject& workspace) {
-    NodeUtils::ReferenceSearch search;
-    search.Project = &workspace;
-    search.Workspace = &server.RootProject();
-    search.IsExcluded = [&server](std::u16string_view path) { return server.IsSearchExclude(path); };
-    const int32_t parallelism = server.Options().Parallelism.value_or(0);
-    search.Chunks = parallelism > 0 ? static_cast<std::size_t>(parallelism)
-                                    : std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    return search;
+    return ReferencesHandlers::SearchOf(server, workspace);
 }
 
 // The finders take a command's element by its file's root node: the editor's
