@@ -169,7 +169,7 @@ void BM_OwnHotClassLookups(benchmark::State& state) {
     std::size_t found = 0;
     for (auto _ : state)
         found += tables.GetClass(name) != nullptr;
-    if (found != state.iterations())
+    if (found != static_cast<std::size_t>(state.iterations()))
         state.SkipWithError("the class is not declared");
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations());
@@ -190,7 +190,7 @@ void OwnClassLends(benchmark::State& state) {
         quorvale::text::ReadEpochs::ReadScope reading;
         found += tables.LendClass(Hot ? hot : names[at++ % names.size()]) != nullptr;
     }
-    if (Hot && found != state.iterations())
+    if (Hot && found != static_cast<std::size_t>(state.iterations()))
         state.SkipWithError("the class is not declared");
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations());

@@ -41,18 +41,23 @@ std::u16string LongFile(int functions) {
 /// still inside it when a caller asks; recursion stays inside one routine.
 std::u16string LeaningFile(int i) {
     const std::u16string n = Number(i), next = Number(i + 1), after = Number(i + 2);
-    std::u16string code = u"<?php\nclass C" + n + u" {\n"
+    std::u16string code = u"<?php\nclass C" + n +
+                          u" {\n"
                           u"  function self() { return $this; }\n"
                           u"  function depth($k) { if ($k > 0) { return $this->depth($k - 1); } return $this; }\n"
                           u"}\n"
-                          u"function mk" + n + u"() {\n  $o = new C" + n + u"();\n";
+                          u"function mk" +
+                          n + u"() {\n  $o = new C" + n + u"();\n";
     for (int line = 0; line < 60; ++line)
         code += u"  $x" + Number(line) + u" = [$o, " + Number(line) + u", 'b']; foreach ($x" + Number(line) +
                 u" as $k => $v) { if ($v) { $x" + Number(line) + u"[$k] = $v; } }\n";
     code += u"  return $o;\n}\n"
-            u"function use" + n + u"() { return mk" + next + u"()->self(); }\n"
-            u"function check" + n + u"() { use" + next + u"()->missing" + n + u"(); mk" + after +
-            u"()->depth(3)->gone(); $u = use" + next + u"(); return $u; }\n";
+            u"function use" +
+            n + u"() { return mk" + next +
+            u"()->self(); }\n"
+            u"function check" +
+            n + u"() { use" + next + u"()->missing" + n + u"(); mk" + after + u"()->depth(3)->gone(); $u = use" + next +
+            u"(); return $u; }\n";
     return code;
 }
 
@@ -62,8 +67,8 @@ std::map<std::u16string, std::vector<std::string>> Published(const DriverProject
     for (const auto& [path, errors] : project.Recorded().Published) {
         std::vector<std::string>& lines = files[path];
         for (const auto& error : errors)
-            lines.push_back(text::Utf16ToUtf8(error.Info()->ErrorCode()) + "@" +
-                            std::to_string(error.Span().Start()) + " " + text::Utf16ToUtf8(error.ToString()));
+            lines.push_back(text::Utf16ToUtf8(error.Info()->ErrorCode()) + "@" + std::to_string(error.Span().Start()) +
+                            " " + text::Utf16ToUtf8(error.ToString()));
     }
     return files;
 }
@@ -102,9 +107,9 @@ TEST(ProjectAnalysisConcurrencyTest, ResultsDoNotDependOnWhichThreadReachesARout
     // checker's unknown methods on the classes two files on.
     const std::string first = "C2::missing0()";
     const auto& checked = alone.at(u"/project/f0.php");
-    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(),
-                            [&](const std::string& line) { return line.find(first) != std::string::npos; }))
-        << ::testing::PrintToString(checked);
+    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [&](const std::string& line) {
+        return line.find(first) != std::string::npos;
+    })) << ::testing::PrintToString(checked);
     for (int round = 0; round < 6; ++round) {
         const auto together = AnalyseLeaningProject(Files, 8);
         for (const auto& [path, lines] : alone)
@@ -121,10 +126,10 @@ TEST(ProjectAnalysisConcurrencyTest, ResultsDoNotDependOnWhichThreadReachesARout
 std::vector<std::pair<std::u16string, std::u16string>> CycleFiles() {
     std::u16string body;
     for (int line = 0; line < 40; ++line)
-        body += u"  $x" + Number(line) + u" = [1, 'b']; foreach ($x" + Number(line) +
-                u" as $k => $v) { if ($v) { $x" + Number(line) + u"[$k] = $v; } }\n";
-    return {{u"/project/a.php", u"<?php\nclass A {}\nfunction f($n) {\n" + body +
-                                    u"  if ($n) { g(0)->fromF(); }\n  return new A();\n}\n"},
+        body += u"  $x" + Number(line) + u" = [1, 'b']; foreach ($x" + Number(line) + u" as $k => $v) { if ($v) { $x" +
+                Number(line) + u"[$k] = $v; } }\n";
+    return {{u"/project/a.php",
+             u"<?php\nclass A {}\nfunction f($n) {\n" + body + u"  if ($n) { g(0)->fromF(); }\n  return new A();\n}\n"},
             {u"/project/b.php", u"<?php\nclass B {}\nfunction g($n) {\n" + body +
                                     u"  if ($n) { f(0)->fromG(); }\n  return new B();\n}\n"}};
 }
@@ -170,9 +175,9 @@ TEST(ProjectAnalysisConcurrencyTest, ACycleAcrossThreadsEndsAsOneOfTheSingleThre
         // Each thread enters the cycle at its own end: whichever closes the
         // cycle of waits answers as if the other had come first.
         const auto both = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, true);
-        EXPECT_TRUE(both == ab || both == ba) << "round " << round << ": " << ::testing::PrintToString(both)
-                                              << "\nnot " << ::testing::PrintToString(ab) << "\nnor "
-                                              << ::testing::PrintToString(ba);
+        EXPECT_TRUE(both == ab || both == ba)
+            << "round " << round << ": " << ::testing::PrintToString(both) << "\nnot " << ::testing::PrintToString(ab)
+            << "\nnor " << ::testing::PrintToString(ba);
     }
     EXPECT_EQ(RoutineWaits::WatchdogEnds(), endedBefore) << "no wait had to be given up";
     EXPECT_GT(RoutineWaits::Waits(), waitsBefore) << "the threads met in the cycle";
@@ -217,8 +222,9 @@ TEST(ProjectAnalysisConcurrencyTest, NothingIsPublishedAfterDisposeAtAnyMomentOf
         EXPECT_EQ(project->Recorded().PublishCount, atDispose) << delayMs << " ms";
         // Disposed that early, the analysis of so many routines stopped on
         // its way (or never began) and published nothing at all.
-        if (delayMs <= 5)
+        if (delayMs <= 5) {
             EXPECT_EQ(atDispose, 0u) << delayMs << " ms";
+        }
         EXPECT_FALSE(project->Analysis().HasTimer()) << delayMs << " ms";
         // And a later request does nothing.
         project->Analysis().AnalyseNode(node);

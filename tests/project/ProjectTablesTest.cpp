@@ -306,8 +306,9 @@ TEST(ProjectTablesTest, LentDeclarationsAreTheSharedOnesAndLastTheReadScope) {
         }
         EXPECT_EQ(lentParts, c.Parts);
         EXPECT_EQ(sharedParts, c.Parts);
-        if (c.Parts == 1)
+        if (c.Parts == 1) {
             EXPECT_EQ(lent, shared.get()) << "one declaration is lent as the tables hold it";
+        }
     }
     EXPECT_EQ(package->GetConstant(Name(u"BK")).get(), [&] {
         text::ReadEpochs::ReadScope reading;

@@ -166,7 +166,8 @@ using Edits = std::map<std::size_t, std::vector<std::pair<syntax::Span, std::u16
 
 /// Applies a file's edits; false when two overlap.
 bool Apply(std::u16string& code, std::vector<std::pair<syntax::Span, std::u16string>> edits) {
-    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.Start() > b.first.Start(); });
+    std::sort(edits.begin(), edits.end(),
+              [](const auto& a, const auto& b) { return a.first.Start() > b.first.Start(); });
     int32_t limit = static_cast<int32_t>(code.size());
     for (const auto& [span, text] : edits) {
         if (span.End() > limit)
@@ -265,8 +266,9 @@ protected:
                 if (base.empty() || base == u"this" ||
                     (kind == NodeKind::Method && NodeReferenceExtensions::IsMagicMethodName(base)))
                     continue;
-                const std::string key = std::to_string(static_cast<int32_t>(kind)) + text::Utf16ToUtf8(*info->ElementName()) +
-                                        "@" + std::to_string(reinterpret_cast<std::uintptr_t>(info->Scope()));
+                const std::string key = std::to_string(static_cast<int32_t>(kind)) +
+                                        text::Utf16ToUtf8(*info->ElementName()) + "@" +
+                                        std::to_string(reinterpret_cast<std::uintptr_t>(info->Scope()));
                 if (seen.insert(key).second)
                     found[kind].push_back({i, position, kind, *info->ElementName()});
             }
@@ -333,7 +335,6 @@ std::vector<CorpusFile>* RenameRoundTripOracleTest::corpus_ = nullptr;
 std::shared_ptr<testing::TestProject>* RenameRoundTripOracleTest::project_ = nullptr;
 bool RenameRoundTripOracleTest::possibleToo_ = false;
 
-
 struct PassFigures {
     std::size_t Renamed = 0, Restored = 0, Written = 0, Accepted = 0;
 };
@@ -341,7 +342,8 @@ struct PassFigures {
 class RenameRoundTripPass : public RenameRoundTripOracleTest {
 public:
     static PassFigures Run(const std::vector<Symbol>& symbols, bool possible) {
-        const fs::path dir = fs::temp_directory_path() / ("qv-rename-" + std::to_string(::getpid()) + (possible ? "-p" : "-d"));
+        const fs::path dir =
+            fs::temp_directory_path() / ("qv-rename-" + std::to_string(::getpid()) + (possible ? "-p" : "-d"));
         fs::create_directories(dir);
         std::vector<std::string> written;
         std::ostringstream leftoverList;
@@ -373,9 +375,11 @@ public:
                 std::ofstream(path, std::ios::binary) << text::Utf16ToUtf8(code);
                 written.push_back(path.string());
                 leftoverList << path.string() << '\t' << text::Utf16ToUtf8(oldName) << '\t'
-                             << (symbol.Kind == NodeKind::Type || symbol.Kind == NodeKind::Function || symbol.Kind == NodeKind::Method
-                                 ? "i"
-                                 : "s") << '\n';
+                             << (symbol.Kind == NodeKind::Type || symbol.Kind == NodeKind::Function ||
+                                         symbol.Kind == NodeKind::Method
+                                     ? "i"
+                                     : "s")
+                             << '\n';
                 (*corpus_)[index].File = (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), code);
                 std::swap((*corpus_)[index].Code, after[index]);
                 (*corpus_)[index].Words = testing::Words(text::Utf16ToUtf8((*corpus_)[index].Code));
@@ -402,7 +406,8 @@ public:
                 same &= code == original;
                 std::swap((*corpus_)[index].Code, original);
                 (*corpus_)[index].Words = testing::Words(text::Utf16ToUtf8((*corpus_)[index].Code));
-                (*corpus_)[index].File = (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), (*corpus_)[index].Code);
+                (*corpus_)[index].File =
+                    (*project_)->Add(text::Utf8ToUtf16((*corpus_)[index].Path), (*corpus_)[index].Code);
             }
             same &= backward.size() == after.size();
             if (same)
@@ -473,7 +478,8 @@ public:
         }
         fs::remove_all(dir);
 
-        std::cout << (possible ? "with possible references: " : "definite references: ") << "renamed " << renamed << " of " << symbols.size() << " symbols:";
+        std::cout << (possible ? "with possible references: " : "definite references: ") << "renamed " << renamed
+                  << " of " << symbols.size() << " symbols:";
         for (const auto& [kind, count] : perKind)
             std::cout << " " << kind << " " << count;
         std::cout << "\nchanged files " << changedFiles << ", PHP compiles " << accepted << " of " << written.size()
@@ -500,8 +506,9 @@ TEST_F(RenameRoundTripOracleTest, RenamedFilesCompileAndRenameBack) {
         const PassFigures figures = RenameRoundTripPass::Run(symbols, possible);
         EXPECT_EQ(figures.Accepted, figures.Written);
         // A possible string written in another letter case comes back in the declared one.
-        if (!possible)
+        if (!possible) {
             EXPECT_EQ(figures.Restored, figures.Renamed);
+        }
     }
 }
 

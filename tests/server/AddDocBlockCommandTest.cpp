@@ -49,15 +49,17 @@ TEST(AddDocBlockCommandTest, DocumentsWhatTheRangeTouches) {
         ASSERT_EQ(sent.size(), 1u) << row.From;
         EXPECT_NE(sent[0].find(R"("label":"Add missing /** ...")"), std::string::npos) << sent[0];
         EXPECT_EQ(Count(sent[0], "\"newText\""), row.Blocks) << sent[0];
-        if (row.Expected)
+        if (row.Expected) {
             EXPECT_NE(sent[0].find(row.Expected), std::string::npos) << sent[0];
+        }
         // The method's block is indented as the method and names its parameter.
-        if (row.Blocks > 0)
+        if (row.Blocks > 0) {
             EXPECT_NE(
                 sent[0].find(
                     R"("newText":"    /**\r\n     * Summary of f\r\n     * @param int $x\r\n     * @return mixed\r\n     */\r\n")"),
                 std::string::npos)
                 << sent[0];
+        }
     }
 }
 

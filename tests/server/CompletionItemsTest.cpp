@@ -127,8 +127,10 @@ TEST_F(CompletionItemsTest, ADeprecatedDeclarationIsLeftOutOrTaggedByTheFlags) {
         if (!old)
             continue;
         EXPECT_EQ(old->Tags.has_value(), row.tagged) << row.flags;
-        if (old->Tags)
-            EXPECT_EQ(*old->Tags, std::vector<lsp::protocol::CompletionItemTag>{lsp::protocol::CompletionItemTag::Deprecated});
+        if (old->Tags) {
+            EXPECT_EQ(*old->Tags,
+                      std::vector<lsp::protocol::CompletionItemTag>{lsp::protocol::CompletionItemTag::Deprecated});
+        }
     }
 }
 
@@ -139,11 +141,8 @@ TEST_F(CompletionItemsTest, LabelDetailsShowTheSignatureOrTheNamespaceByTheFlags
         const char* detail;
         bool namespaced;
     } rows[] = {
-        {16 | 32, u"two", "($a, $b)", false},
-        {16, u"two", "-", true},
-        {0, u"two", "-", false},
-        {16 | 32, u"Box", "-", true},
-        {32, u"Box", "-", false},
+        {16 | 32, u"two", "($a, $b)", false}, {16, u"two", "-", true},  {0, u"two", "-", false},
+        {16 | 32, u"Box", "-", true},         {32, u"Box", "-", false},
     };
     for (const auto& row : rows) {
         s_.server.Options().CompletionFlags = row.flags;
@@ -160,7 +159,8 @@ TEST_F(CompletionItemsTest, LabelDetailsShowTheSignatureOrTheNamespaceByTheFlags
 TEST_F(CompletionItemsTest, ASignatureKeptBetweenListsFollowsAnEditedDeclaration) {
     s_.server.Options().CompletionFlags = 32;
     for (const char* parameters : {"$a, $b", "int $x", "$a, $b"}) {
-        Open(std::string("<?php\nnamespace App {\ntw$0;\n}\nnamespace Lib {\nfunction two(") + parameters + ") {}\n}\n");
+        Open(std::string("<?php\nnamespace App {\ntw$0;\n}\nnamespace Lib {\nfunction two(") + parameters +
+             ") {}\n}\n");
         // Asked twice: the second list takes the kept signature.
         for (int round = 0; round < 2; ++round) {
             const CompletionList list = Complete({Declared(u"Lib\\two")});

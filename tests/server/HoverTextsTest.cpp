@@ -33,8 +33,9 @@ protected:
         std::u16string body;
         Hover hover;
         hover.Shown = NodeUtils::GetNodeHover(&context, node.get(), nullptr, header, body, options);
-        if (hover.Shown)
+        if (hover.Shown) {
             EXPECT_EQ(header.Language.value_or(u""), u"phpx");
+        }
         hover.Header = text::Utf16ToUtf8(header.Value.value_or(u""));
         hover.Body = text::Utf16ToUtf8(body);
         return hover;
@@ -291,8 +292,8 @@ $0)");
     };
     for (const auto& row : rows) {
         const syntax::ast::TypeRef* type = parameters[static_cast<std::size_t>(row.index)]->TypeHint();
-        EXPECT_EQ(text::Utf16ToUtf8(lsp::utils::PHPDocUtils::ToPHPDocTypeName(type, row.nullable, &naming,
-                                                                              row.fullyQualified)),
+        EXPECT_EQ(text::Utf16ToUtf8(
+                      lsp::utils::PHPDocUtils::ToPHPDocTypeName(type, row.nullable, &naming, row.fullyQualified)),
                   row.text)
             << "parameter " << row.index;
     }
@@ -300,14 +301,13 @@ $0)");
 }
 
 TEST_F(PHPDocTypeNameTest, AnOffsetIsInATypeNameOnlyInsideATypedTagsType) {
-    const std::string source = "<?php\n/**\n * Text.\n * @param Foo|Bar $x the x\n * @phpstan-import-type Shape from Other\n */\nfunction f($x) {}\n$0";
+    const std::string source = "<?php\n/**\n * Text.\n * @param Foo|Bar $x the x\n * @phpstan-import-type Shape from "
+                               "Other\n */\nfunction f($x) {}\n$0";
     Open(source);
     const NodePtr f = Declared(u"f");
     const auto* block = f->AsNodeWithDocBlock() ? f->AsNodeWithDocBlock()->DocBlock() : nullptr;
     ASSERT_TRUE(block);
-    auto at = [&](const std::string& text, int delta = 0) {
-        return static_cast<int32_t>(source.find(text)) + delta;
-    };
+    auto at = [&](const std::string& text, int delta = 0) { return static_cast<int32_t>(source.find(text)) + delta; };
     const struct {
         int32_t offset;
         bool inType;

@@ -91,8 +91,9 @@ TEST(TypeMembersReferencesConcurrencyTest, WaitersOfACancelledOrDisposedCounterA
         // its total, all others the cancellation.
         EXPECT_EQ(cancelled.load() + counted.load(), waiters);
         EXPECT_TRUE(counter->IsCancelled() || counter->IsCompleted());
-        if (counter->IsCancelled())
+        if (counter->IsCancelled()) {
             EXPECT_EQ(counted.load(), 0);
+        }
     }
 }
 

@@ -4,9 +4,9 @@
 #include "WorkspaceTempTree.h"
 
 #include "refactoring/visitors/FindMemberVisitors.h"
+#include "server/documents/PhpSourceUnit.h"
 #include "server/workspace/UnusedFunctionsTask.h"
 #include "support/OperationCanceledException.h"
-#include "server/documents/PhpSourceUnit.h"
 #include "text/Exceptions.h"
 #include "types/errors/CommonErrorKinds.h"
 #include "types/errors/Err.h"
@@ -33,9 +33,15 @@ TEST(TypeMembersReferencesTest, KindsAreTestedMethodFirstThenFieldThenConstant) 
         std::optional<NodeKind> Expected;
     };
     static const Case cases[] = {
-        {520, NodeKind::Method},         {514, NodeKind::Field},  {544, NodeKind::ClassConstant},
-        {520 | 544, NodeKind::Method},   {514 | 544, NodeKind::Field}, {520 | 514, NodeKind::Method},
-        {520 | 0x8000, NodeKind::Method}, {512, std::nullopt},    {2, std::nullopt},
+        {520, NodeKind::Method},
+        {514, NodeKind::Field},
+        {544, NodeKind::ClassConstant},
+        {520 | 544, NodeKind::Method},
+        {514 | 544, NodeKind::Field},
+        {520 | 514, NodeKind::Method},
+        {520 | 0x8000, NodeKind::Method},
+        {512, std::nullopt},
+        {2, std::nullopt},
         {0, std::nullopt},
     };
     for (const Case& c : cases)
@@ -68,12 +74,12 @@ TEST(TypeMembersReferencesTest, ACounterKeepsDefiniteAndPossibleReferencesApart)
     const syntax::ast::TypeDecl* type = files.Type(A, u"C");
     ASSERT_NE(type, nullptr);
     static const CountRow rows[] = {
-        {NodeKind::Method, u"b", {2, 0}},      // b() and B(): methods ignore case
-        {NodeKind::Method, u"B", {2, 0}},      {NodeKind::Method, u"a", {1, 1}}, // $u->a() is possible
-        {NodeKind::Method, u"c", {0, 1}},      // the callable array is possible
-        {NodeKind::Method, u"unused", {0, 0}}, {NodeKind::Method, u"nothing", {0, 0}},
-        {NodeKind::Field, u"p", {2, 0}},       {NodeKind::Field, u"P", {1, 0}}, // properties are exact
-        {NodeKind::Field, u"q", {0, 0}},       {NodeKind::ClassConstant, u"K", {2, 0}},
+        {NodeKind::Method, u"b", {2, 0}},                                          // b() and B(): methods ignore case
+        {NodeKind::Method, u"B", {2, 0}},        {NodeKind::Method, u"a", {1, 1}}, // $u->a() is possible
+        {NodeKind::Method, u"c", {0, 1}},                                          // the callable array is possible
+        {NodeKind::Method, u"unused", {0, 0}},   {NodeKind::Method, u"nothing", {0, 0}},
+        {NodeKind::Field, u"p", {2, 0}},         {NodeKind::Field, u"P", {1, 0}}, // properties are exact
+        {NodeKind::Field, u"q", {0, 0}},         {NodeKind::ClassConstant, u"K", {2, 0}},
         {NodeKind::ClassConstant, u"L", {0, 0}}, {NodeKind::ClassConstant, u"k", {0, 0}},
     };
     for (const CountRow& row : rows) {
@@ -184,7 +190,9 @@ TEST(TypeMembersReferencesTest, AStepEndsAfterItsTimeOrItsFileBudget) {
     const Row rows[] = {
         {"past 100 ms at the first read after 64 files", std::chrono::milliseconds(101), 130, {63, 126, 130}},
         {"exactly 100 ms is not past it", std::chrono::milliseconds(50), 200, {191, 200}},
-        {"a still clock: 99,999 files a step", std::chrono::milliseconds(0), budget + 10,
+        {"a still clock: 99,999 files a step",
+         std::chrono::milliseconds(0),
+         budget + 10,
          {static_cast<int64_t>(budget), static_cast<int64_t>(budget) + 10}},
     };
     for (const Row& row : rows) {
@@ -224,8 +232,8 @@ TEST(TypeMembersReferencesTest, CountersMergeCountsOfTheSameNameType) {
     const syntax::ast::TypeDecl* type = files.Type(A, u"C");
     auto run = [&](NodeKind kind) {
         auto counter = std::make_unique<TypeMembersCounter>(kind, files.Project().Tables(),
-                                                            TypeMembersCounter::FileList{files.Node(A)},
-                                                            files.Node(A), type, std::stop_token{});
+                                                            TypeMembersCounter::FileList{files.Node(A)}, files.Node(A),
+                                                            type, std::stop_token{});
         while (counter->NextAsync()) {
         }
         return counter;
@@ -279,16 +287,15 @@ TEST(TypeMembersReferencesTest, UnusedPrivateMembers) {
               "  private function __TOSTRING() { return ''; } private function __callStatic($n, $a) {}\n"
               "  public function open() {} protected function guarded() {} }"}},
          {}},
-        {"anonymous classes are skipped",
-         {{A, "<?php $o = new class { private function hidden() {} };"}},
-         {}},
+        {"anonymous classes are skipped", {{A, "<?php $o = new class { private function hidden() {} };"}}, {}},
         {"an Eloquent model's private members are left alone",
          {{A, "<?php namespace App; class User extends \\Illuminate\\Database\\Eloquent\\Model {\n"
               "  private function scopeActive() {} }\nclass Plain { private function dead() {} }"},
           {B, "<?php namespace Illuminate\\Database\\Eloquent; abstract class Model {}"}},
          {"The function 'dead' is declared but not used."}},
         {"a private member of a trait used through $this",
-         {{A, "<?php trait T { private function helper() {} private function lost() {} function f() { $this->helper(); } }"}},
+         {{A, "<?php trait T { private function helper() {} private function lost() {} function f() { $this->helper(); "
+              "} }"}},
          {"The function 'lost' is declared but not used."}},
     };
     for (const Row& row : rows)
@@ -325,16 +332,18 @@ TEST(TypeMembersReferencesTest, SwitchedOffInTheConventionsTheReportIsClearedWit
         auto earlier = std::make_shared<UnusedFunctionsTask::ErrorList>();
         earlier->push_back(php::controlflow::analysis::errors::UnnecessarySymbolError(
             php::controlflow::analysis::errors::Err::UnnecessarySymbol(), syntax::Span(6, 5), {u"function", u"old"}));
-        files.Project().Errors().UpdateErrors(earlier, FileErrors::UnusedFunctions,
-                                              std::shared_ptr<const syntax::SourceUnit>(node, PhpSourceUnit::OfNode(node.get())),
-                                              true);
+        files.Project().Errors().UpdateErrors(
+            earlier, FileErrors::UnusedFunctions,
+            std::shared_ptr<const syntax::SourceUnit>(node, PhpSourceUnit::OfNode(node.get())), true);
         UnusedFunctionsTask task(&factory, files.Document(uri), node);
         EXPECT_EQ(task.IsEnabled(), !off);
         EXPECT_FALSE(task.NextAsync());
-        const auto& list = *files.Project().Errors().Get(tree.Uri16("a.php")).Snapshots[FileErrors::UnusedFunctions].Errors;
+        const auto& list =
+            *files.Project().Errors().Get(tree.Uri16("a.php")).Snapshots[FileErrors::UnusedFunctions].Errors;
         ASSERT_EQ(list.size(), off ? 0u : 1u) << off;
-        if (!off)
+        if (!off) {
             EXPECT_EQ(text::Utf16ToUtf8(list[0].ToString()), "The function 'unused' is declared but not used.");
+        }
         EXPECT_EQ(factory.StartedCount(), off ? 0u : 1u); // switched off, no counter is made
     }
 }

@@ -54,8 +54,9 @@ Offered(const Document& document, const std::vector<CodeAction>& actions, const 
     std::vector<std::pair<std::string, std::string>> offered;
     for (const CodeAction& action : actions) {
         offered.push_back({U8(*action.title), document.Applied(action)});
-        if (kind)
+        if (kind) {
             EXPECT_EQ(U8(action.kind.value_or(u"")), kind) << offered.back().first;
+        }
     }
     return offered;
 }
