@@ -248,6 +248,23 @@ TEST(TokensBufferTest, EditedSnapshotsInPiecesLexAsTheirWholeText) {
     }
 }
 
+TEST(TokensBufferTest, NamesEndingLinesThatCrossPiecesAreReadBeforeTheNextLine) {
+    // Each line is longer than a piece of the text, so each one is copied out
+    // of two pieces into a growing copy, and ends with a name the lexer reads
+    // only when it is given the next line (the address sanitiser sees a
+    // reused copy).
+    std::u16string text = u"<?php\n";
+    for (int line = 0; line < 8; ++line)
+        text += u"const_" + std::u16string(static_cast<size_t>(4500 + 1000 * line), u'n') + u"\n";
+    auto snap = std::dynamic_pointer_cast<TextSnap>(Snap(text));
+    ASSERT_GT(snap->Chars().PieceCount(), 8);
+    TokensBuffer buffer(snap, Level);
+    TokensBuffer fresh(std::make_shared<ReadOnlyTextSnap>(text), Level);
+    auto expected = fresh.AllTokens();
+    auto actual = buffer.AllTokens();
+    ASSERT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin(), expected.end()));
+}
+
 TEST(TokensBufferTest, DeepNestingCostsConstantStatePerLine) {
     // 100,000 nested braces, one per line: each line's saved state shares the
     // stack with the previous one instead of copying it.

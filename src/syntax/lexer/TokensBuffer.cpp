@@ -134,7 +134,10 @@ void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
     const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(snapshot_.get());
     std::u16string storage;
     std::u16string_view text = plain ? std::u16string_view() : SnapshotText(storage);
-    std::u16string lineStorage;
+    // Two buffers taken in turn: the lexer reads what the last line left
+    // pending (a name at its end) when it is given the next one, so the
+    // previous line's copy must still stand then.
+    std::u16string lineStorage[2];
     Lexer lexer(std::u16string_view(), {}, nullptr, features_);
     const int32_t lineBreaks = snapshot_->Count();
     for (int32_t line = restartLine_; line <= lineBreaks; ++line) {
@@ -142,7 +145,7 @@ void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
         if (static_cast<int64_t>(lineSpan.Start()) - 64 > position)
             break;
         std::u16string_view lineText =
-            plain ? plain->Chars().View(lineSpan.Start(), lineSpan.Length(), lineStorage)
+            plain ? plain->Chars().View(lineSpan.Start(), lineSpan.Length(), lineStorage[line & 1])
                   : text.substr(static_cast<size_t>(lineSpan.Start()), static_cast<size_t>(lineSpan.Length()));
         lexer.Initialize(lineText, LexicalStates::INITIAL, 0);
         int32_t index = 0;
