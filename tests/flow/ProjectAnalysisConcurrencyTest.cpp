@@ -171,7 +171,10 @@ TEST(ProjectAnalysisConcurrencyTest, ACycleAcrossThreadsEndsAsOneOfTheSingleThre
     ASSERT_NE(ab, ba);
     const std::size_t waitsBefore = RoutineWaits::Waits();
     const std::size_t endedBefore = RoutineWaits::WatchdogEnds();
-    for (int round = 0; round < 20; ++round) {
+    // Twenty rounds at least, and on until the threads have met in the cycle
+    // once: on a loaded machine one thread may finish before the other starts.
+    int round = 0;
+    for (; round < 20 || (RoutineWaits::Waits() == waitsBefore && round < 1000); ++round) {
         // Each thread enters the cycle at its own end: whichever closes the
         // cycle of waits answers as if the other had come first.
         const auto both = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, true);
@@ -180,7 +183,7 @@ TEST(ProjectAnalysisConcurrencyTest, ACycleAcrossThreadsEndsAsOneOfTheSingleThre
             << "\nnor " << ::testing::PrintToString(ba);
     }
     EXPECT_EQ(RoutineWaits::WatchdogEnds(), endedBefore) << "no wait had to be given up";
-    EXPECT_GT(RoutineWaits::Waits(), waitsBefore) << "the threads met in the cycle";
+    EXPECT_GT(RoutineWaits::Waits(), waitsBefore) << "the threads met in the cycle in " << round << " rounds";
 }
 
 TEST(ProjectAnalysisConcurrencyTest, ADeepChainOnOneThreadNeverWaitsForItself) {

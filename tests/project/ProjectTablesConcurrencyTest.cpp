@@ -30,6 +30,11 @@ TEST(ProjectTablesConcurrencyTest, GetPropertiesWhileWritersRecordAndFilesGo) {
     DynamicPropertySet set;
     const auto type = Name(u"App\\Model");
     constexpr int Writers = 3, Readers = 3, Rounds = 400, Properties = 24;
+    // One property of a file no writer removes: every reader's pass sees one
+    // at least, however the threads are scheduled.
+    TypeRefContext fixed;
+    set.SetProperty({type, syntax::VariableName(u"fixed")}, DynamicPropertySource{u"/w/fixed.php", u"r"}, fixed,
+                    fixed.GetIntTypeMask());
     std::atomic<int> running{Writers};
     std::vector<std::thread> threads;
     for (int w = 0; w < Writers; ++w)
@@ -68,7 +73,7 @@ TEST(ProjectTablesConcurrencyTest, GetPropertiesWhileWritersRecordAndFilesGo) {
         });
     for (auto& thread : threads)
         thread.join();
-    EXPECT_LE(set.GetProperties(type).size(), static_cast<std::size_t>(Properties));
+    EXPECT_LE(set.GetProperties(type).size(), static_cast<std::size_t>(Properties) + 1);
     EXPECT_GT(seen.load(), 0);
 }
 
