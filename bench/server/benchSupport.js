@@ -27,4 +27,10 @@ function phpFiles(folder) {
     return found.sort();
 }
 
-module.exports = { percentile, ms, phpFiles };
+/// The `count` largest *.php files below `folder`, largest first.
+function largestPhpFiles(folder, count) {
+    return phpFiles(folder).map((file) => ({ file, size: fs.statSync(file).size }))
+        .sort((a, b) => b.size - a.size).slice(0, count).map((entry) => entry.file);
+}
+
+module.exports = { percentile, ms, phpFiles, largestPhpFiles };

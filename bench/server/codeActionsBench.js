@@ -8,15 +8,14 @@
 // Goals: codeAction p95 <= 30 ms, importClassResolve p95 <= 20 ms.
 const fs = require('node:fs');
 const { startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
-const { ms, percentile, phpFiles } = require('./benchSupport');
+const { ms, percentile, largestPhpFiles } = require('./benchSupport');
 
 const TRIALS = Math.max(1, Number(process.env.QV_BENCH_TRIALS) || 3);
 const WAIT_MS = 250;
 const ROOT = '/usr/share/php/Illuminate';
 
 async function main() {
-    const files = phpFiles(ROOT).map((file) => ({ file, size: fs.statSync(file).size }))
-        .sort((a, b) => b.size - a.size).slice(0, 20).map((f) => f.file);
+    const files = largestPhpFiles(ROOT, 20);
     // Warm on the folder: its declarations are the name actions' candidates.
     const session = await startWorkspace([ROOT], { clientFeatures: ['quorvale/loadStatus', 'vantorix.hideDiagnostic'] });
     const times = { codeAction: [], importClassResolve: [] };

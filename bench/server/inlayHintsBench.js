@@ -10,15 +10,14 @@
 // most four times warm.
 const fs = require('node:fs');
 const { LspSession } = require('../../tests/e2e/lspSession');
-const { ms, percentile, phpFiles } = require('./benchSupport');
+const { ms, percentile, largestPhpFiles } = require('./benchSupport');
 
 const TRIALS = Math.max(1, Number(process.env.QV_BENCH_TRIALS) || 3);
 const WAIT_MS = 500;
 const ROOT = '/usr/share/php/Illuminate';
 
 async function main() {
-    const files = phpFiles(ROOT).map((file) => ({ file, size: fs.statSync(file).size }))
-        .sort((a, b) => b.size - a.size).slice(0, 20).map((f) => f.file);
+    const files = largestPhpFiles(ROOT, 20);
     const session = new LspSession();
     const times = { viewport: { cold: [], warm: [] }, whole: { cold: [], warm: [] } };
     try {

@@ -9,7 +9,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { LspSession } = require('../../tests/e2e/lspSession');
-const { ms, percentile, phpFiles } = require('./benchSupport');
+const { ms, percentile, largestPhpFiles } = require('./benchSupport');
 
 const ROOT = '/usr/share/php/Illuminate';
 const FILES = 20;
@@ -22,8 +22,7 @@ function report(name, times) {
 }
 
 async function main() {
-    const files = phpFiles(ROOT).map((file) => ({ file, size: fs.statSync(file).size }))
-        .sort((a, b) => b.size - a.size).slice(0, FILES).map((entry) => entry.file);
+    const files = largestPhpFiles(ROOT, FILES);
     if (files.length === 0) throw new Error(`no PHP files under ${ROOT}`);
     const session = new LspSession();
     try {
