@@ -107,7 +107,14 @@ function(qv_add_tests area)
             QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
         target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-        gtest_discover_tests(${exe} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+        # A unit or concurrency test that hangs fails after its timeout
+        # instead of holding the run; the oracles, whose corpora take longer,
+        # keep the default.
+        if(labels STREQUAL "oracle")
+            gtest_discover_tests(${exe} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+        else()
+            gtest_discover_tests(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600 DISCOVERY_TIMEOUT 60)
+        endif()
         qv_collect(qv_${labels}_tests ${exe})
     endforeach()
 endfunction()

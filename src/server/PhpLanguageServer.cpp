@@ -214,7 +214,7 @@ bool PhpLanguageServer::WaitForWorkAsync(std::stop_token) {
     // instead of after the wait.
     if (HasOpenFileErrorsToSend())
         return true;
-    RequestReader().WaitForRequestAsync(2000);
+    RequestReader().WaitForRequestAsync(options_.IdleWaitMilliseconds);
     return true;
 }
 

@@ -100,6 +100,10 @@ public:
     int32_t CompletionFlags = DefaultCompletionFlags;
     int32_t PhpDocColorMode = 0;
     int32_t DiagnosticsFilesPerTurn = 512;
+    /// How long the worker loop waits for a message when it has nothing else
+    /// to do before it takes its periodic turn; 0 or less waits until a
+    /// message comes.
+    int32_t IdleWaitMilliseconds = 2000;
     ClientIDE Ide = ClientIDE::Unknown;
     bool Debug = false;
     bool ComposerNodes = true;

@@ -157,16 +157,17 @@ TEST(ServerDiagnosticsTest, OpenFixAndClose) {
 // The step that opens a document leaves its diagnostics waiting neither for
 // the next message nor for a periodic turn: the wait after it ends at once
 // and the next step publishes them; with nothing to publish the wait lasts
-// until a message comes.
+// until a message comes. The idle wait is made longer than any test run, so
+// a wait that should not happen hangs the test instead of racing a clock.
 TEST(ServerDiagnosticsTest, TheWaitAfterAnOpenEndsAtOnce) {
     using Clock = std::chrono::steady_clock;
-    ServerFixture s;
+    ServerOptions options = ServerFixture::MakeOptions();
+    options.IdleWaitMilliseconds = 0;
+    ServerFixture s(std::move(options));
     s.Initialize();
     s.Take();
     s.Open("file:///a.php", "<?php\n$a = ;\n");
-    Clock::time_point start = Clock::now();
     EXPECT_TRUE(s.server.WaitForWorkAsync({}));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_TRUE(s.server.NextAsync());
     EXPECT_EQ(s.Take(kPublish).size(), 1u);
 
@@ -174,7 +175,7 @@ TEST(ServerDiagnosticsTest, TheWaitAfterAnOpenEndsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         s.reader.Enqueue(std::nullopt);
     });
-    start = Clock::now();
+    const Clock::time_point start = Clock::now();
     EXPECT_TRUE(s.server.WaitForWorkAsync({}));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
 }

@@ -44,11 +44,14 @@ struct ServerFixture {
     quorvale::languageserver::jsonrpc::MessageStreamWriter writer{&output};
     quorvale::languageserver::jsonrpc::MessageStreamReader reader{&in, writer, false};
     ServiceContainer services = MakeServices();
-    PhpLanguageServer server{MakeOptions(), &reader, &writer, services};
+    PhpLanguageServer server;
 
-    ServerFixture() = default;
+    ServerFixture() : server(MakeOptions(), &reader, &writer, services) {}
+    /// With other options than the fixture's.
+    explicit ServerFixture(ServerOptions options) : server(std::move(options), &reader, &writer, services) {}
     /// With another worker factory than the manual one.
-    explicit ServerFixture(std::shared_ptr<IWorkerFactory> workers) : services(MakeServices(std::move(workers))) {}
+    explicit ServerFixture(std::shared_ptr<IWorkerFactory> workers)
+        : services(MakeServices(std::move(workers))), server(MakeOptions(), &reader, &writer, services) {}
 
     static ServiceContainer MakeServices(std::shared_ptr<IWorkerFactory> workers = nullptr) {
         ServiceContainer services;
