@@ -9,6 +9,9 @@ CTEST     := ctest --output-on-failure --no-tests=error -j $(JOBS)
 # a machine with little disk holds only one of them at a time (CI sets it).
 DROP_BUILDS ?=
 drop = $(if $(DROP_BUILDS),rm -rf $(1),@true)
+# CI's machine is thrown away with its build: line tables keep its reports
+# readable and take a third less compile time than full debug information.
+LINE_TABLES := -DQV_LINE_TABLES=$(if $(DROP_BUILDS),ON,OFF)
 
 .PHONY: all deps configure build run test test-unit test-asan test-tsan test-fuzz clean format
 
@@ -18,7 +21,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -2,11 +2,18 @@
 
 set(QV_WARNINGS -Wall -Wextra)
 
-# Debug information is most of a build's size on disk. The sanitiser and fuzz
-# builds need only line tables for their reports (a quarter of the size); the
-# regular build keeps full information, compressed (about half the size; gdb
-# and addr2line read it as is).
+# Debug information is most of a build's size on disk and a third of its
+# compile time. The sanitiser and fuzz builds need only line tables for their
+# reports, and are optimised at -O1 as the sanitisers advise (a fifth less
+# compile time than -O2; their tests stay fast). The regular build keeps full
+# information, compressed (about half the size; gdb and addr2line read it as
+# is), unless QV_LINE_TABLES asks for line tables only, as a throwaway build
+# (CI's) does.
+option(QV_LINE_TABLES "Regular build with line tables only as debug information" OFF)
 if(QV_FUZZ OR NOT QV_SANITIZE STREQUAL "")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+elseif(QV_LINE_TABLES)
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 else()
