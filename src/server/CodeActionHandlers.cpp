@@ -2,9 +2,9 @@
 
 #include "formatter/settings/FormatSettingExtensions2.h"
 #include "formatter/settings/FormatSettingsExtensions.h"
-#include "jsonrpc/ErrorResponseException.h"
 #include "formatter/settings/FormatSettingsProvider.h"
 #include "formatter/settings/KnownSettings.h"
+#include "jsonrpc/ErrorResponseException.h"
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/TypeNode.h"
 #include "nodes/projection/TextProjectionExtensions.h"
@@ -202,13 +202,12 @@ void CodeActionHandlers::Register(PhpLanguageServer& server) {
             [self](const protocol::custom::ImportClassParams& params, std::stop_token cancel) {
                 return ImportClassResolve(*self, params, std::move(cancel));
             }));
-    server.AddMethod(
-        MethodDescriptor::CreateRequestHandler<Read, Write, protocol::custom::ImplementOverridesParams,
-                                               std::optional<std::vector<lsp::protocol::CodeAction>>>(
-            server, u"quorvale/implementOverridesResolve",
-            [self](const protocol::custom::ImplementOverridesParams& params, std::stop_token) {
-                return ImplementOverridesResolve(*self, params);
-            }));
+    server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, protocol::custom::ImplementOverridesParams,
+                                                            std::optional<std::vector<lsp::protocol::CodeAction>>>(
+        server, u"quorvale/implementOverridesResolve",
+        [self](const protocol::custom::ImplementOverridesParams& params, std::stop_token) {
+            return ImplementOverridesResolve(*self, params);
+        }));
     server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, lsp::jsonrpc::RawJson,
                                                             protocol::custom::QuorvaleConventions>(
         server, u"quorvale/conventions", [](const lsp::jsonrpc::RawJson&, std::stop_token) { return Conventions(); }));

@@ -132,8 +132,8 @@ TEST(ImplementAbstractMembersTest, NoStubForAMethodTheClassCannotOverride) {
     s.Open(Uri, "<?php\ninterface I {\n    function f();\n}\nclass Done implements I {\n    function f() {}\n}\n");
     EXPECT_TRUE(Offered(s, Uri, 4).empty());
 
-    auto handler = std::dynamic_pointer_cast<ImplementAbstractMembers>(
-        s.server.Commands().Shared(ImplementAbstractMembers::Name));
+    auto handler =
+        std::dynamic_pointer_cast<ImplementAbstractMembers>(s.server.Commands().Shared(ImplementAbstractMembers::Name));
     ASSERT_NE(handler, nullptr);
     s.Open(OtherUri, "<?php\nabstract class P {\n    final public function locked() {}\n    abstract function "
                      "open();\n}\nclass Q extends P {\n}\n");
@@ -190,9 +190,8 @@ void Resolve(ServerFixture& s, int id, const std::string& uri, int32_t fromLine,
              const std::string& fqn) {
     s.Send(R"({"id":)" + std::to_string(id) +
            R"(,"method":"quorvale/implementOverridesResolve","params":{"document":{"uri":")" + uri +
-           R"("},"range":{"start":{"line":)" + std::to_string(fromLine) +
-           R"(,"character":0},"end":{"line":)" + std::to_string(toLine) + R"(,"character":0}},"FQN":")" + fqn +
-           "\"}}");
+           R"("},"range":{"start":{"line":)" + std::to_string(fromLine) + R"(,"character":0},"end":{"line":)" +
+           std::to_string(toLine) + R"(,"character":0}},"FQN":")" + fqn + "\"}}");
 }
 
 TEST(ImplementAbstractMembersTest, OverrideStubsOfTheClassNamedInTheRange) {

@@ -56,8 +56,8 @@ std::u16string ImplementAbstractMembers::WithLineBreaks(std::u16string text, std
 }
 
 std::optional<lsp::protocol::Command> ImplementAbstractMembers::CreateCommand(std::shared_ptr<PhpSourceUnit> unit,
-                                                                             std::u16string_view uri,
-                                                                             const CommonError& error) {
+                                                                              std::u16string_view uri,
+                                                                              const CommonError& error) {
     const auto* data = error.DataAs<errs::UnimplementedAbstractMethodsError>();
     if (!data || !data->Class)
         return std::nullopt;
@@ -78,8 +78,7 @@ std::vector<lsp::protocol::TextEdit> ImplementAbstractMembers::ImplementMethodOv
         if (!seen.insert(LowerName(method.View())).second)
             continue;
         const std::shared_ptr<ImplementMethodOverrideAction> action =
-            ImplementMethodOverrideAction::ResolveMethodOverrideAction(tables, type, method, withDocBlock,
-                                                                       indentation);
+            ImplementMethodOverrideAction::ResolveMethodOverrideAction(tables, type, method, withDocBlock, indentation);
         if (!action)
             continue;
         const refactoring::codeactions::TextReplacement replacement = action->Apply(nullptr, 0);

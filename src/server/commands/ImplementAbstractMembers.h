@@ -12,8 +12,8 @@
 
 #include "protocol/Command.h"
 #include "protocol/TextEdit.h"
-#include "syntax/Name.h"
 #include "server/commands/CommandHandler.h"
+#include "syntax/Name.h"
 #include "text/SharedSlot.h"
 #include "types/errors/CommonError.h"
 
