@@ -1,7 +1,6 @@
 #include "server/CodeActionHandlers.h"
 
 #include "formatter/settings/FormatSettingExtensions2.h"
-#include "formatter/settings/FormatSettingsExtensions.h"
 #include "formatter/settings/FormatSettingsProvider.h"
 #include "formatter/settings/KnownSettings.h"
 #include "jsonrpc/ErrorResponseException.h"
@@ -289,7 +288,8 @@ CodeActionHandlers::ImplementOverridesResolve(PhpLanguageServer& server,
     WorkspaceProject* project = nullptr;
     std::unique_ptr<CodeActionsBag> opened =
         OpenBag(server, params.document.Uri, params.range, {}, projection, std::nullopt, &project);
-    if (!opened || !opened->Request().Tokens)
+    std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.document.Uri.value_or(u""));
+    if (!opened || !opened->Request().Tokens || !document)
         return std::nullopt;
     const CodeActionsBag& bag = *opened;
     const syntax::QualifiedName wanted = syntax::QualifiedName::Parse(params.FQN.value_or(u""), true);
@@ -308,16 +308,10 @@ CodeActionHandlers::ImplementOverridesResolve(PhpLanguageServer& server,
         throw lsp::helpers::ErrorResponseException("Type '" + text::Utf16ToUtf8(params.FQN.value_or(u"")) +
                                                    "' is not declared exactly once in the range.");
 
-    auto formatSettings = FormattingHandlers::GetFormatSettings(server, nullptr, *server.GetOpenedDocument(bag.Uri()));
-    const std::u16string indentation =
-        formatter::settings::FormatSettingsExtensions::GetIndentationString(formatSettings.get(), 1);
-    const std::u16string newLine(
-        formatter::settings::FormatSettingExtensions2::NewLineString(formatSettings.get()).value_or(u"\r\n"));
-    std::shared_ptr<const lsp::utils::PHPDocSnippetSettings> snippets = server.Options().DocBlockSnippets;
-    const bool withDocBlock = !snippets || !snippets->Function || snippets->Function->Enabled;
+    const ImplementAbstractMembers::StubStyle style = ImplementAbstractMembers::StyleOf(server, *document);
     std::vector<lsp::protocol::CodeAction> actions;
     for (const auto& action : refactoring::codeactions::ImplementMethodOverrideAction::ResolveMethodOverrideActions(
-             project->Tables(), *found, withDocBlock, indentation)) {
+             project->Tables(), *found, style.WithDocBlock, style.Indentation)) {
         const refactoring::codeactions::TextReplacement replacement = action->Apply(nullptr, 0);
         const lsp::protocol::Range at = lsp::utils::ProtocolSpanUtils::ToProtocol(
             lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(bag.Mapping(), replacement.Span,
@@ -325,7 +319,7 @@ CodeActionHandlers::ImplementOverridesResolve(PhpLanguageServer& server,
         lsp::protocol::CodeAction offered(
             action->Title(),
             bag.DocumentEdit({lsp::protocol::TextEdit(
-                at, ImplementAbstractMembers::WithLineBreaks(replacement.Text.value_or(u""), newLine))}));
+                at, ImplementAbstractMembers::WithLineBreaks(replacement.Text.value_or(u""), style.NewLine))}));
         offered.Info = action->Info();
         actions.push_back(std::move(offered));
     }

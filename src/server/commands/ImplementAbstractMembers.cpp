@@ -55,6 +55,18 @@ std::u16string ImplementAbstractMembers::WithLineBreaks(std::u16string text, std
     return result;
 }
 
+ImplementAbstractMembers::StubStyle ImplementAbstractMembers::StyleOf(PhpLanguageServer& server,
+                                                                      PhpTextDocument& document) {
+    auto formatSettings = FormattingHandlers::GetFormatSettings(server, nullptr, document);
+    StubStyle style;
+    style.Indentation = formatter::settings::FormatSettingsExtensions::GetIndentationString(formatSettings.get(), 1);
+    style.NewLine =
+        formatter::settings::FormatSettingExtensions2::NewLineString(formatSettings.get()).value_or(u"\r\n");
+    std::shared_ptr<const lsp::utils::PHPDocSnippetSettings> snippets = server.Options().DocBlockSnippets;
+    style.WithDocBlock = !snippets || !snippets->Function || snippets->Function->Enabled;
+    return style;
+}
+
 std::optional<lsp::protocol::Command> ImplementAbstractMembers::CreateCommand(std::shared_ptr<PhpSourceUnit> unit,
                                                                               std::u16string_view uri,
                                                                               const CommonError& error) {
@@ -115,13 +127,7 @@ CommandHandler::AnyValue ImplementAbstractMembers::InvokeObj(PhpLanguageServer& 
     if (!declared || !offer->Unit->HasTree() || !project)
         throw InvalidOperationException("Unexpected; node does not have AST.");
 
-    auto formatSettings = FormattingHandlers::GetFormatSettings(server, nullptr, *document);
-    const std::u16string indentation =
-        formatter::settings::FormatSettingsExtensions::GetIndentationString(formatSettings.get(), 1);
-    const std::u16string newLine(
-        formatter::settings::FormatSettingExtensions2::NewLineString(formatSettings.get()).value_or(u"\r\n"));
-    std::shared_ptr<const lsp::utils::PHPDocSnippetSettings> snippets = server.Options().DocBlockSnippets;
-    const bool withDocBlock = !snippets || !snippets->Function || snippets->Function->Enabled;
+    const StubStyle style = StyleOf(server, *document);
 
     std::vector<syntax::Name> methods;
     for (const auto& method : data->Methods)
@@ -130,8 +136,8 @@ CommandHandler::AnyValue ImplementAbstractMembers::InvokeObj(PhpLanguageServer& 
     std::shared_ptr<const lsp::projection::ITextProjection> projection = offer->Unit->Projection();
     const lsp::projection::ITextProjection& mapping =
         projection ? *projection : static_cast<const lsp::projection::ITextProjection&>(*offer->Unit);
-    std::vector<lsp::protocol::TextEdit> edits =
-        ImplementMethodOverrides(project->Tables(), *declared, methods, withDocBlock, indentation, newLine, mapping);
+    std::vector<lsp::protocol::TextEdit> edits = ImplementMethodOverrides(
+        project->Tables(), *declared, methods, style.WithDocBlock, style.Indentation, style.NewLine, mapping);
 
     lsp::protocol::ApplyWorkspaceEditParams params;
     params.label = u"Implement methods";

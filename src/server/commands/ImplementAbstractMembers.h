@@ -35,6 +35,7 @@ class ITextProjection;
 namespace quorvale::php::languageserver {
 
 class PhpSourceUnit;
+class PhpTextDocument;
 
 class ImplementAbstractMembers final : public CommandHandler {
 public:
@@ -58,6 +59,17 @@ public:
                              const std::vector<syntax::Name>& methods, bool withDocBlock,
                              std::u16string_view indentation, std::u16string_view newLine,
                              const ::quorvale::languageserver::projection::ITextProjection& mapping);
+
+    /// How stubs are written in a document: one indentation level of its
+    /// formatter settings, their line break ("\r\n" when unset), and whether
+    /// a doc block heads each stub ("php.docblock.functionSnippet"; on
+    /// without the setting).
+    struct StubStyle {
+        std::u16string Indentation;
+        std::u16string NewLine;
+        bool WithDocBlock = true;
+    };
+    static StubStyle StyleOf(PhpLanguageServer& server, PhpTextDocument& document);
 
     /// The stubs break their lines with "\r\n"; `text` with each of those
     /// made `newLine`.
