@@ -470,35 +470,35 @@ TEST(GenerationOracleTest, GeneratedCodeParsesAndLoadsInPhp) {
     std::cout << "generated: " << constructors << " constructors, " << accessorRuns << " accessor runs, " << docBlocks
               << " doc-block runs, " << stubbed << " abstract stubs; " << variants.size() << " edited texts checked\n";
 
-    // Each variant in its file, one at a time per file; the original back
-    // afterwards.
+    // Each checker has a copy of the framework of its own: a variant is
+    // loaded with the other files as they are, never beside another
+    // checker's variant of its base class. In its copy each variant stands
+    // in its file in turn, and the original goes back afterwards.
+    constexpr int Checkers = 3;
     std::vector<std::string> failures(variants.size());
-    std::map<fs::path, std::vector<std::size_t>> byFile;
-    for (std::size_t i = 0; i < variants.size(); ++i)
-        byFile[variants[i].File].push_back(i);
-    std::vector<const std::vector<std::size_t>*> groups;
-    for (const auto& [file, indices] : byFile)
-        groups.push_back(&indices);
     {
         std::atomic<std::size_t> next{0};
         std::vector<std::jthread> workers;
-        for (int t = 0; t < 3; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t g; (g = next.fetch_add(1)) < groups.size();) {
-                    const fs::path file = variants[groups[g]->front()].File;
+        for (int t = 0; t < Checkers; ++t) {
+            const fs::path own = work.Path / ("checker" + std::to_string(t));
+            fs::create_directories(own);
+            fs::copy(copy, own / "Illuminate", fs::copy_options::recursive);
+            workers.emplace_back([&, own] {
+                const Php checker{own, php.Loader};
+                for (std::size_t i; (i = next.fetch_add(1)) < variants.size();) {
+                    const Variant& variant = variants[i];
+                    const fs::path file = own / fs::relative(variant.File, work.Path);
                     const std::string original = ReadFile(file);
-                    for (std::size_t i : *groups[g]) {
-                        const Variant& variant = variants[i];
-                        WriteFile(file, variant.Text);
-                        const std::string lint = php.Lint(file);
-                        if (lint.find("No syntax errors detected") == std::string::npos)
-                            failures[i] = variant.What + " of " + variant.Class + ": php -l: " + lint;
-                        else if (const std::string loaded = php.Load(variant.Class); loaded != "OK")
-                            failures[i] = variant.What + " of " + variant.Class + ": " + loaded;
-                    }
+                    WriteFile(file, variant.Text);
+                    const std::string lint = checker.Lint(file);
+                    if (lint.find("No syntax errors detected") == std::string::npos)
+                        failures[i] = variant.What + " of " + variant.Class + ": php -l: " + lint;
+                    else if (const std::string loaded = checker.Load(variant.Class); loaded != "OK")
+                        failures[i] = variant.What + " of " + variant.Class + ": " + loaded;
                     WriteFile(file, original);
                 }
             });
+        }
     }
     for (std::size_t i = 0; i < variants.size(); ++i)
         if (!failures[i].empty())
