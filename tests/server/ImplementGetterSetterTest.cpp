@@ -158,6 +158,30 @@ TEST(ImplementGetterSetterTest, OffersWhatIsMissing) {
     }
 }
 
+TEST(ImplementGetterSetterTest, LeavesOutAccessorsTheBasesAndTraitsHave) {
+    // PHP: "Declaration of A::getOptions() must be compatible with
+    // Base::getOptions(array $config)"; a trait's method would be overridden
+    // silently.
+    ServerFixture s;
+    s.Initialize(R"({"rootUri":"file:///test"})");
+    Opened opened = Open(s, "<?php\nclass A extends Base {\n    use T;\n    private $options;\n    private $mode;\n}\n"
+                            "class Base {\n    public function getOptions(array $config) { return $config; }\n}\n"
+                            "trait T {\n    public function SETOPTIONS() {}\n}\n");
+    s.DrainQueues();
+    ASSERT_EQ(opened.Fields.size(), 2u);
+    auto commands = Handler(s)->Create(opened.Unit, text::Utf8ToUtf16(Uri), opened.Fields, Naming::camelCase);
+    ASSERT_FALSE(commands.empty());
+    ASSERT_EQ((*commands[0].arguments)[0], u"GetSet");
+    s.Take();
+    Execute(s, 5, CommandArguments(commands[0]));
+    auto sent = s.Take("workspace/applyEdit");
+    ASSERT_EQ(sent.size(), 1u);
+    for (const char* name : {"function getMode()", "function setMode($mode)"})
+        EXPECT_NE(sent[0].find(name), std::string::npos) << name << ": " << sent[0];
+    for (const char* name : {"function getOptions(", "function setOptions("})
+        EXPECT_EQ(sent[0].find(name), std::string::npos) << name << ": " << sent[0];
+}
+
 TEST(ImplementGetterSetterTest, RunsTheOffer) {
     ServerFixture s;
     s.Initialize();

@@ -6,8 +6,10 @@
 #include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/TypeVarDescTag.h"
 #include "protocol/custom/MessageWriterExtensions.h"
+#include "refactoring/helpers/TypeNodes.h"
 #include "server/FormattingHandlers.h"
 #include "server/PhpLanguageServer.h"
+#include "server/WorkspaceProject.h"
 #include "server/commands/ImplementCtor.h"
 #include "server/commands/RememberedOffer.h"
 #include "server/documents/PhpSourceUnit.h"
@@ -22,7 +24,10 @@
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
+#include "types/ClassRefGraph.h"
 #include "types/NameUtils.h"
+#include "types/nodes/NodeInterfaces.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <set>
 
@@ -42,6 +47,35 @@ const ast::TypeDecl* EnclosingType(const ast::LangElement* element) {
         if (const auto* type = ast::NodeCast<ast::TypeDecl>(e))
             return type;
     return nullptr;
+}
+
+std::u16string Lower(std::u16string_view text) {
+    std::u16string lowered(text);
+    for (char16_t& c : lowered)
+        c = text::ToLowerSimple(c);
+    return lowered;
+}
+
+/// The methods the type has through its bases and traits, lower-cased.
+std::set<std::u16string> InheritedMethods(const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                          const ast::TypeDecl& type) {
+    std::set<std::u16string> names;
+    if (!tables)
+        return names;
+    const std::shared_ptr<controlflow::ClassRefGraph> graph = controlflow::ClassRefGraph::Get(tables);
+    controlflow::ClassRefNode& node = (*graph)[type.QualifiedName()];
+    // The class's own node lists the methods its traits bring in, too.
+    auto collect = [&](controlflow::ClassRefNode& from) {
+        if (const auto declared = refactoring::helpers::FirstTypeNode(from.Declaration()))
+            for (const auto& method : declared->Methods())
+                if (method)
+                    names.insert(Lower(method->Name().View()));
+    };
+    collect(node);
+    controlflow::ClassRefGraph::BaseTypesEnumerator walk(*graph, node);
+    while (walk.MoveNext())
+        collect(*walk.Current());
+    return names;
 }
 
 bool Declares(const ast::TypeDecl& type, std::u16string_view method) {
@@ -255,7 +289,10 @@ std::u16string ImplementGetterSetter::GenerateCode(const std::vector<FieldDesc>&
         const auto [hint, docType] = ResolveFieldType(field, templates.Source);
         const std::u16string getter = Accessor(u"get", field, templates.Naming);
         const std::u16string setter = Accessor(u"set", field, templates.Naming);
-        if ((what & Get) != 0 && !Declares(*field.ContainingType, getter)) {
+        auto leftOut = [&](const std::u16string& name) {
+            return Declares(*field.ContainingType, name) || templates.Inherited.contains(Lower(name));
+        };
+        if ((what & Get) != 0 && !leftOut(getter)) {
             separate();
             DocBlock(lines, field, templates.DocBlock, {u" * @return " + docType});
             lines.push_back(u"public " + std::u16string(field.IsStatic ? u"static " : u"") + u"function " + getter +
@@ -263,7 +300,7 @@ std::u16string ImplementGetterSetter::GenerateCode(const std::vector<FieldDesc>&
             Body(lines, field, getterTemplate);
             lines.emplace_back(u"}");
         }
-        if ((what & Set) != 0 && !Declares(*field.ContainingType, setter)) {
+        if ((what & Set) != 0 && !leftOut(setter)) {
             separate();
             const bool returnsThis = !field.IsStatic && ContainsIgnoreCase(setterTemplate, u"return {THIS};");
             const std::vector<std::u16string> summary = SummaryLines(field);
@@ -360,6 +397,8 @@ CommandHandler::AnyValue ImplementGetterSetter::InvokeObj(PhpLanguageServer& ser
         static_cast<int32_t>(features) & ~static_cast<int32_t>(syntax::LanguageFeatures::AllowShortOpenTag);
     templates.SelfReturnType = levels == 0 || (levels & level70) == level70;
     templates.Source = source;
+    if (WorkspaceProject* project = document->Project())
+        templates.Inherited = InheritedMethods(project->Tables(), *selected.front().ContainingType);
     const std::u16string code = GenerateCode(selected, kinds, templates, newLine);
     if (code.empty())
         throw InvalidOperationException("The type declares these accessors already.");

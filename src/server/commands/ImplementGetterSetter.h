@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ public:
         bool SelfReturnType = true;
         /// The type's text, where the type hints are read.
         std::u16string_view Source;
+        /// The methods, lower-cased, that the type has from its bases and
+        /// traits: an accessor of such a name would override one of them (PHP
+        /// refuses it when the signatures differ), so it is left out.
+        std::set<std::u16string> Inherited;
     };
 
     /// The commands for `fields` (in `unit`, open as `uri`), with the
