@@ -311,6 +311,27 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
         });
     AnalysisVisitor& visitor = *analysis.Visitor;
     visitor.SetStateAtQuery();
+    // Inside an expression the state where the walk enters the innermost
+    // expression at the position beats the statement's: it holds what the
+    // enclosing condition decided (`$a instanceof A && $a->`, a ternary's
+    // branch, a match arm). Each later entry of that expression (a loop, the
+    // other branch of the condition) merges in.
+    std::unique_ptr<LocalsState> metAt;
+    int32_t metLength = 0;
+    auto watch = [&] {
+        metAt.reset();
+        if (mode != 1 || !element)
+            return;
+        visitor.WatchPosition(position, [&metAt, &metLength](AnalysisVisitor& at, int32_t length) {
+            if (!metAt || length < metLength) {
+                metAt = std::make_unique<LocalsState>(at.State(), nullptr);
+                metLength = length;
+            } else if (length == metLength) {
+                metAt->MergeFrom(at.State());
+            }
+        });
+    };
+    watch();
     visitor.SetLambdaHandler(handler ? std::move(handler) : LambdaHelper().Handler());
     // A closure starts from the state its enclosing routine has where the
     // closure stands: that is what its `use` variables capture. Where the
@@ -335,22 +356,30 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
     }
     InitVariables(*analysis.Table, *analysis.Initial, tables, enclosing.State.get(), expectedCallable);
     auto settle = [&] {
+        if (metAt)
+            recorded = std::move(metAt);
         result.Reached = recorded != nullptr;
         std::unique_ptr<LocalsState> start =
             recorded ? std::move(recorded) : analysis.Table->CreateSnapshot(*analysis.Initial);
         visitor.State().CopyFrom(*start);
+        visitor.WatchPosition(-1, {});
         if (element)
             visitor.VisitElement(const_cast<syntax::ast::LangElement*>(element));
     };
-    if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, false))
+    if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, false)) {
         recorded.reset();
+        metAt.reset();
+    }
     settle();
     if (visitor.Requires2ndPass()) {
         recorded.reset();
+        watch();
         // The second pass is the last, as in `Analyse2ndPass`: `static` and
         // by-reference captures ask for it again on every pass.
-        if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, true))
+        if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, true)) {
             recorded.reset();
+            metAt.reset();
+        }
         settle();
     }
     result.State = std::make_unique<LocalsState>(visitor.State(), nullptr);
