@@ -239,9 +239,23 @@ void State::InitVariables(LocalsTable& table, LocalsState& initial,
         for (const auto& type : table.Context().GetTypes(expectedCallable, table.Context().CallablesMask()))
             if (const auto* callable = dynamic_cast<const typeref::LambdaTypeRef*>(&type))
                 callables.push_back(callable);
+    // An arrow function captures by value every variable of the enclosing
+    // scope it reads: its locals start as the enclosing state has them.
+    const bool arrow = enclosing && routine && routine->Element() &&
+                       dynamic_cast<const syntax::ast::ArrowFunctionExpr*>(routine->Element());
     int32_t ordinal = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(vars.size()); ++i) {
         const VarInfo& info = vars[static_cast<size_t>(i)];
+        if (arrow && info.Kind() == LocalKind::Local) {
+            LocalsState& outer = const_cast<LocalsState&>(*enclosing);
+            const int32_t captured = outer.Common().IndexOf(info.Name.View());
+            if (captured < 0 || outer.GetVarTypeAt(captured).Value == 0)
+                continue;
+            const auto mask = outer.GetVarType(info.Name.View(), true);
+            initial.SetVarInternal(i, table.Context().AddToContext(outer.Common().Table().Context(), mask));
+            initial.SetVarInitialized(i, true);
+            continue;
+        }
         if (info.Kind() == LocalKind::Parameter) {
             const auto position = static_cast<size_t>(ordinal++);
             syntax::ast::FormalParam* parameter = position < signature.size() ? signature[position] : nullptr;

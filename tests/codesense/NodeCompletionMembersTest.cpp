@@ -372,6 +372,9 @@ class Ev { /** @var Wide */ public $user; /** @return Wide */ function get($n = 
         {u"<?php function f(Ev $e) { if ($e->get() instanceof Narrow) { $x = $e->get(); $x->$0 } }", u"x;", both},
         {u"<?php function f(Ev $e) { if ($e->get(1) instanceof Narrow) { $e->get(1)->$0 } }", u"x;", wide},
         {u"<?php function f(Ev $e) { if ($e->get() instanceof Narrow) {} $e->get()->$0 }", u"x;", wide},
+        // An arrow function reads the enclosing scope's variables.
+        {u"<?php function f(Narrow $w) { $g = fn () => $w->$0; }", u"x", {"Narrow::narrow()"}},
+        {u"<?php function f(Narrow $w) { $g = fn (Wide $w) => $w->$0; }", u"x", wide},
     };
     for (const Case& row : cases)
         EXPECT_EQ(workspace.Offered(row.Snippet, row.Fill, NodeCompletion::GetTypeMembers), row.Expected)
