@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory_resource>
 #include <stop_token>
 #include <unordered_map>
@@ -71,6 +72,16 @@ public:
     /// The run answers the state at a position: it keeps no results.
     bool IsStateAtQuery() const noexcept { return stateAtQuery_; }
     void SetStateAtQuery() noexcept { stateAtQuery_ = true; }
+    /// Calls `met` with the visitor and the expression's length each time
+    /// the walk is about to visit an expression whose span holds `position`
+    /// (negative: never), so the state inside an expression can be read
+    /// where its enclosing condition holds (`$a instanceof A && $a->`). Only
+    /// the expression visitor's dispatch honours it.
+    using ExpressionMet = std::function<void(AnalysisVisitor&, int32_t)>;
+    void WatchPosition(int32_t position, ExpressionMet met) {
+        watchedPosition_ = position;
+        watchedMet_ = std::move(met);
+    }
     bool IsLatePhase() const noexcept { return latePhase_; }
     /// Whether a callee could not be analysed to completion.
     bool Requires2ndPass() const noexcept { return requires2ndPass_; }
@@ -159,6 +170,12 @@ private:
     bool latePhase_ = false;
     bool secondPass_ = false;
     bool stateAtQuery_ = false;
+
+protected:
+    int32_t watchedPosition_ = -1;
+    ExpressionMet watchedMet_;
+
+private:
     bool requires2ndPass_ = false;
     bool stopped_ = false;
 };

@@ -125,6 +125,25 @@ void KeyOf(const Expression* expression, std::u16string& key, int32_t depth) {
         }
         return;
     }
+    if (const auto* call = NodeCast<DirectFcnCall>(expression)) {
+        // A getter's result, as `$a->user() instanceof A` narrows it; a call
+        // with arguments may answer for other values each time.
+        const Expression* object = call->IsMemberOf();
+        const auto parameters = call->CallSignature().Parameters();
+        // The caret's parse may leave an empty argument in `()`.
+        if (!object || std::any_of(parameters.begin(), parameters.end(),
+                                   [](const ActualParam& parameter) { return parameter.Expression(); })) {
+            key.clear();
+            return;
+        }
+        KeyOf(object, key, depth + 1);
+        if (key.empty())
+            return;
+        key += u"->";
+        key += call->SimpleName().View();
+        key += u"()";
+        return;
+    }
     if (const auto* field = NodeCast<DirectStFldUse>(expression)) {
         const auto* type = dynamic_cast<const TranslatedTypeRef*>(field->TargetType());
         const auto* named = type ? nullptr : dynamic_cast<const ClassTypeRef*>(field->TargetType());
@@ -162,6 +181,12 @@ std::u16string ExpressionAnalysisVisitor::ExpressionKey(const Expression* expres
 void ExpressionAnalysisVisitor::VisitElement(LangElement* element) {
     if (!element)
         return;
+    if (watchedPosition_ >= 0) {
+        const syntax::Span span = element->Span();
+        if (span.IsValid() && span.Start() <= watchedPosition_ && watchedPosition_ <= span.End() &&
+            dynamic_cast<const Expression*>(element))
+            watchedMet_(*this, span.Length());
+    }
     const Access saved = access_;
     const int32_t savedBranch = branch_;
     if (armed_) {

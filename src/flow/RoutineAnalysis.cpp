@@ -239,9 +239,23 @@ void State::InitVariables(LocalsTable& table, LocalsState& initial,
         for (const auto& type : table.Context().GetTypes(expectedCallable, table.Context().CallablesMask()))
             if (const auto* callable = dynamic_cast<const typeref::LambdaTypeRef*>(&type))
                 callables.push_back(callable);
+    // An arrow function captures by value every variable of the enclosing
+    // scope it reads: its locals start as the enclosing state has them.
+    const bool arrow = enclosing && routine && routine->Element() &&
+                       dynamic_cast<const syntax::ast::ArrowFunctionExpr*>(routine->Element());
     int32_t ordinal = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(vars.size()); ++i) {
         const VarInfo& info = vars[static_cast<size_t>(i)];
+        if (arrow && info.Kind() == LocalKind::Local) {
+            LocalsState& outer = const_cast<LocalsState&>(*enclosing);
+            const int32_t captured = outer.Common().IndexOf(info.Name.View());
+            if (captured < 0 || outer.GetVarTypeAt(captured).Value == 0)
+                continue;
+            const auto mask = outer.GetVarType(info.Name.View(), true);
+            initial.SetVarInternal(i, table.Context().AddToContext(outer.Common().Table().Context(), mask));
+            initial.SetVarInitialized(i, true);
+            continue;
+        }
         if (info.Kind() == LocalKind::Parameter) {
             const auto position = static_cast<size_t>(ordinal++);
             syntax::ast::FormalParam* parameter = position < signature.size() ? signature[position] : nullptr;
@@ -311,6 +325,27 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
         });
     AnalysisVisitor& visitor = *analysis.Visitor;
     visitor.SetStateAtQuery();
+    // Inside an expression the state where the walk enters the innermost
+    // expression at the position beats the statement's: it holds what the
+    // enclosing condition decided (`$a instanceof A && $a->`, a ternary's
+    // branch, a match arm). Each later entry of that expression (a loop, the
+    // other branch of the condition) merges in.
+    std::unique_ptr<LocalsState> metAt;
+    int32_t metLength = 0;
+    auto watch = [&] {
+        metAt.reset();
+        if (mode != 1 || !element)
+            return;
+        visitor.WatchPosition(position, [&metAt, &metLength](AnalysisVisitor& at, int32_t length) {
+            if (!metAt || length < metLength) {
+                metAt = std::make_unique<LocalsState>(at.State(), nullptr);
+                metLength = length;
+            } else if (length == metLength) {
+                metAt->MergeFrom(at.State());
+            }
+        });
+    };
+    watch();
     visitor.SetLambdaHandler(handler ? std::move(handler) : LambdaHelper().Handler());
     // A closure starts from the state its enclosing routine has where the
     // closure stands: that is what its `use` variables capture. Where the
@@ -335,22 +370,30 @@ State::StateAt State::AnalyseStateAt(const syntax::ast::LangElement* element, in
     }
     InitVariables(*analysis.Table, *analysis.Initial, tables, enclosing.State.get(), expectedCallable);
     auto settle = [&] {
+        if (metAt)
+            recorded = std::move(metAt);
         result.Reached = recorded != nullptr;
         std::unique_ptr<LocalsState> start =
             recorded ? std::move(recorded) : analysis.Table->CreateSnapshot(*analysis.Initial);
         visitor.State().CopyFrom(*start);
+        visitor.WatchPosition(-1, {});
         if (element)
             visitor.VisitElement(const_cast<syntax::ast::LangElement*>(element));
     };
-    if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, false))
+    if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, false)) {
         recorded.reset();
+        metAt.reset();
+    }
     settle();
     if (visitor.Requires2ndPass()) {
         recorded.reset();
+        watch();
         // The second pass is the last, as in `Analyse2ndPass`: `static` and
         // by-reference captures ask for it again on every pass.
-        if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, true))
+        if (!visitor.AnalyseGraph(*analysis.Graph, *analysis.Initial, true)) {
             recorded.reset();
+            metAt.reset();
+        }
         settle();
     }
     result.State = std::make_unique<LocalsState>(visitor.State(), nullptr);

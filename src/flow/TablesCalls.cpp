@@ -567,6 +567,9 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleMethodCallEntry(Functio
     if (auto* method = NodeCast<DirectFcnCall>(&x)) {
         // The object was typed by the call chain's walk.
         Expression* object = method->IsMemberOf();
+        TypeRefMask tracked;
+        if (const std::u16string key = ExpressionKey(&x); !key.empty() && State().TryGetExpressionType(key, tracked))
+            return tracked;
         const TypeRefMask receiver(object ? object->TypeRefMask() : TypeRefMask::MixedValue);
         return HandleMethodCall(name, x.NameSpan(), receiver.Value == 0 ? TypeRefMask::Mixed() : receiver,
                                 object ? object->Span() : syntax::Span::Invalid(), nullptr, x, branch, access);

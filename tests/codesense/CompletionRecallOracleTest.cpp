@@ -3,12 +3,14 @@
 // then the name written there is deleted from the editor's text and
 // completion is asked at its place. The deleted name must be in the list
 // (producers, then the item list's names) at 95 % of the places of each
-// kind (84 % after "->" for now). The misses are written by cause to completion-recall-misses.md in
-// the build folder (a copy is kept in tests/codesense/data).
+// kind (84.8 % after "->", below which it must not fall). The misses are
+// written by cause to completion-recall-misses.md in the build folder (a copy
+// is kept in tests/codesense/data).
 #include "../CorpusFiles.h"
 #include "../flow/FlowTestSupport.h"
 #include "CompletionSites.h"
 
+#include "codesense/completion/NodeResolver.h"
 #include "codesense/parser/NameUtils.h"
 #include "codesense/parser/ParserFactory.h"
 #include "library/SemanticModelHooks.h"
@@ -19,12 +21,15 @@
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "text/Exceptions.h"
 #include "text/TextSnap.h"
 #include "text/Utf.h"
+#include "types/ClassRefGraph.h"
 #include "types/nodes/NodeInterfaces.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +125,33 @@ bool IsOffered(const std::vector<NodeItem>& items, std::u16string_view written) 
             if (SameName(named->QualifiedName().ToString(), bare))
                 return true;
     }
+    return false;
+}
+
+/// Whether the receiver at the caret resolves to a declared class or an
+/// object shape at all: a typed receiver whose list misses the name was
+/// typed wider than the class that has it.
+bool ReceiverTyped(const std::shared_ptr<const nodes::tables::ITables>& tables,
+                   const std::shared_ptr<const parser::ICodeSenseNodeInfo>& info) {
+    try {
+        const NodeResolver::MemberOfTypes types =
+            NodeResolver::GetIsMemberOf(controlflow::ClassRefGraph::Get(tables), tables, info, 1);
+        if (!types.StructuredObjects.empty())
+            return true;
+        for (const controlflow::ClassRefNode* node : types.ClassNodes)
+            if (node && node->Declaration())
+                return true;
+    } catch (const ArgumentException&) {
+    }
+    return false;
+}
+
+/// Whether the list holds a magic method that answers for undeclared members.
+bool OffersForwarder(const std::vector<NodeItem>& items) {
+    for (const NodeItem& item : items)
+        for (std::u16string_view magic : {u"__call", u"__callStatic", u"__get"})
+            if (nodes::NodeComparer::CompareOrdinalIgnoreCase(item.Text.View(), magic) == 0)
+                return true;
     return false;
 }
 
@@ -227,8 +259,10 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
             Misses& entry = misses[cause];
             ++entry.Count;
             if (entry.Examples.size() < (getenv("QV_RECALL_EXAMPLES") ? 40u : 3u))
-                entry.Examples.push_back("`" + text::Utf16ToUtf8(site.Name) + "` in " +
-                                         file.Path.substr(std::string("/usr/share/php/").size()));
+                entry.Examples.push_back(
+                    "`" + text::Utf16ToUtf8(site.Name) + "` in " +
+                    file.Path.substr(std::string("/usr/share/php/").size()) + ":" +
+                    std::to_string(1 + std::count(file.Code.begin(), file.Code.begin() + site.Start, u'\n')));
         };
         for (std::size_t i = 0; i < all.size() && sampled < PerKind; i += step, ++sampled) {
             const File& file = files[all[i].File];
@@ -261,9 +295,12 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
                      (static_cast<int32_t>(context.TypeDecl->MemberAttributes()) &
                       static_cast<int32_t>(syntax::PhpMemberAttributes::Trait)) != 0 &&
                      parser::AstUtils::IsThisVariable(dynamic_cast<const syntax::ast::Expression*>(info->IsMemberOf())))
-                miss("$this in a trait (the member is the using class's)", file, site);
-            else if (member && items.empty())
+                miss("$this in a trait (the trait's own members are offered; the member is a using class's)", file,
+                     site);
+            else if (member && !ReceiverTyped(tables, info))
                 miss("receiver's type unknown", file, site);
+            else if (member && OffersForwarder(items))
+                miss("receiver's class answers it through __call, __callStatic or __get", file, site);
             else if (member)
                 miss("receiver typed wider than the member's class", file, site);
             else if (kind == SiteKind::Use && !tables->GetClass(syntax::QualifiedName::Parse(site.Name, true)) &&
@@ -290,11 +327,13 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
             row("none", Misses{});
         for (const auto& [cause, entry] : misses)
             row(cause, entry);
-        // The goal is 95 % everywhere. After "->" the flow leaves receivers
-        // untyped, or typed by an interface or a trait, often enough (the
-        // table's causes) that 84 % is what the member producers reach now;
-        // the lower bound keeps them from falling back.
-        const double required = kind == SiteKind::Arrow ? 0.84 : 0.95;
+        // The goal is 95 % everywhere. After "->" the framework's code often
+        // reaches members its declarations do not promise (the table's
+        // causes): untyped closure parameters and container lookups, members
+        // of a contract's implementations, `$this` in a trait, magic
+        // forwarding. 84.8 % is what the receivers' declared types give; the
+        // lower bound keeps the producers from falling back.
+        const double required = kind == SiteKind::Arrow ? 0.848 : 0.95;
         EXPECT_GE(recall, required) << SiteName(kind) << ": " << offered << " of " << sampled;
     }
     std::ofstream(fs::path(QV_BINARY_DIR) / "completion-recall-misses.md") << report.str();

@@ -347,6 +347,40 @@ class Doc extends Base { function own() {} }
               (Names{"Doc::own()", "Base::fromBase()"}));
 }
 
+TEST(NodeCompletionMembersTest, ReceiversNarrowedWhereTheCaretStands) {
+    Workspace workspace;
+    workspace.Add(u"/proj/lib.php", uR"(<?php
+interface Wide { function wide(); }
+interface Narrow { function narrow(); }
+class Ev { /** @var Wide */ public $user; /** @return Wide */ function get($n = 0) {} }
+)");
+    const Names both = {"Wide::wide()", "Narrow::narrow()"}, wide = {"Wide::wide()"};
+    struct Case {
+        const char16_t* Snippet;
+        const char16_t* Fill;
+        Names Expected;
+    };
+    const std::initializer_list<Case> cases = {
+        // The right operand of "&&" runs only where the left one held.
+        {u"<?php function f(Ev $e) { if ($e->user instanceof Narrow && $e->user->$0) {} }", u"x", both},
+        {u"<?php function f(Ev $e) { return $e->user instanceof Narrow && ! $e->user->$0(); }", u"x", both},
+        {u"<?php function f(Ev $e) { return $e->user instanceof Narrow ? $e->user->$0() : 0; }", u"x", both},
+        {u"<?php function f(Ev $e) { return $e->user instanceof Narrow || $e->user->$0(); }", u"x", wide},
+        // A getter's result is narrowed as a property is; a call with
+        // arguments may answer for another value each time.
+        {u"<?php function f(Ev $e) { if ($e->get() instanceof Narrow) { $e->get()->$0 } }", u"x;", both},
+        {u"<?php function f(Ev $e) { if ($e->get() instanceof Narrow) { $x = $e->get(); $x->$0 } }", u"x;", both},
+        {u"<?php function f(Ev $e) { if ($e->get(1) instanceof Narrow) { $e->get(1)->$0 } }", u"x;", wide},
+        {u"<?php function f(Ev $e) { if ($e->get() instanceof Narrow) {} $e->get()->$0 }", u"x;", wide},
+        // An arrow function reads the enclosing scope's variables.
+        {u"<?php function f(Narrow $w) { $g = fn () => $w->$0; }", u"x", {"Narrow::narrow()"}},
+        {u"<?php function f(Narrow $w) { $g = fn (Wide $w) => $w->$0; }", u"x", wide},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(workspace.Offered(row.Snippet, row.Fill, NodeCompletion::GetTypeMembers), row.Expected)
+            << Utf16ToUtf8(row.Snippet);
+}
+
 TEST(NodeCompletionMembersTest, TheProjectsMagicMethodsAreMethods) {
     auto project = FlowProject::Create();
     const auto methods = project->MagicMethods();

@@ -18,13 +18,13 @@ using namespace syntax::ast;
 /// The type of `variable` at the "^" of `code` (removed before parsing), in
 /// the routine `f` unless another is named; with its known value when asked.
 std::string TypeAt(std::u16string code, std::u16string_view variable, bool withValue = false,
-                   std::u16string_view routineName = u"f") {
+                   std::u16string_view routineName = u"f", int32_t mode = 0) {
     const std::size_t caret = code.find(u'^');
     code.erase(caret, 1);
     auto parsed = testing::Parse(code);
     auto routine = parsed.Routine(routineName);
     const LangElement* element = testing::InnermostElementAt(parsed, static_cast<int32_t>(caret));
-    auto result = State::AnalyseStateAt(element, static_cast<int32_t>(caret), routine, nullptr);
+    auto result = State::AnalyseStateAt(element, static_cast<int32_t>(caret), routine, nullptr, mode);
     const int32_t index = result.Analysis->Table->GetVarIndex(variable);
     if (index < 0)
         return "(no local)";
@@ -222,6 +222,27 @@ TEST(ExpressionInferenceTest, ShortCircuitTernaryAndMatchMergeTheirBranches) {
         {u"<?php function f($k) { $v = match($k) { 1 => 'a', 2 => 1.5 }; ^ }", u"v", "float|string"},
     };
     ExpectCases(cases);
+}
+
+// Before an expression (mode 1, as completion asks for a receiver's type),
+// the operands evaluated before it have decided what holds there.
+TEST(ExpressionInferenceTest, InsideAnExpressionWhatItsConditionDecidedHolds) {
+    struct Row {
+        const char16_t* Code;
+        const char* Expected;
+    };
+    for (const Row& row : std::initializer_list<Row>{
+             {u"<?php class A {} function f($x) { if ($x instanceof A && $^x->m()) {} }", "A"},
+             {u"<?php class A {} function f($x) { return $x instanceof A and ! $^x->m(); }", "A"},
+             {u"<?php class A {} function f($x) { $y = $x instanceof A ? $^x->m() : null; }", "A"},
+             {u"<?php class A {} function f($x) { return match (true) { $x instanceof A => $^x->m(), default => 0 }; }",
+              "A"},
+             {u"<?php class A {} class B {} function f(A|B $x) { return $x instanceof A or $^x->m(); }", "B"},
+             // Outside any condition the statement's state stands.
+             {u"<?php function f($x) { $x = 1; $^x->m(); }", "int"},
+             {u"<?php class A {} function f($x) { if ($x instanceof A) {} $^x->m(); }", "mixed"},
+         })
+        EXPECT_EQ(TypeAt(row.Code, u"x", false, u"f", 1), row.Expected) << text::Utf16ToUtf8(row.Code);
 }
 
 } // namespace

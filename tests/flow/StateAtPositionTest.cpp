@@ -83,6 +83,11 @@ TEST_F(StateAtPositionTest, ClosureCapturesTheEnclosingStateWhereItStands) {
     EXPECT_EQ(TypeAt(code, u"a", 0, u"{closure}"), "string") << "the value before the closure, not after";
     EXPECT_EQ(TypeAt(code, u"c", 0, u"{closure}"), "int");
     EXPECT_EQ(TypeAt(code, u"b", 0, u"{closure}"), "mixed") << "unknown to the enclosing routine";
+    // An arrow function captures what it reads without a `use` clause.
+    const std::u16string arrow = u"<?php function f($p) { $a = 1; $a = 'x'; $g = fn() => $a . $p . $b . | 1; $a = 2; }";
+    EXPECT_EQ(TypeAt(arrow, u"a", 0, u"{closure}"), "string");
+    EXPECT_EQ(TypeAt(arrow, u"p", 0, u"{closure}"), "mixed");
+    EXPECT_EQ(TypeAt(arrow, u"b", 0, u"{closure}"), "void") << "unknown to the enclosing routine";
 }
 
 TEST_F(StateAtPositionTest, AnElementOutsideTheTreeIsVisitedWithTheState) {
