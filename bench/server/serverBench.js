@@ -96,6 +96,12 @@ async function keystrokeToPublish(session, index, text) {
     return times;
 }
 
+// The figures of the last two benches on the largest corpus file, measured
+// with the server at 47c5936 (a full parse after each typing pause) under
+// `taskset -c 0-7` at a load of about 40, printed beside the new ones.
+const KEYSTROKE_BEFORE = { p50: 301, p95: 559, mendingP50: 462 };
+const TYPING_BEFORE = { startMiB: 141.5, endMiB: 155.4 };
+
 // The resident memory of a server over typing sessions on the largest corpus
 // file: the session of the typing e2e row (200 keystrokes, 30 ms apart), three
 // times, each followed by a folding request (which parses the newest text)
@@ -129,9 +135,11 @@ async function typingMemory() {
             await session.connection.sendRequest('textDocument/foldingRange', { textDocument: { uri } });
             await sleep(3000);
             const m = memory(session.child.pid);
+            const before = TYPING_BEFORE.endMiB - TYPING_BEFORE.startMiB;
             console.log(`  after ${round * edits.length} keystrokes: ${m.rssMiB.toFixed(1)} MiB ` +
                 `(${(m.rssMiB - start.rssMiB >= 0 ? '+' : '')}${(m.rssMiB - start.rssMiB).toFixed(1)} MiB; ` +
-                `peak ${m.peakMiB.toFixed(1)} MiB; goal: within 10 MiB of the open after 200)`);
+                `peak ${m.peakMiB.toFixed(1)} MiB; goal: within 10 MiB of the open after 200; before +` +
+                `${before.toFixed(1)} MiB, ${TYPING_BEFORE.startMiB} -> ${TYPING_BEFORE.endMiB} MiB after 200)`);
         }
         await session.shutdown();
     } finally {
@@ -389,7 +397,9 @@ async function largestKeystrokes() {
         console.log(`last keystroke -> publish on ${file} (${(size / 1024).toFixed(0)} KiB), ${TRIALS} bursts ` +
             `(goal: p95 <= 300 ms): p50 ${percentile(times, 50).toFixed(1)} ms, p95 ${percentile(times, 95).toFixed(1)} ` +
             `ms; bursts that break the text p50 ${percentile(odd(0), 50).toFixed(1)} ms, that mend it p50 ` +
-            `${percentile(odd(1), 50).toFixed(1)} ms; resident ${memory(session.child.pid).rssMiB.toFixed(1)} MiB`);
+            `${percentile(odd(1), 50).toFixed(1)} ms; resident ${memory(session.child.pid).rssMiB.toFixed(1)} MiB ` +
+            `(before: p50 ${KEYSTROKE_BEFORE.p50} ms, p95 ${KEYSTROKE_BEFORE.p95} ms, mending p50 ` +
+            `${KEYSTROKE_BEFORE.mendingP50} ms; load now ${os.loadavg()[0].toFixed(1)})`);
         await session.shutdown();
     } finally {
         session.dispose();

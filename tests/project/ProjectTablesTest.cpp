@@ -146,12 +146,18 @@ TEST(ProjectTablesTest, GlobalsOfGlobalCodeAndFunctions) {
                               u"function g() { global $declared; $declared = true; $local = 2; }\n"
                               u"class K { function m() { $GLOBALS['method'] = 1; } }\n"
                               u"$c = function () { $GLOBALS['closure'] = 1; };\n"
+                              u"$f = fn() => $GLOBALS['arrow'] = 1;\n"
+                              u"new class { function m() { $GLOBALS['anonymous'] = 1; } };\n"
+                              u"if ($cond = 2) { $inIf = 'a'; }\n"
+                              u"$list = [$item = 3];\n"
                               u"/** @global string $doc */\n");
     const ProjectTables& tables = Own(*project);
     const std::pair<std::u16string_view, std::u16string_view> expected[] = {
-        {u"x", u"int"},       {u"y", u"string"},     {u"w", u"mixed"},       {u"doc", u"string"},
-        {u"z", u"none"},      {u"inside", u"float"}, {u"declared", u"bool"}, {u"local", u"none"},
-        {u"method", u"none"}, {u"closure", u"none"}, {u"member", u"none"},   {u"c", u"mixed"},
+        {u"x", u"int"},       {u"y", u"string"},       {u"w", u"mixed"},       {u"doc", u"string"},
+        {u"z", u"none"},      {u"inside", u"float"},   {u"declared", u"bool"}, {u"local", u"none"},
+        {u"method", u"none"}, {u"closure", u"none"},   {u"member", u"none"},   {u"c", u"mixed"},
+        {u"arrow", u"none"},  {u"anonymous", u"none"}, {u"cond", u"int"},      {u"inIf", u"string"},
+        {u"item", u"int"},
     };
     for (const auto& [name, type] : expected)
         EXPECT_EQ(GlobalType(tables, name), type) << std::string(name.begin(), name.end());

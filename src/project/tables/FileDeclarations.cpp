@@ -13,6 +13,7 @@
 #include "syntax/ast/NodeCast.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
+#include "syntax/TreeVisitor.h"
 #include "syntax/query/QueryExtensions.h"
 #include "types/PublishedArena.h"
 
@@ -129,57 +130,70 @@ const Result* Lend(const DeclarationEntry& entry, Members members) {
 }
 
 /// The globals one scope declares, in order; `list` is shared by every scope
-/// of the file, since `unset` removes what any earlier scope found.
-class GlobalsScanner {
+/// of the file, since `unset` removes what any earlier scope found. A direct
+/// walk in the tree's own order (each element before its children, nested
+/// functions, closures and classes left out): the scan runs on every parse of
+/// an open file, and a query's queue per element cost several times the walk
+/// on a large one.
+class GlobalsScanner final : private syntax::TreeVisitor {
 public:
     GlobalsScanner(std::vector<GlobalVarPtr>& list, std::shared_ptr<const void> owner)
         : list_(list), owner_(std::move(owner)) {}
 
     void Scan(const ast::LangElement* scope, bool globalScope) {
-        std::unordered_set<syntax::VariableName> declared;
-        auto elements =
-            syntax::query::QueryExtensions::ElementsInScope<ast::LangElement>(const_cast<ast::LangElement*>(scope));
-        for (ast::LangElement* element : elements) {
-            syntax::VariableName name;
-            if (auto* assign = ast::NodeCast<ast::AssignEx>(element)) {
-                if (!ast::NodeCast<ast::ValueAssignEx>(element) && !ast::NodeCast<ast::RefAssignEx>(element))
-                    continue;
-                if (assign->RValue() &&
-                    FileDeclarations::IsVar(assign->Target(), globalScope ? nullptr : &declared, true, name))
-                    Add(assign->RValue(), name);
-            } else if (auto* unset = ast::NodeCast<ast::UnsetStmt>(element)) {
-                for (ast::Expression* variable : unset->VarList()) {
-                    if (list_.empty())
-                        break;
-                    if (FileDeclarations::IsVar(variable, nullptr, true, name))
-                        std::erase_if(list_, [&](const GlobalVarPtr& node) { return node->VarName() == name; });
-                }
-            } else if (auto* global = ast::NodeCast<ast::GlobalStmt>(element)) {
-                for (ast::SimpleVarUse* variable : global->VarList()) {
-                    if (!FileDeclarations::IsVar(variable, nullptr, false, name))
-                        continue;
-                    declared.insert(name);
-                    if (globalScope)
-                        Add(std::monostate{}, name);
-                }
-            } else if (auto* doc = ast::NodeCast<ast::PHPDocStmt>(element)) {
-                const auto* block = dynamic_cast<const doccomments::DocBlock*>(doc->PHPDoc());
-                for (const doccomments::CommonTag* tag = block ? block->Entries() : nullptr; tag; tag = tag->NextTag())
-                    if (const auto* globalTag = dynamic_cast<const doccomments::GlobalTag*>(tag))
-                        if (!globalTag->VariableName().IsEmpty())
-                            Add(static_cast<const ast::PHPDocStmt*>(doc),
-                                syntax::VariableName(globalTag->VariableName()));
-            }
-        }
+        declared_.clear();
+        globalScope_ = globalScope;
+        VisitElement(syntax::query::QueryExtensions::ScopeRoot(const_cast<ast::LangElement*>(scope)));
     }
 
 private:
+    void VisitElement(ast::LangElement* element) override {
+        if (!element || !syntax::query::QueryExtensions::InScope(element))
+            return;
+        Note(element);
+        syntax::TreeVisitor::VisitElement(element);
+    }
+
+    void Note(ast::LangElement* element) {
+        syntax::VariableName name;
+        if (auto* assign = ast::NodeCast<ast::AssignEx>(element)) {
+            if (!ast::NodeCast<ast::ValueAssignEx>(element) && !ast::NodeCast<ast::RefAssignEx>(element))
+                return;
+            if (assign->RValue() &&
+                FileDeclarations::IsVar(assign->Target(), globalScope_ ? nullptr : &declared_, true, name))
+                Add(assign->RValue(), name);
+        } else if (auto* unset = ast::NodeCast<ast::UnsetStmt>(element)) {
+            for (ast::Expression* variable : unset->VarList()) {
+                if (list_.empty())
+                    break;
+                if (FileDeclarations::IsVar(variable, nullptr, true, name))
+                    std::erase_if(list_, [&](const GlobalVarPtr& node) { return node->VarName() == name; });
+            }
+        } else if (auto* global = ast::NodeCast<ast::GlobalStmt>(element)) {
+            for (ast::SimpleVarUse* variable : global->VarList()) {
+                if (!FileDeclarations::IsVar(variable, nullptr, false, name))
+                    continue;
+                declared_.insert(name);
+                if (globalScope_)
+                    Add(std::monostate{}, name);
+            }
+        } else if (auto* doc = ast::NodeCast<ast::PHPDocStmt>(element)) {
+            const auto* block = dynamic_cast<const doccomments::DocBlock*>(doc->PHPDoc());
+            for (const doccomments::CommonTag* tag = block ? block->Entries() : nullptr; tag; tag = tag->NextTag())
+                if (const auto* globalTag = dynamic_cast<const doccomments::GlobalTag*>(tag))
+                    if (!globalTag->VariableName().IsEmpty())
+                        Add(static_cast<const ast::PHPDocStmt*>(doc), syntax::VariableName(globalTag->VariableName()));
+        }
+    }
+
     void Add(GlobalVarMemento::Source source, const syntax::VariableName& name) {
         list_.push_back(std::make_shared<const GlobalVarNode>(GlobalVarMemento{source, name, owner_}));
     }
 
     std::vector<GlobalVarPtr>& list_;
     std::shared_ptr<const void> owner_;
+    std::unordered_set<syntax::VariableName> declared_;
+    bool globalScope_ = true;
 };
 
 /// The globals of one tree, found once and kept with it (in its arena). Their

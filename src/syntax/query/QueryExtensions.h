@@ -165,8 +165,10 @@ struct QueryExtensions {
     /// Functions, methods, property hooks, closures and arrow functions.
     static bool IsFunctionDeclaration(const ast::LangElement* element) noexcept;
 
-private:
+    /// Whether a walk of one scope enters `element` (a null element counts as
+    /// in scope): nested functions, closures and classes start scopes of their own.
     static bool InScope(ast::LangElement* element);
+    /// Where a walk of `root`'s scope starts: a routine's body, else `root` itself.
     static ast::LangElement* ScopeRoot(ast::LangElement* root);
 };
 
