@@ -332,24 +332,24 @@ void CodeActionsVisitor::VisitPHPDocStmt(ast::PHPDocStmt& x) {
         TreeVisitor::VisitPHPDocStmt(x);
 }
 
-void CodeActionsVisitor::VisitFunctionDecl(ast::FunctionDecl& x) {
+bool CodeActionsVisitor::EnterRoutine(const ast::LangElement& x, Span heading) {
     if (!Touches(x.Span(), lineSpan_)) {
         VisitOwnDocBlock(x);
-        return;
+        return false;
     }
-    if (Touches(x.HeadingSpan(), lineSpan_) && !HasDocComment(x))
+    if (Touches(heading, lineSpan_) && !HasDocComment(x))
         docBlockTarget_ = lineSpan_;
-    TreeVisitor::VisitFunctionDecl(x);
+    return true;
+}
+
+void CodeActionsVisitor::VisitFunctionDecl(ast::FunctionDecl& x) {
+    if (EnterRoutine(x, x.HeadingSpan()))
+        TreeVisitor::VisitFunctionDecl(x);
 }
 
 void CodeActionsVisitor::VisitMethodDecl(ast::MethodDecl& x) {
-    if (!Touches(x.Span(), lineSpan_)) {
-        VisitOwnDocBlock(x);
-        return;
-    }
-    if (Touches(x.HeadingSpan(), lineSpan_) && !HasDocComment(x))
-        docBlockTarget_ = lineSpan_;
-    TreeVisitor::VisitMethodDecl(x);
+    if (EnterRoutine(x, x.HeadingSpan()))
+        TreeVisitor::VisitMethodDecl(x);
 }
 
 void CodeActionsVisitor::VisitTypeDecl(ast::TypeDecl& x) {

@@ -79,6 +79,9 @@ private:
     /// As `OffersRefactorings`, or a list asking for fixes.
     bool OffersNameActions() const;
     void VisitOwnDocBlock(const php::syntax::ast::LangElement& element);
+    /// A function or method: false, after its doc comment, off the lines;
+    /// an undocumented heading on them becomes the doc-block target.
+    bool EnterRoutine(const php::syntax::ast::LangElement& x, php::syntax::Span heading);
     void AddGetterSetters();
     void AddOrganizeUses();
     void AddDocBlock();

@@ -140,6 +140,19 @@ Outcome Resolve(Document& document, const Marked& marked) {
     return Resolve(document, marked, [](CodeActionsRequest&) {});
 }
 
+/// The recorded offers of one command double.
+std::vector<std::string> CallsOf(const Outcome& outcome, const std::string& prefix) {
+    std::vector<std::string> calls;
+    for (const std::string& call : outcome.Calls)
+        if (call.starts_with(prefix))
+            calls.push_back(call);
+    return calls;
+}
+/// One expected call, or none for "".
+std::vector<std::string> Expected(const char* call) {
+    return *call ? std::vector<std::string>{call} : std::vector<std::string>{};
+}
+
 using Only = std::optional<std::vector<std::u16string>>;
 
 TEST(CodeActionsVisitorTest, NamesUnderTheSelection) {
@@ -269,12 +282,7 @@ TEST(CodeActionsVisitorTest, PropertiesOfferedForAccessors) {
         const Marked marked = Mark(row.Code);
         document.Open(marked.Code);
         const Outcome outcome = Resolve(document, marked, [&](CodeActionsRequest& r) { r.Only = row.Requested; });
-        std::vector<std::string> accessors;
-        for (const std::string& call : outcome.Calls)
-            if (call.starts_with("accessors"))
-                accessors.push_back(call);
-        EXPECT_EQ(accessors, *row.Call ? std::vector<std::string>{row.Call} : std::vector<std::string>{})
-            << U8(row.Code);
+        EXPECT_EQ(CallsOf(outcome, "accessors"), Expected(row.Call)) << U8(row.Code);
         const bool offered =
             std::find(outcome.Titles.begin(), outcome.Titles.end(), "Add accessors [refactor]") != outcome.Titles.end();
         EXPECT_EQ(offered, *row.Call != 0) << U8(row.Code);
@@ -352,11 +360,7 @@ TEST(CodeActionsVisitorTest, DocBlockTargets) {
         const Marked marked = Mark(row.Code);
         document.Open(marked.Code);
         const Outcome outcome = Resolve(document, marked, [&](CodeActionsRequest& r) { r.Only = row.Requested; });
-        std::vector<std::string> docs;
-        for (const std::string& call : outcome.Calls)
-            if (call.starts_with("docblock"))
-                docs.push_back(call);
-        EXPECT_EQ(docs, *row.Call ? std::vector<std::string>{row.Call} : std::vector<std::string>{}) << U8(row.Code);
+        EXPECT_EQ(CallsOf(outcome, "docblock"), Expected(row.Call)) << U8(row.Code);
     }
 }
 
@@ -432,11 +436,7 @@ TEST(CodeActionsVisitorTest, ExtractionsOfTheSelection) {
                 return applies || c != u"workspace/applyExtractMethod";
             };
         });
-        std::vector<std::string> extractions;
-        for (const std::string& call : outcome.Calls)
-            if (call.starts_with("extract"))
-                extractions.push_back(call);
-        EXPECT_EQ(extractions, row.Calls) << U8(row.Code);
+        EXPECT_EQ(CallsOf(outcome, "extract"), row.Calls) << U8(row.Code);
     }
 }
 
