@@ -200,6 +200,8 @@ TEST(CodeActionsVisitorTest, NamesUnderTheSelection) {
          {"use Lib\\Foo [refactor]"},
          "<?php\nnamespace App;\n\nuse Lib\\Foo;\n/** @param Foo|null $f */\nfunction f($f) {}\n"},
         {u"<?php\nnamespace App;\n/** @return [[int|self|static]] */\nfunction f() {}\n", std::nullopt, {}},
+        // A caret just after the name still touches it.
+        {u"<?php\nnamespace App;\n$x = new \\Lib\\Foo$0();\n", std::nullopt, {"use Lib\\Foo [refactor]"}},
         // Not under the selection; a method call; a partly qualified name.
         {u"<?php\nnamespace App;\n$x = new \\Lib\\Foo(); $0\n", std::nullopt, {}},
         {u"<?php\nnamespace App;\n$o->[[helper]]();\n", std::nullopt, {}},
@@ -378,6 +380,9 @@ TEST(CodeActionsVisitorTest, UseStatementsOnTheLines) {
          std::nullopt,
          {"Remove Unused Uses [quickfix]", "Remove Unused Uses and Sort [quickfix]", "Sort Uses [quickfix]"},
          {"uses 111 at 46"}},
+        // Two statements, both used: sorting alone.
+        {u"<?php\nnamespace App;\n[[use Lib\\Foo;\nuse Lib\\Bar;]]\nnew Bar(); new Foo();\n", std::nullopt,
+         {"Sort Uses [quickfix]"}, {"uses 001 at 46"}},
         // One statement, used: nothing to offer.
         {u"<?php\nnamespace App;\nuse Lib\\Bar;$0\nnew Bar();\n", std::nullopt, {}, {"uses 000 at 33"}},
         {u"<?php\nnamespace App;\nuse Lib\\Foo;$0\nnew Bar();\n",
