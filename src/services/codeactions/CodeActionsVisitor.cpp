@@ -214,10 +214,6 @@ void CodeActionsVisitor::AddImportAll() {
     bag_.Add(std::move(action), nullptr, nullptr);
 }
 
-protocol::TextEdit CodeActionsVisitor::NameEdit(const protocol::Range& range, std::u16string text) const {
-    return protocol::TextEdit(range, std::move(text));
-}
-
 void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, const QualifiedName& name, Span span,
                                             AliasKind kind) {
     if (static_cast<int32_t>(kind) > 2)
@@ -241,7 +237,7 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
     if (const php::syntax::AliasTable* aliases = naming.Aliases()) {
         auto alias = aliases->find(php::syntax::Alias(name.Name(), kind));
         if (alias != aliases->end() && alias->second.WithFullyQualified(false) == plain) {
-            protocol::TextEdit edit = NameEdit(*range, base);
+            protocol::TextEdit edit = protocol::TextEdit(*range, base);
             CodeAction action(base, bag_.DocumentEdit({edit}));
             action.kind = std::u16string(u"refactor");
             bag_.Add(std::move(action), nullptr, nullptr);
@@ -260,7 +256,7 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
             bag_.Mapping(), request.Tokens.get(), span.Start(), plain, kind, request.SortUsesFlags);
         if (!use)
             return;
-        protocol::TextEdit edit = NameEdit(*range, base);
+        protocol::TextEdit edit = protocol::TextEdit(*range, base);
         CodeAction action(u"use " + std::u16string(php::syntax::SyntaxFacts::GetAliasKindText(kind)) + u" " +
                               plain.ToString(),
                           bag_.DocumentEdit({*use, edit}));
@@ -287,7 +283,7 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
         !CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), target, kind))
         if (std::optional<protocol::TextEdit> use = CodeActionsHelper::UseStatementEdit(
                 bag_.Mapping(), request.Tokens.get(), span.Start(), target, AliasKind::Type, request.SortUsesFlags)) {
-            protocol::TextEdit edit = NameEdit(*range, std::u16string(target.Name().View()));
+            protocol::TextEdit edit = protocol::TextEdit(*range, std::u16string(target.Name().View()));
             CodeAction action(u"use " + target.ToString(), bag_.DocumentEdit({*use, edit}));
             action.Info = KnownCodeActions::Get(KnownAction::ImportClass);
             action.kind = std::u16string(u"refactor");
@@ -298,7 +294,7 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
         return;
     // Written in another letter case than declared.
     const std::u16string fqn = php::codesense::parser::QualifiedNameExtension::ToFQNString(target);
-    CodeAction fix(fqn, bag_.DocumentEdit({NameEdit(*range, fqn)}));
+    CodeAction fix(fqn, bag_.DocumentEdit({protocol::TextEdit(*range, fqn)}));
     fix.IsPreferred = true;
     fix.kind = std::u16string(bag_.IsRequestingKind(u"source.fixAll") ? u"source.fixAll" : u"quickfix");
     bag_.Add(std::move(fix), nullptr, nullptr);

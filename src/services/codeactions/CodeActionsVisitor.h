@@ -86,7 +86,6 @@ private:
     void AddOrganizeUses();
     void AddDocBlock();
     void AddImportAll();
-    protocol::TextEdit NameEdit(const protocol::Range& range, std::u16string text) const;
 
     CodeActionsBag& bag_;
     php::syntax::Span lineSpan_;

@@ -381,8 +381,10 @@ TEST(CodeActionsVisitorTest, UseStatementsOnTheLines) {
          {"Remove Unused Uses [quickfix]", "Remove Unused Uses and Sort [quickfix]", "Sort Uses [quickfix]"},
          {"uses 111 at 46"}},
         // Two statements, both used: sorting alone.
-        {u"<?php\nnamespace App;\n[[use Lib\\Foo;\nuse Lib\\Bar;]]\nnew Bar(); new Foo();\n", std::nullopt,
-         {"Sort Uses [quickfix]"}, {"uses 001 at 46"}},
+        {u"<?php\nnamespace App;\n[[use Lib\\Foo;\nuse Lib\\Bar;]]\nnew Bar(); new Foo();\n",
+         std::nullopt,
+         {"Sort Uses [quickfix]"},
+         {"uses 001 at 46"}},
         // One statement, used: nothing to offer.
         {u"<?php\nnamespace App;\nuse Lib\\Bar;$0\nnew Bar();\n", std::nullopt, {}, {"uses 000 at 33"}},
         {u"<?php\nnamespace App;\nuse Lib\\Foo;$0\nnew Bar();\n",
