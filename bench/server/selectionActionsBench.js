@@ -1,9 +1,10 @@
 'use strict';
 // The selection's code actions through the real client, warm on the Laravel
 // framework's folder, on Illuminate/Database/Query/Builder.php and the 20
-// largest files: "textDocument/codeAction" at the first class heading, at the
-// first non-public property and over an assignment statement (names,
-// accessors, constructor, doc block, extraction), with the server's 250 ms
+// largest files: "textDocument/codeAction" on the first use statements, at
+// the first class heading, at the first non-public property and over an
+// assignment statement (organise uses, names, accessors, constructor, doc
+// block, extraction), with the server's 250 ms
 // wait subtracted; then, for each command those answers offer, the time from
 // "workspace/executeCommand" to the edit request the server sends. Medians
 // and 95th percentiles over QV_BENCH_TRIALS warm trials per file (3 by
@@ -22,12 +23,16 @@ const ROOT = '/usr/share/php/Illuminate';
 const FEATURES = ['quorvale/loadStatus', 'workspace/applySnippet', 'workspace/applyExtractMethod',
     'vantorix.implementOverrides'];
 
-// The requested ranges of a text: a class heading, a non-public property,
-// and an assignment statement in the middle of the file selected whole.
+// The requested ranges of a text: two use statements, a class heading, a
+// non-public property, and an assignment statement in the middle of the file
+// selected whole.
 function ranges(text) {
     const lines = text.split('\n');
     const found = [];
     const line = (re, from = 0) => lines.findIndex((l, i) => i >= from && re.test(l));
+    // The first use statement and the line after it: the organise-uses commands.
+    const use = line(/^use [\w\\]+( as \w+)?;/);
+    if (use >= 0) found.push({ start: { line: use, character: 0 }, end: { line: use + 1, character: 0 } });
     const heading = line(/^\s*(abstract |final |readonly )*class \w+/);
     if (heading >= 0) found.push({ start: { line: heading, character: 0 }, end: { line: heading, character: 0 } });
     const property = line(/^\s+(private|protected)( static)?( \??[\w\\|]+)? \$\w+/);

@@ -111,6 +111,8 @@ void AddDoubles(CodeActionsRequest& request, Offers& offers) {
     };
 }
 
+using Only = std::optional<std::vector<std::u16string>>;
+
 struct Outcome {
     std::vector<std::string> Titles;
     std::vector<std::string> Calls;
@@ -148,12 +150,24 @@ std::vector<std::string> CallsOf(const Outcome& outcome, const std::string& pref
             calls.push_back(call);
     return calls;
 }
+/// A fixture, the request's only list and the one offer expected of a
+/// command double ("" for none).
+struct CallRow {
+    const char16_t* Code;
+    Only Requested;
+    const char* Call;
+};
+Outcome Resolve(const CallRow& row) {
+    Document document;
+    const Marked marked = Mark(row.Code);
+    document.Open(marked.Code);
+    return Resolve(document, marked, [&](CodeActionsRequest& r) { r.Only = row.Requested; });
+}
+
 /// One expected call, or none for "".
 std::vector<std::string> Expected(const char* call) {
     return *call ? std::vector<std::string>{call} : std::vector<std::string>{};
 }
-
-using Only = std::optional<std::vector<std::u16string>>;
 
 TEST(CodeActionsVisitorTest, NamesUnderTheSelection) {
     struct Row {
@@ -260,12 +274,7 @@ TEST(CodeActionsVisitorTest, ImportAllInsertsEachUseOnce) {
 }
 
 TEST(CodeActionsVisitorTest, PropertiesOfferedForAccessors) {
-    struct Row {
-        const char16_t* Code;
-        Only Requested;
-        const char* Call; // "" for none
-    };
-    const Row rows[] = {
+    const CallRow rows[] = {
         {u"<?php\nclass A {\n    private int $count$0;\n}\n", std::nullopt, "accessors count"},
         {u"<?php\nclass A {\n    protected $a$0, $b;\n}\n", std::nullopt, "accessors a,b"},
         {u"<?php\nclass A {\n    public $a$0;\n}\n", std::nullopt, ""},
@@ -279,11 +288,8 @@ TEST(CodeActionsVisitorTest, PropertiesOfferedForAccessors) {
         {u"<?php\nclass A {\n    private int $count$0;\n}\n", std::vector<std::u16string>{u"refactor.rewrite"},
          "accessors count"},
     };
-    for (const Row& row : rows) {
-        Document document;
-        const Marked marked = Mark(row.Code);
-        document.Open(marked.Code);
-        const Outcome outcome = Resolve(document, marked, [&](CodeActionsRequest& r) { r.Only = row.Requested; });
+    for (const CallRow& row : rows) {
+        const Outcome outcome = Resolve(row);
         EXPECT_EQ(CallsOf(outcome, "accessors"), Expected(row.Call)) << U8(row.Code);
         const bool offered =
             std::find(outcome.Titles.begin(), outcome.Titles.end(), "Add accessors [refactor]") != outcome.Titles.end();
@@ -342,12 +348,7 @@ TEST(CodeActionsVisitorTest, TypeHeadingsOfferConstructorOverridesAndDocBlock) {
 }
 
 TEST(CodeActionsVisitorTest, DocBlockTargets) {
-    struct Row {
-        const char16_t* Code;
-        Only Requested;
-        const char* Call; // "" for none
-    };
-    const Row rows[] = {
+    const CallRow rows[] = {
         {u"<?php\nfunction $0f() {}\n", std::nullopt, "docblock 6:21"},
         {u"<?php\n/** F. */\nfunction $0f() {}\n", std::nullopt, ""},
         // Inside the body: no heading.
@@ -357,13 +358,8 @@ TEST(CodeActionsVisitorTest, DocBlockTargets) {
         // Offered whatever kinds are asked for.
         {u"<?php\nfunction $0f() {}\n", std::vector<std::u16string>{u"quickfix"}, "docblock 6:21"},
     };
-    for (const Row& row : rows) {
-        Document document;
-        const Marked marked = Mark(row.Code);
-        document.Open(marked.Code);
-        const Outcome outcome = Resolve(document, marked, [&](CodeActionsRequest& r) { r.Only = row.Requested; });
-        EXPECT_EQ(CallsOf(outcome, "docblock"), Expected(row.Call)) << U8(row.Code);
-    }
+    for (const CallRow& row : rows)
+        EXPECT_EQ(CallsOf(Resolve(row), "docblock"), Expected(row.Call)) << U8(row.Code);
 }
 
 TEST(CodeActionsVisitorTest, UseStatementsOnTheLines) {
