@@ -234,9 +234,13 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
     const std::u16string base(name.Name().View());
 
     // An alias that already stands for the name: writing the alias is enough.
+    // One that stands for another name keeps the simple name taken: PHP
+    // refuses a second import of it ("the name is already in use").
+    bool aliasTaken = false;
     if (const php::syntax::AliasTable* aliases = naming.Aliases()) {
         auto alias = aliases->find(php::syntax::Alias(name.Name(), kind));
-        if (alias != aliases->end() && alias->second.WithFullyQualified(false) == plain) {
+        aliasTaken = alias != aliases->end();
+        if (aliasTaken && alias->second.WithFullyQualified(false) == plain) {
             protocol::TextEdit edit = protocol::TextEdit(*range, base);
             CodeAction action(base, bag_.DocumentEdit({edit}));
             action.kind = std::u16string(u"refactor");
@@ -250,7 +254,8 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
         const auto& only = request.Only;
         if (only && !only->empty() && !bag_.IsRequestingKind(u"refactor"))
             return;
-        if (CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), plain, kind))
+        if (aliasTaken ||
+            CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), plain, kind))
             return;
         std::optional<protocol::TextEdit> use = CodeActionsHelper::UseStatementEdit(
             bag_.Mapping(), request.Tokens.get(), span.Start(), plain, kind, request.SortUsesFlags);
@@ -279,7 +284,7 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
     // An import of a name the file declares itself, or of a simple name it
     // declares in this namespace, makes PHP refuse the file ("name is
     // already in use").
-    if (OffersRefactorings() && !utils::NodeUtils::ContainsClass(bag_.File(), target) &&
+    if (OffersRefactorings() && !aliasTaken && !utils::NodeUtils::ContainsClass(bag_.File(), target) &&
         !CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), target, kind))
         if (std::optional<protocol::TextEdit> use = CodeActionsHelper::UseStatementEdit(
                 bag_.Mapping(), request.Tokens.get(), span.Start(), target, AliasKind::Type, request.SortUsesFlags)) {

@@ -228,6 +228,13 @@ TEST(CodeActionsVisitorTest, NamesUnderTheSelection) {
         // import ("name is already in use").
         {u"<?php\nnamespace App;\nclass Foo {}\n$x = new [[\\Lib\\Foo]]();\n", std::nullopt, {}},
         {u"<?php\nnamespace App;\nfunction helper() {}\n$x = [[\\Lib\\helper]]();\n", std::nullopt, {}},
+        // An alias of that simple name for another class or function: a
+        // second import of the name is refused the same way.
+        {u"<?php\nnamespace App;\nuse Other\\Foo;\n$x = new [[\\Lib\\Foo]]();\n", std::nullopt, {}},
+        {u"<?php\nnamespace App;\nuse Other\\foo as FOO;\n$x = new [[\\lib\\foo]]();\n",
+         std::nullopt,
+         {"*\\Lib\\Foo [quickfix]"}},
+        {u"<?php\nnamespace App;\nuse function Other\\helper;\n$x = [[\\Lib\\helper]]();\n", std::nullopt, {}},
     };
     for (const Row& row : rows) {
         Document document;
