@@ -7,8 +7,9 @@
 // requests are sent one after another, then the edit is undone. Per context:
 // median and 95th percentile of the client-measured latency, the median item
 // count, JSON bytes per item; the 95th percentile of resolving one item per
-// position; the server's resident memory after the warm-up and after all
-// requests.
+// position; the server's resident memory after the warm-up and after 2,000,
+// 5,000 and 10,000 requests. Each figure is printed beside its goal and the
+// figure measured before the list was written in one pass (where measured).
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/completionBench.js
 // Goal: p95 <= 20 ms in every context with the complete list; resolve p95 <= 5 ms;
 // at most 100 JSON bytes per item; no memory growth.
@@ -19,6 +20,17 @@ const { ms, percentile, phpFiles } = require('./benchSupport');
 const ROOT = '/usr/share/php/Illuminate';
 const POSITIONS = Number(process.env.QV_POSITIONS || 200);
 const REPEAT = 5;
+
+// Goals, and the figures this benchmark gave before the list was written in
+// one pass (p50/p95 ms, items, JSON bytes per item; only the contexts then
+// recorded): the bytes were 139-209 per item in every context.
+const GOAL = { p95: 20, bytes: 100, resolveP95: 5 };
+const PREVIOUS = {
+    'new ': [17.9, 26.4, 1497, '139-209'], 'str_': [35.0, 49.4, 8303, '139-209'],
+    'statement start': [40.3, 52.0, 8302, '139-209'], 'use ': [17.4, 20.0, '-', '139-209'],
+};
+const PREVIOUS_MEMORY = '141 MiB at 0, 168 MiB at 10,702 requests';
+const CHECKPOINTS = [2000, 5000, 10000];
 
 const CONTEXTS = [
     { name: '$this->', text: '$this->', trigger: '>' },
@@ -89,7 +101,13 @@ async function main() {
                 { textDocument: { uri }, position: { line: place.line, character: 0 }, context: { triggerKind: 1 } });
         }
         const before = residentMiB(session.child.pid);
+        const curve = [[0, before]];
         let requests = 0;
+        // The resident memory each time the requests pass a checkpoint.
+        const counted = () => {
+            ++requests;
+            if (CHECKPOINTS.includes(requests)) curve.push([requests, residentMiB(session.child.pid)]);
+        };
         const resolveTimes = [];
         for (const context of CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT)) {
             const times = [];
@@ -122,7 +140,7 @@ async function main() {
                     const start = process.hrtime.bigint();
                     list = await session.connection.sendRequest('textDocument/completion', params);
                     times.push(ms(start));
-                    ++requests;
+                    counted();
                 }
                 const items = list ? list.items.length : 0;
                 counts.push(items);
@@ -132,20 +150,27 @@ async function main() {
                     const start = process.hrtime.bigint();
                     await session.connection.sendRequest('completionItem/resolve', item);
                     resolveTimes.push(ms(start));
-                    ++requests;
+                    counted();
                 }
                 session.change(uri, ++version, [undo]);
                 opened.set(uri, version);
             }
+            const previous = PREVIOUS[context.name];
+            const was = previous ? ` (before ${previous[0]}/${previous[1]} ms, ${previous[2]} items, ` +
+                `${previous[3]} bytes)` : '';
             console.log(`${context.name.padEnd(20)} ${times.length} requests, median ${percentile(times, 50).toFixed(2)} ms, ` +
-                `p95 ${percentile(times, 95).toFixed(2)} ms, items median ${percentile(counts, 50)} ` +
-                `(max ${Math.max(...counts)}), ${percentile(bytes, 50).toFixed(1)} JSON bytes per item`);
+                `p95 ${percentile(times, 95).toFixed(2)} ms (goal <= ${GOAL.p95}), items median ${percentile(counts, 50)} ` +
+                `(max ${Math.max(...counts)}), ${percentile(bytes, 50).toFixed(1)} JSON bytes per item ` +
+                `(goal <= ${GOAL.bytes})${was}`);
         }
         console.log(`completionItem/resolve: ${resolveTimes.length} requests, median ` +
-            `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms`);
+            `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms ` +
+            `(goal <= ${GOAL.resolveP95})`);
         const after = residentMiB(session.child.pid);
-        console.log(`resident memory: ${before.toFixed(1)} MiB after the warm-up, ${after.toFixed(1)} MiB after ` +
-            `${requests} requests (${(after / before).toFixed(3)} of it)`);
+        if (curve.at(-1)[0] !== requests) curve.push([requests, after]);
+        console.log(`resident memory (goal: no growth; before ${PREVIOUS_MEMORY}): ` +
+            curve.map(([n, mib]) => `${mib.toFixed(1)} MiB at ${n}`).join(', ') +
+            ` requests (${(after / before).toFixed(3)} of the first)`);
         await session.shutdown();
     } finally {
         session.dispose();

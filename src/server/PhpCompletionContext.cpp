@@ -12,6 +12,7 @@
 #include "services/Resources.h"
 #include "services/UseStatementEdit.h"
 #include "services/codeactions/CodeActionsHelper.h"
+#include "support/JsonWriter.h"
 #include "syntax/NamingContext.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/lexer/TokensBuffer.h"
@@ -33,7 +34,8 @@ using lsp::utils::CompletionUtils;
 using syntax::AliasKind;
 using syntax::QualifiedName;
 
-constexpr int64_t GenerationLimit = int64_t{1} << 21; // the data stays an exact JSON number
+// Item numbers stay 32-bit; past the limit the numbering starts again at 0.
+constexpr int64_t DataLimit = int64_t{1} << 31;
 
 std::u16string Formatted(std::u16string_view key, std::u16string_view value) {
     std::u16string text(lsp::utils::Resources::GetString(key));
@@ -105,12 +107,18 @@ const lsp::projection::ITextProjection* PhpCompletionContext::Projection() const
 }
 
 const codesense::parser::ICodeSenseNodeInfo& PhpCompletionContext::Inner() const {
+    if (!inner_)
+        throw InvalidOperationException("The completion context has no caret.");
+    return *inner_;
+}
+
+void PhpCompletionContext::SetContext(NodeInfo info) {
+    context_ = std::move(info);
+    // Found once: every item of a long list asks the caret's usage and name.
     const ICodeSenseNodeInfo* inner = context_.get();
     while (const auto* wrapped = dynamic_cast<const PhpCompletionContext*>(inner))
         inner = wrapped->context_.get();
-    if (!inner)
-        throw InvalidOperationException("The completion context has no caret.");
-    return *inner;
+    inner_ = inner;
 }
 
 int32_t PhpCompletionContext::DuplicityHandling() const {
@@ -147,8 +155,7 @@ void PhpCompletionContext::Resolve(const NodeInfo& info, const std::shared_ptr<c
 void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candidates, int32_t flags) {
     if (!info)
         throw ArgumentNullException("context");
-    context_ = info;
-    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    SetContext(info);
     completionFlags_ = flags;
     importMode_ = ImportModeOf(*options_, static_cast<int32_t>(info->Usage()));
 
@@ -182,12 +189,13 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
 }
 
 void PhpCompletionContext::ResolveBladeCompletionItems(syntax::Span span, std::vector<CompletionItem> items) {
-    context_.reset();
+    SetContext(nullptr);
     itemList_ = codesense::completion::NodeItemList2();
     items_.clear();
+    isWritten_ = false;
     importMode_ = 0;
     hasVariablePrefix_ = false;
-    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    BeginList(0);
     replaceRange_.reset();
     std::shared_ptr<text::snapshot::ITextSnap> snapshot = document_ ? document_->Snapshot() : nullptr;
     if (snapshot)
@@ -204,23 +212,43 @@ void PhpCompletionContext::ResolveBladeCompletionItems(syntax::Span span, std::v
         }
         items_.push_back(std::move(item));
     }
+    itemCount_ = items_.size();
 }
 
 void PhpCompletionContext::Clear() {
-    context_.reset();
+    SetContext(nullptr);
     document_.reset();
     project_ = nullptr;
     items_.clear();
+    isWritten_ = false;
+    itemCount_ = 0;
     importMode_ = 0;
     replaceRange_.reset();
     hasVariablePrefix_ = false;
-    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    BeginList(0);
     // The candidates of the last list go; the list object stays for reuse.
     itemList_ = codesense::completion::NodeItemList2();
 }
 
 int64_t PhpCompletionContext::ItemData(int32_t index) const noexcept {
-    return (generation_ << 32) | index;
+    return firstData_ + index;
+}
+
+void PhpCompletionContext::BeginList(std::size_t candidates) {
+    firstData_ = nextData_;
+    if (firstData_ + static_cast<int64_t>(candidates) >= DataLimit)
+        firstData_ = 0;
+    nextData_ = firstData_ + static_cast<int64_t>(candidates);
+}
+
+void PhpCompletionContext::TakeItems(lsp::protocol::CompletionList& list) {
+    if (isWritten_) {
+        list.Items.reset();
+        list.WrittenItems = written_;
+    } else {
+        list.Items = std::move(items_);
+        items_ = {};
+    }
 }
 
 void PhpCompletionContext::PopulateCompletionItems() {
@@ -228,9 +256,24 @@ void PhpCompletionContext::PopulateCompletionItems() {
     auto convert = usage == static_cast<int32_t>(NodeUsage::Use)      ? &CompletionUtils::GetNodeCompletion_Use
                    : usage == static_cast<int32_t>(NodeUsage::PhpDoc) ? &CompletionUtils::GetNodeCompletion_PHPDoc
                                                                       : &CompletionUtils::GetNodeCompletion;
-    items_ = {};
     const std::vector<NodeItem>& candidates = itemList_.Items();
-    items_.reserve(candidates.size());
+    BeginList(candidates.size());
+    items_ = {};
+    itemCount_ = 0;
+    isWritten_ = !keepItems_;
+    // A list of thousands of items is written once, into a buffer kept for
+    // the next list, rather than kept as item objects: their building,
+    // freeing and the fresh pages they take cost more than the producers.
+    std::optional<lsp::jsonrpc::JsonWriter> writer;
+    if (isWritten_) {
+        if (!written_ || written_.use_count() > 1)
+            written_ = std::make_shared<std::string>();
+        written_->clear();
+        writer.emplace(*written_);
+        writer->WriteStartArray();
+    } else {
+        items_.reserve(candidates.size());
+    }
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         CompletionItem item = convert(candidates[i], *this, true);
         if (item.Kind == lsp::protocol::CompletionItemKind{0})
@@ -240,8 +283,14 @@ void PhpCompletionContext::PopulateCompletionItems() {
             item.TextEdit->NewText == item.Label)
             item.TextEdit.reset();
         item.data = ItemData(static_cast<int32_t>(i));
-        items_.push_back(std::move(item));
+        ++itemCount_;
+        if (writer)
+            item.Serialize(*writer);
+        else
+            items_.push_back(std::move(item));
     }
+    if (writer)
+        writer->WriteEndArray();
 }
 
 void PhpCompletionContext::Qualify(CompletionItem& item, const QualifiedName& name) {
@@ -268,10 +317,9 @@ bool PhpCompletionContext::ClashesWithFileDeclaration(const QualifiedName& name,
 PhpCompletionContext::CompletionItem PhpCompletionContext::GetFullCompletionItem(const CompletionItem& original) const {
     if (!original.data || !context_)
         return original;
-    const int64_t generation = *original.data >> 32;
-    const int64_t index = *original.data & 0xFFFFFFFF;
+    const int64_t index = *original.data - firstData_;
     // An item of an older list names a candidate of that list, not of this one.
-    if (generation != generation_ || index >= static_cast<int64_t>(itemList_.Items().size()))
+    if (index < 0 || index >= static_cast<int64_t>(itemList_.Items().size()))
         return original;
     const NodeItem& candidate = itemList_.Items()[static_cast<std::size_t>(index)];
     CompletionItem item = original;
