@@ -251,46 +251,127 @@ void PhpCompletionContext::TakeItems(lsp::protocol::CompletionList& list) {
     }
 }
 
+namespace {
+
+using Converter = lsp::protocol::CompletionItem (*)(const NodeItem&, const lsp::utils::ICompletionItemContext&, bool);
+
+Converter ConverterOf(int32_t usage) {
+    return usage == static_cast<int32_t>(NodeUsage::Use)      ? &CompletionUtils::GetNodeCompletion_Use
+           : usage == static_cast<int32_t>(NodeUsage::PhpDoc) ? &CompletionUtils::GetNodeCompletion_PHPDoc
+                                                              : &CompletionUtils::GetNodeCompletion;
+}
+
+// The kinds of list whose written items are kept.
+constexpr std::size_t WrittenKinds = 4;
+
+} // namespace
+
+void PhpCompletionContext::DropDefaultEdit(CompletionItem& item) const {
+    // The list's defaults already write the label over the replace range.
+    if (item.TextEdit && replaceRange_ && item.TextEdit->Range == *replaceRange_ &&
+        item.TextEdit->NewText == item.Label)
+        item.TextEdit.reset();
+}
+
 void PhpCompletionContext::PopulateCompletionItems() {
     const int32_t usage = static_cast<int32_t>(Usage());
-    auto convert = usage == static_cast<int32_t>(NodeUsage::Use)      ? &CompletionUtils::GetNodeCompletion_Use
-                   : usage == static_cast<int32_t>(NodeUsage::PhpDoc) ? &CompletionUtils::GetNodeCompletion_PHPDoc
-                                                                      : &CompletionUtils::GetNodeCompletion;
     const std::vector<NodeItem>& candidates = itemList_.Items();
     BeginList(candidates.size());
     items_ = {};
     itemCount_ = 0;
     isWritten_ = !keepItems_;
+    if (!isWritten_) {
+        const Converter convert = ConverterOf(usage);
+        items_.reserve(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            CompletionItem item = convert(candidates[i], *this, true);
+            if (item.Kind == lsp::protocol::CompletionItemKind{0})
+                continue;
+            DropDefaultEdit(item);
+            item.data = ItemData(static_cast<int32_t>(i));
+            items_.push_back(std::move(item));
+        }
+        itemCount_ = items_.size();
+        return;
+    }
     // A list of thousands of items is written once, into a buffer kept for
     // the next list, rather than kept as item objects: their building,
     // freeing and the fresh pages they take cost more than the producers.
-    std::optional<lsp::jsonrpc::JsonWriter> writer;
-    if (isWritten_) {
-        if (!written_ || written_.use_count() > 1)
-            written_ = std::make_shared<std::string>();
-        written_->clear();
-        writer.emplace(*written_);
-        writer->WriteStartArray();
+    if (!written_ || written_.use_count() > 1)
+        written_ = std::make_shared<std::string>();
+    written_->clear();
+    lsp::jsonrpc::JsonWriter writer(*written_);
+    writer.WriteStartArray();
+    const ListKind kind{completionFlags_, usage, hasVariablePrefix_, platform_.get(), replaceRange_.has_value()};
+    auto found = std::find_if(writtenItems_.begin(), writtenItems_.end(),
+                              [&](const WrittenItems& items) { return items.Kind == kind; });
+    if (found == writtenItems_.end()) {
+        if (writtenItems_.size() >= WrittenKinds)
+            writtenItems_.erase(writtenItems_.begin());
+        writtenItems_.push_back(WrittenItems{kind, {}, 0});
     } else {
-        items_.reserve(candidates.size());
+        std::rotate(found, found + 1, writtenItems_.end());
     }
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        CompletionItem item = convert(candidates[i], *this, true);
-        if (item.Kind == lsp::protocol::CompletionItemKind{0})
-            continue;
-        // The list's defaults already write the label over the replace range.
-        if (item.TextEdit && replaceRange_ && item.TextEdit->Range == *replaceRange_ &&
-            item.TextEdit->NewText == item.Label)
-            item.TextEdit.reset();
-        item.data = ItemData(static_cast<int32_t>(i));
-        ++itemCount_;
-        if (writer)
-            item.Serialize(*writer);
-        else
-            items_.push_back(std::move(item));
+    writing_ = &writtenItems_.back();
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (WriteItem(i, writer))
+            ++itemCount_;
+    writer.WriteEndArray();
+}
+
+bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter& writer) {
+    const NodeItem& candidate = itemList_.Items()[index];
+    const int64_t data = ItemData(static_cast<int32_t>(index));
+    // The data goes last, so a kept item is its text up to the data.
+    auto writeWithData = [&](const std::string& json) {
+        itemScratch_.assign(json);
+        itemScratch_ += ",\"data\":";
+        itemScratch_ += std::to_string(data);
+        itemScratch_ += '}';
+        writer.WriteRawValue(itemScratch_);
+    };
+    auto& kept = writing_->Items;
+    const nodes::INode* node = candidate.Node.get();
+    if (auto found = kept.find(node); found != kept.end() && found->second.Node.lock().get() == node &&
+                                      found->second.CandidateFlags == candidate.Flags &&
+                                      found->second.Label.View() == candidate.Text.View()) {
+        if (found->second.Json.empty())
+            return false;
+        writeWithData(found->second.Json);
+        return true;
     }
-    if (writer)
-        writer->WriteEndArray();
+    CompletionItem item = ConverterOf(writing_->Kind.Usage)(candidate, *this, true);
+    const bool dropped = item.Kind == lsp::protocol::CompletionItemKind{0};
+    DropDefaultEdit(item);
+    // An item with a text of its own, or made for this caret's text, is
+    // written anew each time.
+    const bool keepable = !node->AsNodeWithCompletionText() && !item.TextEdit && !item.TextEditText &&
+                          !item._TextEditSuffix && !item.AdditionalTextEdits && !item.Command && !item.Documentation;
+    if (!keepable) {
+        if (dropped)
+            return false;
+        item.data = data;
+        item.Serialize(writer);
+        return true;
+    }
+    std::string json;
+    if (!dropped) {
+        lsp::jsonrpc::JsonWriter own(json);
+        item.Serialize(own);
+        json.pop_back(); // the closing brace, written after the data
+    }
+    // Declarations made for one request go with it: their entries with them,
+    // once the kept items have grown past the last pruning.
+    if (kept.size() >= writing_->PrunedAt * 2 + 1024) {
+        std::erase_if(kept, [](const auto& entry) { return entry.second.Node.expired(); });
+        writing_->PrunedAt = kept.size();
+    }
+    WrittenItem& entry = kept[node];
+    entry = WrittenItem{candidate.Node, candidate.Text, candidate.Flags, std::move(json)};
+    if (dropped)
+        return false;
+    writeWithData(entry.Json);
+    return true;
 }
 
 void PhpCompletionContext::Qualify(CompletionItem& item, const QualifiedName& name) {

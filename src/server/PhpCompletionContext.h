@@ -10,7 +10,9 @@
 #include "services/BladeFeature.h"
 #include "services/CompletionUtils.h"
 #include "services/NodeUtils.h"
+#include "text/SharedString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +23,10 @@
 
 namespace quorvale::php::nodes::project {
 class IProject;
+}
+
+namespace quorvale::languageserver::jsonrpc {
+class JsonWriter;
 }
 
 namespace quorvale::php::languageserver {
@@ -128,6 +134,12 @@ private:
     /// Sets the caret context and the innermost one, which every item asks.
     void SetContext(NodeInfo info);
     void PopulateCompletionItems();
+    /// Removes an edit that only writes the label over the list's range.
+    void DropDefaultEdit(CompletionItem& item) const;
+    /// Writes the item of candidate `index` into the list: as written
+    /// before for the same declaration in the same kind of list, else
+    /// converted; false when the candidate gives no item.
+    bool WriteItem(std::size_t index, quorvale::languageserver::jsonrpc::JsonWriter& writer);
     /// Numbers the items of a new list after those of the last one.
     void BeginList(std::size_t candidates);
     /// The item written with its namespace, as `(auto FQN)`.
@@ -158,6 +170,33 @@ private:
     mutable std::unordered_map<const nodes::INode*, std::pair<std::weak_ptr<const nodes::INode>, std::u16string>>
         signatures_;
     mutable std::size_t prunedAt_ = 0;
+    /// What every item of a list depends on besides its candidate.
+    struct ListKind {
+        int32_t Flags = 0;
+        int32_t Usage = 0;
+        bool VariablePrefix = false;
+        const void* Platform = nullptr;
+        bool HasRange = false;
+        bool operator==(const ListKind&) const = default;
+    };
+    /// An item as written without its data (an empty text: no item), kept
+    /// while its declaration lives.
+    struct WrittenItem {
+        std::weak_ptr<const nodes::INode> Node;
+        text::SharedString Label;
+        uint8_t CandidateFlags = 0;
+        std::string Json;
+    };
+    struct WrittenItems {
+        ListKind Kind;
+        std::unordered_map<const nodes::INode*, WrittenItem> Items;
+        std::size_t PrunedAt = 0;
+    };
+    /// The items of the last few kinds of list, the newest last: a list of
+    /// thousands of library declarations is written once while it recurs.
+    std::vector<WrittenItems> writtenItems_;
+    WrittenItems* writing_ = nullptr;
+    std::string itemScratch_;
     /// An item's data is `firstData_` plus its candidate's index; the next
     /// list starts where this one ends, so a number names one item of one
     /// list and an older list's item falls outside the newer list's range.

@@ -192,6 +192,31 @@ TEST_F(CompletionContextTest, AnAnswerKeepsItsItemsWhileTheNextListIsWritten) {
     EXPECT_EQ(Writing::Serialize(held), written);
 }
 
+// Items of library declarations are written once per kind of list and
+// written again from what was kept: a list of another kind (here other
+// flags) writes its own, and a repeated list differs only in its data.
+TEST_F(CompletionContextTest, AListWrittenAgainFollowsTheKindOfItsRequest) {
+    Open("<?php\nfunction f() { str_con$0 }\n");
+    const struct {
+        int32_t flags;
+        const char* detail;
+    } rows[] = {{0x1F1, "(string $haystack, string $needle): bool"}, {0x1D1, "-"}, {0x1F1, "(string $haystack, string $needle): bool"}};
+    std::vector<std::string> lists;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flags);
+        s_.server.Options().CompletionFlags = row.flags;
+        CompletionList list = CompleteAll();
+        const CompletionItem* item = Labelled(list, u"str_contains");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(Detail(*item), row.detail);
+        for (CompletionItem& each : *list.Items)
+            each.data.reset();
+        lists.push_back(Writing::Serialize(list));
+    }
+    EXPECT_NE(lists[0], lists[1]);
+    EXPECT_EQ(lists[0], lists[2]);
+}
+
 TEST_F(CompletionContextTest, TemplatesCompletePhpInTheirPiecesAndUnopenedDocumentsNothing) {
     s_.Open("file:///work/app/view.blade.php", "<div>{{ $x-> }}</div>");
     lsp::protocol::CompletionParams params;
