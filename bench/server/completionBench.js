@@ -30,7 +30,10 @@ const PREVIOUS = {
     'statement start': [40.3, 52.0, 8302, '139-209'], 'use ': [17.4, 20.0, '-', '139-209'],
 };
 const PREVIOUS_MEMORY = '141 MiB at 0, 168 MiB at 10,702 requests';
-const CHECKPOINTS = [2000, 5000, 10000];
+// QV_PASSES=2 asks every context again: memory that rises in the first pass
+// and stays in the second has settled, memory that rises in both grows.
+const PASSES = Number(process.env.QV_PASSES || 1);
+const CHECKPOINTS = [2000, 5000, 10000, 15000, 20000];
 
 const CONTEXTS = [
     { name: '$this->', text: '$this->', trigger: '>' },
@@ -109,7 +112,8 @@ async function main() {
             if (CHECKPOINTS.includes(requests)) curve.push([requests, residentMiB(session.child.pid)]);
         };
         const resolveTimes = [];
-        for (const context of CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT)) {
+        const asked = CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT);
+        for (const context of Array.from({ length: PASSES }, () => asked).flat()) {
             const times = [];
             const counts = [];
             const bytes = [];

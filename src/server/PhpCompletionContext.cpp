@@ -332,9 +332,8 @@ bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter
     };
     auto& kept = writing_->Items;
     const nodes::INode* node = candidate.Node.get();
-    if (auto found = kept.find(node); found != kept.end() && found->second.Node.lock().get() == node &&
-                                      found->second.CandidateFlags == candidate.Flags &&
-                                      found->second.Label.View() == candidate.Text.View()) {
+    if (auto found = kept.find(WrittenKey{node, candidate.Text.View(), candidate.Flags});
+        found != kept.end() && found->second.Node.lock().get() == node) {
         if (found->second.Json.empty())
             return false;
         writeWithData(found->second.Json);
@@ -366,11 +365,14 @@ bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter
         std::erase_if(kept, [](const auto& entry) { return entry.second.Node.expired(); });
         writing_->PrunedAt = kept.size();
     }
-    WrittenItem& entry = kept[node];
-    entry = WrittenItem{candidate.Node, candidate.Text, candidate.Flags, std::move(json)};
+    // The key views the label the entry keeps.
+    WrittenItem entry{candidate.Node, candidate.Text, std::move(json)};
+    const WrittenKey key{node, entry.Label.View(), candidate.Flags};
+    kept.erase(key);
+    const WrittenItem& added = kept.emplace(key, std::move(entry)).first->second;
     if (dropped)
         return false;
-    writeWithData(entry.Json);
+    writeWithData(added.Json);
     return true;
 }
 

@@ -179,17 +179,30 @@ private:
         bool HasRange = false;
         bool operator==(const ListKind&) const = default;
     };
+    /// A declaration under one label: a list may offer it twice, with and
+    /// without its namespace. The label views the text the entry holds.
+    struct WrittenKey {
+        const nodes::INode* Node = nullptr;
+        std::u16string_view Label;
+        uint8_t CandidateFlags = 0;
+        bool operator==(const WrittenKey&) const = default;
+    };
+    struct WrittenKeyHash {
+        std::size_t operator()(const WrittenKey& key) const noexcept {
+            return std::hash<const void*>()(key.Node) ^ (std::hash<std::u16string_view>()(key.Label) << 1) ^
+                   key.CandidateFlags;
+        }
+    };
     /// An item as written without its data (an empty text: no item), kept
     /// while its declaration lives.
     struct WrittenItem {
         std::weak_ptr<const nodes::INode> Node;
         text::SharedString Label;
-        uint8_t CandidateFlags = 0;
         std::string Json;
     };
     struct WrittenItems {
         ListKind Kind;
-        std::unordered_map<const nodes::INode*, WrittenItem> Items;
+        std::unordered_map<WrittenKey, WrittenItem, WrittenKeyHash> Items;
         std::size_t PrunedAt = 0;
     };
     /// The items of the last few kinds of list, the newest last: a list of
