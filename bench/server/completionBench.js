@@ -22,14 +22,17 @@ const POSITIONS = Number(process.env.QV_POSITIONS || 200);
 const REPEAT = 5;
 
 // Goals, and the figures this benchmark gave before the list was written in
-// one pass (p50/p95 ms, items, JSON bytes per item; only the contexts then
-// recorded): the bytes were 139-209 per item in every context.
+// one pass (p50/p95 ms, items, JSON bytes per item), measured on the same
+// machine just before.
 const GOAL = { p95: 20, bytes: 100, resolveP95: 5 };
 const PREVIOUS = {
-    'new ': [17.9, 26.4, 1497, '139-209'], 'str_': [35.0, 49.4, 8303, '139-209'],
-    'statement start': [40.3, 52.0, 8302, '139-209'], 'use ': [17.4, 20.0, '-', '139-209'],
+    '$this->': [0.40, 2.00, 18, 146.1], '$var->': [0.58, 3.80, 10, 132.0], 'Class::': [0.47, 4.70, 66, 166.1],
+    'new ': [15.32, 24.36, 1497, 170.0], 'Illuminate\\Support\\': [2.84, 8.89, 36, 138.6],
+    'str_': [33.70, 51.24, 8303, 140.0], 'statement start': [33.70, 45.91, 8302, 140.0], '$': [0.28, 1.98, 12, 74.3],
+    'use ': [10.54, 15.79, 1556, 209.3],
 };
-const PREVIOUS_MEMORY = '141 MiB at 0, 168 MiB at 10,702 requests';
+const PREVIOUS_RESOLVE_P95 = 1.92;
+const PREVIOUS_MEMORY = '190.3 MiB at 0, 206.6 at 2000, 228.6 at 5000, 234.6 at 10000 requests';
 // QV_PASSES=2 asks every context again: memory that rises in the first pass
 // and stays in the second has settled, memory that rises in both grows.
 const PASSES = Number(process.env.QV_PASSES || 1);
@@ -169,7 +172,7 @@ async function main() {
         }
         console.log(`completionItem/resolve: ${resolveTimes.length} requests, median ` +
             `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms ` +
-            `(goal <= ${GOAL.resolveP95})`);
+            `(goal <= ${GOAL.resolveP95}, before p95 ${PREVIOUS_RESOLVE_P95})`);
         const after = residentMiB(session.child.pid);
         if (curve.at(-1)[0] !== requests) curve.push([requests, after]);
         console.log(`resident memory (goal: no growth; before ${PREVIOUS_MEMORY}): ` +
