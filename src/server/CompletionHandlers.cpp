@@ -253,8 +253,7 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     }
     context.TakeItems(list);
     list.ItemDefaults->EditRange = context.ReplaceRange();
-    if (engine && list.Items && list.Items->size() < 1000 && context.HasContext() &&
-        context.ElementSpan().IsValid()) {
+    if (engine && list.Items && list.Items->size() < 1000 && context.HasContext() && context.ElementSpan().IsValid()) {
         // The engine reads the editor's text: the name's start there.
         const int32_t start = request.Offset - (request.Position - context.ElementSpan().Start());
         PhpLanguageServer* self = &server;

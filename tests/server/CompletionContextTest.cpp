@@ -200,7 +200,9 @@ TEST_F(CompletionContextTest, AListWrittenAgainFollowsTheKindOfItsRequest) {
     const struct {
         int32_t flags;
         const char* detail;
-    } rows[] = {{0x1F1, "(string $haystack, string $needle): bool"}, {0x1D1, "-"}, {0x1F1, "(string $haystack, string $needle): bool"}};
+    } rows[] = {{0x1F1, "(string $haystack, string $needle): bool"},
+                {0x1D1, "-"},
+                {0x1F1, "(string $haystack, string $needle): bool"}};
     std::vector<std::string> lists;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.flags);

@@ -151,8 +151,7 @@ protected:
     /// list travels as items written once, so only its wire form has them.
     static CompletionList Received(const CompletionList& answer) {
         std::string error;
-        std::optional<CompletionList> read =
-            Reading::Deserialize<CompletionList>(Writing::Serialize(answer), &error);
+        std::optional<CompletionList> read = Reading::Deserialize<CompletionList>(Writing::Serialize(answer), &error);
         EXPECT_TRUE(read) << error;
         return read.value_or(CompletionList());
     }
