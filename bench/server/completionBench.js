@@ -7,8 +7,9 @@
 // requests are sent one after another, then the edit is undone. Per context:
 // median and 95th percentile of the client-measured latency, the median item
 // count, JSON bytes per item; the 95th percentile of resolving one item per
-// position; the server's resident memory after the warm-up and after all
-// requests.
+// position; the server's resident memory after the warm-up and after 2,000,
+// 5,000 and 10,000 requests. Each figure is printed beside its goal and the
+// figure measured before the list was written in one pass (where measured).
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/completionBench.js
 // Goal: p95 <= 20 ms in every context with the complete list; resolve p95 <= 5 ms;
 // at most 100 JSON bytes per item; no memory growth.
@@ -19,6 +20,23 @@ const { ms, percentile, phpFiles } = require('./benchSupport');
 const ROOT = '/usr/share/php/Illuminate';
 const POSITIONS = Number(process.env.QV_POSITIONS || 200);
 const REPEAT = 5;
+
+// Goals, and the figures this benchmark gave before the list was written in
+// one pass (p50/p95 ms, items, JSON bytes per item), measured on the same
+// machine just before.
+const GOAL = { p95: 20, bytes: 100, resolveP95: 5 };
+const PREVIOUS = {
+    '$this->': [0.40, 2.00, 18, 146.1], '$var->': [0.58, 3.80, 10, 132.0], 'Class::': [0.47, 4.70, 66, 166.1],
+    'new ': [15.32, 24.36, 1497, 170.0], 'Illuminate\\Support\\': [2.84, 8.89, 36, 138.6],
+    'str_': [33.70, 51.24, 8303, 140.0], 'statement start': [33.70, 45.91, 8302, 140.0], '$': [0.28, 1.98, 12, 74.3],
+    'use ': [10.54, 15.79, 1556, 209.3],
+};
+const PREVIOUS_RESOLVE_P95 = 1.92;
+const PREVIOUS_MEMORY = '190.3 MiB at 0, 206.6 at 2000, 228.6 at 5000, 234.6 at 10000 requests';
+// QV_PASSES=2 asks every context again: memory that rises in the first pass
+// and stays in the second has settled, memory that rises in both grows.
+const PASSES = Number(process.env.QV_PASSES || 1);
+const CHECKPOINTS = [2000, 5000, 10000, 15000, 20000];
 
 const CONTEXTS = [
     { name: '$this->', text: '$this->', trigger: '>' },
@@ -89,9 +107,16 @@ async function main() {
                 { textDocument: { uri }, position: { line: place.line, character: 0 }, context: { triggerKind: 1 } });
         }
         const before = residentMiB(session.child.pid);
+        const curve = [[0, before]];
         let requests = 0;
+        // The resident memory each time the requests pass a checkpoint.
+        const counted = () => {
+            ++requests;
+            if (CHECKPOINTS.includes(requests)) curve.push([requests, residentMiB(session.child.pid)]);
+        };
         const resolveTimes = [];
-        for (const context of CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT)) {
+        const asked = CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT);
+        for (const context of Array.from({ length: PASSES }, () => asked).flat()) {
             const times = [];
             const counts = [];
             const bytes = [];
@@ -122,7 +147,7 @@ async function main() {
                     const start = process.hrtime.bigint();
                     list = await session.connection.sendRequest('textDocument/completion', params);
                     times.push(ms(start));
-                    ++requests;
+                    counted();
                 }
                 const items = list ? list.items.length : 0;
                 counts.push(items);
@@ -132,20 +157,27 @@ async function main() {
                     const start = process.hrtime.bigint();
                     await session.connection.sendRequest('completionItem/resolve', item);
                     resolveTimes.push(ms(start));
-                    ++requests;
+                    counted();
                 }
                 session.change(uri, ++version, [undo]);
                 opened.set(uri, version);
             }
+            const previous = PREVIOUS[context.name];
+            const was = previous ? ` (before ${previous[0]}/${previous[1]} ms, ${previous[2]} items, ` +
+                `${previous[3]} bytes)` : '';
             console.log(`${context.name.padEnd(20)} ${times.length} requests, median ${percentile(times, 50).toFixed(2)} ms, ` +
-                `p95 ${percentile(times, 95).toFixed(2)} ms, items median ${percentile(counts, 50)} ` +
-                `(max ${Math.max(...counts)}), ${percentile(bytes, 50).toFixed(1)} JSON bytes per item`);
+                `p95 ${percentile(times, 95).toFixed(2)} ms (goal <= ${GOAL.p95}), items median ${percentile(counts, 50)} ` +
+                `(max ${Math.max(...counts)}), ${percentile(bytes, 50).toFixed(1)} JSON bytes per item ` +
+                `(goal <= ${GOAL.bytes})${was}`);
         }
         console.log(`completionItem/resolve: ${resolveTimes.length} requests, median ` +
-            `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms`);
+            `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms ` +
+            `(goal <= ${GOAL.resolveP95}, before p95 ${PREVIOUS_RESOLVE_P95})`);
         const after = residentMiB(session.child.pid);
-        console.log(`resident memory: ${before.toFixed(1)} MiB after the warm-up, ${after.toFixed(1)} MiB after ` +
-            `${requests} requests (${(after / before).toFixed(3)} of it)`);
+        if (curve.at(-1)[0] !== requests) curve.push([requests, after]);
+        console.log(`resident memory (goal: no growth; before ${PREVIOUS_MEMORY}): ` +
+            curve.map(([n, mib]) => `${mib.toFixed(1)} MiB at ${n}`).join(', ') +
+            ` requests (${(after / before).toFixed(3)} of the first)`);
         await session.shutdown();
     } finally {
         session.dispose();

@@ -58,7 +58,7 @@ bool TryBladeCompletion(PhpLanguageServer& server, PhpTextDocument& document,
     const lsp::utils::BladeFeature::Document template_{path, projection.get()};
     if (!blade->TryResolveCompletion(context, template_, blade->SourcesOf(document.Project()), params.Position))
         return false;
-    list.Items = context.TakeItems();
+    context.TakeItems(list);
     list.ItemDefaults->EditRange = context.ReplaceRange();
     return true;
 }
@@ -240,6 +240,10 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
         request.TriggerCharacter = params.context->triggerCharacter->front();
     request.Flags = server.Options().CompletionFlags;
     context.BeginRequest(document, project, server.Environment());
+    // Only an engine that may pre-select one needs the items as objects.
+    std::shared_ptr<ipc::IQuillmindServer> engine =
+        server.Options().QuillmindPreSelect ? server.Completion().Engine() : nullptr;
+    context.KeepItems(engine != nullptr);
     if (!NodeUtils::ResolvePhpCompletion(target ? *target : context, request)) {
         // Where PHP has nothing to offer, a template's markup may.
         if (isTemplate && TryBladeCompletion(server, *document, projection, params, list))
@@ -247,17 +251,15 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
         context.Clear();
         return list;
     }
-    list.Items = context.TakeItems();
+    context.TakeItems(list);
     list.ItemDefaults->EditRange = context.ReplaceRange();
-    if (server.Options().QuillmindPreSelect && list.Items && list.Items->size() < 1000 && context.HasContext() &&
-        context.ElementSpan().IsValid())
-        if (std::shared_ptr<ipc::IQuillmindServer> engine = server.Completion().Engine()) {
-            // The engine reads the editor's text: the name's start there.
-            const int32_t start = request.Offset - (request.Position - context.ElementSpan().Start());
-            PhpLanguageServer* self = &server;
-            PreSelect(*engine, *list.Items, params.TextDocument.Uri.value_or(u""), start,
-                      [self](const std::exception& failure) { self->ReportException(failure); });
-        }
+    if (engine && list.Items && list.Items->size() < 1000 && context.HasContext() && context.ElementSpan().IsValid()) {
+        // The engine reads the editor's text: the name's start there.
+        const int32_t start = request.Offset - (request.Position - context.ElementSpan().Start());
+        PhpLanguageServer* self = &server;
+        PreSelect(*engine, *list.Items, params.TextDocument.Uri.value_or(u""), start,
+                  [self](const std::exception& failure) { self->ReportException(failure); });
+    }
     return list;
 }
 

@@ -12,6 +12,7 @@
 #include "services/Resources.h"
 #include "services/UseStatementEdit.h"
 #include "services/codeactions/CodeActionsHelper.h"
+#include "support/JsonWriter.h"
 #include "syntax/NamingContext.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/lexer/TokensBuffer.h"
@@ -33,7 +34,8 @@ using lsp::utils::CompletionUtils;
 using syntax::AliasKind;
 using syntax::QualifiedName;
 
-constexpr int64_t GenerationLimit = int64_t{1} << 21; // the data stays an exact JSON number
+// Item numbers stay 32-bit; past the limit the numbering starts again at 0.
+constexpr int64_t DataLimit = int64_t{1} << 31;
 
 std::u16string Formatted(std::u16string_view key, std::u16string_view value) {
     std::u16string text(lsp::utils::Resources::GetString(key));
@@ -105,12 +107,18 @@ const lsp::projection::ITextProjection* PhpCompletionContext::Projection() const
 }
 
 const codesense::parser::ICodeSenseNodeInfo& PhpCompletionContext::Inner() const {
+    if (!inner_)
+        throw InvalidOperationException("The completion context has no caret.");
+    return *inner_;
+}
+
+void PhpCompletionContext::SetContext(NodeInfo info) {
+    context_ = std::move(info);
+    // Found once: every item of a long list asks the caret's usage and name.
     const ICodeSenseNodeInfo* inner = context_.get();
     while (const auto* wrapped = dynamic_cast<const PhpCompletionContext*>(inner))
         inner = wrapped->context_.get();
-    if (!inner)
-        throw InvalidOperationException("The completion context has no caret.");
-    return *inner;
+    inner_ = inner;
 }
 
 int32_t PhpCompletionContext::DuplicityHandling() const {
@@ -147,8 +155,7 @@ void PhpCompletionContext::Resolve(const NodeInfo& info, const std::shared_ptr<c
 void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candidates, int32_t flags) {
     if (!info)
         throw ArgumentNullException("context");
-    context_ = info;
-    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    SetContext(info);
     completionFlags_ = flags;
     importMode_ = ImportModeOf(*options_, static_cast<int32_t>(info->Usage()));
 
@@ -182,12 +189,13 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
 }
 
 void PhpCompletionContext::ResolveBladeCompletionItems(syntax::Span span, std::vector<CompletionItem> items) {
-    context_.reset();
+    SetContext(nullptr);
     itemList_ = codesense::completion::NodeItemList2();
     items_.clear();
+    isWritten_ = false;
     importMode_ = 0;
     hasVariablePrefix_ = false;
-    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    BeginList(0);
     replaceRange_.reset();
     std::shared_ptr<text::snapshot::ITextSnap> snapshot = document_ ? document_->Snapshot() : nullptr;
     if (snapshot)
@@ -204,44 +212,168 @@ void PhpCompletionContext::ResolveBladeCompletionItems(syntax::Span span, std::v
         }
         items_.push_back(std::move(item));
     }
+    itemCount_ = items_.size();
 }
 
 void PhpCompletionContext::Clear() {
-    context_.reset();
+    SetContext(nullptr);
     document_.reset();
     project_ = nullptr;
     items_.clear();
+    isWritten_ = false;
+    itemCount_ = 0;
     importMode_ = 0;
     replaceRange_.reset();
     hasVariablePrefix_ = false;
-    generation_ = generation_ % (GenerationLimit - 1) + 1;
+    BeginList(0);
     // The candidates of the last list go; the list object stays for reuse.
     itemList_ = codesense::completion::NodeItemList2();
 }
 
 int64_t PhpCompletionContext::ItemData(int32_t index) const noexcept {
-    return (generation_ << 32) | index;
+    return firstData_ + index;
+}
+
+void PhpCompletionContext::BeginList(std::size_t candidates) {
+    firstData_ = nextData_;
+    if (firstData_ + static_cast<int64_t>(candidates) >= DataLimit)
+        firstData_ = 0;
+    nextData_ = firstData_ + static_cast<int64_t>(candidates);
+}
+
+void PhpCompletionContext::TakeItems(lsp::protocol::CompletionList& list) {
+    if (isWritten_) {
+        list.Items.reset();
+        list.WrittenItems = written_;
+    } else {
+        list.Items = std::move(items_);
+        items_ = {};
+    }
+}
+
+namespace {
+
+using Converter = lsp::protocol::CompletionItem (*)(const NodeItem&, const lsp::utils::ICompletionItemContext&, bool);
+
+Converter ConverterOf(int32_t usage) {
+    return usage == static_cast<int32_t>(NodeUsage::Use)      ? &CompletionUtils::GetNodeCompletion_Use
+           : usage == static_cast<int32_t>(NodeUsage::PhpDoc) ? &CompletionUtils::GetNodeCompletion_PHPDoc
+                                                              : &CompletionUtils::GetNodeCompletion;
+}
+
+// The kinds of list whose written items are kept.
+constexpr std::size_t WrittenKinds = 4;
+
+} // namespace
+
+void PhpCompletionContext::DropDefaultEdit(CompletionItem& item) const {
+    // The list's defaults already write the label over the replace range.
+    if (item.TextEdit && replaceRange_ && item.TextEdit->Range == *replaceRange_ &&
+        item.TextEdit->NewText == item.Label)
+        item.TextEdit.reset();
 }
 
 void PhpCompletionContext::PopulateCompletionItems() {
     const int32_t usage = static_cast<int32_t>(Usage());
-    auto convert = usage == static_cast<int32_t>(NodeUsage::Use)      ? &CompletionUtils::GetNodeCompletion_Use
-                   : usage == static_cast<int32_t>(NodeUsage::PhpDoc) ? &CompletionUtils::GetNodeCompletion_PHPDoc
-                                                                      : &CompletionUtils::GetNodeCompletion;
-    items_ = {};
     const std::vector<NodeItem>& candidates = itemList_.Items();
-    items_.reserve(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        CompletionItem item = convert(candidates[i], *this, true);
-        if (item.Kind == lsp::protocol::CompletionItemKind{0})
-            continue;
-        // The list's defaults already write the label over the replace range.
-        if (item.TextEdit && replaceRange_ && item.TextEdit->Range == *replaceRange_ &&
-            item.TextEdit->NewText == item.Label)
-            item.TextEdit.reset();
-        item.data = ItemData(static_cast<int32_t>(i));
-        items_.push_back(std::move(item));
+    BeginList(candidates.size());
+    items_ = {};
+    itemCount_ = 0;
+    isWritten_ = !keepItems_;
+    if (!isWritten_) {
+        const Converter convert = ConverterOf(usage);
+        items_.reserve(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            CompletionItem item = convert(candidates[i], *this, true);
+            if (item.Kind == lsp::protocol::CompletionItemKind{0})
+                continue;
+            DropDefaultEdit(item);
+            item.data = ItemData(static_cast<int32_t>(i));
+            items_.push_back(std::move(item));
+        }
+        itemCount_ = items_.size();
+        return;
     }
+    // A list of thousands of items is written once, into a buffer kept for
+    // the next list, rather than kept as item objects: their building,
+    // freeing and the fresh pages they take cost more than the producers.
+    if (!written_ || written_.use_count() > 1)
+        written_ = std::make_shared<std::string>();
+    written_->clear();
+    lsp::jsonrpc::JsonWriter writer(*written_);
+    writer.WriteStartArray();
+    const ListKind kind{completionFlags_, usage, hasVariablePrefix_, platform_.get(), replaceRange_.has_value()};
+    auto found = std::find_if(writtenItems_.begin(), writtenItems_.end(),
+                              [&](const WrittenItems& items) { return items.Kind == kind; });
+    if (found == writtenItems_.end()) {
+        if (writtenItems_.size() >= WrittenKinds)
+            writtenItems_.erase(writtenItems_.begin());
+        writtenItems_.push_back(WrittenItems{kind, {}, 0});
+    } else {
+        std::rotate(found, found + 1, writtenItems_.end());
+    }
+    writing_ = &writtenItems_.back();
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (WriteItem(i, writer))
+            ++itemCount_;
+    writer.WriteEndArray();
+}
+
+bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter& writer) {
+    const NodeItem& candidate = itemList_.Items()[index];
+    const int64_t data = ItemData(static_cast<int32_t>(index));
+    // The data goes last, so a kept item is its text up to the data.
+    auto writeWithData = [&](const std::string& json) {
+        itemScratch_.assign(json);
+        itemScratch_ += ",\"data\":";
+        itemScratch_ += std::to_string(data);
+        itemScratch_ += '}';
+        writer.WriteRawValue(itemScratch_);
+    };
+    auto& kept = writing_->Items;
+    const nodes::INode* node = candidate.Node.get();
+    if (auto found = kept.find(WrittenKey{node, candidate.Text.View(), candidate.Flags});
+        found != kept.end() && found->second.Node.lock().get() == node) {
+        if (found->second.Json.empty())
+            return false;
+        writeWithData(found->second.Json);
+        return true;
+    }
+    CompletionItem item = ConverterOf(writing_->Kind.Usage)(candidate, *this, true);
+    const bool dropped = item.Kind == lsp::protocol::CompletionItemKind{0};
+    DropDefaultEdit(item);
+    // An item with a text of its own, or made for this caret's text, is
+    // written anew each time.
+    const bool keepable = !node->AsNodeWithCompletionText() && !item.TextEdit && !item.TextEditText &&
+                          !item._TextEditSuffix && !item.AdditionalTextEdits && !item.Command && !item.Documentation;
+    if (!keepable) {
+        if (dropped)
+            return false;
+        item.data = data;
+        item.Serialize(writer);
+        return true;
+    }
+    std::string json;
+    if (!dropped) {
+        lsp::jsonrpc::JsonWriter own(json);
+        item.Serialize(own);
+        json.pop_back(); // the closing brace, written after the data
+    }
+    // Declarations made for one request go with it: their entries with them,
+    // once the kept items have grown past the last pruning.
+    if (kept.size() >= writing_->PrunedAt * 2 + 1024) {
+        std::erase_if(kept, [](const auto& entry) { return entry.second.Node.expired(); });
+        writing_->PrunedAt = kept.size();
+    }
+    // The key views the label the entry keeps.
+    WrittenItem entry{candidate.Node, candidate.Text, std::move(json)};
+    const WrittenKey key{node, entry.Label.View(), candidate.Flags};
+    kept.erase(key);
+    const WrittenItem& added = kept.emplace(key, std::move(entry)).first->second;
+    if (dropped)
+        return false;
+    writeWithData(added.Json);
+    return true;
 }
 
 void PhpCompletionContext::Qualify(CompletionItem& item, const QualifiedName& name) {
@@ -268,10 +400,9 @@ bool PhpCompletionContext::ClashesWithFileDeclaration(const QualifiedName& name,
 PhpCompletionContext::CompletionItem PhpCompletionContext::GetFullCompletionItem(const CompletionItem& original) const {
     if (!original.data || !context_)
         return original;
-    const int64_t generation = *original.data >> 32;
-    const int64_t index = *original.data & 0xFFFFFFFF;
+    const int64_t index = *original.data - firstData_;
     // An item of an older list names a candidate of that list, not of this one.
-    if (generation != generation_ || index >= static_cast<int64_t>(itemList_.Items().size()))
+    if (index < 0 || index >= static_cast<int64_t>(itemList_.Items().size()))
         return original;
     const NodeItem& candidate = itemList_.Items()[static_cast<std::size_t>(index)];
     CompletionItem item = original;

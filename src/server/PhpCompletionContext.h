@@ -6,10 +6,13 @@
 #include "codesense/completion/NodeItemList2.h"
 #include "codesense/parser/INodeInfo.h"
 #include "protocol/CompletionItem.h"
+#include "protocol/CompletionList.h"
 #include "services/BladeFeature.h"
 #include "services/CompletionUtils.h"
 #include "services/NodeUtils.h"
+#include "text/SharedString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +23,10 @@
 
 namespace quorvale::php::nodes::project {
 class IProject;
+}
+
+namespace quorvale::languageserver::jsonrpc {
+class JsonWriter;
 }
 
 namespace quorvale::php::languageserver {
@@ -72,10 +79,19 @@ public:
     /// list, or with an unknown index, comes back unchanged.
     CompletionItem GetFullCompletionItem(const CompletionItem& item) const;
 
+    /// Whether the next list keeps its items as objects (an editor that may
+    /// pre-select one); otherwise a PHP list is only written, once, as JSON.
+    void KeepItems(bool keep) noexcept { keepItems_ = keep; }
+    /// The items of the last list kept as objects (a Blade list, or a PHP
+    /// list with `KeepItems`).
     const std::vector<CompletionItem>& Items() const noexcept { return items_; }
-    /// The items of the last list, handed to its answer (resolve needs only
-    /// the candidates); the list is empty afterwards.
-    std::vector<CompletionItem> TakeItems() noexcept { return std::move(items_); }
+    /// The number of items of the last list, however it was kept.
+    std::size_t ItemCount() const noexcept { return itemCount_; }
+    /// Hands the last list to its answer: the kept items, or the JSON array
+    /// of a written list (resolve needs only the candidates). The context
+    /// writes its next list into the same buffer unless the answer still
+    /// holds it.
+    void TakeItems(quorvale::languageserver::protocol::CompletionList& list);
     const codesense::completion::NodeItemList2& ItemList() const noexcept { return itemList_; }
     int32_t ImportMode() const noexcept { return importMode_; }
     bool HasContext() const noexcept { return context_ != nullptr; }
@@ -115,7 +131,17 @@ public:
 private:
     /// The innermost caret context (a wrapped completion context is followed).
     const ICodeSenseNodeInfo& Inner() const;
+    /// Sets the caret context and the innermost one, which every item asks.
+    void SetContext(NodeInfo info);
     void PopulateCompletionItems();
+    /// Removes an edit that only writes the label over the list's range.
+    void DropDefaultEdit(CompletionItem& item) const;
+    /// Writes the item of candidate `index` into the list: as written
+    /// before for the same declaration in the same kind of list, else
+    /// converted; false when the candidate gives no item.
+    bool WriteItem(std::size_t index, quorvale::languageserver::jsonrpc::JsonWriter& writer);
+    /// Numbers the items of a new list after those of the last one.
+    void BeginList(std::size_t candidates);
     /// The item written with its namespace, as `(auto FQN)`.
     static void Qualify(CompletionItem& item, const syntax::QualifiedName& name);
     /// A declaration of the file in the caret's namespace that an import of
@@ -129,6 +155,12 @@ private:
     std::shared_ptr<const nodes::environments::IPhpEnvironment> platform_;
     codesense::completion::NodeItemList2 itemList_;
     std::vector<CompletionItem> items_;
+    /// The last PHP list as one JSON array, its capacity kept for the next.
+    std::shared_ptr<std::string> written_;
+    bool isWritten_ = false;
+    std::size_t itemCount_ = 0;
+    bool keepItems_ = false;
+    const ICodeSenseNodeInfo* inner_ = nullptr;
     int32_t importMode_ = 0;
     int32_t completionFlags_ = 0;
     bool hasVariablePrefix_ = false;
@@ -138,8 +170,51 @@ private:
     mutable std::unordered_map<const nodes::INode*, std::pair<std::weak_ptr<const nodes::INode>, std::u16string>>
         signatures_;
     mutable std::size_t prunedAt_ = 0;
-    /// Numbers the lists; an item's data carries its list's number.
-    int64_t generation_ = 0;
+    /// What every item of a list depends on besides its candidate.
+    struct ListKind {
+        int32_t Flags = 0;
+        int32_t Usage = 0;
+        bool VariablePrefix = false;
+        const void* Platform = nullptr;
+        bool HasRange = false;
+        bool operator==(const ListKind&) const = default;
+    };
+    /// A declaration under one label: a list may offer it twice, with and
+    /// without its namespace. The label views the text the entry holds.
+    struct WrittenKey {
+        const nodes::INode* Node = nullptr;
+        std::u16string_view Label;
+        uint8_t CandidateFlags = 0;
+        bool operator==(const WrittenKey&) const = default;
+    };
+    struct WrittenKeyHash {
+        std::size_t operator()(const WrittenKey& key) const noexcept {
+            return std::hash<const void*>()(key.Node) ^ (std::hash<std::u16string_view>()(key.Label) << 1) ^
+                   key.CandidateFlags;
+        }
+    };
+    /// An item as written without its data (an empty text: no item), kept
+    /// while its declaration lives.
+    struct WrittenItem {
+        std::weak_ptr<const nodes::INode> Node;
+        text::SharedString Label;
+        std::string Json;
+    };
+    struct WrittenItems {
+        ListKind Kind;
+        std::unordered_map<WrittenKey, WrittenItem, WrittenKeyHash> Items;
+        std::size_t PrunedAt = 0;
+    };
+    /// The items of the last few kinds of list, the newest last: a list of
+    /// thousands of library declarations is written once while it recurs.
+    std::vector<WrittenItems> writtenItems_;
+    WrittenItems* writing_ = nullptr;
+    std::string itemScratch_;
+    /// An item's data is `firstData_` plus its candidate's index; the next
+    /// list starts where this one ends, so a number names one item of one
+    /// list and an older list's item falls outside the newer list's range.
+    int64_t firstData_ = 0;
+    int64_t nextData_ = 0;
 };
 
 } // namespace quorvale::php::languageserver

@@ -82,6 +82,18 @@ bool HasCompletionText(const NodeItem& item, const ICompletionItemContext& conte
     return false;
 }
 
+// Whether the item inserts a snippet, decided as `HasCompletionText` decides
+// it but without building the text: a list defers every snippet to resolve,
+// and a class after "new" would look up its constructor for nothing.
+bool InsertsSnippet(const NodeItem& item, const ICompletionItemContext& context) {
+    const INode& node = *item.Node;
+    if (node.AsNodeWithCompletionText())
+        return false;
+    if (const auto* snippet = node.AsNodeWithSnippet(); snippet && !snippet->Snippet().View().empty())
+        return true;
+    return CompletionUtils::ShouldAddParentheses(node, context);
+}
+
 bool StartsWith(std::u16string_view text, char16_t c) { return !text.empty() && text.front() == c; }
 
 // A function shows its parameters and return type after the label; another
@@ -267,13 +279,10 @@ CompletionItem CompletionUtils::GetNodeCompletion(const NodeItem& node, const IC
         HandleDeprecated(item, node, context);
         return item;
     }
-    if (deferSnippet) {
-        CompletionText text;
-        if (HasCompletionText(node, context, text) && text.Format == InsertTextFormat::Snippet) {
-            item.InsertTextFormat = InsertTextFormat::Snippet;
-            HandleDeprecated(item, node, context);
-            return item;
-        }
+    if (deferSnippet && InsertsSnippet(node, context)) {
+        item.InsertTextFormat = InsertTextFormat::Snippet;
+        HandleDeprecated(item, node, context);
+        return item;
     }
     HandleCompletionText(item, node, context);
     HandleDeprecated(item, node, context);

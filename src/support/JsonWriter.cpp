@@ -202,6 +202,12 @@ void JsonWriter::WriteRawNumber(std::string_view jsonNumber) {
     needComma_ = true;
 }
 
+void JsonWriter::WriteRawValue(std::string_view json) {
+    BeforeValue();
+    out_ += json;
+    needComma_ = true;
+}
+
 void JsonWriter::WriteBooleanValue(bool value) {
     BeforeValue();
     out_ += value ? "true" : "false";

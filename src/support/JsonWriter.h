@@ -40,6 +40,9 @@ public:
     void WriteNullValue();
     /// A number already in JSON form (the text of a number token).
     void WriteRawNumber(std::string_view jsonNumber);
+    /// A complete value already written as compact JSON by another writer;
+    /// copied as it is.
+    void WriteRawValue(std::string_view json);
 
     void WriteString(JsonEncodedText name, std::u16string_view value) {
         WritePropertyName(name);

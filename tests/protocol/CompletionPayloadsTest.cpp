@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace quorvale::languageserver::jsonrpc;
 using namespace quorvale::languageserver::protocol;
 using quorvale::php::syntax::Name;
@@ -157,6 +159,11 @@ TEST(CompletionListTest, ListsDefaultsAndParams) {
     EXPECT_EQ(Writing::Serialize(list), R"({"isIncomplete":false,"itemDefaults":{"commitCharacters":["("],)"
                                         R"("editRange":)" +
                                             kR + R"(,"insertTextFormat":1}})");
+    // Items written before go out as written, in place of the item objects.
+    CompletionList written;
+    written.Items = std::vector<CompletionItem>(1);
+    written.WrittenItems = std::make_shared<const std::string>(R"([{"label":"a","data":7},{"label":"b"}])");
+    EXPECT_EQ(Writing::Serialize(written), R"({"isIncomplete":false,"items":[{"label":"a","data":7},{"label":"b"}]})");
 
     auto params = Reading::Deserialize<CompletionParams>(
         R"({"textDocument":{"uri":"file:///a"},"position":{"line":"3","character":4},)"

@@ -149,8 +149,8 @@ TEST_F(CompletionContextTest, AnItemOfAnOlderListOrUnknownComesBackUnchanged) {
     const CompletionList second = Complete({Declared(u"Lib\\BAR")});
     ASSERT_TRUE(Labelled(first, u"Foo") && Labelled(second, u"BAR"));
     const CompletionItem stale = *Labelled(first, u"Foo");
-    // The older item's index is that of "BAR" in the newer list.
-    ASSERT_EQ(stale.data.value() & 0xFFFFFFFF, Labelled(second, u"BAR")->data.value() & 0xFFFFFFFF);
+    // The older item stands where "BAR" stands in the newer list.
+    ASSERT_EQ(Labelled(first, u"Foo") - first.Items->data(), Labelled(second, u"BAR") - second.Items->data());
     std::optional<CompletionItem> resolved = Resolve(stale);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(Writing::Serialize(*resolved), Writing::Serialize(stale));
@@ -176,20 +176,63 @@ TEST_F(CompletionContextTest, AnItemOfAnOlderListOrUnknownComesBackUnchanged) {
 
 // A template completes PHP inside its pieces only; its markup asks the Blade
 // feature, which has nothing for a plain tag. An unopened document completes nothing.
+// A list goes to the wire as JSON written into a buffer the context reuses:
+// an answer still held keeps its own items while the next list is written.
+TEST_F(CompletionContextTest, AnAnswerKeepsItsItemsWhileTheNextListIsWritten) {
+    Open(std::string("<?php\nnamespace App {\nnew Fo$0;\n}") + Library);
+    lsp::protocol::CompletionParams params;
+    params.TextDocument.Uri = text::Utf8ToUtf16(Uri);
+    params.Position = caret_;
+    const CompletionList held = CompletionHandlers::HandleCompletion(s_.server, params);
+    ASSERT_TRUE(held.WrittenItems);
+    const std::string written = Writing::Serialize(held);
+    ASSERT_NE(written.find(R"("label":"Foo")"), std::string::npos) << written;
+    Open(std::string("<?php\nnamespace App {\nfunction f($alpha) { $$0 }\n}") + Library);
+    ASSERT_TRUE(Labelled(CompleteAll(), u"$alpha"));
+    EXPECT_EQ(Writing::Serialize(held), written);
+}
+
+// Items of library declarations are written once per kind of list and
+// written again from what was kept: a list of another kind (here other
+// flags) writes its own, and a repeated list differs only in its data.
+TEST_F(CompletionContextTest, AListWrittenAgainFollowsTheKindOfItsRequest) {
+    Open("<?php\nfunction f() { str_con$0 }\n");
+    const struct {
+        int32_t flags;
+        const char* detail;
+    } rows[] = {{0x1F1, "(string $haystack, string $needle): bool"},
+                {0x1D1, "-"},
+                {0x1F1, "(string $haystack, string $needle): bool"}};
+    std::vector<std::string> lists;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flags);
+        s_.server.Options().CompletionFlags = row.flags;
+        CompletionList list = CompleteAll();
+        const CompletionItem* item = Labelled(list, u"str_contains");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(Detail(*item), row.detail);
+        for (CompletionItem& each : *list.Items)
+            each.data.reset();
+        lists.push_back(Writing::Serialize(list));
+    }
+    EXPECT_NE(lists[0], lists[1]);
+    EXPECT_EQ(lists[0], lists[2]);
+}
+
 TEST_F(CompletionContextTest, TemplatesCompletePhpInTheirPiecesAndUnopenedDocumentsNothing) {
     s_.Open("file:///work/app/view.blade.php", "<div>{{ $x-> }}</div>");
     lsp::protocol::CompletionParams params;
     params.TextDocument.Uri = u"file:///work/app/view.blade.php";
     params.Position = lsp::protocol::Position(0, 13);
-    ASSERT_TRUE(CompletionHandlers::HandleCompletion(s_.server, params).Items);
+    ASSERT_TRUE(Received(CompletionHandlers::HandleCompletion(s_.server, params)).Items);
     EXPECT_TRUE(Context().HasContext());
     params.Position = lsp::protocol::Position(0, 2);
-    const CompletionList markup = CompletionHandlers::HandleCompletion(s_.server, params);
+    const CompletionList markup = Received(CompletionHandlers::HandleCompletion(s_.server, params));
     ASSERT_TRUE(markup.Items);
     EXPECT_TRUE(markup.Items->empty());
     EXPECT_FALSE(Context().HasContext());
     params.TextDocument.Uri = u"file:///work/app/none.php";
-    EXPECT_TRUE(CompletionHandlers::HandleCompletion(s_.server, params).Items->empty());
+    EXPECT_TRUE(Received(CompletionHandlers::HandleCompletion(s_.server, params)).Items->empty());
 }
 
 // Directives in markup: a snippet stays a snippet over the list's range, a
@@ -219,7 +262,8 @@ TEST_F(CompletionContextTest, ParenthesesAreLeftOutWhenTheyAlreadyFollow) {
     Open(std::string("<?php\nnamespace App {\nfo$0();\n}") + Library);
     const CompletionList list = Complete({Declared(u"Lib\\foo")});
     ASSERT_TRUE(Labelled(list, u"foo"));
-    EXPECT_EQ(Labelled(list, u"foo")->InsertTextFormat, lsp::protocol::InsertTextFormat::PlainText);
+    // No format of its own: the list's default, plain text.
+    EXPECT_NE(Labelled(list, u"foo")->InsertTextFormat, lsp::protocol::InsertTextFormat::Snippet);
     Open(std::string("<?php\nnamespace App {\nfo$0;\n}") + Library);
     const CompletionList again = Complete({Declared(u"Lib\\foo")});
     ASSERT_TRUE(Labelled(again, u"foo"));

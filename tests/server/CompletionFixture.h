@@ -37,6 +37,7 @@ using lsp::protocol::CompletionList;
 using lsp::utils::NodeUtils;
 using NodePtr = std::shared_ptr<const nodes::INode>;
 using Writing = lsp::jsonrpc::JsonSerializer<protocol::RpcContext::WriteInstance>;
+using Reading = lsp::jsonrpc::JsonSerializer<protocol::RpcContext::ReadInstance>;
 
 /// Hands the context the test's candidates instead of the producers'.
 class Supplying final : public NodeUtils::ICompletionTarget {
@@ -144,7 +145,15 @@ protected:
         params.context->triggerKind = static_cast<lsp::protocol::CompletionTriggerKind>(trigger);
         if (!character.empty())
             params.context->triggerCharacter = character;
-        return CompletionHandlers::HandleCompletion(s_.server, params, target);
+        return Received(CompletionHandlers::HandleCompletion(s_.server, params, target));
+    }
+    /// The list as the editor receives it: written, then read back. A long
+    /// list travels as items written once, so only its wire form has them.
+    static CompletionList Received(const CompletionList& answer) {
+        std::string error;
+        std::optional<CompletionList> read = Reading::Deserialize<CompletionList>(Writing::Serialize(answer), &error);
+        EXPECT_TRUE(read) << error;
+        return read.value_or(CompletionList());
     }
 
     PhpCompletionContext& Context() { return s_.server.Completion().Context(); }

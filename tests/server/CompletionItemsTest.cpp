@@ -151,7 +151,7 @@ TEST_F(CompletionItemsTest, LabelDetailsShowTheSignatureOrTheNamespaceByTheFlags
         const CompletionItem* item = Labelled(list, row.label);
         ASSERT_TRUE(item);
         EXPECT_EQ(Detail(*item), row.detail) << row.flags;
-        const bool namespaced = item->LabelDetails && item->LabelDetails->DescriptionNames();
+        const bool namespaced = item->LabelDetails && item->LabelDetails->Description == u"[Lib]";
         EXPECT_EQ(namespaced, row.namespaced) << row.flags;
     }
 }
