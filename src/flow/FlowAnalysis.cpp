@@ -249,14 +249,15 @@ bool CloseCycle(std::unique_ptr<RoutineAnalysis> entry, std::vector<std::unique_
 FlowAnalysis::FirstPassEnd FlowAnalysis::RunFirstPass(std::unique_ptr<RoutineAnalysis>& analysis,
                                                       const AnalysisChain& chain, bool isClosure) {
     bool needsSecondPass = false;
-    if (isClosure) {
+    const syntax::ast::LangElement* element = analysis->Routine->Element();
+    if (isClosure || chain.InCycle(element)) {
         // A closure is analysed again wherever its enclosing routine meets it,
-        // so it joins no cycle: what it met counts for the enclosing one.
+        // so it joins no cycle: what it met counts for the enclosing one. (A
+        // routine open on the chain is never entered twice; its pass fails.)
         if (!RoutineAnalysis::AnalyseRoutine(*analysis, chain, true, needsSecondPass))
             return FirstPassEnd::Failed;
         return needsSecondPass ? FirstPassEnd::Waiting : FirstPassEnd::Complete;
     }
-    const syntax::ast::LangElement* element = analysis->Routine->Element();
     chain.EnterCycles(element);
     bool done = false;
     try {
