@@ -18,6 +18,7 @@ class LangElement;
 namespace quorvale::php::controlflow::analysis {
 
 class IErrorSettingsSource;
+class IRoutine;
 class RoutineAnalysis;
 
 /// Belongs to the thread that runs the chain. Return-type queries see it
@@ -112,8 +113,12 @@ public:
     /// work was about to wait for another thread's routine while that thread
     /// waits for one of its own. The work gives up everything it holds and
     /// starts again, so that the other thread runs the whole cycle on its
-    /// chain and the result is the one of a single thread.
-    struct BackOff {};
+    /// chain and the result is the one of a single thread. It waits for
+    /// `Awaited` (the routine it was about to wait for) before it starts
+    /// again, so that it does not take back what it gave up first.
+    struct BackOff {
+        std::shared_ptr<const IRoutine> Awaited;
+    };
     /// Whether the chain's work backs off from a cycle of waits (else the
     /// routine waited for is answered as in progress).
     bool BacksOff() const noexcept { return backsOff_; }

@@ -187,7 +187,14 @@ bool SecondPasses(std::vector<std::unique_ptr<RoutineAnalysis>>& pending, const 
 
 /// The asking routine's second pass with its siblings' (`SiblingFirstPasses`).
 bool SecondPassesWithSiblings(RoutineAnalysis& asking, const AnalysisChain& chain, const std::stop_token& stop) {
-    auto siblings = SiblingFirstPasses(asking, chain, stop);
+    std::vector<std::unique_ptr<RoutineAnalysis>> siblings;
+    try {
+        siblings = SiblingFirstPasses(asking, chain, stop);
+    } catch (...) {
+        // It would wait for its second pass for ever.
+        RoutineAnalysis::Abandon(asking);
+        throw;
+    }
     bool completed = false;
     try {
         completed = RoutineAnalysis::Analyse2ndPass(asking, chain);
@@ -244,6 +251,17 @@ bool CloseCycle(std::unique_ptr<RoutineAnalysis> entry, std::vector<std::unique_
     return SecondPasses(siblings, chain) && completed;
 }
 
+/// Gives up the members of a cycle that will not be closed.
+void AbandonCycle(const syntax::ast::LangElement* entry, std::vector<std::unique_ptr<RoutineAnalysis>>& members,
+                  const AnalysisChain& chain) {
+    std::vector<const syntax::ast::LangElement*> elements{entry};
+    for (const auto& member : members)
+        if (member)
+            elements.push_back(member->Routine->Element());
+    chain.EndCycle(elements);
+    AbandonAll(members);
+}
+
 } // namespace
 
 FlowAnalysis::FirstPassEnd FlowAnalysis::RunFirstPass(std::unique_ptr<RoutineAnalysis>& analysis,
@@ -265,12 +283,12 @@ FlowAnalysis::FirstPassEnd FlowAnalysis::RunFirstPass(std::unique_ptr<RoutineAna
     } catch (...) {
         std::unique_ptr<RoutineAnalysis> none;
         auto members = chain.LeaveCycles(element, none, false);
-        AbandonAll(members);
+        AbandonCycle(element, members, chain);
         throw;
     }
     auto members = chain.LeaveCycles(element, analysis, done && needsSecondPass);
     if (!done) {
-        AbandonAll(members);
+        AbandonCycle(element, members, chain);
         return FirstPassEnd::Failed;
     }
     if (!analysis)
@@ -341,7 +359,7 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
             const RoutineWaits::Outcome outcome =
                 chain.Contains(routine->Element()) ? RoutineWaits::Outcome::Held : RoutineWaits::Await(*status, stop);
             if (outcome == RoutineWaits::Outcome::Cycle && chain.BacksOff())
-                throw AnalysisChain::BackOff{};
+                throw AnalysisChain::BackOff{routine};
             if (outcome != RoutineWaits::Outcome::Released) {
                 chain.SetFlag(AnalysisChain::NestedIncomplete);
                 return false;

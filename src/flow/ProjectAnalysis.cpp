@@ -336,7 +336,7 @@ struct ProjectAnalysis::FileRun {
                 if (outcome == RoutineWaits::Outcome::Released)
                     continue;
                 if (outcome == RoutineWaits::Outcome::Cycle && Chain.BacksOff())
-                    throw AnalysisChain::BackOff{};
+                    throw AnalysisChain::BackOff{routine};
             }
             // Results count only for the flags they were made under: a routine
             // typed on demand, or analysed while the project loaded, is analysed
@@ -379,8 +379,11 @@ void ProjectAnalysis::AnalyseNodeNoLock(const std::shared_ptr<const IFileInfo>& 
         try {
             AnalyseNodeOnce(node, tree, round < MaxBackOffs);
             return;
-        } catch (const AnalysisChain::BackOff&) {
+        } catch (const AnalysisChain::BackOff& backOff) {
             backOffs_.fetch_add(1, std::memory_order_relaxed);
+            // Holding nothing now, this waits like any other waiter.
+            if (backOff.Awaited && backOff.Awaited->Element())
+                RoutineWaits::Await(RoutineAnalysis::EnsureAnalysisStatus(*backOff.Awaited), closing_.get_token());
         }
     }
 }

@@ -69,23 +69,12 @@ function peakResidentBytes(pid) {
     return match ? Number(match[1]) * 1024 : NaN;
 }
 
-// WordPress runs only when QV_CORPUS_ANALYSIS is set: its classes call each
-// other's methods in cycles, and which routine of a cycle is analysed first
-// (the order in which the queue reaches the files, on one thread as well)
-// decides what the others see of it, so two runs can differ by a few
-// diagnostics in a few files and this comparison fails at random. It is to
-// run by default once a cycle's result no longer depends on where it was
-// entered. (Threads no longer matter: a routine another thread analyses is
-// waited for.)
-const RUN_ALL = Boolean(process.env.QV_CORPUS_ANALYSIS);
-const GATED = new Set(['/usr/share/wordpress']);
-
+// WordPress's classes call each other's methods in cycles: a cycle's result
+// does not depend on where it is entered (nor on which thread enters it), so
+// the server's totals equal the in-process run's whatever order the queue
+// reaches the files in.
 for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
     test(`the analysis of ${root} settles on the totals of an in-process run`, { timeout: 1500000 }, async (t) => {
-        if (GATED.has(root) && !RUN_ALL) {
-            t.skip('set QV_CORPUS_ANALYSIS=1: the result of a cycle of routines depends on where it is entered');
-            return;
-        }
         if (!fs.existsSync(root)) {
             if (process.env.CI === 'true') throw new Error(`${root} is not installed`);
             t.skip(`${root} is not installed`);

@@ -3,7 +3,10 @@
 // analysed stops the analysis between routines, publishing nothing after.
 #include "AnalysisDriverSupport.h"
 
+#include "FlowTestSupport.h"
+#include "flow/NodeFootPrint.h"
 #include "flow/ProjectAnalysis.h"
+#include "flow/RoutineAnalysis.h"
 #include "flow/RoutineWaits.h"
 #include "text/Utf.h"
 
@@ -160,6 +163,13 @@ std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vecto
     }
     if (backOffs)
         *backOffs += project->Analysis().BackOffs();
+    // A file that backed off gave up everything it held: no routine is left
+    // in progress for others to wait for.
+    for (const auto& [path, name] : {std::pair{u"/project/a.php", u"f"}, std::pair{u"/project/b.php", u"g"}}) {
+        const auto tree = NodeFootPrint::TreeOf(project->GetNode(path));
+        EXPECT_FALSE(tree && RoutineAnalysis::IsAnalysisPending(*RoutineNamed(*tree, name)))
+            << text::Utf16ToUtf8(name) << " stays in progress";
+    }
     auto published = Published(*project);
     project->Dispose();
     return published;
