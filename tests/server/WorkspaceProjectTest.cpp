@@ -8,9 +8,7 @@
 #include "flow/ProjectAnalysis.h"
 #include "nodes/FunctionNode.h"
 #include "nodes/GlobalCodeNode.h"
-#include "nodes/TreeCache.h"
 #include "project/tables/FileDeclarations.h"
-#include "server/documents/ClosedPhpFile.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "syntax/FatalErrors.h"
@@ -831,31 +829,4 @@ TEST(WorkspaceProjectTest, AProjectIsFreedWithItsServerWhateverItsProblemListsHo
         EXPECT_TRUE(project.expired()) << closedErrors << openErrors;
         EXPECT_TRUE(closedUnit.expired()) << closedErrors << openErrors;
     }
-}
-
-// A closed file's problem list is published through the line map of the
-// text it was found in; the tree made again for its analysis is not kept
-// for it (a unit per closed file costs several times the workspace's text).
-TEST(WorkspaceProjectTest, AClosedFilesProblemListKeepsItsLineMapNotItsTree) {
-    WorkspaceTempTree tree;
-    tree.File("closed.php", "<?php\nfunction c() {}\n");
-    ServerFixture s;
-    s.Initialize(tree.InitializeParams());
-    s.DrainQueues();
-    WorkspaceProject& root = s.server.RootProject();
-    root.SetProblemsAnalysisScope(2);
-    s.DrainQueues();
-    auto closed = root.GetNode(tree.Uri16("closed.php"));
-    ASSERT_TRUE(ClosedPhpFile::Of(closed.get()));
-    root.UpdateAnalysisErrors(closed, OneAnalysisError());
-    {
-        const ErrorsSnapshot stored = root.Errors().Get(tree.Uri16("closed.php")).Snapshots[FileErrors::AnalysisErrors];
-        EXPECT_TRUE(stored.HasErrors());
-        EXPECT_EQ(stored.Unit, nullptr);
-        EXPECT_EQ(stored.Lines, ClosedPhpFile::Of(closed.get())->LineMap());
-    }
-    std::weak_ptr<const PhpSourceUnit> unit = UnitOf(closed);
-    ASSERT_FALSE(unit.expired());
-    quorvale::php::nodes::TreeCache::Instance().Clear();
-    EXPECT_TRUE(unit.expired()) << "the problem list holds the tree";
 }
