@@ -30,9 +30,9 @@ void AnalysisChain::MeetOpen(const syntax::ast::LangElement* routine) const {
     current.Low = std::min(current.Low, met->second.Index);
 }
 
-std::vector<std::unique_ptr<RoutineAnalysis>>
-AnalysisChain::LeaveCycles(const syntax::ast::LangElement* routine, std::unique_ptr<RoutineAnalysis>& analysis,
-                           bool needsSecondPass) const {
+std::vector<std::unique_ptr<RoutineAnalysis>> AnalysisChain::LeaveCycles(const syntax::ast::LangElement* routine,
+                                                                         std::unique_ptr<RoutineAnalysis>& analysis,
+                                                                         bool needsSecondPass) const {
     std::vector<std::unique_ptr<RoutineAnalysis>> members;
     if (active_.empty() || active_.back() != routine)
         return members;

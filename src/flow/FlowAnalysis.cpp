@@ -140,9 +140,8 @@ void AbandonAll(std::vector<std::unique_ptr<RoutineAnalysis>>& analyses) {
 /// type that has none yet; gives those that wait for their second pass.
 /// The siblings' first passes come before the asking routine's second pass,
 /// so that sees what the siblings wrote to the object.
-std::vector<std::unique_ptr<RoutineAnalysis>> SiblingFirstPasses(const RoutineAnalysis& asking,
-                                                                 const AnalysisChain& chain,
-                                                                 const std::stop_token& stop) {
+std::vector<std::unique_ptr<RoutineAnalysis>>
+SiblingFirstPasses(const RoutineAnalysis& asking, const AnalysisChain& chain, const std::stop_token& stop) {
     std::vector<std::unique_ptr<RoutineAnalysis>> siblings;
     const int32_t version = asking.Tables ? asking.Tables->Version() : 0;
     const auto* member = dynamic_cast<const TypeMemberRoutine*>(asking.Routine.get());
@@ -295,8 +294,7 @@ FlowAnalysis::FirstPassEnd FlowAnalysis::RunFirstPass(std::unique_ptr<RoutineAna
         return FirstPassEnd::Deferred;
     if (members.empty())
         return needsSecondPass ? FirstPassEnd::Waiting : FirstPassEnd::Complete;
-    return CloseCycle(std::move(analysis), std::move(members), chain) ? FirstPassEnd::Complete
-                                                                      : FirstPassEnd::Failed;
+    return CloseCycle(std::move(analysis), std::move(members), chain) ? FirstPassEnd::Complete : FirstPassEnd::Failed;
 }
 
 bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,

@@ -138,8 +138,8 @@ std::vector<std::pair<std::u16string, std::u16string>> CycleFiles() {
             {u"/project/c.php", u"<?php\nclass C {}\n"}};
 }
 
-std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vector<std::u16string>& order,
-                                                                bool together, std::size_t* backOffs = nullptr) {
+std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vector<std::u16string>& order, bool together,
+                                                                std::size_t* backOffs = nullptr) {
     auto project = DriverProject::Create();
     project->idle = false;
     for (const auto& [path, code] : CycleFiles())

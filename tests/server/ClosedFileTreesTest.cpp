@@ -193,11 +193,12 @@ TEST(ClosedFileTreesTest, AProblemListKeepsTheLineMapNotTheTree) {
     w.s.DrainQueues();
     auto node = w.Node("closed.php");
     ASSERT_TRUE(Closed(node));
-    w.Project().UpdateAnalysisErrors(node, std::make_shared<const ErrorList>(ErrorList{
-                                               CommonError(LegacyErrorInfo::Get(syntax::FatalErrors::syntax_error),
-                                                           {6, 1}, {u"x"})}));
+    w.Project().UpdateAnalysisErrors(
+        node, std::make_shared<const ErrorList>(
+                  ErrorList{CommonError(LegacyErrorInfo::Get(syntax::FatalErrors::syntax_error), {6, 1}, {u"x"})}));
     {
-        const ErrorsSnapshot stored = w.Project().Errors().Get(w.tree.Uri16("closed.php")).Snapshots[FileErrors::AnalysisErrors];
+        const ErrorsSnapshot stored =
+            w.Project().Errors().Get(w.tree.Uri16("closed.php")).Snapshots[FileErrors::AnalysisErrors];
         EXPECT_TRUE(stored.HasErrors());
         EXPECT_EQ(stored.Unit, nullptr);
         EXPECT_EQ(stored.Lines, Closed(node)->LineMap());
