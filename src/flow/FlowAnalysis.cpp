@@ -126,6 +126,177 @@ void FlowAnalysis::Install() {
     ProjectAnalysis::InstallFactory();
 }
 
+namespace {
+
+/// Gives up analyses that will not get their second pass.
+void AbandonAll(std::vector<std::unique_ptr<RoutineAnalysis>>& analyses) {
+    for (auto& analysis : analyses)
+        if (analysis)
+            RoutineAnalysis::Abandon(*analysis);
+    analyses.clear();
+}
+
+/// A first pass of every other method with a body of the asking routine's
+/// type that has none yet; gives those that wait for their second pass.
+/// The siblings' first passes come before the asking routine's second pass,
+/// so that sees what the siblings wrote to the object.
+std::vector<std::unique_ptr<RoutineAnalysis>>
+SiblingFirstPasses(const RoutineAnalysis& asking, const AnalysisChain& chain, const std::stop_token& stop) {
+    std::vector<std::unique_ptr<RoutineAnalysis>> siblings;
+    const int32_t version = asking.Tables ? asking.Tables->Version() : 0;
+    const auto* member = dynamic_cast<const TypeMemberRoutine*>(asking.Routine.get());
+    if (!member || !member->ContainingType())
+        return siblings;
+    try {
+        for (syntax::ast::TypeMemberDecl* declaration : member->ContainingType()->Members()) {
+            auto* method = syntax::ast::NodeCast<syntax::ast::MethodDecl>(declaration);
+            if (!method || !method->Body() || method == asking.Routine->Element())
+                continue;
+            auto sibling = RoutineFactory::CreateRoutine(*method);
+            std::shared_ptr<const ILocalsTable> siblingTable;
+            bool siblingInProgress = false;
+            if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) || siblingInProgress)
+                continue;
+            auto siblingAnalysis = CreateOnDemand(sibling, asking.Tables, chain, stop);
+            if (FlowAnalysis::RunFirstPass(siblingAnalysis, chain, false) == FlowAnalysis::FirstPassEnd::Waiting)
+                siblings.push_back(std::move(siblingAnalysis));
+        }
+    } catch (...) {
+        AbandonAll(siblings);
+        throw;
+    }
+    return siblings;
+}
+
+/// The second passes of `pending`, in order.
+bool SecondPasses(std::vector<std::unique_ptr<RoutineAnalysis>>& pending, const AnalysisChain& chain) {
+    bool completed = true;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        try {
+            completed = RoutineAnalysis::Analyse2ndPass(*pending[i], chain) && completed;
+        } catch (...) {
+            // The rest would wait for a second pass for ever.
+            for (std::size_t j = i + 1; j < pending.size(); ++j)
+                RoutineAnalysis::Abandon(*pending[j]);
+            throw;
+        }
+    }
+    return completed;
+}
+
+/// The asking routine's second pass with its siblings' (`SiblingFirstPasses`).
+bool SecondPassesWithSiblings(RoutineAnalysis& asking, const AnalysisChain& chain, const std::stop_token& stop) {
+    std::vector<std::unique_ptr<RoutineAnalysis>> siblings;
+    try {
+        siblings = SiblingFirstPasses(asking, chain, stop);
+    } catch (...) {
+        // It would wait for its second pass for ever.
+        RoutineAnalysis::Abandon(asking);
+        throw;
+    }
+    bool completed = false;
+    try {
+        completed = RoutineAnalysis::Analyse2ndPass(asking, chain);
+    } catch (...) {
+        AbandonAll(siblings);
+        throw;
+    }
+    return SecondPasses(siblings, chain) && completed;
+}
+
+/// The last pass of every member of a cycle, the entry first (after its
+/// siblings' first passes). No member's table is stored before all passes
+/// ended, so each sees the others as routines in progress whichever of them
+/// came first.
+bool CloseCycle(std::unique_ptr<RoutineAnalysis> entry, std::vector<std::unique_ptr<RoutineAnalysis>> members,
+                const AnalysisChain& chain) {
+    members.insert(members.begin(), std::move(entry));
+    std::vector<const syntax::ast::LangElement*> elements;
+    for (const auto& member : members)
+        elements.push_back(member->Routine->Element());
+    std::vector<std::unique_ptr<RoutineAnalysis>> siblings;
+    try {
+        siblings = SiblingFirstPasses(*members.front(), chain, chain.StopToken());
+    } catch (...) {
+        chain.EndCycle(elements);
+        AbandonAll(members);
+        throw;
+    }
+    // The members meet each other in these passes: that asks nothing more of
+    // the routine that asked for the entry.
+    const bool incomplete = chain.HasFlag(AnalysisChain::NestedIncomplete);
+    std::vector<bool> held(members.size(), false);
+    bool completed = true;
+    std::size_t i = 0;
+    try {
+        for (; i < members.size(); ++i) {
+            held[i] = RoutineAnalysis::Analyse2ndPass(*members[i], chain, true);
+            completed = held[i] && completed;
+        }
+    } catch (...) {
+        chain.EndCycle(elements);
+        for (std::size_t j = 0; j < members.size(); ++j)
+            if (j > i || (j < i && held[j]))
+                RoutineAnalysis::Abandon(*members[j]);
+        AbandonAll(siblings);
+        throw;
+    }
+    if (!incomplete)
+        chain.ClearFlag(AnalysisChain::NestedIncomplete);
+    chain.EndCycle(elements);
+    for (std::size_t j = 0; j < members.size(); ++j)
+        if (held[j])
+            RoutineAnalysis::Publish(*members[j]);
+    return SecondPasses(siblings, chain) && completed;
+}
+
+/// Gives up the members of a cycle that will not be closed.
+void AbandonCycle(const syntax::ast::LangElement* entry, std::vector<std::unique_ptr<RoutineAnalysis>>& members,
+                  const AnalysisChain& chain) {
+    std::vector<const syntax::ast::LangElement*> elements{entry};
+    for (const auto& member : members)
+        if (member)
+            elements.push_back(member->Routine->Element());
+    chain.EndCycle(elements);
+    AbandonAll(members);
+}
+
+} // namespace
+
+FlowAnalysis::FirstPassEnd FlowAnalysis::RunFirstPass(std::unique_ptr<RoutineAnalysis>& analysis,
+                                                      const AnalysisChain& chain, bool isClosure) {
+    bool needsSecondPass = false;
+    const syntax::ast::LangElement* element = analysis->Routine->Element();
+    if (isClosure || chain.InCycle(element)) {
+        // A closure is analysed again wherever its enclosing routine meets it,
+        // so it joins no cycle: what it met counts for the enclosing one. (A
+        // routine open on the chain is never entered twice; its pass fails.)
+        if (!RoutineAnalysis::AnalyseRoutine(*analysis, chain, true, needsSecondPass))
+            return FirstPassEnd::Failed;
+        return needsSecondPass ? FirstPassEnd::Waiting : FirstPassEnd::Complete;
+    }
+    chain.EnterCycles(element);
+    bool done = false;
+    try {
+        done = RoutineAnalysis::AnalyseRoutine(*analysis, chain, false, needsSecondPass);
+    } catch (...) {
+        std::unique_ptr<RoutineAnalysis> none;
+        auto members = chain.LeaveCycles(element, none, false);
+        AbandonCycle(element, members, chain);
+        throw;
+    }
+    auto members = chain.LeaveCycles(element, analysis, done && needsSecondPass);
+    if (!done) {
+        AbandonCycle(element, members, chain);
+        return FirstPassEnd::Failed;
+    }
+    if (!analysis)
+        return FirstPassEnd::Deferred;
+    if (members.empty())
+        return needsSecondPass ? FirstPassEnd::Waiting : FirstPassEnd::Complete;
+    return CloseCycle(std::move(analysis), std::move(members), chain) ? FirstPassEnd::Complete : FirstPassEnd::Failed;
+}
+
 bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,
                                   const std::shared_ptr<const nodes::tables::ITables>& tables,
                                   const AnalysisChain& chain, std::stop_token stop) {
@@ -146,6 +317,25 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
             return true;
 
         const RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine->Element());
+        if (inProgress && !isClosure) {
+            // A cycle: the routine met is open on this chain.
+            if (chain.InCycle(routine->Element())) {
+                chain.MeetOpen(routine->Element());
+                chain.SetFlag(AnalysisChain::NestedIncomplete);
+                return false;
+            }
+            // A routine of this file waiting for the end of the file's first
+            // passes is finished now, as if it had been asked for first.
+            if (RoutineAnalysis* waiting = chain.TakeWaiting(routine->Element())) {
+                bool completed = false;
+                const auto finish = [&] { completed = SecondPassesWithSiblings(*waiting, chain, stop); };
+                if (chain.Count() > 0 && chain.Count() % NestingPerStack == 0)
+                    syntax::LargeStackRunner::Run(finish);
+                else
+                    finish();
+                return completed;
+            }
+        }
         const bool neverAnalysed =
             !status || status->Version.load(std::memory_order_acquire) == RoutineAnalysisStatus::NoVersion;
         if (neverAnalysed) {
@@ -164,8 +354,11 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
             }
         }
         if (inProgress) {
-            if (chain.Contains(routine->Element()) ||
-                RoutineWaits::Await(*status, stop) != RoutineWaits::Outcome::Released) {
+            const RoutineWaits::Outcome outcome =
+                chain.Contains(routine->Element()) ? RoutineWaits::Outcome::Held : RoutineWaits::Await(*status, stop);
+            if (outcome == RoutineWaits::Outcome::Cycle && chain.BacksOff())
+                throw AnalysisChain::BackOff{routine};
+            if (outcome != RoutineWaits::Outcome::Released) {
                 chain.SetFlag(AnalysisChain::NestedIncomplete);
                 return false;
             }
@@ -175,8 +368,8 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
         bool completed = false, lost = false;
         auto run = [&] {
             auto analysis = CreateOnDemand(routine, tables, chain, stop);
-            bool needsSecondPass = false;
-            if (!RoutineAnalysis::AnalyseRoutine(*analysis, chain, isClosure, needsSecondPass)) {
+            switch (RunFirstPass(analysis, chain, isClosure)) {
+            case FirstPassEnd::Failed: {
                 // Another thread won the routine between the look and the
                 // start: wait for it like for any other.
                 const RoutineAnalysisStatus* now = RoutineAnalysisStatus::TryGet(routine->Element());
@@ -185,42 +378,16 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
                     chain.SetFlag(AnalysisChain::NestedIncomplete);
                 return;
             }
-            if (!needsSecondPass) {
+            case FirstPassEnd::Deferred:
+                // Its cycle's entry, further out, finishes it.
+                chain.SetFlag(AnalysisChain::NestedIncomplete);
+                return;
+            case FirstPassEnd::Complete:
                 completed = true;
                 return;
-            }
-            // A member that met a routine in progress most likely met a sibling:
-            // the siblings' first passes come before the second passes, so these
-            // see the siblings' results.
-            std::vector<std::unique_ptr<RoutineAnalysis>> pending;
-            pending.push_back(std::move(analysis));
-            if (const auto* member = dynamic_cast<const TypeMemberRoutine*>(routine.get());
-                member && member->ContainingType())
-                for (syntax::ast::TypeMemberDecl* declaration : member->ContainingType()->Members()) {
-                    auto* method = syntax::ast::NodeCast<syntax::ast::MethodDecl>(declaration);
-                    if (!method || !method->Body() || method == routine->Element())
-                        continue;
-                    auto sibling = RoutineFactory::CreateRoutine(*method);
-                    std::shared_ptr<const ILocalsTable> siblingTable;
-                    bool siblingInProgress = false;
-                    if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) ||
-                        siblingInProgress)
-                        continue;
-                    auto siblingAnalysis = CreateOnDemand(sibling, tables, chain, stop);
-                    bool siblingNeeds = false;
-                    if (RoutineAnalysis::AnalyseRoutine(*siblingAnalysis, chain, false, siblingNeeds) && siblingNeeds)
-                        pending.push_back(std::move(siblingAnalysis));
-                }
-            completed = true;
-            for (std::size_t i = 0; i < pending.size(); ++i) {
-                try {
-                    completed = RoutineAnalysis::Analyse2ndPass(*pending[i], chain) && completed;
-                } catch (...) {
-                    // The rest would wait for a second pass for ever.
-                    for (std::size_t j = i + 1; j < pending.size(); ++j)
-                        RoutineAnalysis::Abandon(*pending[j]);
-                    throw;
-                }
+            case FirstPassEnd::Waiting:
+                completed = SecondPassesWithSiblings(*analysis, chain, stop);
+                return;
             }
         };
         // Each nested analysis takes stack of its own: every few levels the
@@ -239,7 +406,11 @@ FlowAnalysis::EnsureRoutineAnalysed(const std::shared_ptr<const IRoutine>& routi
                                     const std::shared_ptr<const nodes::tables::ITables>& tables,
                                     const AnalysisChain& chain, std::stop_token stop) {
     AnalyseRoutine(routine, tables, chain, std::move(stop));
-    return routine ? RoutineHelpers::GetLocalsTable(*routine) : nullptr;
+    // A member of an open cycle has no result to give yet; what it had
+    // before would depend on where the cycle was entered.
+    if (!routine || (routine->Element() && chain.InCycle(routine->Element())))
+        return nullptr;
+    return RoutineHelpers::GetLocalsTable(*routine);
 }
 
 nodes::typeref::TypeRefMask FlowAnalysis::AnalyseLambdaFunction(const LambdaMeeting& meeting) {

@@ -11,6 +11,8 @@
 
 namespace quorvale::php::controlflow::analysis {
 
+class RoutineAnalysis;
+
 class FlowAnalysis {
 public:
     FlowAnalysis() = delete;
@@ -26,6 +28,22 @@ public:
     static bool AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine,
                                const std::shared_ptr<const nodes::tables::ITables>& tables, const AnalysisChain& chain,
                                std::stop_token stop = {});
+    /// How a first pass on a chain ended.
+    enum class FirstPassEnd : uint8_t {
+        /// Refused, stopped, or another thread runs the routine.
+        Failed,
+        /// The routine's analysis is complete (with its cycle's, when it
+        /// entered one).
+        Complete,
+        /// It needs its second pass, which the caller runs.
+        Waiting,
+        /// A member of a cycle entered further out, which keeps the analysis.
+        Deferred,
+    };
+    /// The first pass of `analysis` on `chain`, within the chain's cycles
+    /// (`AnalysisChain::EnterCycles`); `analysis` is null after `Deferred`.
+    static FirstPassEnd RunFirstPass(std::unique_ptr<RoutineAnalysis>& analysis, const AnalysisChain& chain,
+                                     bool isClosure);
     /// How many analyses the chain limits refused so far in the process, on
     /// any thread: a figure for the corpus runs and benchmarks.
     static std::size_t ChainRefusals() noexcept;

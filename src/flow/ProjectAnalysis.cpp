@@ -293,16 +293,18 @@ struct ProjectAnalysis::FileRun {
     std::vector<std::unique_ptr<RoutineAnalysis>> Pending;
     std::vector<errors::CommonError> Errors;
 
-    FileRun(ProjectAnalysis& owner, const std::shared_ptr<const IFileInfo>& node)
+    FileRun(ProjectAnalysis& owner, const std::shared_ptr<const IFileInfo>& node, bool backsOff)
         : Owner(owner), Node(node), Tables(owner.View()), Version(Tables->Version()),
           Closing(owner.closing_.get_token()) {
         Chain.SetErrorSettings(&owner);
         Chain.SetStopToken(Closing);
+        Chain.SetBacksOff(backsOff);
     }
     ~FileRun() {
-        // A run that ends early (stopped or failed) leaves no routine in progress.
+        // A run that ends early (stopped or failed) leaves no routine in
+        // progress (those finished on demand meanwhile are no longer waiting).
         for (auto& pending : Pending)
-            if (pending)
+            if (pending && Chain.TakeWaiting(pending->Routine->Element()))
                 RoutineAnalysis::Abandon(*pending);
     }
 
@@ -328,9 +330,14 @@ struct ProjectAnalysis::FileRun {
             std::shared_ptr<const ILocalsTable> table;
             bool inProgress = false;
             const bool analysed = RoutineAnalysis::IsAnalysed(*routine, Version, table, inProgress);
-            if (inProgress && RoutineWaits::Await(RoutineAnalysis::EnsureAnalysisStatus(*routine), Closing) ==
-                                  RoutineWaits::Outcome::Released)
-                continue;
+            if (inProgress) {
+                const RoutineWaits::Outcome outcome =
+                    RoutineWaits::Await(RoutineAnalysis::EnsureAnalysisStatus(*routine), Closing);
+                if (outcome == RoutineWaits::Outcome::Released)
+                    continue;
+                if (outcome == RoutineWaits::Outcome::Cycle && Chain.BacksOff())
+                    throw AnalysisChain::BackOff{routine};
+            }
             // Results count only for the flags they were made under: a routine
             // typed on demand, or analysed while the project loaded, is analysed
             // again for the file's own flags.
@@ -343,12 +350,14 @@ struct ProjectAnalysis::FileRun {
                                                                               std::memory_order_release);
             auto analysis = State::CreateAnalysis(routine, Tables, settings, Chain, Closing);
             analysis->Visitor->SetLambdaHandler(&FlowAnalysis::AnalyseLambdaFunction);
-            bool needsSecondPass = false;
-            const bool done = RoutineAnalysis::AnalyseRoutine(*analysis, Chain, false, needsSecondPass);
+            const FlowAnalysis::FirstPassEnd end = FlowAnalysis::RunFirstPass(analysis, Chain, false);
+            const bool done = end != FlowAnalysis::FirstPassEnd::Failed;
             if (!done && !Closing.stop_requested() &&
                 RoutineAnalysis::EnsureAnalysisStatus(*routine).InProgressElsewhere())
                 continue; // another thread won it meanwhile
-            if (done && needsSecondPass) {
+            if (end == FlowAnalysis::FirstPassEnd::Waiting) {
+                // A routine of the file that asks for it first finishes it.
+                Chain.AddWaiting(routine->Element(), *analysis);
                 Pending.push_back(std::move(analysis));
                 return;
             }
@@ -361,7 +370,27 @@ struct ProjectAnalysis::FileRun {
 };
 
 void ProjectAnalysis::AnalyseNodeNoLock(const std::shared_ptr<const IFileInfo>& node, const nodes::GlobalCodeNode& tree) {
-    FileRun run(*this, node);
+    // A file whose analysis met a cycle of waits with another thread starts
+    // again; the routines it finished meanwhile are only collected then. Two
+    // threads could keep meeting so: after a few rounds the routine waited
+    // for is answered as in progress instead.
+    constexpr int MaxBackOffs = 8;
+    for (int round = 0;; ++round) {
+        try {
+            AnalyseNodeOnce(node, tree, round < MaxBackOffs);
+            return;
+        } catch (const AnalysisChain::BackOff& backOff) {
+            backOffs_.fetch_add(1, std::memory_order_relaxed);
+            // Holding nothing now, this waits like any other waiter.
+            if (backOff.Awaited && backOff.Awaited->Element())
+                RoutineWaits::Await(RoutineAnalysis::EnsureAnalysisStatus(*backOff.Awaited), closing_.get_token());
+        }
+    }
+}
+
+void ProjectAnalysis::AnalyseNodeOnce(const std::shared_ptr<const IFileInfo>& node, const nodes::GlobalCodeNode& tree,
+                                      bool backsOff) {
+    FileRun run(*this, node, backsOff);
     const syntax::ast::GlobalCode& root = tree.Root();
     const syntax::SourceUnit* unit = root.ContainingSourceUnit();
     FileDeclarations declarations;
@@ -405,7 +434,9 @@ void ProjectAnalysis::AnalyseNodeNoLock(const std::shared_ptr<const IFileInfo>& 
             return;
         std::unique_ptr<RoutineAnalysis> analysis = std::move(pending);
         const ErrorAnalysisSettings settings = SettingsFor(*analysis->Routine);
-        if (RoutineAnalysis::Analyse2ndPass(*analysis, run.Chain) && !settings.RunsChecks())
+        // One that a later routine of the file asked for was finished then.
+        const bool waiting = run.Chain.TakeWaiting(analysis->Routine->Element()) != nullptr;
+        if ((!waiting || RoutineAnalysis::Analyse2ndPass(*analysis, run.Chain)) && !settings.RunsChecks())
             RoutineErrors::Store(analysis->Routine->Element(), {}, settings.Flags);
         run.Collect(*analysis->Routine);
     }

@@ -94,6 +94,10 @@ public:
     /// "wp-includes" or "wp-admin" (any case; either separator).
     bool IsVendorFile(std::u16string_view path) const;
 
+    /// How many file analyses started again after meeting a cycle of waits
+    /// with another thread (for tests).
+    std::size_t BackOffs() const noexcept { return backOffs_.load(std::memory_order_relaxed); }
+
     /// Whether a timer is running (for tests).
     bool HasTimer() const;
     /// The clock the timer waits by (tests give a manual one before the first
@@ -109,6 +113,8 @@ private:
     struct FileRun;
 
     void AnalyseNodeNoLock(const std::shared_ptr<const IFileInfo>& node, const nodes::GlobalCodeNode& tree);
+    void AnalyseNodeOnce(const std::shared_ptr<const IFileInfo>& node, const nodes::GlobalCodeNode& tree,
+                         bool backsOff);
     void OnNodeUpdated(const nodes::project::NodeUpdatedEventArgs& e);
     void OnNodeRemoved(const nodes::project::NodeRemovedEventArgs& e);
     /// The timer's turn: true when it took the timer away (the timer ends).
@@ -125,6 +131,7 @@ private:
     std::condition_variable runningDone_;
     int32_t running_ = 0;
     std::atomic<int32_t> dirty_{0};
+    std::atomic<std::size_t> backOffs_{0};
     std::atomic<int32_t> includeVendor_{0};
 
     uint64_t updatedToken_ = 0;

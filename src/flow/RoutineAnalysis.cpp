@@ -113,7 +113,7 @@ bool RoutineAnalysis::AnalyseRoutine(RoutineAnalysis& analysis, const AnalysisCh
     return true;
 }
 
-bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisChain& chain) {
+bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisChain& chain, bool holdResult) {
     const syntax::ast::LangElement* element = analysis.Routine->Element();
     RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
     const bool added = chain.Add(element);
@@ -124,12 +124,14 @@ bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisCh
         const AnalysisChain& Chain;
         const syntax::ast::LangElement* Element;
         bool Added, WasSecond;
+        bool Hold = false;
         ~Leave() {
             if (Added)
                 Chain.Remove(Element);
             if (!WasSecond)
                 Chain.ClearFlag(AnalysisChain::InSecondPass);
-            RoutineWaits::Release(Status);
+            if (!Hold)
+                RoutineWaits::Release(Status);
         }
     } leave{status, chain, element, added, wasSecond};
     bool completed = false;
@@ -143,8 +145,18 @@ bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisCh
         status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
         return false;
     }
+    if (holdResult) {
+        leave.Hold = true;
+        return true;
+    }
     status.Table.Store(analysis.Table);
     return true;
+}
+
+void RoutineAnalysis::Publish(RoutineAnalysis& analysis) {
+    RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
+    status.Table.Store(analysis.Table);
+    RoutineWaits::Release(status);
 }
 
 void RoutineAnalysis::Abandon(RoutineAnalysis& analysis) {

@@ -39,8 +39,12 @@ public:
     static bool AnalyseRoutine(RoutineAnalysis& analysis, const AnalysisChain& chain, bool isClosure,
                                bool& needsSecondPass);
     /// The second pass of a routine left in progress by its first; false
-    /// when stopped (the previous table and version then stay).
-    static bool Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisChain& chain);
+    /// when stopped (the previous table and version then stay). With
+    /// `holdResult` a completed pass keeps its table to itself and the
+    /// routine in progress until `Publish`.
+    static bool Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisChain& chain, bool holdResult = false);
+    /// Stores the table of a pass held back and ends the routine's analysis.
+    static void Publish(RoutineAnalysis& analysis);
     /// Gives up a routine waiting for its second pass: its previous table
     /// and version stay, and it is no longer in progress.
     static void Abandon(RoutineAnalysis& analysis);

@@ -27,11 +27,25 @@ bool ErrorBucket::TakeHeld(const std::u16string& path) {
 
 bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind,
                                std::shared_ptr<const syntax::SourceUnit> unit, bool priority) {
-    if (!unit || kind < 0 || kind >= FileErrors::KindCount)
+    if (!unit)
+        return false;
+    std::u16string path(unit->FilePath());
+    return Update(std::move(errors), kind, std::move(path), std::move(unit), nullptr, priority);
+}
+
+void ErrorBucket::UpdateClosedAnalysisErrors(std::shared_ptr<const ErrorList> errors, std::u16string_view path,
+                                             std::shared_ptr<const syntax::ILineBreaks> lines) {
+    if (lines)
+        Update(std::move(errors), FileErrors::AnalysisErrors, std::u16string(path), nullptr, std::move(lines), false);
+}
+
+bool ErrorBucket::Update(std::shared_ptr<const ErrorList> errors, int kind, std::u16string path,
+                         std::shared_ptr<const syntax::SourceUnit> unit,
+                         std::shared_ptr<const syntax::ILineBreaks> lines, bool priority) {
+    if (kind < 0 || kind >= FileErrors::KindCount)
         return false;
     if (!errors)
         errors = ErrorsSnapshot::EmptyList();
-    std::u16string path(unit->FilePath());
     std::lock_guard lock(lock_);
     const bool held = TakeHeld(path);
     auto entry = errors_.find(path);
@@ -50,7 +64,8 @@ bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind
     // was found in: published again it would only follow the client's next
     // edit as an answer of the text before it.
     if ((errors->empty() && stored.Errors->empty()) ||
-        (stored.Unit == unit && ErrorsEqual(stored.Errors.get(), errors.get(), kind == FileErrors::AnalysisErrors))) {
+        (stored.Unit == unit && stored.Lines == lines &&
+         ErrorsEqual(stored.Errors.get(), errors.get(), kind == FileErrors::AnalysisErrors))) {
         if (held)
             MarkChanged(priority ? priorityDirty_ : dirty_, path, &entry->second);
         return held;
@@ -58,6 +73,7 @@ bool ErrorBucket::UpdateErrors(std::shared_ptr<const ErrorList> errors, int kind
     bool empty = errors->empty();
     stored.Errors = empty ? ErrorsSnapshot::EmptyList() : std::move(errors);
     stored.Unit = empty ? nullptr : std::move(unit);
+    stored.Lines = empty ? nullptr : std::move(lines);
     MarkChanged(priority ? priorityDirty_ : dirty_, path, &entry->second);
     if (entry->second.IsEmpty())
         errors_.erase(entry);
@@ -101,6 +117,7 @@ void ErrorBucket::RemoveKind(std::u16string_view path, int kind) {
     }
     stored.Errors = ErrorsSnapshot::EmptyList();
     stored.Unit = nullptr;
+    stored.Lines = nullptr;
     MarkChanged(dirty_, entry->first, &entry->second);
     if (entry->second.IsEmpty())
         errors_.erase(entry);

@@ -37,6 +37,11 @@ public:
                             bool live, bool hasTree);
     void UpdateAnalysisErrors(std::shared_ptr<const ErrorList> errors, std::shared_ptr<const syntax::SourceUnit> unit,
                               bool live);
+    /// The analysis errors of a file kept without its tree: publishing needs
+    /// only the line map of the text they were found in. The same map with
+    /// an equal list changes nothing.
+    void UpdateClosedAnalysisErrors(std::shared_ptr<const ErrorList> errors, std::u16string_view path,
+                                    std::shared_ptr<const syntax::ILineBreaks> lines);
     void RemoveAnalysisErrors(std::u16string_view path) { RemoveKind(path, FileErrors::AnalysisErrors); }
     void RemoveHints(std::u16string_view path) { RemoveKind(path, FileErrors::Hints); }
     /// Only open files are checked for unused members.
@@ -89,6 +94,9 @@ public:
 
 private:
     void RemoveKind(std::u16string_view path, int kind);
+    bool Update(std::shared_ptr<const ErrorList> errors, int kind, std::u16string path,
+                std::shared_ptr<const syntax::SourceUnit> unit, std::shared_ptr<const syntax::ILineBreaks> lines,
+                bool priority);
 
     // A set of paths that hands them out oldest change first, each with the
     // sequence number of its last change (which a file without an entry

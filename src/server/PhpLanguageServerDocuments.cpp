@@ -127,7 +127,8 @@ PhpLanguageServer::GetDiagnostics(WorkspaceProject& project, const std::vector<F
             if (metadata || !snapshot.HasErrors())
                 continue;
             const auto* projection = dynamic_cast<const lsp::projection::ITextProjection*>(snapshot.Unit.get());
-            const auto* lines = dynamic_cast<const syntax::ILineBreaks*>(snapshot.Unit.get());
+            const auto* lines =
+                snapshot.Unit ? dynamic_cast<const syntax::ILineBreaks*>(snapshot.Unit.get()) : snapshot.Lines.get();
             for (const auto& error : *snapshot.Errors) {
                 Diagnostic diagnostic;
                 if (projection) {

@@ -201,13 +201,12 @@ WorkspaceProject::CheckUnusedUse(const IFileInfo& node) const {
 void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
                                             std::shared_ptr<const ErrorList> errors) {
     if (const ClosedPhpFile* closed = ClosedPhpFile::Of(node.get())) {
-        // No lists need no tree; lists to show keep the tree they were found in.
+        // Lists to show keep only the line map of the text they were found in.
         if (!errors || errors->empty()) {
             errors_.RemoveAnalysisErrors(closed->FilePath().View());
             return;
         }
-        if (std::shared_ptr<const PhpSourceUnit> unit = closed->Unit())
-            errors_.UpdateAnalysisErrors(std::move(errors), unit, false);
+        errors_.UpdateClosedAnalysisErrors(std::move(errors), closed->FilePath().View(), closed->LineMap());
         return;
     }
     const PhpSourceUnit* unit = PhpSourceUnit::OfNode(node.get());

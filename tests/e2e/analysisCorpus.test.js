@@ -69,21 +69,18 @@ function peakResidentBytes(pid) {
     return match ? Number(match[1]) * 1024 : NaN;
 }
 
-// WordPress runs only when QV_CORPUS_ANALYSIS is set: its classes call each
-// other's methods in cycles, and which routine of a cycle is analysed first
-// (the order in which the queue reaches the files, on one thread as well)
-// decides what the others see of it, so two runs can differ by a few
-// diagnostics in a few files and this comparison fails at random. It is to
-// run by default once a cycle's result no longer depends on where it was
-// entered. (Threads no longer matter: a routine another thread analyses is
-// waited for.)
+// WordPress runs only when QV_CORPUS_ANALYSIS is set. A cycle of routines
+// ends the same wherever it is entered, but a property without a declared
+// or documented type takes the types the project's analyses have written to
+// it so far, and so still depends on the order in which the queue reaches
+// the files: two runs can differ by a few diagnostics in a file or two.
 const RUN_ALL = Boolean(process.env.QV_CORPUS_ANALYSIS);
 const GATED = new Set(['/usr/share/wordpress']);
 
 for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
     test(`the analysis of ${root} settles on the totals of an in-process run`, { timeout: 1500000 }, async (t) => {
         if (GATED.has(root) && !RUN_ALL) {
-            t.skip('set QV_CORPUS_ANALYSIS=1: the result of a cycle of routines depends on where it is entered');
+            t.skip('set QV_CORPUS_ANALYSIS=1: an untyped property takes the types written to it in analysis order');
             return;
         }
         if (!fs.existsSync(root)) {

@@ -3,7 +3,10 @@
 // analysed stops the analysis between routines, publishing nothing after.
 #include "AnalysisDriverSupport.h"
 
+#include "FlowTestSupport.h"
+#include "flow/NodeFootPrint.h"
 #include "flow/ProjectAnalysis.h"
+#include "flow/RoutineAnalysis.h"
 #include "flow/RoutineWaits.h"
 #include "text/Utf.h"
 
@@ -122,20 +125,21 @@ TEST(ProjectAnalysisConcurrencyTest, ResultsDoNotDependOnWhichThreadReachesARout
 
 /// Two files whose functions call each other; each reports an unknown
 /// method on the other's result, which is known only when the other was
-/// not in progress at the call.
+/// not in progress at the call, and one on a class outside the cycle.
 std::vector<std::pair<std::u16string, std::u16string>> CycleFiles() {
     std::u16string body;
     for (int line = 0; line < 40; ++line)
         body += u"  $x" + Number(line) + u" = [1, 'b']; foreach ($x" + Number(line) + u" as $k => $v) { if ($v) { $x" +
                 Number(line) + u"[$k] = $v; } }\n";
-    return {{u"/project/a.php",
-             u"<?php\nclass A {}\nfunction f($n) {\n" + body + u"  if ($n) { g(0)->fromF(); }\n  return new A();\n}\n"},
+    return {{u"/project/a.php", u"<?php\nclass A {}\nfunction f($n) {\n" + body +
+                                    u"  if ($n) { g(0)->fromF(); }\n  (new C())->missingF();\n  return new A();\n}\n"},
             {u"/project/b.php", u"<?php\nclass B {}\nfunction g($n) {\n" + body +
-                                    u"  if ($n) { f(0)->fromG(); }\n  return new B();\n}\n"}};
+                                    u"  if ($n) { f(0)->fromG(); }\n  (new C())->missingG();\n  return new B();\n}\n"},
+            {u"/project/c.php", u"<?php\nclass C {}\n"}};
 }
 
-std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vector<std::u16string>& order,
-                                                                bool together) {
+std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vector<std::u16string>& order, bool together,
+                                                                std::size_t* backOffs = nullptr) {
     auto project = DriverProject::Create();
     project->idle = false;
     for (const auto& [path, code] : CycleFiles())
@@ -157,33 +161,52 @@ std::map<std::u16string, std::vector<std::string>> AnalyseCycle(const std::vecto
         for (const auto& path : order)
             project->Analysis().AnalyseNode(project->GetNode(path));
     }
+    if (backOffs)
+        *backOffs += project->Analysis().BackOffs();
+    // A file that backed off gave up everything it held: no routine is left
+    // in progress for others to wait for.
+    for (const auto& [path, name] : {std::pair{u"/project/a.php", u"f"}, std::pair{u"/project/b.php", u"g"}}) {
+        const auto tree = NodeFootPrint::TreeOf(project->GetNode(path));
+        EXPECT_FALSE(tree && RoutineAnalysis::IsAnalysisPending(*RoutineNamed(*tree, name)))
+            << text::Utf16ToUtf8(name) << " stays in progress";
+    }
     auto published = Published(*project);
     project->Dispose();
     return published;
 }
 
-TEST(ProjectAnalysisConcurrencyTest, ACycleAcrossThreadsEndsAsOneOfTheSingleThreadedOrders) {
+TEST(ProjectAnalysisConcurrencyTest, ACycleEndsAlikeFromEitherEndAndAcrossThreads) {
     const auto ab = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, false);
-    const auto ba = AnalyseCycle({u"/project/b.php", u"/project/a.php"}, false);
     ASSERT_EQ(ab.size(), 2u);
-    // The order matters on one thread already: the routine entered second
-    // sees the first in progress.
-    ASSERT_NE(ab, ba);
+    // Neither function sees the other's result (each is in progress for the
+    // other), but both were checked.
+    const auto mentions = [&](const char16_t* path, const std::string& what) {
+        const auto& lines = ab.at(path);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions(u"/project/a.php", "C::missingF()")) << ::testing::PrintToString(ab);
+    EXPECT_TRUE(mentions(u"/project/b.php", "C::missingG()")) << ::testing::PrintToString(ab);
+    EXPECT_FALSE(mentions(u"/project/a.php", "fromF") || mentions(u"/project/b.php", "fromG"))
+        << ::testing::PrintToString(ab);
+    EXPECT_EQ(AnalyseCycle({u"/project/b.php", u"/project/a.php"}, false), ab) << "entered at the other end";
     const std::size_t waitsBefore = RoutineWaits::Waits();
     const std::size_t endedBefore = RoutineWaits::WatchdogEnds();
     // Twenty rounds at least, and on until the threads have met in the cycle
     // once: on a loaded machine one thread may finish before the other starts.
     int round = 0;
+    std::size_t backOffs = 0;
     for (; round < 20 || (RoutineWaits::Waits() == waitsBefore && round < 1000); ++round) {
         // Each thread enters the cycle at its own end: whichever closes the
-        // cycle of waits answers as if the other had come first.
-        const auto both = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, true);
-        EXPECT_TRUE(both == ab || both == ba)
-            << "round " << round << ": " << ::testing::PrintToString(both) << "\nnot " << ::testing::PrintToString(ab)
-            << "\nnor " << ::testing::PrintToString(ba);
+        // cycle of waits gives up and leaves the cycle to the other.
+        const auto both = AnalyseCycle({u"/project/a.php", u"/project/b.php"}, true, &backOffs);
+        EXPECT_EQ(both, ab) << "round " << round;
+        if (::testing::Test::HasFailure())
+            break;
     }
     EXPECT_EQ(RoutineWaits::WatchdogEnds(), endedBefore) << "no wait had to be given up";
     EXPECT_GT(RoutineWaits::Waits(), waitsBefore) << "the threads met in the cycle in " << round << " rounds";
+    std::printf("%d rounds, %zu backed off\n", round, backOffs);
 }
 
 TEST(ProjectAnalysisConcurrencyTest, ADeepChainOnOneThreadNeverWaitsForItself) {

@@ -546,6 +546,72 @@ TEST_F(TablesCallsTest, RecursiveCallsOnDemandEndWithBothPasses) {
     EXPECT_EQ(testing::MaskText(static_cast<const LocalsTable&>(*h), h->ResultType()), "string");
 }
 
+/// Each routine's variables and result after analysing the file's routines
+/// on demand, `entry` first.
+std::string AnalyseCycleFrom(const std::u16string& code, const std::vector<std::u16string>& names,
+                             std::u16string_view entry) {
+    auto project = testing::FlowProject::CreateWithLibrary();
+    auto file = project->Add(u"/w/a.php", code);
+    const auto tables = project->Tables();
+    State::SetVisitorFactory([tables](LocalsTable& table, std::stop_token stop) {
+        return std::make_unique<TablesAnalysisVisitor>(table, tables, false, std::move(stop));
+    });
+    AnalysisChain chain;
+    FlowAnalysis::EnsureRoutineAnalysed(testing::RoutineNamed(*file, entry), tables, chain);
+    std::string text;
+    for (const auto& name : names) {
+        const auto routine = testing::RoutineNamed(*file, name);
+        FlowAnalysis::EnsureRoutineAnalysed(routine, tables, chain);
+        const auto* table = dynamic_cast<const LocalsTable*>(RoutineHelpers::GetLocalsTable(*routine).get());
+        text += text::Utf16ToUtf8(name) + "(";
+        if (table)
+            for (int32_t i = 0; i < table->VarCount(); ++i)
+                text += "$" + text::Utf16ToUtf8(table->VarName(i)) + ": " +
+                        testing::MaskText(*table, table->GetVarType(table->VarName(i))) + " ";
+        text += table ? "): " + testing::MaskText(*table, table->ResultType()) + "; " : "): none; ";
+        if (RoutineAnalysis::IsAnalysisPending(*routine))
+            text += "(in progress) ";
+    }
+    State::SetVisitorFactory(nullptr);
+    return text;
+}
+
+TEST_F(TablesCallsTest, ACycleEndsTheSameWhereverItIsEntered) {
+    struct Row {
+        const char* Name;
+        const char16_t* Code;
+        std::vector<std::u16string> Routines;
+        // What the members see of each other is their declared and
+        // documented types only.
+        const char* Expected;
+    };
+    static const Row rows[] = {
+        // Entered at f, g used to see f in progress and f the finished g; from
+        // g the other way round.
+        {"two functions",
+         u"<?php class K {} function f() { $x = g(); return new K(); } function g() { $y = f(); return 1; }",
+         {u"f", u"g"},
+         "f($x: mixed ): K; g($y: mixed ): int; "},
+        // Entered at a, c met b finished (a member of the cycle, finished
+        // before its entry was), entered at c it met b in progress.
+        {"a member met again from another member after its own first pass",
+         u"<?php class K {} function a() { $p = b(); $q = c(); return new K(); }"
+         u" function b() { $r = a(); return 'b'; } function c() { $s = b(); $t = 2.5; return [1]; }",
+         {u"a", u"b", u"c"},
+         "a($p: mixed $q: mixed ): K; b($r: mixed ): string; c($s: mixed $t: float ): int[]; "},
+        {"a method cycle with a sibling outside it",
+         u"<?php class M { function m() { $u = $this->n(); return 1; } function n() { $v = $this->m(); "
+         u"$w = $this->o(); return 'n'; } function o() { return true; } }",
+         {u"m", u"n", u"o"},
+         "m($u: mixed $this: void ): int; n($v: mixed $this: void $w: bool ): string; o(): bool; "},
+    };
+    for (const Row& row : rows) {
+        for (const auto& entry : row.Routines)
+            EXPECT_EQ(AnalyseCycleFrom(row.Code, row.Routines, entry), row.Expected)
+                << row.Name << ", entered at " << text::Utf16ToUtf8(entry);
+    }
+}
+
 /// A method the framework support would add to a model: a plain method
 /// wearing the marker.
 class EloquentStandIn final : public nodes::tables::ITableFunction, public nodes::tables::IEloquentQueryMethod {

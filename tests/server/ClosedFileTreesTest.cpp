@@ -12,9 +12,11 @@
 #include "nodes/TypeNode.h"
 #include "server/documents/ClosedPhpFile.h"
 #include "server/workspace/FileChangesWorker.h"
+#include "syntax/FatalErrors.h"
 #include "syntax/IDocBlock.h"
 #include "text/Utf.h"
 #include "types/ClassRefGraph.h"
+#include "types/errors/LegacyErrorInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,33 @@ TEST(ClosedFileTreesTest, TreesMadeAgainStayWithinTheBudget) {
             EXPECT_LE(TreeCache::Instance().Count(), 6u) << i;
         }
     EXPECT_GE(TreeCache::Instance().Count(), 4u) << "the budget is used, not left empty";
+}
+
+// A closed file's problem list is published through the line map of the
+// text it was found in; the tree made again for its analysis is not kept
+// for it (a unit per closed file costs several times the workspace's text).
+TEST(ClosedFileTreesTest, AProblemListKeepsTheLineMapNotTheTree) {
+    using controlflow::analysis::errors::CommonError;
+    using controlflow::analysis::errors::LegacyErrorInfo;
+    LoadedWorkspace w(Files{{"closed.php", "<?php\nfunction c() {}\n"}});
+    w.Project().SetProblemsAnalysisScope(2);
+    w.s.DrainQueues();
+    auto node = w.Node("closed.php");
+    ASSERT_TRUE(Closed(node));
+    w.Project().UpdateAnalysisErrors(
+        node, std::make_shared<const ErrorList>(
+                  ErrorList{CommonError(LegacyErrorInfo::Get(syntax::FatalErrors::syntax_error), {6, 1}, {u"x"})}));
+    {
+        const ErrorsSnapshot stored =
+            w.Project().Errors().Get(w.tree.Uri16("closed.php")).Snapshots[FileErrors::AnalysisErrors];
+        EXPECT_TRUE(stored.HasErrors());
+        EXPECT_EQ(stored.Unit, nullptr);
+        EXPECT_EQ(stored.Lines, Closed(node)->LineMap());
+    }
+    std::weak_ptr<const nodes::GlobalCodeNode> tree = Closed(node)->Tree();
+    ASSERT_FALSE(tree.expired());
+    TreeCache::Instance().Clear();
+    EXPECT_TRUE(tree.expired()) << "the problem list holds the tree";
 }
 
 TEST(ClosedFileTreesTest, AnOpenDocumentKeepsItsTree) {

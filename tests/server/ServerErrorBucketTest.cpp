@@ -1,6 +1,7 @@
 #include "server/ErrorBucket.h"
 #include "syntax/Errors.h"
 #include "syntax/FatalErrors.h"
+#include "text/LineBreaks.h"
 #include "types/errors/LegacyErrorInfo.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,42 @@ TEST(ServerErrorBucketTest, RemovalsPublishEmptyLists) {
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].Path, u"file:///b.php");
     EXPECT_TRUE(removed[0].IsEmpty());
+}
+
+TEST(ServerErrorBucketTest, AClosedFilesAnalysisListKeepsItsLineMapOnly) {
+    ErrorBucket bucket;
+    const std::u16string path = u"file:///closed.php";
+    std::shared_ptr<const quorvale::php::syntax::ILineBreaks> lines =
+        quorvale::php::syntax::LineBreaks::Create(u"<?php\n$a = 1;\n");
+    bucket.UpdateClosedAnalysisErrors(List({Syntax(6, 2)}), path, lines);
+    std::vector<FileErrors> first = bucket.GetDirtyErrors(16, false);
+    ASSERT_EQ(first.size(), 1u);
+    const ErrorsSnapshot& stored = first[0].Snapshots[FileErrors::AnalysisErrors];
+    EXPECT_TRUE(stored.HasErrors());
+    EXPECT_EQ(stored.Unit, nullptr);
+    EXPECT_EQ(stored.Lines, lines);
+
+    // The same text with an equal list is no change; another text's (a new
+    // map) is, though the list is equal.
+    bucket.UpdateClosedAnalysisErrors(List({Syntax(6, 2)}), path, lines);
+    EXPECT_TRUE(bucket.GetDirtyErrors(16, false).empty());
+    std::shared_ptr<const quorvale::php::syntax::ILineBreaks> edited =
+        quorvale::php::syntax::LineBreaks::Create(u"<?php\n\n$a = 1;\n");
+    bucket.UpdateClosedAnalysisErrors(List({Syntax(6, 2)}), path, edited);
+    std::vector<FileErrors> second = bucket.GetDirtyErrors(16, false);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].Snapshots[FileErrors::AnalysisErrors].Lines, edited);
+
+    // A list found in the opened document's unit replaces the map, and none
+    // lets go of everything.
+    auto unit = MakeUnit(path);
+    bucket.UpdateAnalysisErrors(List({Syntax(6, 2)}), unit, true);
+    FileErrors open = bucket.Get(path);
+    EXPECT_EQ(open.Snapshots[FileErrors::AnalysisErrors].Unit, unit);
+    EXPECT_EQ(open.Snapshots[FileErrors::AnalysisErrors].Lines, nullptr);
+    bucket.UpdateClosedAnalysisErrors(List({}), path, lines);
+    EXPECT_FALSE(bucket.Get(path).Snapshots[FileErrors::AnalysisErrors].HasErrors());
+    EXPECT_EQ(bucket.Get(path).Snapshots[FileErrors::AnalysisErrors].Lines, nullptr);
 }
 
 TEST(ServerErrorBucketTest, DiagnosticEquality) {

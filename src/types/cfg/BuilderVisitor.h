@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quorvale::php::controlflow {
@@ -62,7 +63,10 @@ private:
 
     template <class T, class... Args>
     T* Make(Args&&... args) {
-        return arena_->New<T>(std::forward<Args>(args)...);
+        T* made = arena_->New<T>(std::forward<Args>(args)...);
+        if constexpr (std::is_base_of_v<Block, T>)
+            made->SetStorage(arena_.get());
+        return made;
     }
     Block* NewBlock() { return Make<Block>(); }
     Block* OpenDetached();

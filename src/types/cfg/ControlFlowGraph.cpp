@@ -6,20 +6,41 @@
 #include "types/cfg/BuilderVisitor.h"
 #include "types/cfg/GraphVisitor.h"
 
+#include <algorithm>
+
 namespace quorvale::php::controlflow {
 
 using namespace syntax::ast;
 
 // Blocks.
 
+void Block::Insert(std::size_t index, Statement* statement) {
+    if (size_ == capacity_) {
+        const std::size_t capacity = std::max<std::size_t>(4, capacity_ * 2);
+        if (arena_) {
+            Statement** grown = arena_->AllocateArray<Statement*>(capacity).data();
+            std::copy(items_, items_ + size_, grown);
+            items_ = grown;
+        } else {
+            own_.resize(capacity);
+            items_ = own_.data();
+        }
+        capacity_ = capacity;
+    }
+    index = std::min(index, size_);
+    std::copy_backward(items_ + index, items_ + size_, items_ + size_ + 1);
+    items_[index] = statement;
+    ++size_;
+}
+
 LangElement* Block::GetFirstElement() const {
-    std::unordered_set<const Edge*> searched;
+    std::vector<const Edge*> searched;
     return GetFirstElement(searched);
 }
 
-LangElement* Block::GetFirstElement(std::unordered_set<const Edge*>& searched) const {
-    if (!statements_.empty()) {
-        for (Statement* statement : statements_)
+LangElement* Block::GetFirstElement(std::vector<const Edge*>& searched) const {
+    if (size_ != 0) {
+        for (Statement* statement : Statements())
             if (!NodeCast<PHPDocStmt>(statement) && !NodeCast<EmptyStmt>(statement))
                 return statement;
         return nullptr;
@@ -39,11 +60,13 @@ void CaseBlock::Visit(GraphVisitor& visitor) {
 
 // Edges.
 
-LangElement* Edge::GetFirstElement(std::unordered_set<const Edge*>& searched) const {
-    // The search marks the edges it passes in its own set: the graph stays
-    // read-only, and a loop of empty blocks ends.
-    if (!searched.insert(this).second)
+LangElement* Edge::GetFirstElement(std::vector<const Edge*>& searched) const {
+    // The search marks the edges it passes in its own list (a short one: a
+    // run of empty blocks): the graph stays read-only, and a loop of empty
+    // blocks ends.
+    if (std::find(searched.begin(), searched.end(), this) != searched.end())
         return nullptr;
+    searched.push_back(this);
     for (Block* target : Targets())
         if (target)
             if (LangElement* first = target->GetFirstElement(searched))
@@ -51,10 +74,10 @@ LangElement* Edge::GetFirstElement(std::unordered_set<const Edge*>& searched) co
     return nullptr;
 }
 
-LangElement* ConditionalEdge::GetFirstElement(std::unordered_set<const Edge*>&) const {
+LangElement* ConditionalEdge::GetFirstElement(std::vector<const Edge*>&) const {
     return condition_;
 }
-LangElement* ForeachEnumereeEdge::GetFirstElement(std::unordered_set<const Edge*>&) const {
+LangElement* ForeachEnumereeEdge::GetFirstElement(std::vector<const Edge*>&) const {
     return enumeree_;
 }
 

@@ -38,14 +38,14 @@ public:
     explicit Block(Kinds kind = Kinds::Plain) noexcept : kind_(kind) {}
     Kinds Kind() const noexcept { return kind_; }
 
-    const std::vector<syntax::ast::Statement*>& Statements() const noexcept { return statements_; }
-    void Add(syntax::ast::Statement* statement) { statements_.push_back(statement); }
+    std::span<syntax::ast::Statement* const> Statements() const noexcept { return {items_, size_}; }
+    void Add(syntax::ast::Statement* statement) { Insert(size_, statement); }
     /// Puts a statement before the one at `index` (at the end past the last);
     /// only for a walker's own copy of a graph, never a shared one.
-    void Insert(std::size_t index, syntax::ast::Statement* statement) {
-        statements_.insert(statements_.begin() + static_cast<std::ptrdiff_t>(std::min(index, statements_.size())),
-                           statement);
-    }
+    void Insert(std::size_t index, syntax::ast::Statement* statement);
+    /// Where the statement list grows: the graph's arena, so that a graph
+    /// costs no allocation per block (without one, a list of its own).
+    void SetStorage(syntax::ast::NodeArena* arena) noexcept { arena_ = arena; }
     /// Null for a block that ends the routine or was never closed.
     Edge* NextEdge() const noexcept { return nextEdge_; }
     void SetNextEdge(Edge* edge) noexcept { nextEdge_ = edge; }
@@ -56,12 +56,16 @@ public:
     /// The first statement that is neither a doc comment nor empty; for a
     /// block without statements, the first element behind its edge.
     syntax::ast::LangElement* GetFirstElement() const;
-    syntax::ast::LangElement* GetFirstElement(std::unordered_set<const Edge*>& searched) const;
+    syntax::ast::LangElement* GetFirstElement(std::vector<const Edge*>& searched) const;
 
     virtual void Visit(GraphVisitor& visitor);
 
 private:
-    std::vector<syntax::ast::Statement*> statements_;
+    syntax::ast::NodeArena* arena_ = nullptr;
+    syntax::ast::Statement** items_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<syntax::ast::Statement*> own_;
     Edge* nextEdge_ = nullptr;
     int32_t tag_ = 0;
     Kinds kind_;
@@ -112,7 +116,7 @@ public:
     virtual syntax::ast::Expression* Condition() const noexcept { return nullptr; }
     virtual Block* FinallyBlock() const noexcept { return nullptr; }
     /// The condition or enumeree, else the first element of the targets.
-    virtual syntax::ast::LangElement* GetFirstElement(std::unordered_set<const Edge*>& searched) const;
+    virtual syntax::ast::LangElement* GetFirstElement(std::vector<const Edge*>& searched) const;
     virtual void Visit(GraphVisitor& visitor) = 0;
 };
 
@@ -136,7 +140,7 @@ public:
     std::vector<Block*> Targets() const override { return {trueTarget_, falseTarget_}; }
     bool IsConditional() const noexcept override { return true; }
     syntax::ast::Expression* Condition() const noexcept override { return condition_; }
-    syntax::ast::LangElement* GetFirstElement(std::unordered_set<const Edge*>& searched) const override;
+    syntax::ast::LangElement* GetFirstElement(std::vector<const Edge*>& searched) const override;
     void Visit(GraphVisitor& visitor) override;
 
 private:
@@ -180,7 +184,7 @@ public:
     ForeachEnumereeEdge(Block* target, syntax::ast::Expression* enumeree) noexcept
         : SimpleEdge(target), enumeree_(enumeree) {}
     syntax::ast::Expression* Enumeree() const noexcept { return enumeree_; }
-    syntax::ast::LangElement* GetFirstElement(std::unordered_set<const Edge*>& searched) const override;
+    syntax::ast::LangElement* GetFirstElement(std::vector<const Edge*>& searched) const override;
     void Visit(GraphVisitor& visitor) override;
 
 private:

@@ -42,6 +42,10 @@ TEST(ExtractActionsTest, Functions) {
          u"function f() {\n    ‸$x = 1;\n    $y = 2;‸\n    echo $x + $y;\n}\n",
          "Extract function => function __new_func_name__(&$x, &$y) {\n    $x = 1;\n    $y = 2;\n}\n\nfunction f() {\n  "
          "  __new_func_name__($x, $y);\n    echo $x + $y;\n}\n"},
+        {"an argument of a built-in that takes it by value stays a plain parameter",
+         u"function f($s) {\n    ‸$n = strlen($s);\n    echo $n;‸\n    echo $s;\n}\n",
+         "Extract function => function __new_func_name__($s) {\n    $n = strlen($s);\n    echo $n;\n}\n\nfunction "
+         "f($s) {\n    __new_func_name__($s);\n    echo $s;\n}\n"},
         {"statements that return on every path",
          u"function f($v) {\n    ‸if ($v) {\n        return $v;\n    }\n    return 0;‸\n}\n",
          "Extract function => function __new_func_name__($v) {\n    if ($v) {\n        return $v;\n    }\n    return "

@@ -9,6 +9,7 @@
 #include "text/Exceptions.h"
 #include "text/ObjectPool.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace quorvale::php::refactoring::codeactions::extract {
@@ -19,10 +20,10 @@ using controlflow::Block;
 // Names.
 
 bool OrderedNameSet::Add(std::u16string_view name) {
-    auto [it, added] = index_.emplace(name);
-    if (added)
-        names_.push_back(*it);
-    return added;
+    if (index_.find(name) != index_.end())
+        return false;
+    names_.push_back(*index_.emplace(name).first);
+    return true;
 }
 
 void OrderedNameSet::RemoveUnless(const std::function<bool(std::u16string_view)>& keep) {
@@ -38,6 +39,24 @@ void OrderedNameSet::RemoveUnless(const std::function<bool(std::u16string_view)>
 void OrderedNameSet::Clear() noexcept {
     names_.clear();
     index_.clear();
+}
+
+void ExtractFlowAnalysis::NameLevels::Push() {
+    if (Levels.size() == Depth)
+        Levels.emplace_back();
+    Levels[Depth++].clear();
+}
+
+bool ExtractFlowAnalysis::NameLevels::Contains(std::u16string_view name) const {
+    for (std::size_t level = 0; level < Depth; ++level)
+        if (LevelContains(level, name))
+            return true;
+    return false;
+}
+
+bool ExtractFlowAnalysis::NameLevels::LevelContains(std::size_t level, std::u16string_view name) const {
+    const auto& names = Levels[level];
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 namespace {
@@ -89,7 +108,8 @@ public:
     void VisitCFGBlockInternal(Block& block) override {
         const int32_t saved = state_;
         if (state_ == Inside_) {
-            LangElement* first = block.GetFirstElement();
+            searched_.clear();
+            LangElement* first = block.GetFirstElement(searched_);
             if (!first || (first->Span().IsValid() && !Inside(first->Span())))
                 state_ = After;
         }
@@ -120,13 +140,21 @@ private:
 
     syntax::Span range_;
     const OrderedNameSet& movedInputs_;
+    // Reused by every block's search for its first element.
+    std::vector<const controlflow::Edge*> searched_;
     int32_t state_ = Before;
     bool inRange_ = false;
 };
 
 ExtractFlowAnalysis::ExtractFlowAnalysis(ByRefTest byRef)
-    : inputs_(SetPool().Allocate()), outputs_(SetPool().Allocate()), locals_(SetPool().Allocate()), regions_(1),
-      byRef_(std::move(byRef)) {}
+    : inputs_(SetPool().Allocate()), outputs_(SetPool().Allocate()), locals_(SetPool().Allocate()),
+      byRef_(std::move(byRef)) {
+    regions_.Push();
+}
+
+bool ExtractFlowAnalysis::MayLeaveUnwritten(std::u16string_view output) const {
+    return !regions_.LevelContains(0, output);
+}
 
 ExtractFlowAnalysis::~ExtractFlowAnalysis() {
     Dispose();
@@ -206,10 +234,7 @@ void ExtractFlowAnalysis::AnalyzeDataOut(std::span<LangElement* const> elements,
 // Recording.
 
 bool ExtractFlowAnalysis::Shadowed(std::u16string_view name) const {
-    for (const auto& scope : arrowScopes_)
-        if (scope.count(std::u16string(name)))
-            return true;
-    return false;
+    return arrowScopes_.Contains(name);
 }
 
 void ExtractFlowAnalysis::Read(std::u16string_view name) {
@@ -217,12 +242,8 @@ void ExtractFlowAnalysis::Read(std::u16string_view name) {
         return;
     // A write kills a later read only where it happens on every path to that
     // read: in the read's own region or one around it.
-    if (firstWalk_) {
-        const std::u16string key(name);
-        for (const auto& region : regions_)
-            if (region.count(key))
-                return;
-    }
+    if (firstWalk_ && regions_.Contains(name))
+        return;
     inputs_->Add(name);
 }
 
@@ -230,12 +251,14 @@ void ExtractFlowAnalysis::Write(std::u16string_view name) {
     if (!Recording())
         return;
     // What an arrow function assigns stays in the arrow function.
-    if (!arrowScopes_.empty()) {
-        arrowScopes_.back().emplace(name);
+    if (!arrowScopes_.Empty()) {
+        if (!arrowScopes_.LevelContains(arrowScopes_.Depth - 1, name))
+            arrowScopes_.Top().push_back(name);
         return;
     }
     outputs_->Add(name);
-    regions_.back().emplace(name);
+    if (!regions_.LevelContains(regions_.Depth - 1, name))
+        regions_.Top().push_back(name);
 }
 
 bool ExtractFlowAnalysis::PlainName(const LangElement* element, std::u16string_view& name) {
@@ -311,8 +334,8 @@ void ExtractFlowAnalysis::VisitCFGForeachMoveNextEdge(controlflow::ForeachMoveNe
 // Tree walk of the moved code, with a region for every part that may not run.
 
 struct ExtractFlowAnalysis::Region {
-    explicit Region(ExtractFlowAnalysis& analysis) : Analysis(analysis) { analysis.regions_.emplace_back(); }
-    ~Region() { Analysis.regions_.pop_back(); }
+    explicit Region(ExtractFlowAnalysis& analysis) : Analysis(analysis) { analysis.regions_.Push(); }
+    ~Region() { Analysis.regions_.Pop(); }
     ExtractFlowAnalysis& Analysis;
 };
 
@@ -495,13 +518,12 @@ void ExtractFlowAnalysis::VisitLambdaFunctionExpr(LambdaFunctionExpr& x) {
     if (auto* arrow = dynamic_cast<ArrowFunctionExpr*>(&x)) {
         // An arrow function sees the surrounding variables by value; its
         // parameters and what it assigns are its own.
-        std::unordered_set<std::u16string> own;
+        arrowScopes_.Push();
         for (FormalParam* parameter : x.Signature().Parameters)
             if (parameter)
-                own.emplace(parameter->Name().View());
-        arrowScopes_.push_back(std::move(own));
+                arrowScopes_.Top().push_back(parameter->Name().View());
         VisitElement(arrow->Result());
-        arrowScopes_.pop_back();
+        arrowScopes_.Pop();
         return;
     }
     for (FormalParam* variable : x.UseVariables()) {

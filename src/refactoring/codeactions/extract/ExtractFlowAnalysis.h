@@ -32,7 +32,7 @@ class OrderedNameSet {
 public:
     /// Whether the name was new.
     bool Add(std::u16string_view name);
-    bool Contains(std::u16string_view name) const { return index_.count(std::u16string(name)) != 0; }
+    bool Contains(std::u16string_view name) const { return index_.find(name) != index_.end(); }
     const std::vector<std::u16string>& Names() const noexcept { return names_; }
     std::size_t Size() const noexcept { return names_.size(); }
     bool Empty() const noexcept { return names_.empty(); }
@@ -41,8 +41,15 @@ public:
     void Clear() noexcept;
 
 private:
+    // Looked up by view: a lookup makes no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view name) const noexcept {
+            return std::hash<std::u16string_view>()(name);
+        }
+    };
     std::vector<std::u16string> names_;
-    std::unordered_set<std::u16string> index_;
+    std::unordered_set<std::u16string, NameHash, std::equal_to<>> index_;
 };
 
 class ExtractFlowAnalysis : public controlflow::GraphVisitor {
@@ -67,9 +74,7 @@ public:
     const OrderedNameSet& Locals() const noexcept { return *locals_; }
     /// The outputs the moved code may leave unwritten (in a branch, a loop
     /// that may not run, a closure): their value has to come in as well.
-    bool MayLeaveUnwritten(std::u16string_view output) const {
-        return regions_.front().count(std::u16string(output)) == 0;
-    }
+    bool MayLeaveUnwritten(std::u16string_view output) const;
     /// A `return` with a value occurs in the moved code (not in a nested function).
     bool HasReturn() const noexcept { return returnFlag_; }
     /// A `yield` or `yield from` occurs in the moved code.
@@ -144,14 +149,28 @@ private:
     class DataOutAnalysis;
 
     struct Region;
+    /// Lists of names by nesting level, the levels above `Depth` kept for
+    /// reuse: entering a level allocates nothing once a walk has been that
+    /// deep. The names view the syntax tree (or the graph, for a caught
+    /// variable), which outlives the walk; a list is short, so lookups scan.
+    struct NameLevels {
+        std::vector<std::vector<std::u16string_view>> Levels;
+        std::size_t Depth = 0;
+        void Push();
+        void Pop() noexcept { --Depth; }
+        std::vector<std::u16string_view>& Top() { return Levels[Depth - 1]; }
+        bool Empty() const noexcept { return Depth == 0; }
+        bool Contains(std::u16string_view name) const;
+        bool LevelContains(std::size_t level, std::u16string_view name) const;
+    };
     std::unique_ptr<OrderedNameSet> inputs_, outputs_, locals_;
     /// What the moved code writes, per region that runs as a whole; the
     /// first is the moved code's own, written on every path through it.
-    std::vector<std::unordered_set<std::u16string>> regions_;
+    NameLevels regions_;
     bool firstWalk_ = false;
     /// The names local to the arrow functions being walked, innermost last:
     /// their parameters and what their bodies assign.
-    std::vector<std::unordered_set<std::u16string>> arrowScopes_;
+    NameLevels arrowScopes_;
     ByRefTest byRef_;
     bool returnFlag_ = false;
     bool yieldFlag_ = false;

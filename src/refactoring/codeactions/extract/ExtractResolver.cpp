@@ -1,6 +1,8 @@
 #include "refactoring/codeactions/extract/ExtractResolver.h"
 
 #include "flow/PhpMemberResolution.h"
+#include "library/nodes/LibraryNode.h"
+#include "library/provider/LibraryNodesProvider.h"
 #include "refactoring/codeactions/CodeActionsHelper.h"
 #include "refactoring/codeactions/extract/ExtractCodeAction.h"
 #include "syntax/SyntaxFacts.h"
@@ -217,14 +219,17 @@ bool InFixedContext(Expression* expression) {
     return false;
 }
 
-/// By reference unless the project's tables name a function of that name
-/// whose parameter at the position is taken by value; methods, `new` and
-/// named arguments are not resolved.
+/// By reference unless the project's tables, or else the library's core
+/// book (known whether or not the project enables it), name a function of
+/// that name whose parameter at the position is taken by value; methods,
+/// `new` and named arguments are not resolved.
 ExtractFlowAnalysis::ByRefTest ByRefTestOf(const nodes::project::IProject* project) {
     std::shared_ptr<const nodes::tables::ITables> tables = project ? project->Tables() : nullptr;
-    if (!tables)
+    std::shared_ptr<const library::LibraryNode> core;
+    library::LibraryNodesProvider::Instance().TryGetBook(u"", core);
+    if (!tables && !core)
         return nullptr;
-    return [tables](const LangElement& call, int32_t index) {
+    return [tables, core](const LangElement& call, int32_t index) {
         const auto* direct = dynamic_cast<const DirectFcnCall*>(&call);
         if (!direct || direct->IsMemberOf())
             return true;
@@ -232,8 +237,9 @@ ExtractFlowAnalysis::ByRefTest ByRefTestOf(const nodes::project::IProject* proje
             if (argument.Named() || argument.IsSpread())
                 return true;
         bool found = false;
-        auto function = controlflow::analysis::helpers::PhpMemberResolution::GetFunction(*tables, nullptr,
-                                                                                         direct->FullName(), found);
+        const nodes::tables::ITables* builtIn = core.get();
+        auto function = controlflow::analysis::helpers::PhpMemberResolution::GetFunction(
+            tables ? *tables : *builtIn, tables ? builtIn : nullptr, direct->FullName(), found);
         return !function || function->IsParamByRef(index);
     };
 }
