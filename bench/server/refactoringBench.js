@@ -15,6 +15,7 @@
 // Goals: rename <= 1 s each, codeAction p95 <= 30 ms after the wait, extractfn <= 100 ms.
 // The references goal (p95 <= 200 ms) is measured by referencesBench.js.
 const fs = require('node:fs');
+const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { LspSession } = require('../../tests/e2e/lspSession');
 const { ms, percentile, largestPhpFiles } = require('./benchSupport');
@@ -90,14 +91,16 @@ async function measure(args) {
                 const count = /(\d+) references?/.exec((resolved && resolved.command && resolved.command.title) || '');
                 const line = lens.range.start.line;
                 const method = methodPositions([lines[line] || '']).map((p) => ({ ...p, line }))[0];
-                if (count && method) counted.push({ uri, position: method, name: method.name, count: Number(count[1]) });
+                if (count && method)
+                    counted.push({ uri, position: method, name: `${path.basename(uri, '.php')}::${method.name}`,
+                        method: method.name, count: Number(count[1]) });
             }
         }
         counted.sort((a, b) => b.count - a.count);
         for (const target of counted.slice(0, 10)) {
             const start = process.hrtime.bigint();
             const edit = await session.connection.sendRequest('textDocument/rename', {
-                textDocument: { uri: target.uri }, position: target.position, newName: `${target.name}Renamed`,
+                textDocument: { uri: target.uri }, position: target.position, newName: `${target.method}Renamed`,
             }).catch((error) => ({ error }));
             const took = ms(start);
             const edits = edit && edit.documentChanges ?

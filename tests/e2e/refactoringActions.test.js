@@ -24,6 +24,7 @@ const { runTexts } = require('./phpPrograms');
 
 const FIXTURES = path.join(__dirname, 'fixtures', 'refactoring');
 const MARK = '/*|*/';
+const SELECTION = ['/*[*/', '/*]*/'];
 const HINT = 'PHP7103';
 const UPDATE = process.env.QV_UPDATE_EXPECTED === '1';
 
@@ -32,12 +33,21 @@ function positionAt(text, at) {
     return { line: before.length - 1, character: before[before.length - 1].length };
 }
 
-// The fixture's text without its mark, and the mark's position.
+// The fixture's text without its marks, and the marked caret ("/*|*/") or
+// selection ("/*[*/" to "/*]*/") as `caret` and `range`.
 function readFixture(group, name) {
     const raw = fs.readFileSync(path.join(FIXTURES, group, `${name}.php`), 'utf8');
     const at = raw.indexOf(MARK);
-    assert.ok(at >= 0, `${group}/${name}.php has no caret mark`);
-    return { text: raw.slice(0, at) + raw.slice(at + MARK.length), caret: positionAt(raw, at) };
+    if (at >= 0) {
+        const caret = positionAt(raw, at);
+        return { text: raw.slice(0, at) + raw.slice(at + MARK.length), caret, range: { start: caret, end: caret } };
+    }
+    const start = raw.indexOf(SELECTION[0]);
+    const end = raw.indexOf(SELECTION[1]);
+    assert.ok(start >= 0 && end > start, `${group}/${name}.php has no caret or selection mark`);
+    const text = raw.slice(0, start) + raw.slice(start + SELECTION[0].length, end) + raw.slice(end + SELECTION[1].length);
+    const range = { start: positionAt(text, start), end: positionAt(text, end - SELECTION[0].length) };
+    return { text, caret: range.start, range };
 }
 
 function expectedText(group, name, actual) {
@@ -259,6 +269,165 @@ test('the quick fix of each class of diagnostic gives PHP\'s accepted text and t
                             changed, `without ${fix.code}`);
                     }
                 }, []);
+        } finally {
+            ws.dispose();
+        }
+    });
+
+test('row 40: the override stubs of a class come through "quorvale/implementOverridesResolve" and keep its program',
+    { timeout: 120000 }, async (t) => {
+        if (!havePhp(t)) return;
+        const ws = workspaceAt(fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'qv-overrides-'))));
+        try {
+            await withSession([ws.root], { clientFeatures: ['quorvale/loadStatus'] }, async (session) => {
+                await waitForLoad(session, 60000);
+                const name = 'ImplementMethodOverride';
+                const { text, caret } = readFixture('actions', name);
+                const uri = ws.uriOf(`${name}.php`);
+                fs.writeFileSync(ws.path(`${name}.php`), text);
+                session.open(uri, text);
+                const actions = await request(session, 'quorvale/implementOverridesResolve',
+                    { document: { uri }, range: { start: caret, end: caret }, FQN: 'Qv40' });
+                const action = (actions || []).find((a) => a.title === 'Implement Qv40Base::greet');
+                assert.ok(action, JSON.stringify(summary(actions)));
+                assert.strictEqual(action.kind, 'quickfix');
+                applyWorkspaceEdit(action.edit, ws.files);
+                const after = ws.files.read(uri);
+                assert.strictEqual(after, expectedText('actions', name, after));
+                assert.strictEqual(phpLint(after), null, after);
+                comparePrograms([{ row: { name }, before: text, after }]);
+                // A name that no class of the range has is an error.
+                await assert.rejects(request(session, 'quorvale/implementOverridesResolve',
+                    { document: { uri }, range: { start: caret, end: caret }, FQN: 'Qv40Base\\Missing' }));
+            });
+        } finally {
+            ws.dispose();
+        }
+    });
+
+test('"Implement abstracts" on a class missing two abstract methods writes both stubs through its command',
+    { timeout: 120000 }, async (t) => {
+        if (!havePhp(t)) return;
+        const ws = copyWorkspace(path.join(FIXTURES, 'fixes'));
+        try {
+            await withSession([ws.root], { clientFeatures: ['quorvale/loadStatus'] }, async (session) => {
+                answerEditRequests(session, ws.files);
+                await waitForLoad(session, 60000);
+                const uri = ws.uriOf('missing_abstracts.php');
+                const text = ws.files.read(uri);
+                ws.files.opened.set(uri, text);
+                const versions = new Map([[uri, 1]]);
+                const opened = session.notifications.length;
+                session.open(uri, text);
+                const published = await waitForPublish(session, uri, (ds) => ds.some((d) => d.code === 'PHP2414'),
+                    60000, opened, 'PHP2414');
+                const diagnostic = published.diagnostics.find((d) => d.code === 'PHP2414');
+                const actions = await request(session, 'textDocument/codeAction',
+                    { textDocument: { uri }, range: diagnostic.range, context: { diagnostics: [diagnostic] } });
+                const action = (actions || []).find((a) => a.command && a.command.command === 'quorvale:implementabstracts');
+                assert.ok(action, JSON.stringify(summary(actions)));
+                const sent = session.requests.length;
+                const changed = session.notifications.length;
+                await request(session, 'workspace/executeCommand',
+                    { command: action.command.command, arguments: action.command.arguments });
+                const edit = session.requests.slice(sent).find((r) => r.done && r.method.startsWith('workspace/apply')) ||
+                    await nextEditRequest(session, 'workspace/applyEdit', sent);
+                syncEditor(session, ws.files, edit.applied, versions);
+                const after = ws.files.read(uri);
+                const file = path.join(FIXTURES, 'fixes.expected', 'missing_abstracts.php');
+                if (UPDATE) fs.writeFileSync(file, after);
+                assert.strictEqual(after, fs.readFileSync(file, 'utf8'));
+                // Both methods, each once.
+                assert.strictEqual((after.match(/function area\(float \$scale\): float/g) || []).length, 2, after);
+                assert.strictEqual((after.match(/function label\(\): string/g) || []).length, 2, after);
+                assert.strictEqual(phpLint(after), null, after);
+                await waitForPublish(session, uri, (ds) => !ds.some((d) => d.code === 'PHP2414'), 60000, changed,
+                    'without PHP2414');
+            });
+        } finally {
+            ws.dispose();
+        }
+    });
+
+// The selection visitor and the extraction offer answer rows 1-3 and 12-14;
+// a tree without them skips these rows.
+const SELECTION_VISITOR = fs.existsSync(path.join(__dirname, '..', '..', 'src', 'services', 'codeactions',
+    'CodeActionsVisitor.h'));
+
+// Commands whose edit the server sends back as a request of its own.
+const COMMANDED = [
+    { row: 1, name: 'OrganizeUses', expected: 'OrganizeUses.SortUses', title: 'Sort Uses',
+        only: ['source.organizeImports'], kind: 'source.organizeImports', command: 'quorvale:organizeUses' },
+    { row: 2, name: 'OrganizeUses', expected: 'OrganizeUses.RemoveUnusedUses', title: 'Remove Unused Uses',
+        kind: 'refactor.inline', command: 'quorvale:organizeUses' },
+    { row: 3, name: 'OrganizeUses', expected: 'OrganizeUses.SortAndRemoveUnusedUses',
+        title: 'Remove Unused Uses and Sort', only: ['source.sortAndRemoveImports'],
+        kind: 'source.sortAndRemoveImports', command: 'quorvale:organizeUses' },
+    // The user types a fresh name into the new function's or constant's tab stop.
+    { row: 12, name: 'ExtractFunction', title: 'Extract function', kind: 'refactor.extract',
+        command: 'quorvale:extractfn', fresh: 'qvExtracted12' },
+    { row: 13, name: 'ExtractConstant', expected: 'ExtractConstant.Expression', title: 'Extract constant',
+        kind: 'refactor.extract', command: 'quorvale:extractfn', fresh: 'QV_EXTRACTED_13' },
+    { row: 14, name: 'ExtractConstant', expected: 'ExtractConstant.All', title: 'Extract constant and replace',
+        kind: 'refactor.extract', command: 'quorvale:extractfn', fresh: 'QV_EXTRACTED_14' },
+];
+
+test('rows 1-3 and 12-14: organise uses and extraction of a selection, through their commands',
+    { timeout: 200000, skip: SELECTION_VISITOR ? false : 'the selection visitor is not in this tree' }, async (t) => {
+        if (!havePhp(t)) return;
+        const results = [];
+        for (const row of COMMANDED) {
+            const ws = workspaceAt(fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'qv-commanded-'))));
+            try {
+                await withSession([ws.root], { clientFeatures: ['quorvale/loadStatus', 'workspace/applySnippet',
+                    'workspace/applyExtractMethod'] }, async (session) => {
+                    answerEditRequests(session, ws.files, { names: () => (row.fresh ? { 1: row.fresh } : {}) });
+                    await waitForLoad(session, 60000);
+                    const { text, range } = readFixture('actions', row.name);
+                    const uri = ws.uriOf(`${row.name}.php`);
+                    fs.writeFileSync(ws.path(`${row.name}.php`), text);
+                    ws.files.opened.set(uri, text);
+                    session.open(uri, text);
+                    const actions = await request(session, 'textDocument/codeAction', { textDocument: { uri }, range,
+                        context: { diagnostics: [], ...(row.only ? { only: row.only } : {}) } });
+                    const action = (actions || []).find((a) => a.title === row.title);
+                    const label = `row ${row.row} ${row.title}`;
+                    assert.ok(action, `${label}: offered ${JSON.stringify(summary(actions))}`);
+                    assert.strictEqual(action.kind, row.kind, label);
+                    assert.strictEqual(action.command && action.command.command, row.command, label);
+                    const sent = session.requests.length;
+                    await request(session, 'workspace/executeCommand',
+                        { command: action.command.command, arguments: action.command.arguments });
+                    const method = row.command === 'quorvale:extractfn' ? 'workspace/applyExtractMethod' :
+                        'workspace/applyEdit';
+                    await nextEditRequest(session, method, sent);
+                    const after = ws.files.read(uri);
+                    assert.strictEqual(after, expectedText('actions', row.expected || row.name, after), label);
+                    assert.strictEqual(phpLint(after), null, `${label}:\n${after}`);
+                    if (row.fresh) assert.ok(after.includes(row.fresh), `${label}: the fresh name is missing`);
+                    results.push({ row: { name: `${row.row} ${row.name}` }, before: text, after });
+                });
+            } finally {
+                ws.dispose();
+            }
+        }
+        comparePrograms(results);
+
+        // A loop level must stay a literal: no constant for the 2 of `break 2;`.
+        const ws = workspaceAt(fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'qv-commanded-'))));
+        try {
+            await withSession([ws.root], { clientFeatures: ['quorvale/loadStatus', 'workspace/applyExtractMethod'] },
+                async (session) => {
+                    await waitForLoad(session, 60000);
+                    const { text, range } = readFixture('mends', 'break_level_constant');
+                    const uri = ws.uriOf('break_level_constant.php');
+                    fs.writeFileSync(ws.path('break_level_constant.php'), text);
+                    session.open(uri, text);
+                    const actions = await request(session, 'textDocument/codeAction',
+                        { textDocument: { uri }, range, context: { diagnostics: [] } });
+                    assert.ok(!(actions || []).some((a) => a.title.startsWith('Extract constant')),
+                        JSON.stringify(summary(actions)));
+                });
         } finally {
             ws.dispose();
         }
