@@ -159,8 +159,12 @@ async function applyAll(group, rows, php = '8.2') {
 // and version) and checks that each result prints what its original printed.
 function comparePrograms(results) {
     const byVersion = new Map();
+    // A fixture that serves several rows declares its names once per list.
+    const seen = new Map();
     for (const r of results.filter((r) => r.after !== undefined)) {
-        const key = JSON.stringify([r.row.php || '8.2', r.row.ini || {}]);
+        const fixture = r.fixture || r.row.name;
+        seen.set(fixture, (seen.get(fixture) || 0) + 1);
+        const key = JSON.stringify([r.row.php || '8.2', r.row.ini || {}, seen.get(fixture)]);
         if (!byVersion.has(key)) byVersion.set(key, []);
         byVersion.get(key).push(r);
     }
@@ -359,7 +363,7 @@ const COMMANDED = [
     { row: 1, name: 'OrganizeUses', expected: 'OrganizeUses.SortUses', title: 'Sort Uses',
         only: ['source.organizeImports'], kind: 'source.organizeImports', command: 'quorvale:organizeUses' },
     { row: 2, name: 'OrganizeUses', expected: 'OrganizeUses.RemoveUnusedUses', title: 'Remove Unused Uses',
-        kind: 'refactor.inline', command: 'quorvale:organizeUses' },
+        kind: 'quickfix', command: 'quorvale:organizeUses' },
     { row: 3, name: 'OrganizeUses', expected: 'OrganizeUses.SortAndRemoveUnusedUses',
         title: 'Remove Unused Uses and Sort', only: ['source.sortAndRemoveImports'],
         kind: 'source.sortAndRemoveImports', command: 'quorvale:organizeUses' },
@@ -405,7 +409,7 @@ test('rows 1-3 and 12-14: organise uses and extraction of a selection, through t
                     assert.strictEqual(after, expectedText('actions', row.expected || row.name, after), label);
                     assert.strictEqual(phpLint(after), null, `${label}:\n${after}`);
                     if (row.fresh) assert.ok(after.includes(row.fresh), `${label}: the fresh name is missing`);
-                    results.push({ row: { name: `${row.row} ${row.name}` }, before: text, after });
+                    results.push({ row: { name: `${row.row} ${row.name}` }, fixture: row.name, before: text, after });
                 });
             } finally {
                 ws.dispose();
