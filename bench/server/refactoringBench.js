@@ -9,7 +9,8 @@
 //               largest files (spread, QV_BENCH_ACTIONS requests, 200 by
 //               default), the server's 250 ms wait subtracted; the lines that
 //               offer an action are found by a first pass over every line
-//   extractfn   "quorvale:extractfn" on the body of the largest method, from
+//   extractfn   "quorvale:extractfn" on the body of the largest method (without
+//               its last lines when the whole body cannot move), from
 //               "workspace/executeCommand" to "workspace/applyExtractMethod"
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/refactoringBench.js
 // Goals: rename <= 1 s each, codeAction p95 <= 30 ms after the wait, extractfn <= 100 ms.
@@ -140,10 +141,18 @@ async function measure(args) {
                 largest = { ...entry, body };
         }
         if (largest) {
-            const answer = await session.connection.sendRequest('textDocument/codeAction',
-                { textDocument: { uri: largest.uri }, range: largest.body, context: { diagnostics: [] } });
-            const extract = (answer || []).find((a) => a.command && a.command.command === 'quorvale:extractfn');
-            result.extractfnAt = `${largest.file}:${largest.body.start.line + 1}-${largest.body.end.line + 1}`;
+            // The whole body, else without its last lines (a final "return" cannot move).
+            let answer = null;
+            let extract = null;
+            let range = largest.body;
+            for (let drop = 0; drop < 6 && !extract; ++drop) {
+                const end = largest.body.end.line - drop;
+                range = { start: largest.body.start, end: { line: end, character: largest.lines[end].length } };
+                answer = await session.connection.sendRequest('textDocument/codeAction',
+                    { textDocument: { uri: largest.uri }, range, context: { diagnostics: [] } });
+                extract = (answer || []).find((a) => a.command && a.command.command === 'quorvale:extractfn');
+            }
+            result.extractfnAt = `${largest.file}:${range.start.line + 1}-${range.end.line + 1}`;
             if (extract) {
                 const seen = extractRequests.length;
                 const start = process.hrtime.bigint();
