@@ -9,8 +9,8 @@
 //               largest files (spread, QV_BENCH_ACTIONS requests, 200 by
 //               default), the server's 250 ms wait subtracted; the lines that
 //               offer an action are found by a first pass over every line
-//   extractfn   "quorvale:extractfn" on the body of the largest method (without
-//               its last lines when the whole body cannot move), from
+//   extractfn   "quorvale:extractfn" on the largest method body of those files
+//               that can move (the whole body or all but its last line), from
 //               "workspace/executeCommand" to "workspace/applyExtractMethod"
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/refactoringBench.js
 // Goals: rename <= 1 s each, codeAction p95 <= 30 ms after the wait, extractfn <= 100 ms.
@@ -44,23 +44,22 @@ function methodPositions(lines) {
     return found;
 }
 
-// The statements of the longest method body of `lines`, as the range from
-// the line after its "{" to the line before its "}" (brace counting on lines
-// that hold only one of them; Laravel's style).
-function largestMethodBody(lines) {
-    let best = null;
+// The method bodies of `lines`, as ranges from the line after their "{" to
+// the line before their "}" (brace counting on lines that hold only one of
+// them; Laravel's style).
+function methodBodies(lines) {
+    const bodies = [];
     for (let i = 0; i < lines.length; ++i) {
         if (!/\bfunction\s+\w+\s*\(/.test(lines[i]) || lines[i].includes('abstract ')) continue;
         let open = i;
         while (open < lines.length && lines[open].trim() !== '{') ++open;
+        if (open >= lines.length) continue;
         const indent = lines[open].indexOf('{');
         let close = open + 1;
         while (close < lines.length && !(lines[close].trim() === '}' && lines[close].indexOf('}') === indent)) ++close;
-        if (close >= lines.length) continue;
-        if (!best || close - open > best.end - best.start)
-            best = { start: open + 1, end: close - 1 };
+        if (close < lines.length && close - 1 > open) bodies.push({ start: open + 1, end: close - 1 });
     }
-    return best && { start: { line: best.start, character: 0 }, end: { line: best.end, character: lines[best.end].length } };
+    return bodies;
 }
 
 async function measure(args) {
@@ -133,36 +132,38 @@ async function measure(args) {
             result.offered += (answer || []).some((a) => (a.diagnostics || []).some((d) => d.code === 'PHP7103'));
         }
 
-        // Extraction of the largest method's body.
-        let largest = null;
-        for (const entry of files) {
-            const body = largestMethodBody(entry.lines);
-            if (body && (!largest || body.end.line - body.start.line > largest.body.end.line - largest.body.start.line))
-                largest = { ...entry, body };
-        }
-        if (largest) {
-            // The whole body, else without its last lines (a final "return" cannot move).
-            let answer = null;
-            let extract = null;
-            let range = largest.body;
-            for (let drop = 0; drop < 6 && !extract; ++drop) {
-                const end = largest.body.end.line - drop;
-                range = { start: largest.body.start, end: { line: end, character: largest.lines[end].length } };
-                answer = await session.connection.sendRequest('textDocument/codeAction',
-                    { textDocument: { uri: largest.uri }, range, context: { diagnostics: [] } });
+        // Extraction of the largest method body that can move: the whole body,
+        // else without its last line (a final "return" cannot move).
+        const bodies = files.flatMap((entry) => methodBodies(entry.lines).map((body) => ({ ...entry, body })))
+            .sort((a, b) => (b.body.end - b.body.start) - (a.body.end - a.body.start));
+        let extract = null;
+        let tried = 0;
+        for (const candidate of bodies.slice(0, 40)) {
+            for (const drop of [0, 1]) {
+                const end = candidate.body.end - drop;
+                const range = { start: { line: candidate.body.start, character: 0 },
+                    end: { line: end, character: candidate.lines[end].length } };
+                const answer = await session.connection.sendRequest('textDocument/codeAction',
+                    { textDocument: { uri: candidate.uri }, range, context: { diagnostics: [] } });
+                ++tried;
                 extract = (answer || []).find((a) => a.command && a.command.command === 'quorvale:extractfn');
+                if (extract) {
+                    result.extractfnAt = `${candidate.file}:${range.start.line + 1}-${range.end.line + 1}, ` +
+                        `selection ${tried} tried`;
+                    break;
+                }
             }
-            result.extractfnAt = `${largest.file}:${range.start.line + 1}-${range.end.line + 1}`;
-            if (extract) {
-                const seen = extractRequests.length;
-                const start = process.hrtime.bigint();
-                await session.connection.sendRequest('workspace/executeCommand',
-                    { command: extract.command.command, arguments: extract.command.arguments });
-                const sent = extractRequests[seen];
-                result.extractfn = sent ? Number(sent.time - start) / 1e6 : 'no "workspace/applyExtractMethod" came';
-            } else {
-                result.extractfn = `not offered (${(answer || []).map((a) => a.title).slice(0, 5).join(', ')})`;
-            }
+            if (extract) break;
+        }
+        if (extract) {
+            const seen = extractRequests.length;
+            const start = process.hrtime.bigint();
+            await session.connection.sendRequest('workspace/executeCommand',
+                { command: extract.command.command, arguments: extract.command.arguments });
+            const sent = extractRequests[seen];
+            result.extractfn = sent ? Number(sent.time - start) / 1e6 : 'no "workspace/applyExtractMethod" came';
+        } else {
+            result.extractfn = `not offered on the ${tried} selections tried`;
         }
         await session.shutdown();
     } finally {

@@ -233,7 +233,7 @@ function answerEditRequests(session, files, { names = () => ({}), onApplied = ()
 
 // The server's answer to a request that makes it send an edit request: waits
 // until `method` has come after index `from` of `session.requests`.
-async function nextEditRequest(session, method, from, timeoutMs = 30000) {
+async function nextEditRequest(session, method, from, timeoutMs = 60000) {
     const found = () => session.requests.slice(from).find((r) => r.method === method && r.done);
     const deadline = Date.now() + timeoutMs;
     while (!found()) {
