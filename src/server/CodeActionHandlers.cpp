@@ -1,12 +1,16 @@
 #include "server/CodeActionHandlers.h"
 
 #include "formatter/settings/FormatSettingExtensions2.h"
+#include "formatter/settings/FormatSettingsExtensions.h"
+#include "jsonrpc/ErrorResponseException.h"
 #include "formatter/settings/FormatSettingsProvider.h"
 #include "formatter/settings/KnownSettings.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/TypeNode.h"
 #include "nodes/projection/TextProjectionExtensions.h"
 #include "protocol/RpcContext.h"
 #include "refactoring/codeactions/CodeActionsResolver.h"
+#include "refactoring/codeactions/ImplementMethodOverride.h"
 #include "refactoring/codeactions/KnownCodeActions.h"
 #include "server/ErrorBucket.h"
 #include "server/FormattingHandlers.h"
@@ -15,6 +19,7 @@
 #include "server/RenameHandlers.h"
 #include "server/WorkspaceProject.h"
 #include "server/commands/FormatCodeCommand.h"
+#include "server/commands/ImplementAbstractMembers.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/PhpManualCollection.h"
@@ -134,6 +139,13 @@ std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
         std::optional<lsp::protocol::WorkspaceEdit> edit = lsp::utils::RefactoringUtils::RenameSymbol(rename);
         return edit ? std::make_shared<lsp::protocol::WorkspaceEdit>(std::move(*edit)) : nullptr;
     };
+    // The command remembers the diagnostic with this parse, so that a run
+    // after the text changed edits nothing.
+    if (auto abstracts = std::dynamic_pointer_cast<ImplementAbstractMembers>(
+            server.Commands().Shared(ImplementAbstractMembers::Name)))
+        request.Sources.ImplementAbstracts = [abstracts, unit, uri](const lsp::codeactions::CommonError& error) {
+            return abstracts->CreateCommand(unit, uri, error);
+        };
     request.Sources.FileExists = [](std::u16string_view path) {
         std::error_code error;
         return std::filesystem::exists(std::filesystem::path(path), error) || error;
@@ -195,6 +207,13 @@ void CodeActionHandlers::Register(PhpLanguageServer& server) {
             server, u"quorvale/importClassResolve",
             [self](const protocol::custom::ImportClassParams& params, std::stop_token cancel) {
                 return ImportClassResolve(*self, params, std::move(cancel));
+            }));
+    server.AddMethod(
+        MethodDescriptor::CreateRequestHandler<Read, Write, protocol::custom::ImplementOverridesParams,
+                                               std::optional<std::vector<lsp::protocol::CodeAction>>>(
+            server, u"quorvale/implementOverridesResolve",
+            [self](const protocol::custom::ImplementOverridesParams& params, std::stop_token) {
+                return ImplementOverridesResolve(*self, params);
             }));
     server.AddMethod(MethodDescriptor::CreateRequestHandler<Read, Write, lsp::jsonrpc::RawJson,
                                                             protocol::custom::QuorvaleConventions>(
@@ -268,6 +287,56 @@ CodeActionHandlers::ImportClassResolve(PhpLanguageServer& server, const protocol
                                                    controlflow::NameUtils::GetNamingContext(&reference));
         });
     return bag.GetCodeActions();
+}
+
+std::optional<std::vector<lsp::protocol::CodeAction>>
+CodeActionHandlers::ImplementOverridesResolve(PhpLanguageServer& server,
+                                              const protocol::custom::ImplementOverridesParams& params) {
+    std::shared_ptr<const lsp::projection::ITextProjection> projection;
+    WorkspaceProject* project = nullptr;
+    std::unique_ptr<CodeActionsBag> opened =
+        OpenBag(server, params.document.Uri, params.range, {}, projection, std::nullopt, &project);
+    if (!opened || !opened->Request().Tokens)
+        return std::nullopt;
+    const CodeActionsBag& bag = *opened;
+    const syntax::QualifiedName wanted = syntax::QualifiedName::Parse(params.FQN.value_or(u""), true);
+    const syntax::Span range = bag.GetSelectionSpanForContentSnapshot(nullptr);
+    const nodes::TypeNode* found = nullptr;
+    std::size_t count = 0;
+    for (const std::unique_ptr<nodes::TypeNode>& type : bag.File().Types()) {
+        const syntax::Span span = type->Declaration().Span();
+        if (!range.IsValid() || type->Declaration().QualifiedName() != wanted || span.End() < range.Start() ||
+            range.End() < span.Start())
+            continue;
+        found = type.get();
+        ++count;
+    }
+    if (count != 1)
+        throw lsp::helpers::ErrorResponseException("Type '" + text::Utf16ToUtf8(params.FQN.value_or(u"")) +
+                                                   "' is not declared exactly once in the range.");
+
+    auto formatSettings = FormattingHandlers::GetFormatSettings(server, nullptr, *server.GetOpenedDocument(bag.Uri()));
+    const std::u16string indentation =
+        formatter::settings::FormatSettingsExtensions::GetIndentationString(formatSettings.get(), 1);
+    const std::u16string newLine(
+        formatter::settings::FormatSettingExtensions2::NewLineString(formatSettings.get()).value_or(u"\r\n"));
+    std::shared_ptr<const lsp::utils::PHPDocSnippetSettings> snippets = server.Options().DocBlockSnippets;
+    const bool withDocBlock = !snippets || !snippets->Function || snippets->Function->Enabled;
+    std::vector<lsp::protocol::CodeAction> actions;
+    for (const auto& action : refactoring::codeactions::ImplementMethodOverrideAction::ResolveMethodOverrideActions(
+             project->Tables(), *found, withDocBlock, indentation)) {
+        const refactoring::codeactions::TextReplacement replacement = action->Apply(nullptr, 0);
+        const lsp::protocol::Range at = lsp::utils::ProtocolSpanUtils::ToProtocol(
+            lsp::projection::TextProjectionExtensions::MapToSourceDocumentRange(bag.Mapping(), replacement.Span,
+                                                                                false));
+        lsp::protocol::CodeAction offered(
+            action->Title(),
+            bag.DocumentEdit({lsp::protocol::TextEdit(
+                at, ImplementAbstractMembers::WithLineBreaks(replacement.Text.value_or(u""), newLine))}));
+        offered.Info = action->Info();
+        actions.push_back(std::move(offered));
+    }
+    return actions;
 }
 
 protocol::custom::QuorvaleConventions CodeActionHandlers::Conventions() {

@@ -1,11 +1,13 @@
 // "textDocument/codeAction" (on the pool): after a pause the quick fixes of
 // the diagnostics on the requested lines, the refactoring registry's actions
 // and the name actions, through the editor services' code-action bag; the
-// import-class requests and the conventions the client may set.
+// import-class requests, the override stubs of a class and the conventions
+// the client may set.
 #pragma once
 
 #include "protocol/CodeAction.h"
 #include "protocol/CodeActionParams.h"
+#include "protocol/custom/ImplementOverridesParams.h"
 #include "protocol/custom/ImportClassParams.h"
 #include "protocol/custom/QuorvaleConventions.h"
 
@@ -41,6 +43,12 @@ public:
     static std::optional<std::vector<quorvale::languageserver::protocol::CodeAction>>
     ImportClassResolve(PhpLanguageServer& server, const protocol::custom::ImportClassParams& params,
                        std::stop_token cancel);
+    /// "quorvale/implementOverridesResolve": the override and implement
+    /// stubs of the class named `FQN` whose declaration touches the range;
+    /// none without a parsed open document. A name declared there not
+    /// exactly once fails the request.
+    static std::optional<std::vector<quorvale::languageserver::protocol::CodeAction>>
+    ImplementOverridesResolve(PhpLanguageServer& server, const protocol::custom::ImplementOverridesParams& params);
     /// "quorvale/conventions": every known code action under its convention
     /// name, then the browsable formatter settings under their rule names.
     static protocol::custom::QuorvaleConventions Conventions();

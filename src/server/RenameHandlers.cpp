@@ -16,6 +16,8 @@
 #include "services/Resources.h"
 #include "support/ClientUri.h"
 #include "support/OperationCanceledException.h"
+#include "syntax/ast/Expressions.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 
 namespace quorvale::php::languageserver {
@@ -53,6 +55,32 @@ NodeUtils::ElementRequest CaretOf(PhpLanguageServer& server, const lsp::protocol
     // The name written through an alias is the alias itself.
     request.Flags = 0;
     return request;
+}
+
+// "__LINE__" and its kin are found as constants, yet PHP gives them their
+// values: no name to rename. The name is enough: a use written so is always
+// the magic constant.
+bool IsMagicConstant(const NodeUtils::ElementInfo& element) {
+    if ((static_cast<int32_t>(element.NodeKind()) & 0x7FF & ~0x40) != static_cast<int32_t>(Kind::Constant) ||
+        !element.ElementName())
+        return false;
+    using Types = php::syntax::ast::PseudoConstUseTypes;
+    for (int32_t type = static_cast<int32_t>(Types::Line); type <= static_cast<int32_t>(Types::Dir); ++type)
+        if (text::EqualsIgnoreAsciiCase(*element.ElementName(),
+                                        php::syntax::ast::PseudoConstUse::TypeToDefaultString(static_cast<Types>(type))))
+            return true;
+    return false;
+}
+
+// Edits of open documents are parsed lazily: an edit the editor has just
+// applied elsewhere (the previous rename, say) may not have reached its
+// file's tree, and a search over those trees would miss the names it wrote,
+// leaving the program half renamed.
+void ParseEditedDocuments(PhpLanguageServer& server) {
+    server.OpenedDocuments().ForEachDocument([](const std::shared_ptr<lsp::textdocument::TextDocument>& document) {
+        if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
+            php->ParseDirty(u"textDocument/rename");
+    });
 }
 
 } // namespace
@@ -102,6 +130,11 @@ RenameHandlers::ProcessPrepareRename(PhpLanguageServer& server, const lsp::proto
     lsp::utils::SourceUnitView unit;
     if (!ProtocolSpanUtils::TryGetSourceUnit(element->FileNode().get(), unit) || !IsRenameableKind(element->NodeKind()))
         return std::nullopt;
+    // A name without a span of its own (self or static in a doc type) would
+    // map to the file's first characters, and the editor would offer to
+    // rename those.
+    if (!element->ElementSpan().IsValid() || IsMagicConstant(*element))
+        return std::nullopt;
     return ProtocolSpanUtils::ToProtocol(
         lsp::projection::TextMapping(*unit.Projection).MapToSourceRange(element->ElementSpan(), true));
 }
@@ -118,6 +151,7 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
     const std::u16string uri = params.TextDocument.Uri.value_or(u"");
     if (!InWorkspace(server, uri))
         throw Failure(text::Utf16ToUtf8(lsp::utils::Resources::GetString(u"RefactoringNonUserCodeRename")));
+    ParseEditedDocuments(server);
     RefactoringUtils::RenameRequest request;
     request.Element = CaretOf(server, params, u"textDocument/rename");
     request.Search = ReferencesHandlers::SearchOf(server, server.RootProject());

@@ -12,6 +12,7 @@
 #include "syntax/SyntaxFacts.h"
 #include "syntax/Tokens.h"
 #include "syntax/ast/Declarations.h"
+#include "syntax/ast/Expressions.h"
 #include "syntax/ast/NodeCast.h"
 #include "syntax/lexer/TokensBuffer.h"
 #include "text/Exceptions.h"
@@ -65,6 +66,23 @@ bool DeclaresFileClass(const NodeReference& reference, const php::nodes::Semanti
 
 // Functions, types and global constants: names whose declaration is one
 // place of their own.
+// A method or a class constant (an enum case too). Fields are left out: a
+// property written only dynamically has no declaration either.
+bool IsDeclaredMember(RefactoringUtils::NodeKind kind) {
+    const int32_t bare = BareKind(kind);
+    return bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Method) ||
+           bare == static_cast<int32_t>(RefactoringUtils::NodeKind::ClassConstant);
+}
+
+// The reference is where its element is declared; member searches give the
+// declaration node itself.
+bool IsDeclarationReference(const NodeReference& reference) {
+    using namespace php::syntax::ast;
+    const LangElement* element = reference.Element();
+    return reference.IsDeclaration() || NodeCast<MethodDecl>(element) || NodeCast<ClassConstantDecl>(element) ||
+           NodeCast<EnumCaseDecl>(element);
+}
+
 bool IsGlobalName(RefactoringUtils::NodeKind kind) {
     const int32_t bare = BareKind(kind);
     return bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Function) ||
@@ -141,11 +159,22 @@ std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const Rena
             return std::nullopt;
         throw NotSupportedException(Message(u"RefactoringNotSupported"));
     }
-    // A function, class or constant declared in none of the searched files
-    // is PHP's own (or a library's): renaming its uses alone would break them.
-    if (IsGlobalName(target->NodeKind()) &&
+    // A function, class, constant, method or class constant declared in none
+    // of the searched files is PHP's own (or a library's): renaming its uses
+    // alone would break them, and a method of PHP's class reached through a
+    // class of the project would no longer be the one PHP calls. "__LINE__"
+    // and its kin are found as constants too; the rename text refuses them
+    // with its own reason.
+    const bool magicConstant = std::any_of(references.begin(), references.end(), [](const NodeReference& reference) {
+        return php::syntax::ast::NodeCast<php::syntax::ast::PseudoConstUse>(reference.Element()) != nullptr;
+    });
+    const bool undeclaredName =
+        IsGlobalName(target->NodeKind()) && !magicConstant &&
         std::none_of(references.begin(), references.end(),
-                     [](const NodeReference& reference) { return reference.IsDeclaration(); }))
+                     [](const NodeReference& reference) { return reference.IsDeclaration(); });
+    const bool undeclaredMember = IsDeclaredMember(target->NodeKind()) &&
+                                  std::none_of(references.begin(), references.end(), IsDeclarationReference);
+    if (undeclaredName || undeclaredMember)
         throw InvalidOperationException(Message(u"RefactoringNonUserCodeRename"));
     return RenameSymbol(*target, references, *request.NewName, request.HasSyntaxErrors);
 }

@@ -245,7 +245,35 @@ async function nextEditRequest(session, method, from, timeoutMs = 30000) {
     return request;
 }
 
+// Tells the server what an applied edit changed, as an editor does: the full
+// new text of each open document it edited, a renamed open document closed
+// under its old URI and opened under its new one, and the files on disk as
+// watched-file events. `applied` is the answer of `applyWorkspaceEdit`;
+// `versions` (uri to version) is kept up to date.
+function syncEditor(session, files, applied, versions) {
+    const watched = [];
+    for (const [oldUri, newUri] of applied.renamed) {
+        if (files.opened.has(newUri)) {
+            session.notify('textDocument/didClose', { textDocument: { uri: oldUri } });
+            versions.set(newUri, (versions.get(oldUri) || 0) + 1);
+            versions.delete(oldUri);
+            session.open(newUri, files.opened.get(newUri), versions.get(newUri));
+        }
+        watched.push({ uri: oldUri, type: 3 }, { uri: newUri, type: 1 });
+    }
+    for (const uri of applied.edited) {
+        if (files.opened.has(uri)) {
+            versions.set(uri, (versions.get(uri) || 1) + 1);
+            session.change(uri, versions.get(uri), [{ text: files.opened.get(uri) }]);
+        }
+        if (!applied.renamed.some(([, newUri]) => newUri === uri)) watched.push({ uri, type: 2 });
+    }
+    for (const uri of applied.created) watched.push({ uri, type: 1 });
+    for (const uri of applied.deleted) watched.push({ uri, type: 3 });
+    if (watched.length) session.notify('workspace/didChangeWatchedFiles', { changes: watched });
+}
+
 module.exports = {
     applyTextEdits, snippetText, applyWorkspaceEdit, EditedFiles, copyWorkspace, workspaceAt, answerEditRequests,
-    nextEditRequest,
+    nextEditRequest, syncEditor,
 };

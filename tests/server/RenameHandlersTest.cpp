@@ -78,6 +78,13 @@ TEST_F(RenameHandlersTest, OnlyNamedElementsOfTheWorkspacePrepare) {
         {"keyword", "<?php\nfore|ach ([] as $x) {}", "null"},
         {"$this", "<?php\nclass A { function f() { return $th|is; } }", "null"},
         {"nothing", "<?php\necho 1;|", "null"},
+        // A doc type's self has no span of its own: its range would be the
+        // file's first characters.
+        {"self in a doc type", "<?php\nclass A {\n/** @return se|lf */\nfunction f() { return $this; } }", "null"},
+        {"static in a doc type", "<?php\nclass A {\n/** @return stat|ic */\nfunction f() { return $this; } }", "null"},
+        // PHP's magic constants are no names to rename.
+        {"magic constant", "<?php\necho __LI|NE__;", "null"},
+        {"magic constant in lower case", "<?php\necho __di|r__;", "null"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Prepare(row.code), row.expected) << row.name;
@@ -134,6 +141,13 @@ TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
         {"built-in class", "<?php\nnew ArrayOb|ject();", "Items", "",
          R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
         {"built-in constant", "<?php\necho PHP_E|OL;", "NL", "",
+         R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        // A member of PHP's own class, also when reached through a class of the project.
+        {"built-in method", "<?php\n$a = new ArrayObject();\necho $a->cou|nt();", "size", "",
+         R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        {"inherited built-in method", "<?php\nclass Bag extends ArrayObject {}\n(new Bag())->getArrayCo|py();", "copy",
+         "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        {"built-in class constant", "<?php\necho ArrayObject::STD_PROP_LI|ST;", "PROPS", "",
          R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
         // The engine's refusal of the name passes on with the same code.
         {"refused name", "<?php\nfunction ma|ke() {}", "1x", "", R"("error":{"code":-32803,)"},

@@ -53,16 +53,13 @@ TEST(WorkspaceCommandsTest, TableKeepsItsOrderAndIgnoresCase) {
     EXPECT_EQ(table.Names(), names);
     for (const std::u16string& name : names) {
         CommandHandler* handler = table.Find(name);
-        if (handler) {
-            EXPECT_EQ(handler->Command(), name);
-        }
+        ASSERT_NE(handler, nullptr) << text::Utf16ToUtf8(name);
+        EXPECT_EQ(handler->Command(), name);
         EXPECT_TRUE(table.HasCommand(name));
     }
     ASSERT_NE(table.Find(u"QUORVALE:FORMATCODE"), nullptr);
     EXPECT_EQ(table.Find(u"QUORVALE:FORMATCODE")->Command(), FormatCodeCommand::Name);
     EXPECT_EQ(table.Find(u"quorvale:peekreferences")->Command(), PeekReferencesCommand::Name);
-    // A command whose engine comes later keeps its name and answers nothing.
-    EXPECT_EQ(table.Find(u"quorvale:implementabstracts"), nullptr);
     EXPECT_EQ(table.Find(u"quorvale:formatCode "), nullptr);
     EXPECT_EQ(table.Find(std::nullopt), nullptr);
     EXPECT_FALSE(table.HasCommand(std::nullopt));

@@ -3,6 +3,7 @@
 #include "server/commands/AddDocBlockCommand.h"
 #include "server/commands/ExtractFunctionCommand.h"
 #include "server/commands/FormatCodeCommand.h"
+#include "server/commands/ImplementAbstractMembers.h"
 #include "server/commands/ImplementCtor.h"
 #include "server/commands/ImplementGetterSetter.h"
 #include "server/commands/OrganizeUses.h"
@@ -16,10 +17,8 @@ namespace quorvale::php::languageserver {
 
 std::vector<CommandHandler::Entry> CommandHandler::CollectCommands() {
     std::shared_ptr<IPeekSearches> searches = IPeekSearches::Default();
-    // The generation commands keep their places and names; their handlers
-    // join when their engines do.
     return {
-        {u"quorvale:implementabstracts", nullptr},
+        {ImplementAbstractMembers::Name, std::make_shared<ImplementAbstractMembers>()},
         {ImplementGetterSetter::Name, std::make_shared<ImplementGetterSetter>()},
         {ImplementCtor::Name, std::make_shared<ImplementCtor>()},
         {OrganizeUses::Name, std::make_shared<OrganizeUses>()},

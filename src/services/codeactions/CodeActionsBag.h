@@ -64,6 +64,9 @@ struct CodeActionSources {
     /// The command that formats `span` of the document after an edit; none
     /// while no command does.
     using FormatFunction = std::function<std::optional<protocol::Command>(std::u16string_view uri, php::syntax::Span)>;
+    /// The command writing the stubs of the methods a class misses, for the
+    /// diagnostic that lists them; none while no command does.
+    using ImplementAbstractsFunction = std::function<std::optional<protocol::Command>(const CommonError&)>;
 
     /// The refactoring registry's actions of the elements touching the span.
     RegistryFunction RegistryActions = DefaultRegistry;
@@ -71,6 +74,7 @@ struct CodeActionSources {
     FixesFunction ErrorFixes = DefaultFixes;
     RenameFunction RenameClass;
     FormatFunction FormatCommand;
+    ImplementAbstractsFunction ImplementAbstracts;
     /// Whether a file exists at a path (the PSR file fix never replaces one).
     std::function<bool(std::u16string_view path)> FileExists;
 

@@ -156,6 +156,11 @@ void CodeActionsResolver::ResolveErrorFixes(CodeActionsBag& bag, const CommonErr
         bag.AddDoNotShowDiagnostic(diagnostic.Info()->Name(), diagnostic.Info()->ErrorCode());
     if (const auto* unknownType = diagnostic.DataAs<errs::UnknownTypeError>()) {
         UnknownTypeActions(bag, diagnostic, unknownType->TypeRef, mapping);
+    } else if (diagnostic.DataAs<errs::UnimplementedAbstractMethodsError>()) {
+        const CodeActionSources& sources = bag.Request().Sources;
+        if (sources.ImplementAbstracts)
+            if (std::optional<protocol::Command> command = sources.ImplementAbstracts(diagnostic))
+                bag.Add(CodeAction(std::move(*command)), &diagnostic, mapping);
     } else if (diagnostic.DataAs<errs::UnknownFunctionError>()) {
         UnknownFunctionActions(bag, diagnostic, mapping);
     } else if (diagnostic.DataAs<errs::UnoptimizedNativeFunctionInvocationError>()) {

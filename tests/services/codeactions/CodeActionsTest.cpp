@@ -432,6 +432,56 @@ TEST(CodeActionsBagTest, PsrMismatchOffersTheClassAndFileRenamesThatDiffer) {
     }
 }
 
+TEST(CodeActionsBagTest, MissingAbstractMethodsOfferTheCommandThatWritesTheirStubs) {
+    Document document;
+    document.Open(u"<?php\ninterface I { function f(); }\n$0class A implements I {}\n");
+    const errs::UnimplementedAbstractMethodsError missing(document.SpanOf(u"class A"), nullptr, u"A", {}, {u"f()"});
+    const CommonError unused(errs::Err::UnusedVariable(), document.SpanOf(u"class A"), u"a");
+    const struct {
+        const char* name;
+        const CommonError* error;
+        bool withSource;
+        std::vector<std::string> titles;
+    } rows[] = {
+        {"the command comes", &missing, true, {"Fix it [quickfix]", "Implement abstracts [quickfix]"}},
+        {"no command while none runs", &missing, false, {"Fix it [quickfix]"}},
+        {"another kind of diagnostic", &unused, true, {"Fix it [quickfix]"}},
+    };
+    for (const auto& row : rows) {
+        CodeActionsRequest request = document.Request();
+        request.SupportsCommand = [](std::u16string_view) { return false; };
+        std::vector<const CommonError*> asked;
+        if (row.withSource)
+            request.Sources.ImplementAbstracts = [&asked](const CommonError& error) {
+                asked.push_back(&error);
+                return std::optional<protocol::Command>(
+                    protocol::Command(u"Implement abstracts", u"quorvale:implementabstracts",
+                                      std::vector<std::optional<std::u16string>>{u"A"}));
+            };
+        // The diagnostic's other fixes still follow.
+        request.Sources.ErrorFixes = [](const php::nodes::project::IProject*, const CommonError& error) {
+            php::refactoring::codeactions::ErrorFixResolver::FixList fixes;
+            fixes.push_back(std::make_shared<php::refactoring::codeactions::ErrorFixCodeAction>(
+                &error, std::u16string(u"Fix it"), std::u16string(u"x")));
+            return fixes;
+        };
+        CodeActionsBag bag(std::move(request));
+        CodeActionsResolver::ResolveErrorFixes(bag, *row.error, document.Mapping());
+        const std::vector<CodeAction> actions = bag.GetCodeActions();
+        std::vector<std::string> titles = Titles(actions);
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ(titles, row.titles) << row.name;
+        EXPECT_EQ(asked.size(), row.withSource && row.error == &missing ? 1u : 0u) << row.name;
+        for (const CodeAction& action : actions)
+            if (action.command) {
+                EXPECT_EQ(U8(action.command->command.value_or(u"")), "quorvale:implementabstracts");
+                ASSERT_TRUE(action.diagnostics && action.diagnostics->size() == 1u) << row.name;
+                EXPECT_EQ((*action.diagnostics)[0].Range,
+                          CodeActionsBag::MapToDocument(missing.Span(), *document.Mapping()).value_or(Range()));
+            }
+    }
+}
+
 /// The name actions of an unknown class reference `name` in the document.
 std::vector<CodeAction> UnknownTypeActions(Document& document, std::u16string_view name) {
     const auto* ref = document.TypeRefNamed(name);
