@@ -27,7 +27,8 @@ const CORPORA = [
 const EXTRACT = 'quorvale:extractfn';
 const FORMAT = 'quorvale:formatCode';
 const RENAMES = 200;
-// Documents worked on at once; each has all its requests in flight together.
+// Documents opened ahead of the one worked on, whose requests are all in
+// flight together.
 const OPEN_AT_ONCE = 8;
 // How long an opened file's analysis may take to publish before its requests
 // go out all the same (see `openAnalysed`).
@@ -181,6 +182,27 @@ async function eachAtOnce(items, width, work) {
     }));
 }
 
+// Work that goes on beside the main loop, at most `width` at a time.
+class Background {
+    constructor(width) {
+        this.width = width;
+        this.running = new Set();
+    }
+
+    add(key, promise) {
+        const tracked = promise.finally(() => this.running.delete(tracked));
+        this.running.add(tracked);
+    }
+
+    async room() {
+        while (this.running.size >= this.width) await Promise.race(this.running);
+    }
+
+    async drain() {
+        while (this.running.size) await Promise.race(this.running);
+    }
+}
+
 // The session's document state: each open document's version, opened and
 // closed through here.
 class Documents {
@@ -230,8 +252,9 @@ const codeActions = (session, uri, range) => request(session, 'textDocument/code
 // Carries out `action` (offered for `range`) on `file` as the editor does:
 // its edit, then its command, on files of its own. A command runs on the
 // document as the edit left it, which the server is shown while it runs. A
-// command that remembers what it offered (all but the formatting) is offered
-// again first, since a later request may have replaced its offer. Answers
+// command that remembers its latest offer (all but the formatting and the
+// extraction, which remembers every offer for the document) is offered again
+// first, since a later request may have replaced its offer. Answers
 // the edited files ([uri, text]) and whether a command sent no edit.
 async function applyAction(session, documents, file, range, action, originals, targets) {
     const files = new MemoryFiles(originals);
@@ -239,7 +262,7 @@ async function applyAction(session, documents, file, range, action, originals, t
     let silent = false;
     if (action.command) {
         let command = action.command;
-        if (command.command !== FORMAT) {
+        if (command.command !== FORMAT && command.command !== EXTRACT) {
             const again = (await codeActions(session, file.uri, range) || []).find((a) => a.title === action.title &&
                 a.command && a.command.command === command.command);
             if (!again) throw new Error('not offered again');
@@ -302,9 +325,28 @@ async function compileVariants(variants, originals) {
 // At most `count` lines of `failures`, and how many there were.
 const shown = (failures, count = 40) => `${failures.length} failures:\n${failures.slice(0, count).join('\n')}`;
 
-test('every code action of every line of corpus files, applied alone, leaves files PHP compiles', {
-    timeout: FULL ? 36000000 : 1200000,
-}, async (t) => {
+// The ranges of one to three lines of each line on, from the first character
+// of the first line that is not blank to the last of the last: every run of
+// statements that fill their lines. A statement neither starts with what
+// closes, continues or comments (nor inside a comment), nor ends with what
+// opens or continues: those runs are left out.
+function runRanges(text) {
+    const lines = lineRanges(text);
+    const document = TextDocument.create('file:///runs', 'php', 1, text);
+    const content = (r) => document.getText(r);
+    const starts = (r) => { const c = content(r); return c && !/^(?:[})\]*.,:?#]|\/[/*]|->)/.test(c); };
+    const ends = (r) => { const c = content(r); return c && !/[{([,]$/.test(c); };
+    const ranges = [];
+    for (let i = 0; i < lines.length; ++i) {
+        if (!starts(lines[i])) continue;
+        for (let k = i; k < Math.min(i + 3, lines.length); ++k)
+            if (ends(lines[k])) ranges.push({ start: lines[i].start, end: lines[k].end });
+    }
+    return ranges;
+}
+
+test('every code action of every line and every extraction of one to three lines of corpus files, applied alone, ' +
+    'leaves files PHP compiles', { timeout: FULL ? 36000000 : 1200000 }, async (t) => {
     if (!havePhp(t)) return;
     const copy = corpusCopy(t);
     const originals = new Map(copy.files.map((f) => [f.uri, f.text]));
@@ -321,9 +363,8 @@ test('every code action of every line of corpus files, applied alone, leaves fil
         const documents = new Documents(session);
         const failures = [];
         const variants = [];
-        const counts = { lines: 0, actions: 0, commands: 0, unchanged: 0, extractions: 0, silent: 0 };
+        const counts = { lines: 0, runs: 0, actions: 0, commands: 0, silent: 0, unchanged: 0, extractions: 0 };
         const byKind = {};
-        const later = [];
         const record = (file, where, { changed, error }) => {
             if (error) {
                 failures.push(`${where}: ${error.message}`);
@@ -334,148 +375,94 @@ test('every code action of every line of corpus files, applied alone, leaves fil
                 variants.push({ family: familyOf.has(uri) ? familyOf.get(uri) : familyOf.get(file.uri), text,
                     what: `${where}${uri === file.uri ? '' : ` (in ${path.relative(copy.root, fileURLToPath(uri))})`}` });
         };
-        await eachAtOnce(copy.files, OPEN_AT_ONCE, async (file) => {
-            const opened = await openAnalysed(session, documents, file);
-            const ranges = lineRanges(file.text);
-            counts.lines += ranges.length;
-            const ask = () => Promise.all(ranges.map((range) => codeActions(session, file.uri, range)
-                .catch((error) => { failures.push(`${file.relative}:${range.start.line + 1}: codeAction failed: ${error.message}`); return []; })));
-            let answers = await ask();
-            if (opened.late()) answers = await ask();
-            // Commands one at a time per document: each is shown its own text.
+        const check = (where, action) => {
+            const kind = action.kind ?? '';
+            byKind[kind] = (byKind[kind] || 0) + 1;
+            if (!advertised.some((k) => kind === k || (k && kind.startsWith(k + '.'))))
+                failures.push(`${where}: a kind the server does not advertise`);
+            for (const overlap of overlaps(action.edit)) failures.push(`${where}: edits overlap: ${overlap}`);
+        };
+        // One document at a time, since the commands remember what was offered
+        // for the last document asked about; the next ones open ahead, so that
+        // their analyses are done when their turn comes.
+        const opening = new Map();
+        const background = new Background(OPEN_AT_ONCE);
+        const openAhead = (i) => {
+            if (i < copy.files.length && !opening.has(i)) opening.set(i, openAnalysed(session, documents, copy.files[i]));
+        };
+        for (const [i, file] of copy.files.entries()) {
+            for (let k = i; k < i + OPEN_AT_ONCE; ++k) openAhead(k);
+            const opened = await opening.get(i);
+            opening.delete(i);
+            const lines = lineRanges(file.text);
+            const runs = runRanges(file.text).filter((r) => r.start.line !== r.end.line);
+            counts.lines += lines.length;
+            counts.runs += runs.length;
+            const ask = (ranges) => Promise.all(ranges.map((range) => codeActions(session, file.uri, range)
+                .catch((error) => {
+                    failures.push(`${file.relative}:${range.start.line + 1}: codeAction failed: ${error.message}`);
+                    return [];
+                })));
+            let [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
+            // Quick fixes of diagnostics that came only now.
+            if (opened.late()) [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
+            const extractions = [];
+            const others = [];
             for (const [line, actions] of answers.entries()) {
                 for (const action of actions || []) {
                     ++counts.actions;
                     const where = `${file.relative}:${line + 1} ${describe(action)}`;
-                    const kind = action.kind ?? '';
-                    byKind[kind] = (byKind[kind] || 0) + 1;
-                    if (!advertised.some((k) => kind === k || (k && kind.startsWith(k + '.'))))
-                        failures.push(`${where}: a kind the server does not advertise`);
-                    for (const overlap of overlaps(action.edit)) failures.push(`${where}: edits overlap: ${overlap}`);
-                    if (!action.command || action.command.command === FORMAT) {
-                        record(file, where, await applyAction(session, documents, file, ranges[line], action, originals,
-                            targets).catch((error) => ({ error })));
-                    } else if (action.command.command === EXTRACT) {
-                        // Extractions have their own test, which offers them one document at a time.
-                        ++counts.extractions;
-                    } else {
-                        ++counts.commands;
-                        later.push({ file, range: ranges[line], action, where });
-                    }
+                    check(where, action);
+                    if (action.command && action.command.command === EXTRACT) extractions.push({ action, where });
+                    else others.push({ range: lines[line], action, where });
                 }
             }
-            documents.close(file.uri);
-        });
-        // Commands after every request, one at a time: a request for another
-        // document would replace what the command remembers of its offer.
-        for (const file of copy.files) {
-            const own = later.filter((l) => l.file === file);
-            if (!own.length) continue;
-            await openAnalysed(session, documents, file);
-            for (const { range, action, where } of own) {
+            for (const [r, actions] of runAnswers.entries()) {
+                for (const action of (actions || []).filter((a) => a.command && a.command.command === EXTRACT)) {
+                    const where = `${file.relative}:${runs[r].start.line + 1}-${runs[r].end.line + 1} ${describe(action)}`;
+                    check(where, action);
+                    extractions.push({ action, where });
+                }
+            }
+            // Every extraction offered for the document is remembered while
+            // its text stays as it is and no other document is asked about:
+            // they run first.
+            for (const { action, where } of extractions) {
+                ++counts.extractions;
+                const result = await applyAction(session, documents, file, null, action, originals, targets)
+                    .catch((error) => ({ error }));
+                if (!result.error && result.silent) result.error = new Error('the extraction sent no edit');
+                record(file, where, result);
+            }
+            // Commands that remember their latest offer run now; the rest, which
+            // only change this document, run beside the next documents' turns.
+            const run = async ({ range, action, where }) => {
+                if (action.command) ++counts.commands;
                 const result = await applyAction(session, documents, file, range, action, originals, targets)
                     .catch((error) => ({ error }));
                 if (result.silent) ++counts.silent;
                 record(file, where, result);
-            }
-            documents.close(file.uri);
+            };
+            const remembering = (a) => a.action.command && a.action.command.command !== FORMAT;
+            for (const other of others.filter(remembering)) await run(other);
+            const rest = others.filter((a) => !remembering(a));
+            background.add(file, (async () => {
+                for (const other of rest) await run(other);
+                documents.close(file.uri);
+            })());
+            await background.room();
         }
+        await background.drain();
         const served = performance.now() - started;
         const { compiled, refusedOriginals, failures: refused } = await compileVariants(variants, copy.files);
         failures.push(...refused);
-        t.diagnostic(`${copy.files.length} files, ${counts.lines} lines, ${counts.actions} actions ` +
-            `(${counts.commands} with commands, ${counts.silent} of them sending no edit, ${counts.extractions} extractions ` +
-            `left to their test, ${counts.unchanged} changing nothing), ` +
-            `${compiled} distinct changed files compiled, ${refusedOriginals} originals PHP refuses; ` +
-            `kinds ${JSON.stringify(byKind)}; served in ${Math.round(served)} ms, ` +
-            `compiled in ${Math.round(performance.now() - started - served)} ms`);
+        t.diagnostic(`${copy.files.length} files, ${counts.lines} lines and ${counts.runs} runs of lines asked about, ` +
+            `${counts.actions} actions on lines (${counts.commands} with commands, ${counts.silent} of them sending no ` +
+            `edit, ${counts.unchanged} changing nothing), ${counts.extractions} extractions run; ${compiled} distinct ` +
+            `changed files compiled, ${refusedOriginals} originals PHP refuses; kinds ${JSON.stringify(byKind)}; ` +
+            `served in ${Math.round(served)} ms, compiled in ${Math.round(performance.now() - started - served)} ms`);
         assert.deepStrictEqual(failures, [], shown(failures));
         assert.ok(counts.actions > 0);
-    } finally {
-        session.dispose();
-        copy.dispose();
-    }
-});
-
-// The ranges of one to three lines of each line on, from the first character
-// of the first line that is not blank to the last of the last: every run of
-// statements that fill their lines.
-function runRanges(text) {
-    const lines = lineRanges(text);
-    const blank = (r) => r.start.character === 0 && r.end.character === 0;
-    const ranges = [];
-    for (let i = 0; i < lines.length; ++i) {
-        if (blank(lines[i])) continue;
-        for (let k = i; k < Math.min(i + 3, lines.length); ++k)
-            if (!blank(lines[k])) ranges.push({ start: lines[i].start, end: lines[k].end });
-    }
-    return ranges;
-}
-
-test('every extraction offered for one to three lines of statements of corpus files gives files PHP compiles', {
-    timeout: FULL ? 36000000 : 1200000,
-}, async (t) => {
-    if (!havePhp(t)) return;
-    const copy = corpusCopy(t);
-    const originals = new Map(copy.files.map((f) => [f.uri, f.text]));
-    const targets = new Map();
-    const started = performance.now();
-    const session = await corpusSession(copy, (uri) => {
-        const files = targets.get(uri);
-        if (!files) throw new Error(`an edit of ${uri}, where no extraction runs`);
-        return files;
-    });
-    try {
-        const documents = new Documents(session);
-        const failures = [];
-        const variants = [];
-        const counts = { ranges: 0, offered: 0 };
-        // One document at a time: the command remembers the extractions offered
-        // for the last document asked about, all of them.
-        for (const [family, file] of copy.files.entries()) {
-            // Extraction reads the tree only: no need to wait for the analysis.
-            documents.show(file.uri, file.text);
-            const ranges = runRanges(file.text);
-            counts.ranges += ranges.length;
-            const answers = await Promise.all(ranges.map((range) => codeActions(session, file.uri, range)
-                .catch((error) => { failures.push(`${file.relative}:${range.start.line + 1}: codeAction failed: ${error.message}`); return []; })));
-            for (const [i, actions] of answers.entries()) {
-                for (const action of (actions || []).filter((a) => a.command && a.command.command === EXTRACT)) {
-                    ++counts.offered;
-                    const where = `${file.relative}:${ranges[i].start.line + 1}-${ranges[i].end.line + 1} ${describe(action)}`;
-                    for (const overlap of overlaps(action.edit)) failures.push(`${where}: edits overlap: ${overlap}`);
-                    try {
-                        const files = new MemoryFiles(originals);
-                        if (action.edit) applyWorkspaceEdit(action.edit, files);
-                        targets.set(file.uri, files);
-                        const from = session.requests.length;
-                        try {
-                            await request(session, 'workspace/executeCommand',
-                                { command: EXTRACT, arguments: action.command.arguments }, 600000);
-                        } finally {
-                            targets.delete(file.uri);
-                        }
-                        const sent = session.requests.slice(from).filter((r) => r.method.startsWith('workspace/apply'));
-                        for (const r of sent)
-                            if (r.error) throw new Error(`${r.method}: ${r.error.message}`);
-                        if (!sent.length) throw new Error('the command sent no edit');
-                        const changed = files.changed();
-                        if (!changed.length) throw new Error('the extraction changed nothing');
-                        for (const [uri, text] of changed) variants.push({ family, text, what: `${where}${uri === file.uri ? '' : ` (in ${uri})`}` });
-                    } catch (error) {
-                        failures.push(`${where}: ${error.message}`);
-                    }
-                }
-            }
-            documents.close(file.uri);
-        }
-        const served = performance.now() - started;
-        const { compiled, refusedOriginals, failures: refused } = await compileVariants(variants, copy.files);
-        failures.push(...refused);
-        t.diagnostic(`${copy.files.length} files, ${counts.ranges} ranges, ${counts.offered} extractions offered, ` +
-            `${compiled} distinct results compiled, ${refusedOriginals} originals PHP refuses; served in ` +
-            `${Math.round(served)} ms, compiled in ${Math.round(performance.now() - started - served)} ms`);
-        assert.deepStrictEqual(failures, [], shown(failures));
     } finally {
         session.dispose();
         copy.dispose();
@@ -538,6 +525,32 @@ function offsetAfter(document, edits, offset) {
     return offset + delta;
 }
 
+// The rename's text edits that it marks unsafe (a string that reads like the
+// name, say) need the user's confirmation: declined here, as a user who
+// reviews them declines text that only looks like the name. Answers the
+// edit without them and how many there were.
+const UNSAFE = 's_NotSafeChangeAnnotation';
+function declineUnsafe(edit) {
+    let declined = 0;
+    const keep = (edits) => edits.filter((e) => (e.annotationId === UNSAFE ? (++declined, false) : true));
+    const result = { ...edit };
+    if (edit.documentChanges)
+        result.documentChanges = edit.documentChanges.map((c) => (c.textDocument ? { ...c, edits: keep(c.edits) } : c));
+    if (edit.changes)
+        result.changes = Object.fromEntries(Object.entries(edit.changes).map(([uri, edits]) => [uri, keep(edits)]));
+    return { edit: result, declined };
+}
+
+// Where `text` first differs from `original`: the line in both.
+function firstDifference(original, text) {
+    const a = original.split('\n');
+    const b = text.split('\n');
+    let i = 0;
+    while (i < a.length && a[i] === b[i]) ++i;
+    return `line ${i + 1} was ${JSON.stringify((a[i] ?? '').trim().slice(0, 80))}, ` +
+        `is ${JSON.stringify((b[i] ?? '').trim().slice(0, 80))}`;
+}
+
 // The text edits of `uri` in a workspace edit.
 function editsOf(edit, uri) {
     const own = (edit.documentChanges || []).filter((c) => c.textDocument && c.textDocument.uri === uri)
@@ -573,6 +586,7 @@ test('renames of each renameable kind in corpus files compile and renaming back 
         let renamed = 0;
         let round = 0;
         const refusals = [];
+        let declined = 0;
         const sync = (result) => {
             for (const [oldUri, newUri] of result.renamed) {
                 documents.close(oldUri);
@@ -629,7 +643,9 @@ test('renames of each renameable kind in corpus files compile and renaming back 
                         }
                         if (!edit) throw new Error('no edit');
                         for (const overlap of overlaps(edit)) failures.push(`${where}: edits overlap: ${overlap}`);
-                        const there = applyWorkspaceEdit(edit, workspace.files);
+                        const forth = declineUnsafe(edit);
+                        declined += forth.declined;
+                        const there = applyWorkspaceEdit(forth.edit, workspace.files);
                         sync(there);
                         there.edited.forEach((u) => touched.add(u));
                         const moved = new Map(there.renamed);
@@ -641,12 +657,14 @@ test('renames of each renameable kind in corpus files compile and renaming back 
                         }
                         // Back from where the name is now.
                         const startUri = moved.get(file.uri) || file.uri;
-                        const offset = offsetAfter(document, editsOf(edit, file.uri), document.offsetAt(range.start));
+                        const offset = offsetAfter(document, editsOf(forth.edit, file.uri), document.offsetAt(range.start));
                         const now = TextDocument.create(startUri, 'php', 1, workspace.files.read(startUri));
                         const back = await request(session, 'textDocument/rename',
                             { textDocument: { uri: startUri }, position: now.positionAt(offset), newName: oldName }, 600000);
                         if (!back) throw new Error('no edit to rename back');
-                        const returned = applyWorkspaceEdit(back, workspace.files);
+                        const backward = declineUnsafe(back);
+                        declined += backward.declined;
+                        const returned = applyWorkspaceEdit(backward.edit, workspace.files);
                         sync(returned);
                         returned.edited.forEach((u) => touched.add(u));
                         for (const [oldUri] of there.renamed)
@@ -659,7 +677,8 @@ test('renames of each renameable kind in corpus files compile and renaming back 
                         if (!touched.has(f.uri) && fs.existsSync(fileURLToPath(f.uri))) continue;
                         const text = fs.existsSync(fileURLToPath(f.uri)) ? fs.readFileSync(fileURLToPath(f.uri), 'utf8') : undefined;
                         if (text !== f.text) {
-                            failures.push(`${where} '${oldName}' to '${fresh}' and back: ${f.relative} differs`);
+                            failures.push(`${where} '${oldName}' to '${fresh}' and back: ${f.relative} differs` +
+                                (text === undefined ? ' (gone)' : `: ${firstDifference(f.text, text)}`));
                             fs.writeFileSync(fileURLToPath(f.uri), f.text);
                         }
                     }
@@ -679,7 +698,8 @@ test('renames of each renameable kind in corpus files compile and renaming back 
         failures.push(...rejected);
         t.diagnostic(`${renamed} renames there and back (${kinds.map((k) => `${k} ${done.get(k)}, ` +
             `${refused.get(k)} not renameable`).join('; ')}), ${refusals.length} refused by the rename ` +
-            `(${refusals.slice(0, 5).join('; ')}), ${compiled} distinct changed files compiled, ` +
+            `(${refusals.slice(0, 5).join('; ')}), ${declined} unsafe edits declined, ${compiled} distinct changed files ` +
+            `compiled, ` +
             `${refusedOriginals} originals PHP refuses; served in ${Math.round(served)} ms, ` +
             `compiled in ${Math.round(performance.now() - started - served)} ms`);
         assert.deepStrictEqual(failures, [], shown(failures));
