@@ -11,6 +11,7 @@
 #include "protocol/RpcContext.h"
 #include "refactoring/codeactions/CodeActionsResolver.h"
 #include "refactoring/codeactions/ImplementMethodOverride.h"
+#include "refactoring/codeactions/ICodeActionWithPlaceholder.h"
 #include "refactoring/codeactions/KnownCodeActions.h"
 #include "server/ErrorBucket.h"
 #include "server/FormattingHandlers.h"
@@ -18,8 +19,13 @@
 #include "server/ReferencesHandlers.h"
 #include "server/RenameHandlers.h"
 #include "server/WorkspaceProject.h"
+#include "server/commands/AddDocBlockCommand.h"
+#include "server/commands/ExtractFunctionCommand.h"
 #include "server/commands/FormatCodeCommand.h"
 #include "server/commands/ImplementAbstractMembers.h"
+#include "server/commands/ImplementCtor.h"
+#include "server/commands/ImplementGetterSetter.h"
+#include "server/commands/OrganizeUses.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "server/manual/PhpManualCollection.h"
@@ -29,6 +35,7 @@
 #include "services/codeactions/CodeActionsResolver.h"
 #include "support/ClientUri.h"
 #include "support/OperationCanceledException.h"
+#include "syntax/ast/Declarations.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
 #include "syntax/lexer/TokensBuffer.h"
@@ -79,6 +86,59 @@ const lsp::projection::ITextProjection* MappingOf(const syntax::SourceUnit* unit
     return keep ? keep.get() : static_cast<const lsp::projection::ITextProjection*>(parsed);
 }
 
+template <class T>
+std::shared_ptr<T> CommandOf(PhpLanguageServer& server, std::u16string_view name) {
+    return std::dynamic_pointer_cast<T>(server.Commands().Shared(name));
+}
+
+/// The commands the selection visitor and the extraction offer hand out:
+/// each remembers the parse it is offered for, so that a run from an older
+/// list, or for another document, is refused.
+void AddSelectionCommands(PhpLanguageServer& server, CodeActionsRequest& request,
+                          const std::shared_ptr<PhpSourceUnit>& unit) {
+    using Commands = lsp::codeactions::CodeActionSources::Commands;
+    const std::u16string uri = request.Uri;
+    lsp::codeactions::CodeActionSources& sources = request.Sources;
+    if (auto handler = CommandOf<ImplementGetterSetter>(server, ImplementGetterSetter::Name)) {
+        const auto naming = static_cast<ImplementGetterSetter::NamingConvention>(server.Options().Naming);
+        sources.GetterSetterCommands = [handler, unit, uri,
+                                        naming](const std::vector<const syntax::ast::LangElement*>& elements) {
+            std::vector<ImplementGetterSetter::FieldDesc> fields;
+            for (const syntax::ast::LangElement* element : elements) {
+                std::optional<ImplementGetterSetter::FieldDesc> field;
+                if (const auto* property = dynamic_cast<const syntax::ast::FieldDecl*>(element))
+                    field = ImplementGetterSetter::FieldDesc::From(property);
+                else if (const auto* parameter = dynamic_cast<const syntax::ast::FormalParam*>(element))
+                    field = ImplementGetterSetter::FieldDesc::From(parameter);
+                if (field)
+                    fields.push_back(std::move(*field));
+            }
+            return handler->Create(unit, uri, std::move(fields), naming);
+        };
+    }
+    if (auto handler = CommandOf<ImplementCtor>(server, ImplementCtor::Name))
+        sources.ConstructorCommands = [handler, unit, uri](const syntax::ast::TypeDecl& type) {
+            return handler->Create(unit, uri, &type);
+        };
+    if (auto handler = CommandOf<OrganizeUses>(server, OrganizeUses::Name))
+        sources.OrganizeUsesCommands = [handler, unit, uri](bool removeAndSort, bool remove, bool sort,
+                                                            int32_t offset) -> Commands {
+            return handler->Create(unit, uri, removeAndSort, remove, sort, offset);
+        };
+    sources.DocBlockCommand = [uri](syntax::Span span) {
+        return std::optional<lsp::protocol::Command>(AddDocBlockCommand::Create(uri, span));
+    };
+    // The extraction's edits are spans of the parsed text, which only a PHP
+    // file shares with its document.
+    if (auto handler = CommandOf<ExtractFunctionCommand>(server, ExtractFunctionCommand::Name);
+        handler && !unit->Projection())
+        sources.ExtractionAction = [handler, unit,
+                                    uri](int32_t start,
+                                         std::shared_ptr<refactoring::codeactions::IExtractCodeAction> action) {
+            return std::optional<lsp::protocol::CodeAction>(handler->CreateAction(unit, uri, start, std::move(action)));
+        };
+}
+
 /// The bag's request over the open document's current parse; none without a
 /// parse with a tree or without a project.
 std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
@@ -109,6 +169,7 @@ std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
     request.Cancel = cancel;
     request.SupportsCommand = [&server](std::u16string_view command) { return server.HasClientFeature(command); };
     request.SortUsesFlags = server.Options().SortUsesFlags();
+    request.SortUsesCaseSensitive = server.Options().SortUsesCaseSensitive;
     request.AutoImportFqn = server.Options().AutoImport == 2;
     request.FunctionBooks = PhpManualCollection::Instance().FunctionBooks();
     request.IsCurrent = [document, text] { return document->ContentSnap() == text; };
@@ -146,6 +207,7 @@ std::optional<CodeActionsRequest> RequestFor(PhpLanguageServer& server,
         request.Sources.ImplementAbstracts = [abstracts, unit, uri](const lsp::codeactions::CommonError& error) {
             return abstracts->CreateCommand(unit, uri, error);
         };
+    AddSelectionCommands(server, request, unit);
     request.Sources.FileExists = [](std::u16string_view path) {
         std::error_code error;
         return std::filesystem::exists(std::filesystem::path(path), error) || error;

@@ -68,7 +68,7 @@ function countedFiles(root) {
 // its workspace folders; the settings go in "initializationOptions".
 async function startWorkspace(folders, settings = {}, args = ['--composerNodes', 'false']) {
     const session = new LspSession(args);
-    await session.initialize({ clientFeatures: [LOAD_STATUS], 'php.version': '8.2', ...settings }, {
+    session.initializeResult = await session.initialize({ clientFeatures: [LOAD_STATUS], 'php.version': '8.2', ...settings }, {
         workspaceFolders: folders.map((f) => ({ uri: f.startsWith('file:') ? f : fileUri(f), name: path.basename(f) })),
     });
     session.initializedAt = performance.now();

@@ -187,11 +187,18 @@ TEST(ImplementGetterSetterTest, RunsTheOffer) {
     }));
 
     // Names with empty parts select the non-empty ones; another type's id
-    // selects nothing; bad arguments fail.
+    // is a run out of order; bad arguments and names the offer lacks fail.
     commands = Handler(s)->Create(opened.Unit, text::Utf8ToUtf16(Uri), opened.Fields, Naming::camelCase);
     s.Take();
-    const std::string failing[] = {R"(["Get","B$6","count"])", R"(["get","A$6","count"])", R"(["Get","$6","count"])",
-                                   R"(["Get","A$6"])"};
+    Execute(s, 9, R"(["Get","B$6","count"])");
+    bodies = s.Take();
+    EXPECT_TRUE(std::any_of(bodies.begin(), bodies.end(),
+                            [&](const std::string& body) { return body.find(Unexpected) != std::string::npos; }));
+    EXPECT_TRUE(std::none_of(bodies.begin(), bodies.end(), [](const std::string& body) {
+        return body.find("workspace/applyEdit") != std::string::npos || body.find(R"("error":)") != std::string::npos;
+    }));
+    const std::string failing[] = {R"(["get","A$6","count"])", R"(["Get","$6","count"])", R"(["Get","A$6"])",
+                                   R"(["Get","A$6","nothing"])"};
     int id = 10;
     for (const std::string& arguments : failing) {
         Execute(s, ++id, arguments);

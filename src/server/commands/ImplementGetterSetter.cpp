@@ -335,12 +335,20 @@ CommandHandler::AnyValue ImplementGetterSetter::InvokeObj(PhpLanguageServer& ser
             wanted.insert(names->value().substr(start, end - start));
         start = end + 1;
     }
-    // Another type's id (an older offer's, or another document's) selects
-    // nothing.
+    // Another type's id comes from an older offer, or from another
+    // document's: refused as a run out of order.
     std::vector<FieldDesc> selected;
-    for (const FieldDesc& field : offer->Fields)
-        if (wanted.contains(field.Name) && ImplementCtor::BuildId(*field.ContainingType) == **id)
+    bool offeredType = false;
+    for (const FieldDesc& field : offer->Fields) {
+        const bool ofType = ImplementCtor::BuildId(*field.ContainingType) == **id;
+        offeredType = offeredType || ofType;
+        if (ofType && wanted.contains(field.Name))
             selected.push_back(field);
+    }
+    if (!offeredType) {
+        RememberedOffer::LogUnexpectedOrder(server, Name);
+        return {};
+    }
     if (selected.empty())
         throw InvalidOperationException("No property of the offer is selected.");
 

@@ -83,9 +83,9 @@ public:
                                        std::u16string_view newLine);
 
     /// Arguments [Get, Set or GetSet, type id, property names joined by ","].
-    /// Nothing remembered, or a document parsed anew since the offer: the
-    /// warning "Command '…' failed. It has been called in an unexpected
-    /// order.". Syntax errors: "Fix the syntax errors first.". No property
+    /// Nothing remembered, an id of a type the offer did not name, or a
+    /// document parsed anew since the offer: the warning "Command '…' failed.
+    /// It has been called in an unexpected order.". Syntax errors: "Fix the syntax errors first.". No property
     /// selected or nothing left to add fails. Otherwise one
     /// "workspace/applyEdit" before the type's closing brace, and the offer
     /// is spent. The result is null.

@@ -42,6 +42,13 @@ class INode;
 namespace quorvale::php::nodes::project {
 class IProject;
 }
+namespace quorvale::php::refactoring::codeactions {
+class IExtractCodeAction;
+}
+namespace quorvale::php::syntax::ast {
+class LangElement;
+class TypeDecl;
+} // namespace quorvale::php::syntax::ast
 
 namespace quorvale::languageserver::codeactions {
 
@@ -78,6 +85,25 @@ struct CodeActionSources {
     /// Whether a file exists at a path (the PSR file fix never replaces one).
     std::function<bool(std::u16string_view path)> FileExists;
 
+    // The commands of the selection visitor and the extraction offer. They
+    // remember what they were offered for, so they live with the server;
+    // each is absent while nothing offers it (tests give doubles).
+    using Commands = std::vector<protocol::Command>;
+    /// Getters and setters for properties (`FieldDecl`s) and promoted
+    /// constructor parameters (`FormalParam`s), in the order met.
+    std::function<Commands(const std::vector<const php::syntax::ast::LangElement*>& fields)> GetterSetterCommands;
+    /// The constructors a type may get.
+    std::function<Commands(const php::syntax::ast::TypeDecl& type)> ConstructorCommands;
+    /// The organise-uses commands for the use block ending at `offset`.
+    std::function<Commands(bool removeAndSort, bool remove, bool sort, int32_t offset)> OrganizeUsesCommands;
+    /// "Add missing /** ..." for the declarations `span` touches.
+    std::function<std::optional<protocol::Command>(php::syntax::Span span)> DocBlockCommand;
+    /// The action running an offered extraction of the selection starting at
+    /// `selectionStart`; none where the document cannot take one.
+    std::function<std::optional<protocol::CodeAction>(
+        int32_t selectionStart, std::shared_ptr<php::refactoring::codeactions::IExtractCodeAction> action)>
+        ExtractionAction;
+
     static void DefaultRegistry(php::refactoring::codeactions::CodeActionList& list,
                                 const php::nodes::project::IProject* project, const php::nodes::GlobalCodeNode& file,
                                 php::syntax::Span span);
@@ -110,6 +136,8 @@ struct CodeActionsRequest {
     std::function<bool(std::u16string_view)> SupportsCommand;
     /// `ServerOptions::SortUsesFlags`.
     int32_t SortUsesFlags = 17;
+    /// `ServerOptions::SortUsesCaseSensitive`, where the settings say nothing.
+    bool SortUsesCaseSensitive = false;
     /// The auto-import mode writes fully qualified names ("fqn").
     bool AutoImportFqn = false;
     std::shared_ptr<const FunctionBooksMap> FunctionBooks;

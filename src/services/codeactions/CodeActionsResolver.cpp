@@ -7,11 +7,13 @@
 #include "protocol/CodeActionKind.h"
 #include "refactoring/codeactions/CodeActionsResolver.h"
 #include "refactoring/codeactions/KnownCodeActions.h"
+#include "refactoring/codeactions/extract/ExtractResolver.h"
 #include "services/ErrorUtils.h"
 #include "services/PathUtils2.h"
 #include "services/ProtocolSpanUtils.h"
 #include "services/Resources.h"
 #include "services/codeactions/CodeActionsHelper.h"
+#include "services/codeactions/CodeActionsVisitor.h"
 #include "services/codeactions/HintError.h"
 #include "services/codeactions/PooledList.h"
 #include "syntax/SyntaxFacts.h"
@@ -195,16 +197,44 @@ void CodeActionsResolver::ResolveAstActions(CodeActionsBag& bag) {
     const Span lines = bag.GetLineSpanForContentSnapshot(&mapping);
     if (!lines.IsValid())
         return;
+    const Span selection = bag.GetSelectionSpanForContentSnapshot(&mapping);
+    if (!RegistryActions(bag, lines))
+        return;
+    CodeActionsVisitor(bag, lines, selection).Visit();
+    ExtractionActions(bag, selection);
+}
+
+void CodeActionsResolver::ExtractionActions(CodeActionsBag& bag, Span selection) {
+    const auto& make = bag.Request().Sources.ExtractionAction;
+    if (!make || !selection.IsValid() || selection.Length() == 0 ||
+        !bag.SupportsCommand(u"workspace/applyExtractMethod"))
+        return;
+    php::refactoring::codeactions::CodeActionList offered;
+    php::refactoring::codeactions::extract::ExtractResolver::AddCodeActions(
+        offered, bag.Request().Project, const_cast<php::syntax::ast::GlobalCode*>(&bag.File().Root()), selection);
+    for (auto& action : offered) {
+        bag.ThrowIfCancelled();
+        auto extraction = std::dynamic_pointer_cast<php::refactoring::codeactions::IExtractCodeAction>(action);
+        if (!extraction)
+            continue;
+        if (std::optional<CodeAction> runs = make(selection.Start(), std::move(extraction)))
+            bag.Add(std::move(*runs), nullptr, nullptr);
+    }
+}
+
+bool CodeActionsResolver::RegistryActions(CodeActionsBag& bag, Span lines) {
+    const projection::ITextProjection& mapping = bag.Mapping();
     const CodeActionSources& sources = bag.Request().Sources;
     if (!sources.RegistryActions)
-        return;
+        return true;
     PooledList<std::shared_ptr<php::refactoring::codeactions::ICodeAction>> pooled;
     sources.RegistryActions(pooled.List(), bag.Request().Project, bag.File(), lines);
     auto* tokens = bag.Request().Tokens.get();
     for (const auto& action : pooled.List()) {
         bag.ThrowIfCancelled();
+        // A document edited meanwhile gets nothing more from this parse.
         if (bag.Request().IsCurrent && !bag.Request().IsCurrent())
-            return;
+            return false;
         if (!action)
             continue;
         const CommonError hint = utils::ErrorUtils::ToCommonError(*action);
@@ -244,6 +274,7 @@ void CodeActionsResolver::ResolveAstActions(CodeActionsBag& bag) {
         bag.Add(std::move(offered), nullptr, nullptr);
         bag.AddDoNotShowDiagnostic(action->Title(), action->Info().ConventionName.value_or(u""));
     }
+    return true;
 }
 
 void CodeActionsResolver::SimpleNameActions(CodeActionsBag& bag, const NameInfo& name, AliasKind kind,

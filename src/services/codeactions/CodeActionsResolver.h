@@ -54,8 +54,14 @@ public:
     static void CommonErrorActions(CodeActionsBag& bag, const CommonError& diagnostic,
                                    const projection::ITextProjection* mapping);
     /// The registry's actions of the requested lines, each with its hint
-    /// diagnostic and its "Do not show" action.
+    /// diagnostic and its "Do not show" action, then the selection visitor's
+    /// actions and the extractions of the selection. A document edited since
+    /// its parse stops it after the registry's action at hand.
     static void ResolveAstActions(CodeActionsBag& bag);
+    /// The extractions of a non-empty selection (a function, or a constant
+    /// for the expression alone and for every equal one), for a client that
+    /// applies "workspace/applyExtractMethod".
+    static void ExtractionActions(CodeActionsBag& bag, php::syntax::Span selection);
 
     /// The name actions for every declaration of the kind in the project.
     static void SimpleNameActions(CodeActionsBag& bag, const NameInfo& name, php::syntax::AliasKind kind,
@@ -74,6 +80,10 @@ public:
                                       const php::syntax::NamingContext& naming, const NameInfo& name);
     static void UnknownFunctionActions(CodeActionsBag& bag, const CommonError& diagnostic,
                                        const projection::ITextProjection* mapping);
+
+private:
+    /// False when the document changed since its parse.
+    static bool RegistryActions(CodeActionsBag& bag, php::syntax::Span lines);
 };
 
 } // namespace quorvale::languageserver::codeactions
