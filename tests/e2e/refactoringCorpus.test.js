@@ -15,7 +15,7 @@ const { fileURLToPath } = require('node:url');
 const { TextDocument } = require('vscode-languageserver-textdocument');
 const { corpusFiles } = require('./corpusFiles');
 const { havePhp, phpCompileFiles } = require('./phpLint');
-const { LOAD_STATUS, fileUri, startWorkspace, waitForLoad, request, unlessEnded } = require('./workspace');
+const { LOAD_STATUS, fileUri, startWorkspace, waitForLoad, request } = require('./workspace');
 const { EditedFiles, applyWorkspaceEdit, answerEditRequests, workspaceAt } = require('./workspaceEdits');
 
 const FULL = process.env.QV_REFACTORING_FULL_CORPUS === '1';
@@ -33,6 +33,10 @@ const OPEN_AT_ONCE = 8;
 // How long an opened file's analysis may take to publish before its requests
 // go out all the same (see `openAnalysed`).
 const SETTLE_MS = 3000;
+// Commands that remember only their latest offer are offered again before
+// they run, each after the request's pause: the CI subset runs an even
+// spread of this many of them.
+const MOST_REMEMBERED = 200;
 
 // `count` files spread evenly over the sorted files of `root`, or all.
 function sampleOf(all, { root, sample }) {
@@ -232,17 +236,28 @@ class Documents {
 // `SETTLE_MS` too; `late()` then tells whether diagnostics came after all, and
 // the requests are made again.
 async function openAnalysed(session, documents, file) {
-    const from = session.notifications.length;
+    let seen = session.notifications.length;
     documents.show(file.uri, file.text);
-    const published = () => session.notifications.slice(from).some((n) =>
-        n.method === 'textDocument/publishDiagnostics' && n.params.uri === file.uri);
-    let timer;
-    await unlessEnded(session, Promise.race([
-        session.waitForDiagnostics(file.uri, () => true, 3600000, from).catch(() => {}),
-        new Promise((resolve) => { timer = setTimeout(resolve, SETTLE_MS); }),
-    ]));
-    clearTimeout(timer);
-    const early = published();
+    const published = () => {
+        for (; seen < session.notifications.length; ++seen) {
+            const n = session.notifications[seen];
+            if (n.method === 'textDocument/publishDiagnostics' && n.params.uri === file.uri) return true;
+        }
+        return false;
+    };
+    const early = await new Promise((resolve) => {
+        const check = () => {
+            if (!published()) return false;
+            clearTimeout(timer);
+            resolve(true);
+            return true;
+        };
+        const timer = setTimeout(() => {
+            session.waiters = session.waiters.filter((w) => w !== check);
+            resolve(false);
+        }, SETTLE_MS);
+        if (!check()) session.waiters.push(check);
+    });
     return { late: () => !early && published() };
 }
 
@@ -385,6 +400,8 @@ test('every code action of every line and every extraction of one to three lines
         // One document at a time, since the commands remember what was offered
         // for the last document asked about; the next ones open ahead, so that
         // their analyses are done when their turn comes.
+        const spent = {};
+        const remembered = [];
         const opening = new Map();
         const background = new Background(OPEN_AT_ONCE);
         const openAhead = (i) => {
@@ -392,8 +409,15 @@ test('every code action of every line and every extraction of one to three lines
         };
         for (const [i, file] of copy.files.entries()) {
             for (let k = i; k < i + OPEN_AT_ONCE; ++k) openAhead(k);
+            let mark = performance.now();
+            const lap = (what) => {
+                const now = performance.now();
+                spent[what] = (spent[what] || 0) + now - mark;
+                mark = now;
+            };
             const opened = await opening.get(i);
             opening.delete(i);
+            lap('opening');
             const lines = lineRanges(file.text);
             const runs = runRanges(file.text).filter((r) => r.start.line !== r.end.line);
             counts.lines += lines.length;
@@ -406,6 +430,7 @@ test('every code action of every line and every extraction of one to three lines
             let [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
             // Quick fixes of diagnostics that came only now.
             if (opened.late()) [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
+            lap('asking');
             const extractions = [];
             const others = [];
             for (const [line, actions] of answers.entries()) {
@@ -443,24 +468,49 @@ test('every code action of every line and every extraction of one to three lines
                 if (result.silent) ++counts.silent;
                 record(file, where, result);
             };
+            lap('extracting');
+            // A command that remembers only its latest offer is offered again
+            // before it runs, a pause each: they run after this pass.
             const remembering = (a) => a.action.command && a.action.command.command !== FORMAT;
-            for (const other of others.filter(remembering)) await run(other);
+            for (const other of others.filter(remembering)) remembered.push({ file, ...other });
             const rest = others.filter((a) => !remembering(a));
             background.add(file, (async () => {
                 for (const other of rest) await run(other);
                 documents.close(file.uri);
             })());
             await background.room();
+            lap('waiting for the formatting');
         }
         await background.drain();
+        // The commands that remember their latest offer, an even spread of
+        // them (every one with the full corpus), one document at a time.
+        const chosen = FULL || remembered.length <= MOST_REMEMBERED ? remembered
+            : Array.from({ length: MOST_REMEMBERED }, (_, k) => remembered[Math.floor(k * remembered.length / MOST_REMEMBERED)]);
+        counts.remembered = remembered.length;
+        for (const file of copy.files) {
+            const own = chosen.filter((c) => c.file === file);
+            if (!own.length) continue;
+            await openAnalysed(session, documents, file);
+            for (const { range, action, where } of own) {
+                ++counts.commands;
+                const result = await applyAction(session, documents, file, range, action, originals, targets)
+                    .catch((error) => ({ error }));
+                if (result.silent) ++counts.silent;
+                record(file, where, result);
+            }
+            documents.close(file.uri);
+        }
+        spent['remembered commands'] = performance.now() - started - Object.values(spent).reduce((a, b) => a + b, 0);
         const served = performance.now() - started;
         const { compiled, refusedOriginals, failures: refused } = await compileVariants(variants, copy.files);
         failures.push(...refused);
         t.diagnostic(`${copy.files.length} files, ${counts.lines} lines and ${counts.runs} runs of lines asked about, ` +
-            `${counts.actions} actions on lines (${counts.commands} with commands, ${counts.silent} of them sending no ` +
-            `edit, ${counts.unchanged} changing nothing), ${counts.extractions} extractions run; ${compiled} distinct ` +
+            `${counts.actions} actions on lines (${counts.commands} with commands run, ${counts.silent} of them sending no ` +
+            `edit, of ${counts.remembered} remembering their offer ${FULL ? 'all' : `at most ${MOST_REMEMBERED}`} run; ` +
+            `${counts.unchanged} changing nothing), ${counts.extractions} extractions run; ${compiled} distinct ` +
             `changed files compiled, ${refusedOriginals} originals PHP refuses; kinds ${JSON.stringify(byKind)}; ` +
-            `served in ${Math.round(served)} ms, compiled in ${Math.round(performance.now() - started - served)} ms`);
+            `served in ${Math.round(served)} ms (${Object.entries(spent).map(([k, v]) => `${k} ${Math.round(v)}`).join(', ')}), ` +
+            `compiled in ${Math.round(performance.now() - started - served)} ms`);
         assert.deepStrictEqual(failures, [], shown(failures));
         assert.ok(counts.actions > 0);
     } finally {
