@@ -344,8 +344,6 @@ const shown = (failures, count = 40) => `${failures.length} failures:\n${failure
 // it causes: they are listed as a to-do of the test, so that they stay in
 // sight; any other failure fails the test.
 const UNMENDED = [
-    { fault: 'the selection\'s import is offered for a name another use statement of the file imports already',
-        failure: /"(?:use [^"]+|Import all \.\.\.)" \[refactor\]: PHP refuses line \d+: Cannot use .* because the name is already in use$/ },
     { fault: 'extracting statements before an else branch, inside alternative syntax or around inline HTML breaks the file',
         failure: /"Extract (?:function|constant)" \[refactor\.extract\] quorvale:extractfn: PHP refuses line \d+: (?:syntax error|Unmatched)/ },
     { fault: 'renaming a method that implements a method of PHP\'s own interface renames every implementation, which the rename back does not',

@@ -249,12 +249,22 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
             return;
         }
     }
+    // A `use` of another name under the same alias makes PHP refuse the
+    // import ("name is already in use"): the name stays qualified.
+    const auto aliasTaken = [&naming, kind](const QualifiedName& imported) {
+        const php::syntax::AliasTable* aliases = naming.Aliases();
+        if (!aliases)
+            return false;
+        auto alias = aliases->find(php::syntax::Alias(imported.Name(), kind));
+        return alias != aliases->end() && !(alias->second.WithFullyQualified(false) == imported);
+    };
     const CodeActionsRequest& request = bag_.Request();
     if (kind != AliasKind::Type) {
         const auto& only = request.Only;
         if (only && !only->empty() && !bag_.IsRequestingKind(u"refactor"))
             return;
-        if (CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), plain, kind))
+        if (CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), plain, kind) ||
+            aliasTaken(plain))
             return;
         std::optional<protocol::TextEdit> use = CodeActionsHelper::UseStatementEdit(
             bag_.Mapping(), request.Tokens.get(), span.Start(), plain, kind, request.SortUsesFlags);
@@ -284,7 +294,8 @@ void CodeActionsVisitor::VisitQualifiedName(const ast::LangElement* element, con
     // declares in this namespace, makes PHP refuse the file ("name is
     // already in use").
     if (OffersRefactorings() && !utils::NodeUtils::ContainsClass(bag_.File(), target) &&
-        !CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), target, kind))
+        !CodeActionsHelper::ClashesWithFileDeclaration(&bag_.File(), naming.CurrentNamespace(), target, kind) &&
+        !aliasTaken(target))
         if (std::optional<protocol::TextEdit> use = CodeActionsHelper::UseStatementEdit(
                 bag_.Mapping(), request.Tokens.get(), span.Start(), target, AliasKind::Type, request.SortUsesFlags)) {
             protocol::TextEdit edit = NameEdit(*range, std::u16string(target.Name().View()));

@@ -212,6 +212,10 @@ TEST(CodeActionsVisitorTest, NamesUnderTheSelection) {
         // import ("name is already in use").
         {u"<?php\nnamespace App;\nclass Foo {}\n$x = new [[\\Lib\\Foo]]();\n", std::nullopt, {}},
         {u"<?php\nnamespace App;\nfunction helper() {}\n$x = [[\\Lib\\helper]]();\n", std::nullopt, {}},
+        // A use statement of another name under the same alias: PHP would
+        // refuse the import too.
+        {u"<?php\nnamespace App;\nuse Other\\Foo;\n/** @return [[\\Lib\\Foo]] */\nfunction f() {}\n", std::nullopt, {}},
+        {u"<?php\nnamespace App;\nuse function Other\\helper;\n$x = [[\\Lib\\helper]]();\n", std::nullopt, {}},
     };
     for (const Row& row : rows) {
         Document document;
