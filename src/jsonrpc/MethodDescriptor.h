@@ -16,6 +16,7 @@
 #include "support/ThreadPool.h"
 #include "text/Utf.h"
 
+#include <chrono>
 #include <functional>
 #include <stop_token>
 #include <string>
@@ -67,24 +68,31 @@ struct MethodDescriptor {
     }
 
     /// A request answered on the thread pool: the loop goes on dispatching
-    /// (a "$/cancelRequest" among others) while the handler runs.
+    /// (a "$/cancelRequest" among others) while the handler runs. With a
+    /// `delay` the handler starts that much later, or at once when the request
+    /// is cancelled; the wait holds no pool thread.
     template <class ReadOptions, class WriteOptions, class TParams, class TResult>
     static MethodDescriptor
     CreateThreadPoolRequestHandler(ILanguageServer& server, std::u16string method,
-                                   std::function<TResult(const TParams&, std::stop_token)> handler) {
+                                   std::function<TResult(const TParams&, std::stop_token)> handler,
+                                   std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
         auto shared =
             std::make_shared<const std::function<TResult(const TParams&, std::stop_token)>>(std::move(handler));
-        return MethodDescriptor{method, [&server, method, shared](const RpcRequest& request, std::stop_token token) {
-                                    ThreadPool::Shared().Queue([&server, method, shared, request, token] {
-                                        Finisher finish{server, request, token};
-                                        try {
-                                            Answer<ReadOptions, WriteOptions, TParams, TResult>(server, method, *shared,
-                                                                                                request, token);
-                                        } catch (...) {
-                                            // A failure to write the error or telemetry has nowhere to go.
-                                        }
-                                    });
-                                }};
+        return MethodDescriptor{
+            method, [&server, method, shared, delay](const RpcRequest& request, std::stop_token token) {
+                auto task = [&server, method, shared, request, token] {
+                    Finisher finish{server, request, token};
+                    try {
+                        Answer<ReadOptions, WriteOptions, TParams, TResult>(server, method, *shared, request, token);
+                    } catch (...) {
+                        // A failure to write the error or telemetry has nowhere to go.
+                    }
+                };
+                if (delay.count() > 0)
+                    ThreadPool::Shared().QueueAfter(delay, token, std::move(task));
+                else
+                    ThreadPool::Shared().Queue(std::move(task));
+            }};
     }
 
 private:

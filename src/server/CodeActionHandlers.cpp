@@ -58,6 +58,10 @@ using lsp::jsonrpc::MethodDescriptor;
 using Read = protocol::RpcContext::ReadInstance;
 using Write = protocol::RpcContext::WriteInstance;
 
+/// The pause before a request reads the document, so that a burst of edits
+/// is answered once.
+constexpr std::chrono::milliseconds RequestPause{250};
+
 /// Waits `delay`, or less when `cancel` asks to stop first.
 void Pause(std::chrono::milliseconds delay, const std::stop_token& cancel) {
     std::mutex lock;
@@ -248,8 +252,10 @@ void CodeActionHandlers::Register(PhpLanguageServer& server) {
                                                          std::optional<std::vector<lsp::protocol::CodeAction>>>(
             server, u"textDocument/codeAction",
             [self](const lsp::protocol::CodeActionParams& params, std::stop_token cancel) {
-                return ProcessCodeAction(*self, params, std::move(cancel));
-            }));
+                // The pause has passed before the handler starts.
+                return ProcessCodeAction(*self, params, std::move(cancel), std::chrono::milliseconds(0));
+            },
+            RequestPause));
     server.AddMethod(MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, protocol::custom::ImportClassParams,
                                                                       std::optional<std::vector<std::u16string>>>(
         server, u"quorvale/importClassCheck",

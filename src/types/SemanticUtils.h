@@ -110,8 +110,8 @@ public:
                                bool& nullable) noexcept;
 
     /// Whether the environment's PHP is at least major.minor: unknown (none)
-    /// without a version, for major version 0, and for an environment named
-    /// other than "PHP"; callers that need a plain answer read unknown as no.
+    /// without a version, for major version 0, and for an environment whose
+    /// language is not PHP; callers that need a plain answer read unknown as no.
     static std::optional<bool> IsPhpVersionOrHigher(const nodes::environments::PhpEnvironmentId& environment,
                                                     int32_t major, int32_t minor) noexcept;
 

@@ -35,7 +35,9 @@ std::optional<bool> SemanticUtils::IsPhpVersionOrHigher(const nodes::environment
                                                         int32_t major, int32_t minor) noexcept {
     if (!environment.PhpVersion || environment.PhpVersion->Major == 0)
         return std::nullopt;
-    if (!environment.Name.empty() && !text::EqualsIgnoreAsciiCase(environment.Name, u"PHP"))
+    // The language decides, not the environment's own name: the server's is
+    // "Built-in", and its version must still count.
+    if (!environment.IsPhp())
         return std::nullopt;
     const text::Version& version = *environment.PhpVersion;
     return version.Major > major || (version.Major == major && version.Minor >= minor);

@@ -128,7 +128,10 @@ TEST(SemanticHelpersTest, PhpVersionOrHigher) {
         {Php(u"8.0", u""), 8, 0, true},
         {Php(u"0.9"), 0, 1, std::nullopt},
         {PhpEnvironmentId{u"PHP", {}, std::nullopt}, 7, 0, std::nullopt},
-        {Php(u"8.2", u"wordpress"), 7, 0, std::nullopt},
+        {PhpEnvironmentId{u"PHP", u"wordpress", quorvale::text::Version::TryParse(u"8.2")}, 7, 0, std::nullopt},
+        // The server's environment: its own name, the language PHP.
+        {PhpEnvironmentId{u"Built-in", u"PHP", quorvale::text::Version::TryParse(u"8.2")}, 8, 3, false},
+        {PhpEnvironmentId{u"Built-in", u"PHP", quorvale::text::Version::TryParse(u"8.3")}, 8, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.Environment.Name));

@@ -234,6 +234,9 @@ TEST(CodeActionsVisitorTest, NamesUnderTheSelection) {
         {u"<?php\nnamespace App;\nuse Other\\foo as FOO;\n$x = new [[\\lib\\foo]]();\n",
          std::nullopt,
          {"*\\Lib\\Foo [quickfix]"}},
+        // A use statement of another name under the same alias: PHP would
+        // refuse the import too.
+        {u"<?php\nnamespace App;\nuse Other\\Foo;\n/** @return [[\\Lib\\Foo]] */\nfunction f() {}\n", std::nullopt, {}},
         {u"<?php\nnamespace App;\nuse function Other\\helper;\n$x = [[\\Lib\\helper]]();\n", std::nullopt, {}},
     };
     for (const Row& row : rows) {

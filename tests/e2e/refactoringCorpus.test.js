@@ -1,0 +1,787 @@
+'use strict';
+// Real code through the server, on a temporary copy of framework, wiki and
+// blog files (every file of the three with QV_REFACTORING_FULL_CORPUS=1):
+// every code action of every line, quick fixes included, applied alone by the
+// client; every extraction of one to three lines of statements through
+// "quorvale:extractfn"; renames of each renameable kind there and back. PHP
+// 8.2 compiles every file an action changed, no action's edits overlap, and
+// renaming back restores the bytes.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { fileURLToPath } = require('node:url');
+const { TextDocument } = require('vscode-languageserver-textdocument');
+const { corpusFiles } = require('./corpusFiles');
+const { havePhp, phpCompileFiles } = require('./phpLint');
+const { LOAD_STATUS, fileUri, startWorkspace, waitForLoad, request } = require('./workspace');
+const { EditedFiles, applyWorkspaceEdit, answerEditRequests, workspaceAt } = require('./workspaceEdits');
+
+const FULL = process.env.QV_REFACTORING_FULL_CORPUS === '1';
+const CORPORA = [
+    { name: 'illuminate', root: '/usr/share/php/Illuminate', sample: 200 },
+    { name: 'mediawiki', root: '/usr/share/mediawiki', sample: 100 },
+    { name: 'wordpress', root: '/usr/share/wordpress', sample: 100 },
+];
+const EXTRACT = 'quorvale:extractfn';
+const FORMAT = 'quorvale:formatCode';
+const RENAMES = 200;
+// Documents opened ahead of the one worked on, whose requests are all in
+// flight together.
+const OPEN_AT_ONCE = 8;
+// How long an opened file's analysis may take to publish before its requests
+// go out all the same (see `openAnalysed`).
+const SETTLE_MS = 3000;
+// Commands that remember only their latest offer are offered again before
+// they run, each after the request's pause: the CI subset runs an even
+// spread of this many of them.
+const MOST_REMEMBERED = 200;
+
+// `count` files spread evenly over the sorted files of `root`, or all.
+function sampleOf(all, { root, sample }) {
+    const files = all.filter((f) => f.file.startsWith(root + '/')).map((f) => f.file);
+    if (FULL || files.length <= sample) return files;
+    return Array.from({ length: sample }, (_, i) => files[Math.floor(i * files.length / sample)]);
+}
+
+// The corpora present (all of them in CI), sampled, copied under a temporary
+// folder: [{ source, relative, uri, text }] and the copy.
+function corpusCopy(t) {
+    const present = CORPORA.filter((c) => fs.existsSync(c.root));
+    if (present.length < CORPORA.length) {
+        const missing = CORPORA.filter((c) => !present.includes(c)).map((c) => c.root).join(', ');
+        if (process.env.CI === 'true') assert.fail(`${missing} not installed`);
+        t.diagnostic(`not installed: ${missing}`);
+    }
+    const all = corpusFiles();
+    const root = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'qv-corpus-')));
+    const files = [];
+    for (const corpus of present) {
+        for (const source of sampleOf(all, corpus)) {
+            const relative = path.join(corpus.name, path.relative(corpus.root, source));
+            const target = path.join(root, relative);
+            fs.mkdirSync(path.dirname(target), { recursive: true });
+            const text = fs.readFileSync(source, 'utf8');
+            fs.writeFileSync(target, text);
+            files.push({ source, relative, uri: fileUri(target), text });
+        }
+    }
+    return { root, files, dispose: () => fs.rmSync(root, { recursive: true, force: true }) };
+}
+
+// A session on the copy whose client applies the server's edit requests to
+// the `EditedFiles` that `target(uri)` names for the edited document.
+async function corpusSession(copy, target) {
+    const session = await startWorkspace([copy.root], {
+        clientFeatures: [LOAD_STATUS, 'workspace/applySnippet', 'workspace/applyExtractMethod'],
+    });
+    const routed = new EditedFiles();
+    for (const op of ['read', 'write', 'exists', 'rename', 'create', 'remove'])
+        routed[op] = (uri, ...rest) => target(uri)[op](uri, ...rest);
+    answerEditRequests(session, routed);
+    await waitForLoad(session, 600000);
+    return session;
+}
+
+// The files of the workspace as one action leaves them, kept in memory: the
+// copy on disk stays as it was.
+class MemoryFiles extends EditedFiles {
+    constructor(originals) {
+        super();
+        this.originals = originals;
+        this.texts = new Map();
+    }
+
+    read(uri) {
+        if (this.texts.has(uri)) {
+            if (this.texts.get(uri) === undefined) throw new Error(`${uri} was removed`);
+            return this.texts.get(uri);
+        }
+        if (this.originals.has(uri)) return this.originals.get(uri);
+        return fs.readFileSync(fileURLToPath(uri), 'utf8');
+    }
+
+    write(uri, text) {
+        this.texts.set(uri, text);
+    }
+
+    exists(uri) {
+        if (this.texts.has(uri)) return this.texts.get(uri) !== undefined;
+        return this.originals.has(uri) || fs.existsSync(fileURLToPath(uri));
+    }
+
+    rename(oldUri, newUri, options = {}) {
+        if (this.exists(newUri) && !options.overwrite) {
+            if (options.ignoreIfExists) return false;
+            throw new Error(`rename to ${newUri}: the file exists`);
+        }
+        this.texts.set(newUri, this.read(oldUri));
+        this.texts.set(oldUri, undefined);
+        return true;
+    }
+
+    create(uri, options = {}) {
+        if (this.exists(uri) && !options.overwrite) {
+            if (options.ignoreIfExists) return false;
+            throw new Error(`create ${uri}: the file exists`);
+        }
+        this.texts.set(uri, '');
+        return true;
+    }
+
+    remove(uri) {
+        this.read(uri);
+        this.texts.set(uri, undefined);
+        return true;
+    }
+
+    // [uri, text] of each file whose text differs from the original.
+    changed() {
+        return [...this.texts.entries()].filter(([uri, text]) => text !== undefined && text !== this.originals.get(uri));
+    }
+}
+
+const before = (a, b) => a.line < b.line || (a.line === b.line && a.character < b.character);
+
+// The edits of `edit` that overlap another edit of the same document, as text.
+function overlaps(edit) {
+    const perUri = new Map();
+    const add = (uri, edits) => perUri.set(uri, (perUri.get(uri) || []).concat(edits));
+    for (const change of (edit && edit.documentChanges) || [])
+        if (change.textDocument) add(change.textDocument.uri, change.edits);
+    for (const [uri, edits] of Object.entries((edit && edit.changes) || {})) add(uri, edits);
+    const found = [];
+    for (const [uri, edits] of perUri) {
+        const sorted = [...edits].sort((a, b) => (before(a.range.start, b.range.start) ? -1
+            : before(b.range.start, a.range.start) ? 1 : 0));
+        for (let i = 1; i < sorted.length; ++i)
+            if (before(sorted[i].range.start, sorted[i - 1].range.end))
+                found.push(`${path.basename(uri)} ${JSON.stringify(sorted[i - 1].range)} and ${JSON.stringify(sorted[i].range)}`);
+    }
+    return found;
+}
+
+// Each line's range from its first to its last character that is not blank
+// (the whole line when it is blank).
+function lineRanges(text) {
+    const document = TextDocument.create('file:///lines', 'php', 1, text);
+    return Array.from({ length: document.lineCount }, (_, line) => {
+        const content = document.getText({ start: { line, character: 0 }, end: { line: line + 1, character: 0 } })
+            .replace(/\r?\n$|\r$/, '');
+        const first = content.search(/\S/);
+        const last = content.length - (content.length - content.trimEnd().length);
+        return first < 0 ? { start: { line, character: 0 }, end: { line, character: content.length } }
+            : { start: { line, character: first }, end: { line, character: last } };
+    });
+}
+
+const describe = (action) => `"${action.title}" [${action.kind ?? ''}]${action.command ? ` ${action.command.command}` : ''}`;
+
+// Runs `work(item)` over `items`, `width` at a time.
+async function eachAtOnce(items, width, work) {
+    let next = 0;
+    await Promise.all(Array.from({ length: Math.min(width, items.length) }, async () => {
+        for (let i; (i = next++) < items.length;) await work(items[i], i);
+    }));
+}
+
+// Work that goes on beside the main loop, at most `width` at a time.
+class Background {
+    constructor(width) {
+        this.width = width;
+        this.running = new Set();
+    }
+
+    add(key, promise) {
+        const tracked = promise.finally(() => this.running.delete(tracked));
+        this.running.add(tracked);
+    }
+
+    async room() {
+        while (this.running.size >= this.width) await Promise.race(this.running);
+    }
+
+    async drain() {
+        while (this.running.size) await Promise.race(this.running);
+    }
+}
+
+// The session's document state: each open document's version, opened and
+// closed through here.
+class Documents {
+    constructor(session) {
+        this.session = session;
+        this.versions = new Map();
+    }
+
+    // Opens the document with `text`, or changes it to `text` when open.
+    show(uri, text) {
+        const version = (this.versions.get(uri) || 0) + 1;
+        this.versions.set(uri, version);
+        if (version === 1) this.session.open(uri, text);
+        else this.session.change(uri, version, [{ text }]);
+    }
+
+    close(uri) {
+        if (!this.versions.has(uri)) return;
+        this.versions.delete(uri);
+        this.session.notify('textDocument/didClose', { textDocument: { uri } });
+    }
+}
+
+// Opens `file` and waits for its first diagnostics, which come after its
+// analysis: the quick fixes of those diagnostics are offered from then on. A
+// file whose analysis finds nothing publishes nothing, so the wait ends after
+// `SETTLE_MS` too; `late()` then tells whether diagnostics came after all, and
+// the requests are made again.
+async function openAnalysed(session, documents, file) {
+    let seen = session.notifications.length;
+    documents.show(file.uri, file.text);
+    const published = () => {
+        for (; seen < session.notifications.length; ++seen) {
+            const n = session.notifications[seen];
+            if (n.method === 'textDocument/publishDiagnostics' && n.params.uri === file.uri) return true;
+        }
+        return false;
+    };
+    const early = await new Promise((resolve) => {
+        const check = () => {
+            if (!published()) return false;
+            clearTimeout(timer);
+            resolve(true);
+            return true;
+        };
+        const timer = setTimeout(() => {
+            session.waiters = session.waiters.filter((w) => w !== check);
+            resolve(false);
+        }, SETTLE_MS);
+        if (!check()) session.waiters.push(check);
+    });
+    return { late: () => !early && published() };
+}
+
+const codeActions = (session, uri, range) => request(session, 'textDocument/codeAction',
+    { textDocument: { uri }, range, context: { diagnostics: [] } }, 600000);
+
+// Carries out `action` (offered for `range`) on `file` as the editor does:
+// its edit, then its command, on files of its own. A command runs on the
+// document as the edit left it, which the server is shown while it runs. A
+// command that remembers its latest offer (all but the formatting and the
+// extraction, which remembers every offer for the document) is offered again
+// first, since a later request may have replaced its offer. Answers
+// the edited files ([uri, text]) and whether a command sent no edit.
+async function applyAction(session, documents, file, range, action, originals, targets) {
+    const files = new MemoryFiles(originals);
+    if (action.edit) applyWorkspaceEdit(action.edit, files);
+    let silent = false;
+    if (action.command) {
+        let command = action.command;
+        if (command.command !== FORMAT && command.command !== EXTRACT) {
+            const again = (await codeActions(session, file.uri, range) || []).find((a) => a.title === action.title &&
+                a.command && a.command.command === command.command);
+            if (!again) throw new Error('not offered again');
+            command = again.command;
+        }
+        const edited = files.read(file.uri);
+        if (edited !== file.text) documents.show(file.uri, edited);
+        targets.set(file.uri, files);
+        const from = session.requests.length;
+        try {
+            await request(session, 'workspace/executeCommand', { command: command.command, arguments: command.arguments },
+                600000);
+        } finally {
+            targets.delete(file.uri);
+            if (edited !== file.text) documents.show(file.uri, file.text);
+        }
+        const sent = session.requests.slice(from).filter((r) => r.method.startsWith('workspace/apply'));
+        for (const r of sent)
+            if (r.error) throw new Error(`${r.method}: ${r.error.message}`);
+        silent = !sent.length;
+    }
+    return { changed: files.changed(), silent };
+}
+
+// PHP's verdicts on the variants ({ family, text, what }), each once: the
+// failures listed with what produced them.
+async function compileVariants(variants, originals) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-variants-'));
+    try {
+        const unique = new Map();
+        for (const v of variants) {
+            const key = `${v.family}\n${v.text}`;
+            if (!unique.has(key)) unique.set(key, v);
+        }
+        const list = [...unique.values()];
+        // The originals too: a file PHP refuses as it is says nothing of an action.
+        const paths = [];
+        const family = [];
+        originals.forEach((o, i) => {
+            paths.push(path.join(dir, `o${i}.php`));
+            fs.writeFileSync(paths[paths.length - 1], o.text);
+            family.push(i);
+        });
+        list.forEach((v, i) => {
+            paths.push(path.join(dir, `v${i}.php`));
+            fs.writeFileSync(paths[paths.length - 1], v.text);
+            family.push(v.family);
+        });
+        const verdicts = await phpCompileFiles(paths, family);
+        const refusedOriginals = originals.filter((_, i) => !verdicts[i].accepted).length;
+        const failures = list.map((v, i) => ({ v, verdict: verdicts[originals.length + i] }))
+            .filter(({ v, verdict }) => !verdict.accepted && verdicts[v.family].accepted)
+            .map(({ v, verdict }) => `${v.what}: PHP refuses line ${verdict.line}: ${verdict.message}`);
+        return { compiled: list.length, refusedOriginals, failures };
+    } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+    }
+}
+
+// At most `count` lines of `failures`, and how many there were.
+const shown = (failures, count = 40) => `${failures.length} failures:\n${failures.slice(0, count).join('\n')}`;
+
+// Faults this suite found that are not mended yet, each with the failures
+// it causes: they are listed as a to-do of the test, so that they stay in
+// sight; any other failure fails the test.
+const UNMENDED = [
+    { fault: 'extracting statements before an else branch, inside alternative syntax or around inline HTML breaks the file',
+        failure: /"Extract (?:function|constant)" \[refactor\.extract\] quorvale:extractfn: PHP refuses line \d+: (?:syntax error|Unmatched)/ },
+    { fault: 'renaming a method that implements a method of PHP\'s own interface renames every implementation, which the rename back does not',
+        failure: /method '(?:offset(?:Get|Set|Exists|Unset)|getIterator|count|jsonSerialize|current|key|next|rewind|valid|__toString)' to '\w+' and back: .* differs/ },
+    { fault: 'a class renamed in the type list of a @method tag is not renamed back',
+        failure: /(?:class|interface) '\w+' to '\w+' and back: .* differs: line \d+ was "\* @method/ },
+];
+
+// Fails `t` on the failures no unmended fault explains; lists the others
+// under a to-do subtest per fault.
+async function judge(t, failures) {
+    const open = failures.filter((f) => !UNMENDED.some((u) => u.failure.test(f)));
+    for (const { fault, failure } of UNMENDED) {
+        const caused = failures.filter((f) => failure.test(f));
+        if (caused.length)
+            await t.test(`not mended yet: ${fault}`, { todo: `${caused.length} failures` }, () => {
+                assert.deepStrictEqual(caused, [], shown(caused, 10));
+            });
+    }
+    assert.deepStrictEqual(open, [], shown(open));
+}
+
+// The ranges of one to three lines of each line on, from the first character
+// of the first line that is not blank to the last of the last: every run of
+// statements that fill their lines. A statement neither starts with what
+// closes, continues or comments (nor inside a comment), nor ends with what
+// opens or continues: those runs are left out.
+function runRanges(text) {
+    const lines = lineRanges(text);
+    const document = TextDocument.create('file:///runs', 'php', 1, text);
+    const content = (r) => document.getText(r);
+    const starts = (r) => { const c = content(r); return c && !/^(?:[})\]*.,:?#]|\/[/*]|->)/.test(c); };
+    const ends = (r) => { const c = content(r); return c && !/[{([,]$/.test(c); };
+    const ranges = [];
+    for (let i = 0; i < lines.length; ++i) {
+        if (!starts(lines[i])) continue;
+        for (let k = i; k < Math.min(i + 3, lines.length); ++k)
+            if (ends(lines[k])) ranges.push({ start: lines[i].start, end: lines[k].end });
+    }
+    return ranges;
+}
+
+test('every code action of every line and every extraction of one to three lines of corpus files, applied alone, ' +
+    'leaves files PHP compiles', { timeout: FULL ? 36000000 : 1200000 }, async (t) => {
+    if (!havePhp(t)) return;
+    const copy = corpusCopy(t);
+    const originals = new Map(copy.files.map((f) => [f.uri, f.text]));
+    const familyOf = new Map(copy.files.map((f, i) => [f.uri, i]));
+    const targets = new Map();
+    const started = performance.now();
+    const session = await corpusSession(copy, (uri) => {
+        const files = targets.get(uri);
+        if (!files) throw new Error(`an edit of ${uri}, where no command runs`);
+        return files;
+    });
+    try {
+        const advertised = ['', 'source', 'quickfix', 'refactor'];
+        const documents = new Documents(session);
+        const failures = [];
+        const variants = [];
+        const counts = { lines: 0, runs: 0, actions: 0, commands: 0, silent: 0, unchanged: 0, extractions: 0 };
+        const byKind = {};
+        const record = (file, where, { changed, error }) => {
+            if (error) {
+                failures.push(`${where}: ${error.message}`);
+                return;
+            }
+            if (!changed.length) ++counts.unchanged;
+            for (const [uri, text] of changed)
+                variants.push({ family: familyOf.has(uri) ? familyOf.get(uri) : familyOf.get(file.uri), text,
+                    what: `${where}${uri === file.uri ? '' : ` (in ${path.relative(copy.root, fileURLToPath(uri))})`}` });
+        };
+        const check = (where, action) => {
+            const kind = action.kind ?? '';
+            byKind[kind] = (byKind[kind] || 0) + 1;
+            if (!advertised.some((k) => kind === k || (k && kind.startsWith(k + '.'))))
+                failures.push(`${where}: a kind the server does not advertise`);
+            for (const overlap of overlaps(action.edit)) failures.push(`${where}: edits overlap: ${overlap}`);
+        };
+        // One document at a time, since the commands remember what was offered
+        // for the last document asked about; the next ones open ahead, so that
+        // their analyses are done when their turn comes.
+        const spent = {};
+        const remembered = [];
+        const opening = new Map();
+        const background = new Background(OPEN_AT_ONCE);
+        const openAhead = (i) => {
+            if (i < copy.files.length && !opening.has(i)) opening.set(i, openAnalysed(session, documents, copy.files[i]));
+        };
+        for (const [i, file] of copy.files.entries()) {
+            for (let k = i; k < i + OPEN_AT_ONCE; ++k) openAhead(k);
+            let mark = performance.now();
+            const lap = (what) => {
+                const now = performance.now();
+                spent[what] = (spent[what] || 0) + now - mark;
+                mark = now;
+            };
+            const opened = await opening.get(i);
+            opening.delete(i);
+            lap('opening');
+            const lines = lineRanges(file.text);
+            const runs = runRanges(file.text).filter((r) => r.start.line !== r.end.line);
+            counts.lines += lines.length;
+            counts.runs += runs.length;
+            const ask = (ranges) => Promise.all(ranges.map((range) => codeActions(session, file.uri, range)
+                .catch((error) => {
+                    failures.push(`${file.relative}:${range.start.line + 1}: codeAction failed: ${error.message}`);
+                    return [];
+                })));
+            let [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
+            // Quick fixes of diagnostics that came only now.
+            if (opened.late()) [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
+            lap('asking');
+            const extractions = [];
+            const others = [];
+            for (const [line, actions] of answers.entries()) {
+                for (const action of actions || []) {
+                    ++counts.actions;
+                    const where = `${file.relative}:${line + 1} ${describe(action)}`;
+                    check(where, action);
+                    if (action.command && action.command.command === EXTRACT) extractions.push({ action, where });
+                    else others.push({ range: lines[line], action, where });
+                }
+            }
+            for (const [r, actions] of runAnswers.entries()) {
+                for (const action of (actions || []).filter((a) => a.command && a.command.command === EXTRACT)) {
+                    const where = `${file.relative}:${runs[r].start.line + 1}-${runs[r].end.line + 1} ${describe(action)}`;
+                    check(where, action);
+                    extractions.push({ action, where });
+                }
+            }
+            // Every extraction offered for the document is remembered while
+            // its text stays as it is and no other document is asked about:
+            // they run first.
+            for (const { action, where } of extractions) {
+                ++counts.extractions;
+                const result = await applyAction(session, documents, file, null, action, originals, targets)
+                    .catch((error) => ({ error }));
+                if (!result.error && result.silent) result.error = new Error('the extraction sent no edit');
+                record(file, where, result);
+            }
+            // Commands that remember their latest offer run now; the rest, which
+            // only change this document, run beside the next documents' turns.
+            const run = async ({ range, action, where }) => {
+                if (action.command) ++counts.commands;
+                const result = await applyAction(session, documents, file, range, action, originals, targets)
+                    .catch((error) => ({ error }));
+                if (result.silent) ++counts.silent;
+                record(file, where, result);
+            };
+            lap('extracting');
+            // A command that remembers only its latest offer is offered again
+            // before it runs, a pause each: they run after this pass.
+            const remembering = (a) => a.action.command && a.action.command.command !== FORMAT;
+            for (const other of others.filter(remembering)) remembered.push({ file, ...other });
+            const rest = others.filter((a) => !remembering(a));
+            background.add(file, (async () => {
+                for (const other of rest) await run(other);
+                documents.close(file.uri);
+            })());
+            await background.room();
+            lap('waiting for the formatting');
+        }
+        await background.drain();
+        // The commands that remember their latest offer, an even spread of
+        // them (every one with the full corpus), one document at a time.
+        const chosen = FULL || remembered.length <= MOST_REMEMBERED ? remembered
+            : Array.from({ length: MOST_REMEMBERED }, (_, k) => remembered[Math.floor(k * remembered.length / MOST_REMEMBERED)]);
+        counts.remembered = remembered.length;
+        for (const file of copy.files) {
+            const own = chosen.filter((c) => c.file === file);
+            if (!own.length) continue;
+            await openAnalysed(session, documents, file);
+            for (const { range, action, where } of own) {
+                ++counts.commands;
+                const result = await applyAction(session, documents, file, range, action, originals, targets)
+                    .catch((error) => ({ error }));
+                if (result.silent) ++counts.silent;
+                record(file, where, result);
+            }
+            documents.close(file.uri);
+        }
+        spent['remembered commands'] = performance.now() - started - Object.values(spent).reduce((a, b) => a + b, 0);
+        const served = performance.now() - started;
+        const { compiled, refusedOriginals, failures: refused } = await compileVariants(variants, copy.files);
+        failures.push(...refused);
+        t.diagnostic(`${copy.files.length} files, ${counts.lines} lines and ${counts.runs} runs of lines asked about, ` +
+            `${counts.actions} actions on lines (${counts.commands} with commands run, ${counts.silent} of them sending no ` +
+            `edit, of ${counts.remembered} remembering their offer ${FULL ? 'all' : `at most ${MOST_REMEMBERED}`} run; ` +
+            `${counts.unchanged} changing nothing), ${counts.extractions} extractions run; ${compiled} distinct ` +
+            `changed files compiled, ${refusedOriginals} originals PHP refuses; kinds ${JSON.stringify(byKind)}; ` +
+            `served in ${Math.round(served)} ms (${Object.entries(spent).map(([k, v]) => `${k} ${Math.round(v)}`).join(', ')}), ` +
+            `compiled in ${Math.round(performance.now() - started - served)} ms`);
+        await judge(t, failures);
+        assert.ok(counts.actions > 0);
+    } finally {
+        session.dispose();
+        copy.dispose();
+    }
+});
+
+// Document symbol kinds of the declarations a rename starts from.
+const SYMBOL_KINDS = { 5: 'class', 6: 'method', 7: 'property', 8: 'field', 9: 'constructor', 10: 'enum', 11: 'interface',
+    12: 'function', 14: 'constant', 22: 'enum member', 23: 'struct', 13: 'variable' };
+const isFunctionLike = (kind) => kind === 6 || kind === 9 || kind === 12;
+
+// The places a rename may start from: each declaration the document symbols
+// name (at its name), and each variable, local inside a function's symbol and
+// global outside: [{ kind, file, position }].
+function renameCandidates(file, symbols) {
+    const document = TextDocument.create(file.uri, 'php', 1, file.text);
+    const found = [];
+    const functions = [];
+    const walk = (list) => {
+        for (const symbol of list || []) {
+            const at = symbol.selectionRange || (symbol.location && symbol.location.range);
+            if (at) {
+                // A flat symbol's range holds its whole declaration, and the
+                // selection of a constant `define`d is the call: the name is in it.
+                let position = at.start;
+                const name = symbol.name.slice(symbol.name.lastIndexOf('\\') + 1);
+                if (document.getText(at) !== name) {
+                    const whole = symbol.range || at;
+                    const offset = document.getText(whole).indexOf(name);
+                    if (offset >= 0) position = document.positionAt(document.offsetAt(whole.start) + offset);
+                }
+                const kind = SYMBOL_KINDS[symbol.kind] || `symbol kind ${symbol.kind}`;
+                if (symbol.kind !== 13) found.push({ kind, file, position });
+                if (isFunctionLike(symbol.kind)) functions.push(symbol.range || symbol.location.range);
+            }
+            walk(symbol.children);
+        }
+    };
+    walk(symbols);
+    const inside = (p) => functions.some((r) => !before(p, r.start) && before(p, r.end));
+    const lines = file.text.split(/\r\n|\r|\n/);
+    lines.forEach((text, line) => {
+        for (const m of text.matchAll(/\$[A-Za-z_\u0080-\uffff][\w\u0080-\uffff]*/g)) {
+            if (m[0] === '$this') continue;
+            const position = { line, character: m.index + 1 };
+            found.push({ kind: inside(position) ? 'local variable' : 'global variable', file, position });
+        }
+    });
+    return found;
+}
+
+// `offset` of a document's text after `edits` (protocol text edits on it).
+function offsetAfter(document, edits, offset) {
+    let delta = 0;
+    for (const e of edits) {
+        const start = document.offsetAt(e.range.start);
+        const end = document.offsetAt(e.range.end);
+        if (end <= offset) delta += e.newText.length - (end - start);
+    }
+    return offset + delta;
+}
+
+// The rename's text edits that it marks unsafe (a string that reads like the
+// name, say) need the user's confirmation: declined here, as a user who
+// reviews them declines text that only looks like the name. Answers the
+// edit without them and how many there were.
+const UNSAFE = 's_NotSafeChangeAnnotation';
+function declineUnsafe(edit) {
+    let declined = 0;
+    const keep = (edits) => edits.filter((e) => (e.annotationId === UNSAFE ? (++declined, false) : true));
+    const result = { ...edit };
+    if (edit.documentChanges)
+        result.documentChanges = edit.documentChanges.map((c) => (c.textDocument ? { ...c, edits: keep(c.edits) } : c));
+    if (edit.changes)
+        result.changes = Object.fromEntries(Object.entries(edit.changes).map(([uri, edits]) => [uri, keep(edits)]));
+    return { edit: result, declined };
+}
+
+// Where `text` first differs from `original`: the line in both.
+function firstDifference(original, text) {
+    const a = original.split('\n');
+    const b = text.split('\n');
+    let i = 0;
+    while (i < a.length && a[i] === b[i]) ++i;
+    return `line ${i + 1} was ${JSON.stringify((a[i] ?? '').trim().slice(0, 80))}, ` +
+        `is ${JSON.stringify((b[i] ?? '').trim().slice(0, 80))}`;
+}
+
+// The text edits of `uri` in a workspace edit.
+function editsOf(edit, uri) {
+    const own = (edit.documentChanges || []).filter((c) => c.textDocument && c.textDocument.uri === uri)
+        .flatMap((c) => c.edits);
+    return own.concat((edit.changes && edit.changes[uri]) || []);
+}
+
+test('renames of each renameable kind in corpus files compile and renaming back restores the bytes', {
+    timeout: FULL ? 36000000 : 1200000,
+}, async (t) => {
+    if (!havePhp(t)) return;
+    const copy = corpusCopy(t);
+    const workspace = workspaceAt(copy.root, false);
+    const familyOf = new Map(copy.files.map((f, i) => [f.uri, i]));
+    const started = performance.now();
+    const session = await corpusSession(copy, () => { throw new Error('a rename sends no edit request'); });
+    try {
+        const documents = new Documents(session);
+        const failures = [];
+        const variants = [];
+        // The candidates of every file, by kind, then an even spread of each
+        // kind, as many of each kind as there are renames for it.
+        const byKind = new Map();
+        await eachAtOnce(copy.files, OPEN_AT_ONCE, async (file) => {
+            documents.show(file.uri, file.text);
+            const symbols = await request(session, 'textDocument/documentSymbol', { textDocument: { uri: file.uri } }, 600000);
+            documents.close(file.uri);
+            for (const c of renameCandidates(file, symbols)) byKind.set(c.kind, (byKind.get(c.kind) || []).concat([c]));
+        });
+        const kinds = [...byKind.keys()].sort();
+        const done = new Map(kinds.map((k) => [k, 0]));
+        const refused = new Map(kinds.map((k) => [k, 0]));
+        let renamed = 0;
+        let round = 0;
+        const refusals = [];
+        let declined = 0;
+        const sync = (result) => {
+            for (const [oldUri, newUri] of result.renamed) {
+                documents.close(oldUri);
+                session.notify('workspace/didChangeWatchedFiles', { changes: [{ uri: oldUri, type: 3 }, { uri: newUri, type: 1 }] });
+            }
+            for (const uri of result.edited) documents.show(uri, workspace.files.read(uri));
+        };
+        // Kinds in turn, each taking its next candidate from an even spread.
+        const order = new Map(kinds.map((k) => {
+            const list = byKind.get(k);
+            const spread = [];
+            const step = Math.max(1, Math.floor(list.length / RENAMES));
+            for (let offset = 0; offset < step; ++offset)
+                for (let i = offset; i < list.length; i += step) spread.push(list[i]);
+            return [k, spread];
+        }));
+        for (let progress = true; renamed < RENAMES && progress;) {
+            progress = false;
+            for (const kind of kinds) {
+                if (renamed >= RENAMES) break;
+                const list = order.get(kind);
+                while (list.length && renamed < RENAMES) {
+                    const { file, position } = list.shift();
+                    const where = `${file.relative}:${position.line + 1}:${position.character + 1} ${kind}`;
+                    documents.show(file.uri, file.text);
+                    const prepared = await request(session, 'textDocument/prepareRename',
+                        { textDocument: { uri: file.uri }, position }, 600000).catch(() => null);
+                    if (!prepared) {
+                        documents.close(file.uri);
+                        refused.set(kind, refused.get(kind) + 1);
+                        continue;
+                    }
+                    progress = true;
+                    ++renamed;
+                    done.set(kind, done.get(kind) + 1);
+                    const range = prepared.range || prepared;
+                    const document = TextDocument.create(file.uri, 'php', 1, file.text);
+                    const oldName = document.getText(range);
+                    const fresh = `${oldName.startsWith('$') ? '$' : ''}qvRenamed${++round}`;
+                    const touched = new Set([file.uri]);
+                    try {
+                        const edit = await request(session, 'textDocument/rename',
+                            { textDocument: { uri: file.uri }, position, newName: fresh }, 600000).catch((error) => {
+                            // The rename's own refusal (a built-in symbol, say) is an answer.
+                            if (error.code === -32803) return { refusal: error.message };
+                            throw error;
+                        });
+                        if (edit && edit.refusal) {
+                            refusals.push(`${where} '${oldName}': ${edit.refusal}`);
+                            --renamed;
+                            done.set(kind, done.get(kind) - 1);
+                            documents.close(file.uri);
+                            continue;
+                        }
+                        if (!edit) throw new Error('no edit');
+                        for (const overlap of overlaps(edit)) failures.push(`${where}: edits overlap: ${overlap}`);
+                        const forth = declineUnsafe(edit);
+                        declined += forth.declined;
+                        const there = applyWorkspaceEdit(forth.edit, workspace.files);
+                        sync(there);
+                        there.edited.forEach((u) => touched.add(u));
+                        const moved = new Map(there.renamed);
+                        for (const uri of there.edited) {
+                            const origin = [...moved.entries()].find(([, n]) => n === uri);
+                            const family = familyOf.get(origin ? origin[0] : uri);
+                            variants.push({ family, text: workspace.files.read(uri),
+                                what: `${where} '${oldName}' to '${fresh}' (in ${workspace.relativeOf(uri)})` });
+                        }
+                        // Back from where the name is now.
+                        const startUri = moved.get(file.uri) || file.uri;
+                        const offset = offsetAfter(document, editsOf(forth.edit, file.uri), document.offsetAt(range.start));
+                        const now = TextDocument.create(startUri, 'php', 1, workspace.files.read(startUri));
+                        const back = await request(session, 'textDocument/rename',
+                            { textDocument: { uri: startUri }, position: now.positionAt(offset), newName: oldName }, 600000);
+                        if (!back) throw new Error('no edit to rename back');
+                        const backward = declineUnsafe(back);
+                        declined += backward.declined;
+                        const returned = applyWorkspaceEdit(backward.edit, workspace.files);
+                        sync(returned);
+                        returned.edited.forEach((u) => touched.add(u));
+                        for (const [oldUri] of there.renamed)
+                            if (!fs.existsSync(fileURLToPath(oldUri))) failures.push(`${where}: ${workspace.relativeOf(oldUri)} not renamed back`);
+                    } catch (error) {
+                        failures.push(`${where} '${oldName}' to '${fresh}': ${error.message}`);
+                    }
+                    // Every file as it was, whatever failed.
+                    for (const f of copy.files) {
+                        if (!touched.has(f.uri) && fs.existsSync(fileURLToPath(f.uri))) continue;
+                        const text = fs.existsSync(fileURLToPath(f.uri)) ? fs.readFileSync(fileURLToPath(f.uri), 'utf8') : undefined;
+                        if (text !== f.text) {
+                            failures.push(`${where} '${oldName}' to '${fresh}' and back: ${f.relative} differs` +
+                                (text === undefined ? ' (gone)' : `: ${firstDifference(f.text, text)}`));
+                            fs.writeFileSync(fileURLToPath(f.uri), f.text);
+                        }
+                    }
+                    for (const uri of touched) {
+                        if (!familyOf.has(uri) && fs.existsSync(fileURLToPath(uri))) {
+                            failures.push(`${where}: ${workspace.relativeOf(uri)} left behind`);
+                            fs.rmSync(fileURLToPath(uri));
+                        }
+                        documents.close(uri);
+                    }
+                    break;
+                }
+            }
+        }
+        const served = performance.now() - started;
+        const { compiled, refusedOriginals, failures: rejected } = await compileVariants(variants, copy.files);
+        failures.push(...rejected);
+        t.diagnostic(`${renamed} renames there and back (${kinds.map((k) => `${k} ${done.get(k)}, ` +
+            `${refused.get(k)} not renameable`).join('; ')}), ${refusals.length} refused by the rename ` +
+            `(${refusals.slice(0, 5).join('; ')}), ${declined} unsafe edits declined, ${compiled} distinct changed files ` +
+            `compiled, ` +
+            `${refusedOriginals} originals PHP refuses; served in ${Math.round(served)} ms, ` +
+            `compiled in ${Math.round(performance.now() - started - served)} ms`);
+        await judge(t, failures);
+        assert.strictEqual(renamed, RENAMES);
+    } finally {
+        session.dispose();
+        copy.dispose();
+    }
+});
