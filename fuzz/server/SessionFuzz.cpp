@@ -303,6 +303,10 @@ const Method kMethods[] = {
      [](const Context& c) { return R"({"document":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
     {"quorvale/importClassResolve", Kind::Request,
      [](const Context& c) { return R"({"document":)" + c.TextDocument() + R"(,"range":)" + c.Range() + "}"; }},
+    {"quorvale/implementOverridesResolve", Kind::Request,
+     [](const Context& c) {
+         return R"({"document":)" + c.TextDocument() + R"(,"range":)" + c.Range() + R"(,"FQN":)" + c.Word() + "}";
+     }},
     {"quorvale/conventions", Kind::Request, [](const Context&) { return std::string("null"); }},
     {"quorvale/validateExpression", Kind::Request,
      [](const Context& c) { return R"({"expression":)" + c.Word() + "}"; }},
