@@ -60,11 +60,14 @@ TextDocument::TextDocument(ClientUri uri, std::shared_ptr<ITextSnap> snapshot)
     : snapshot_(std::move(snapshot)), uri_(std::move(uri)) {
     if (!snapshot_)
         throw ArgumentNullException("snapshot");
+    PublishLatestSnapshot(snapshot_);
 }
 
 TextDocument::TextDocument(const protocol::TextDocumentItem& item)
     : snapshot_(std::make_shared<TextSnap>(this, item.Text.value_or(std::u16string()), item.Version)),
-      uri_(item.Uri.value_or(std::u16string())) {}
+      uri_(item.Uri.value_or(std::u16string())) {
+    PublishLatestSnapshot(snapshot_);
+}
 
 std::shared_ptr<ITextSnap> TextDocument::Snapshot() const {
     std::lock_guard lock(lock_);
@@ -76,6 +79,7 @@ void TextDocument::SetSnapshot(std::shared_ptr<ITextSnap> snapshot) {
         throw ArgumentNullException("snapshot");
     std::lock_guard lock(lock_);
     snapshot_.swap(snapshot);
+    PublishLatestSnapshot(snapshot_);
 }
 
 ClientUri TextDocument::Uri() const {

@@ -31,10 +31,6 @@ public:
     /// The current snapshot. Replaced as a whole, so a reader on another
     /// thread sees either the old or the new one.
     std::shared_ptr<text::snapshot::ITextSnap> Snapshot() const;
-    bool TryGetLatestSnapshot(std::shared_ptr<text::snapshot::ITextSnap>& latest) const override {
-        latest = Snapshot();
-        return true;
-    }
     ClientUri Uri() const;
     void SetUri(ClientUri uri);
 

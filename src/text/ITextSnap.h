@@ -16,9 +16,10 @@ namespace quorvale::text::snapshot {
 /// text lives only as long as that snapshot.
 class ITextSnap : public php::syntax::ILineBreaks {
 public:
-    /// The object that owns the chain, or null. Not owned by the snapshot: it
-    /// identifies the chain, and may be used only while its owner is alive.
-    virtual ITextSnapOwner* Owner() const noexcept = 0;
+    /// The handle of the object that owns the chain, or null. It names the
+    /// chain and lives as long as the snapshot; the owner itself may be gone,
+    /// which the handle tells.
+    virtual const TextSnapOwnerHandle* Owner() const noexcept = 0;
 
     /// The snapshot whose text is this one's with `changes` applied, with
     /// `version` (this version + 1 when negative). Changes that do not fit the

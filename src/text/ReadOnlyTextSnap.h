@@ -16,7 +16,7 @@ public:
     explicit ReadOnlyTextSnap(std::u16string text);
 
     /// Always null: a read-only text belongs to no document.
-    ITextSnapOwner* Owner() const noexcept override { return nullptr; }
+    const TextSnapOwnerHandle* Owner() const noexcept override { return nullptr; }
     const compression::CompressedString& Text() const noexcept { return text_; }
     /// The characters of `span`, inflated as far as needed.
     compression::CompressedString::Chars GetText(php::syntax::Span span) const { return text_.AsSpan(span); }

@@ -17,17 +17,17 @@ const std::shared_ptr<const std::vector<TextSnapChange>>& NoChanges() {
 } // namespace
 
 TextSnap::TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version)
-    : owner_(owner), link_(std::make_shared<const Link>()), version_(version) {
+    : owner_(owner ? owner->SnapOwnerHandle() : nullptr), link_(std::make_shared<const Link>()), version_(version) {
     if (version < 0)
         throw ArgumentOutOfRangeException("version");
     text_ = ChunkedText(std::move(text));
     lineBreaks_ = php::syntax::LineBreaks::Create(*text_.Contiguous());
 }
 
-TextSnap::TextSnap(ITextSnapOwner* owner, ChunkedText text, int32_t version,
+TextSnap::TextSnap(std::shared_ptr<const TextSnapOwnerHandle> owner, ChunkedText text, int32_t version,
                    std::unique_ptr<php::syntax::LineBreaks> lineBreaks)
-    : owner_(owner), text_(std::move(text)), lineBreaks_(std::move(lineBreaks)), link_(std::make_shared<const Link>()),
-      version_(version) {
+    : owner_(std::move(owner)), text_(std::move(text)), lineBreaks_(std::move(lineBreaks)),
+      link_(std::make_shared<const Link>()), version_(version) {
     if (version < 0)
         throw ArgumentOutOfRangeException("version");
     if (!lineBreaks_ || lineBreaks_->TextLength() != text_.Length())

@@ -28,13 +28,13 @@ public:
     /// snapshot itself.
     TextSnap(ITextSnapOwner* owner, std::u16string text, int32_t version);
     /// The same with the text's line table made already (`CreateNext`).
-    TextSnap(ITextSnapOwner* owner, ChunkedText text, int32_t version,
+    TextSnap(std::shared_ptr<const TextSnapOwnerHandle> owner, ChunkedText text, int32_t version,
              std::unique_ptr<php::syntax::LineBreaks> lineBreaks);
     ~TextSnap() override;
     TextSnap(const TextSnap&) = delete;
     TextSnap& operator=(const TextSnap&) = delete;
 
-    ITextSnapOwner* Owner() const noexcept override { return owner_; }
+    const TextSnapOwnerHandle* Owner() const noexcept override { return owner_.get(); }
     /// The whole text as one string. A text made by edits is spread over
     /// pieces: it is joined on the first call and kept with the snapshot, so
     /// readers that can take a part or a copy use `Chars`, `At`, `GetText`
@@ -118,7 +118,8 @@ private:
         return text ? text->link_.get() : nullptr;
     }
 
-    ITextSnapOwner* owner_;
+    // Shared by the chain; never the owner itself, which may go first.
+    std::shared_ptr<const TextSnapOwnerHandle> owner_;
     ChunkedText text_;
     // The joined text, made once on demand (`Text`) when the text has pieces.
     mutable std::once_flag joinOnce_;

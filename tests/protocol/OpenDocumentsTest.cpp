@@ -51,7 +51,7 @@ TEST_F(DocumentsFixture, OpenChangeCloseKeepTheTextAndRaiseEvents) {
     std::shared_ptr<TextDocument> document = Find(u"file:///C:/A.php");
     ASSERT_TRUE(document);
     EXPECT_EQ(events[0].document, document);
-    EXPECT_EQ(document->Snapshot()->Owner(), document.get());
+    EXPECT_EQ(document->Snapshot()->Owner(), document->SnapOwnerHandle().get());
     EXPECT_EQ(VersionOf(document->Snapshot()), 3);
     // The drive letter compares ignoring case.
     EXPECT_EQ(Find(u"file:///c:/A.php"), document);

@@ -211,4 +211,32 @@ TEST(ProjectionTest, TrackingFollowsTheDocumentsEdits) {
     EXPECT_EQ(TrackingExtensions::TrackSpan(Span(6, 40), first, second), Span::Invalid());
 }
 
+// Diagnostics and parsed units keep snapshots after their document is closed
+// and gone; reaching the document through such a snapshot must find nothing
+// rather than the freed document.
+TEST(ProjectionTest, SnapshotsOutlivingTheirDocumentFindNoOwner) {
+    quorvale::languageserver::protocol::TextDocumentItem item;
+    item.Uri = u"file:///a.php";
+    item.Text = u"<?php $abc;";
+    item.Version = 1;
+    auto document = std::make_unique<quorvale::languageserver::textdocument::TextDocument>(item);
+    std::shared_ptr<const ITextSnap> first = document->Snapshot();
+    quorvale::languageserver::protocol::TextDocumentContentChangeEvent change;
+    change.range = Range(Position(0, 0), Position(0, 0));
+    change.Text = u"  ";
+    document->ApplyChanges(2, std::span(&change, 1));
+    std::shared_ptr<const ITextSnap> second = document->Snapshot();
+    document.reset();
+
+    EXPECT_EQ(TrackingExtensions::GetLatestSnapshot(first), first);
+    EXPECT_EQ(TrackingExtensions::GetLatestSnapshot(second), second);
+    // The kept snapshots still know they are one chain.
+    EXPECT_EQ(TrackingExtensions::TrackSpan(Span(6, 4), first, second), Span(8, 4));
+    EXPECT_EQ(quorvale::languageserver::textdocument::TextDocument::DetermineFirstChange(first.get(), second.get()), 0);
+    ASSERT_NE(first->Owner(), nullptr);
+    std::shared_ptr<ITextSnap> latest = std::const_pointer_cast<ITextSnap>(first);
+    EXPECT_FALSE(first->Owner()->TryGetLatestSnapshot(latest));
+    EXPECT_EQ(latest, nullptr);
+}
+
 } // namespace

@@ -26,7 +26,7 @@ struct Document : ITextSnapOwner {};
 TEST(TextSnapTest, ConstructionAndLineMap) {
     Document doc;
     auto snap = std::make_shared<TextSnap>(&doc, u"ab\r\ncd\nx", 7);
-    EXPECT_EQ(snap->Owner(), &doc);
+    EXPECT_EQ(snap->Owner(), doc.SnapOwnerHandle().get());
     EXPECT_EQ(snap->Version(), 7);
     EXPECT_EQ(snap->TextLength(), 8);
     EXPECT_EQ(snap->Count(), 2);
@@ -43,6 +43,31 @@ TEST(TextSnapTest, ConstructionAndLineMap) {
     EXPECT_EQ(FailureParam([] { TextSnapChange(Span::Invalid(), u"x"); }), "span");
 }
 
+// A snapshot kept after its owner is gone still names its chain, but reaches
+// no owner and no newest text through it.
+TEST(TextSnapTest, OwnerHandleOutlivesTheOwner) {
+    struct Keeping : ITextSnapOwner {
+        void Keep(const std::shared_ptr<ITextSnap>& latest) { PublishLatestSnapshot(latest); }
+    };
+    auto doc = std::make_unique<Keeping>();
+    auto first = std::make_shared<TextSnap>(doc.get(), u"abc", 0);
+    const TextSnapChange edit[] = {TextSnapChange(Span(1, 1), u"X")};
+    std::shared_ptr<ITextSnap> second = first->CreateNext(edit, -1);
+    std::shared_ptr<ITextSnap> latest;
+    EXPECT_FALSE(first->Owner()->TryGetLatestSnapshot(latest)); // keeps none yet
+    doc->Keep(second);
+    ASSERT_TRUE(first->Owner()->TryGetLatestSnapshot(latest));
+    EXPECT_EQ(latest, second);
+    EXPECT_TRUE(first->Owner()->IsLive());
+
+    doc.reset();
+    EXPECT_EQ(first->Owner(), second->Owner());
+    EXPECT_FALSE(first->Owner()->IsLive());
+    // Not even the newest snapshot, though it is still held here.
+    EXPECT_FALSE(first->Owner()->TryGetLatestSnapshot(latest));
+    EXPECT_EQ(latest, nullptr);
+}
+
 TEST(TextSnapTest, CreateNextAppliesSortedChanges) {
     Document doc;
     auto hello = std::make_shared<TextSnap>(&doc, u"hello", 3);
@@ -51,7 +76,7 @@ TEST(TextSnapTest, CreateNextAppliesSortedChanges) {
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Text(), u"hEYo");
     EXPECT_EQ(next->Version(), 4);
-    EXPECT_EQ(next->Owner(), &doc);
+    EXPECT_EQ(next->Owner(), doc.SnapOwnerHandle().get());
     EXPECT_EQ(hello->Next(), next);
     EXPECT_EQ(*hello->Changes(), std::vector<TextSnapChange>(std::begin(one), std::end(one)));
 

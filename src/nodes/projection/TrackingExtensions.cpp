@@ -32,7 +32,10 @@ TrackingExtensions::GetLatestSnapshot(const std::shared_ptr<const ITextSnap>& sn
     if (plain == nullptr || plain->Next() == nullptr)
         return snapshot;
     std::shared_ptr<ITextSnap> latest;
-    if (plain->Owner() == nullptr || !plain->Owner()->TryGetLatestSnapshot(latest))
+    // The owner may be gone (a closed document): then this is the newest text
+    // anyone can reach.
+    const auto* owner = plain->Owner();
+    if (owner == nullptr || !owner->TryGetLatestSnapshot(latest))
         return snapshot;
     return latest;
 }

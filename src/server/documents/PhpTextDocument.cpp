@@ -122,7 +122,7 @@ void PhpTextDocument::SetLanguageFeatures(syntax::LanguageFeatures features) {
 
 bool PhpTextDocument::IsLive() const {
     auto snapshot = Snapshot();
-    return snapshot && snapshot->Owner() == this;
+    return snapshot && snapshot->Owner() == SnapOwnerHandle().get();
 }
 
 std::shared_ptr<PhpSourceUnit> PhpTextDocument::CurrentUnit() const {
