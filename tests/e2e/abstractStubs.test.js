@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { TextDocument } = require('vscode-languageserver-textdocument');
+const { applyTextEdits } = require('./workspaceEdits');
 const { sleep } = require('./lspSession');
 const { LOAD_STATUS, makeFolder, withSession, waitForLoad, waitForPublish, request } = require('./workspace');
 const { phpLint, havePhp } = require('./phpLint');
@@ -63,7 +63,7 @@ function runPhp(text) {
     }
 }
 
-const apply = (text, edits) => TextDocument.applyEdits(TextDocument.create('file:///x', 'php', 1, text), edits || []);
+const apply = applyTextEdits;
 
 async function next(session, method, from) {
     for (;;) {

@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { TextDocument } = require('vscode-languageserver-textdocument');
+const { applyTextEdits, snippetText } = require('./workspaceEdits');
 const { sleep } = require('./lspSession');
 const { LOAD_STATUS, makeFolder, withSession, waitForLoad, request } = require('./workspace');
 const { phpLint, havePhp } = require('./phpLint');
@@ -47,29 +47,7 @@ const APP = [
 
 const at = (line, character) => ({ line, character });
 const lineRange = (line) => ({ start: at(line, 0), end: at(line, 0) });
-const apply = (text, edits) => TextDocument.applyEdits(TextDocument.create('file:///x', 'php', 1, text), edits);
-
-// A snippet's text with every tab stop replaced by its default (or nothing).
-function snippetText(snippet) {
-    let out = '';
-    for (let i = 0; i < snippet.length; ++i) {
-        const c = snippet[i];
-        if (c === '\\' && i + 1 < snippet.length && '$}\\'.includes(snippet[i + 1])) {
-            out += snippet[++i];
-        } else if (c === '$' && snippet[i + 1] === '{') {
-            const close = snippet.indexOf('}', i);
-            const body = snippet.slice(i + 2, close);
-            const colon = body.indexOf(':');
-            out += colon >= 0 ? body.slice(colon + 1) : '';
-            i = close;
-        } else if (c === '$' && /[0-9]/.test(snippet[i + 1] || '')) {
-            while (/[0-9]/.test(snippet[i + 1] || '')) ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+const apply = applyTextEdits;
 
 // What PHP 8.2 prints running the text with the library loaded before it.
 function runPhp(text) {
