@@ -13,6 +13,7 @@
 #include "services/ErrorUtils.h"
 #include "services/PHPDocUtils.h"
 #include "services/PathUtils2.h"
+#include "syntax/lexer/LineTokensCursor.h"
 #include "text/TextSnap.h"
 #include "text/Unicode.h"
 
@@ -37,16 +38,13 @@ bool IsPunctuation(char16_t c) {
            (c >= 0x2053 && c <= 0x205E) || (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011);
 }
 
-/// The document's tokens read up to the PHP position of an offset of the
-/// editor's text; null when the offset maps into no PHP or there are none.
-std::shared_ptr<codesense::parser::TokensBuffer> TokensUpTo(PhpTextDocument& document, int32_t offset,
-                                                            int32_t& position) {
+/// The document's tokens and the PHP position of an offset of the editor's
+/// text; null when the offset maps into no PHP or there are none.
+std::shared_ptr<codesense::parser::TokensBuffer> TokensAt(PhpTextDocument& document, int32_t offset,
+                                                          int32_t& position) {
     if (!lsp::projection::TextProjectionExtensions::TryMapFromSource(document, offset, false, position))
         return nullptr;
-    std::shared_ptr<codesense::parser::TokensBuffer> tokens = document.TokensBuffer();
-    if (tokens)
-        tokens->GetTokens(syntax::Span(position, 0));
-    return tokens;
+    return document.TokensBuffer();
 }
 
 bool StartsWithIgnoreAsciiCase(std::u16string_view text, std::u16string_view prefix) {
@@ -265,36 +263,28 @@ void PhpLanguageServer::OnTypeChange(WorkspaceProject& project, PhpTextDocument&
     if (text != u"$")
         return;
     int32_t position = -1;
-    std::shared_ptr<codesense::parser::TokensBuffer> tokens = TokensUpTo(document, offset, position);
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = TokensAt(document, offset, position);
     if (!tokens)
         return;
-    // Start just before the token that holds the position: the tokens
-    // before it only end before the position.
-    const int32_t first = std::max(0, tokens->FindTokenIndex(position) - 1);
-    codesense::parser::TokenInfo previous = first > 0 ? (*tokens)[first - 1] : codesense::parser::TokenInfo{};
-    for (int32_t index = first;; ++index) {
-        codesense::parser::TokenInfo token = (*tokens)[index];
-        if (token.Token == Tokens::END)
-            return;
-        if (token.Span.Start() > position)
-            return;
-        if (position >= token.Span.End()) {
-            previous = token;
-            continue;
-        }
-        bool suggest = token.Token == Tokens::T_VARIABLE || token.Token == Tokens::T_ENCAPSED_AND_WHITESPACE ||
-                       (token.Token == Tokens::T_DOLLAR && previous.Token == Tokens::T_CURLY_OPEN);
-        if (token.Token == Tokens::T_CONSTANT_ENCAPSED_STRING && token.Span.Length() >= 2) {
-            std::shared_ptr<text::snapshot::ITextSnap> content = document.ContentSnap();
-            auto* snap = dynamic_cast<const text::snapshot::TextSnap*>(content.get());
-            if (snap && token.Span.End() <= snap->TextLength()) {
-                suggest = snap->At(token.Span.Start()) != u'\'' && snap->At(token.Span.End() - 1) != u'\'';
-            }
-        }
-        if (suggest)
-            protocol::custom::QuorvaleNotifications::SendTriggerSuggestion(*this);
+    // Read from the caret's lines only: the buffer keeps no tokens for a
+    // keystroke deep in a large file.
+    codesense::parser::LineTokensCursor near(*tokens, position);
+    const int32_t index = near.IndexAt(position);
+    const codesense::parser::TokenInfo token = near[index];
+    if (token.Token == Tokens::END || token.Span.Start() > position || position >= token.Span.End())
         return;
+    const codesense::parser::TokenInfo previous = index > 0 ? near[index - 1] : codesense::parser::TokenInfo{};
+    bool suggest = token.Token == Tokens::T_VARIABLE || token.Token == Tokens::T_ENCAPSED_AND_WHITESPACE ||
+                   (token.Token == Tokens::T_DOLLAR && previous.Token == Tokens::T_CURLY_OPEN);
+    if (token.Token == Tokens::T_CONSTANT_ENCAPSED_STRING && token.Span.Length() >= 2) {
+        std::shared_ptr<text::snapshot::ITextSnap> content = document.ContentSnap();
+        auto* snap = dynamic_cast<const text::snapshot::TextSnap*>(content.get());
+        if (snap && token.Span.End() <= snap->TextLength()) {
+            suggest = snap->At(token.Span.Start()) != u'\'' && snap->At(token.Span.End() - 1) != u'\'';
+        }
     }
+    if (suggest)
+        protocol::custom::QuorvaleNotifications::SendTriggerSuggestion(*this);
 }
 
 void PhpLanguageServer::SuggestInDocCommentType(PhpTextDocument& document, const text::snapshot::ITextSnap& snapshot,
@@ -309,10 +299,11 @@ void PhpLanguageServer::SuggestInDocCommentType(PhpTextDocument& document, const
     if (!quorvale::text::IsWhiteSpace(before) && before != u'|' && !IsPunctuation(before))
         return;
     int32_t position = -1;
-    std::shared_ptr<codesense::parser::TokensBuffer> tokens = TokensUpTo(document, offset, position);
+    std::shared_ptr<codesense::parser::TokensBuffer> tokens = TokensAt(document, offset, position);
     if (!tokens)
         return;
-    const codesense::parser::TokenInfo token = (*tokens)[tokens->FindTokenIndex(position)];
+    codesense::parser::LineTokensCursor near(*tokens, position);
+    const codesense::parser::TokenInfo token = near[near.IndexAt(position)];
     if (token.Token != syntax::Tokens::T_DOC_COMMENT || !token.Span.IsValid() || position < token.Span.Start() ||
         position > token.Span.End())
         return;

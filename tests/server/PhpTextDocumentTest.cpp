@@ -1,11 +1,13 @@
 #include "server/documents/PhpTextDocument.h"
 #include "server/documents/DirtyDocumentsSet.h"
+#include "server/documents/TextChangeSideEffectHelper.h"
 #include "services/ErrorUtils.h"
 #include "syntax/ast/Statements.h"
 #include "text/TextSnap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -189,6 +191,60 @@ TEST(PhpTextDocumentTest, SideEffectOfAnEdit) {
         auto dirty = document->DirtySnapshots();
         ASSERT_EQ(dirty.size(), 1u) << c.name;
         EXPECT_EQ(dirty[0].Effect, c.effect) << c.name;
+    }
+}
+
+// The window of an edit is read from the few lines around it. It must be the
+// window a buffer holding every token from the start gives: the token before
+// the one at the caret, white space skipped back over blank lines, then eight
+// tokens that are not white space, at the start and the end of the text too.
+TEST(PhpTextDocumentTest, TheWindowOfAnEditEqualsTheOneOfEveryToken) {
+    using quorvale::php::codesense::parser::TokenInfo;
+    using quorvale::php::codesense::parser::TokensBuffer;
+    using quorvale::php::languageserver::TextChangeSideEffectHelper;
+    using quorvale::php::syntax::Span;
+    using quorvale::php::syntax::TokenCategory;
+    using quorvale::php::syntax::Tokens;
+    auto everyToken = [](TextChangeSideEffectHelper::Window& window, TokensBuffer& buffer, int32_t position) {
+        auto all = buffer.AllTokens();
+        const int32_t count = static_cast<int32_t>(all.size());
+        const int32_t before = std::max(position - 1, 0);
+        int32_t holding = 0;
+        while (holding < count && all[static_cast<size_t>(holding)].Span.End() <= before)
+            ++holding;
+        int32_t index = std::max(std::min(holding, count - 1) - 1, 0);
+        while (index > 0 && all[static_cast<size_t>(index)].Category == TokenCategory::WhiteSpace)
+            --index;
+        int32_t taken = 0;
+        for (; taken < TextChangeSideEffectHelper::WindowSize && index < count; ++index)
+            if (all[static_cast<size_t>(index)].Category != TokenCategory::WhiteSpace)
+                window[static_cast<size_t>(taken++)] = all[static_cast<size_t>(index)];
+        return taken;
+    };
+    const std::u16string texts[] = {
+        u"",
+        u"<?php",
+        u"<?php\n\n\n   \n\t\n$a = 1;\n\n\n",
+        u"<?php\r\n/* a\r\n b */\r\n\r\nif ($a) {\r\n    $b = \"x\r\n y\";\r\n}\r\n",
+        u"html\n<?php echo <<<E\n  x $y\n  E;\n?>\n\n tail",
+        u"<?php\nfoo(\n\n\n);",
+    };
+    for (const std::u16string& text : texts) {
+        auto snap = std::make_shared<TextSnap>(nullptr, text, 0);
+        TokensBuffer buffer(snap, LanguageFeatures::PhpLevel82);
+        for (int32_t position = 0; position <= static_cast<int32_t>(text.size()); ++position) {
+            TextChangeSideEffectHelper::Window window{};
+            TextChangeSideEffectHelper::Window expected{};
+            auto state = TextChangeSideEffectHelper::CaptureAt(window, buffer, position);
+            TokensBuffer fresh(snap, LanguageFeatures::PhpLevel82);
+            const int32_t count = everyToken(expected, fresh, position);
+            ASSERT_EQ(state.Count, count) << "at " << position;
+            ASSERT_EQ(state.Position, position);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(window[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << "at " << position;
+        }
+        // Only lines were read: nothing is held.
+        EXPECT_EQ(buffer.Count(), 0);
     }
 }
 

@@ -62,6 +62,7 @@ TEST(ServerTypingTest, ALetterStartingADocCommentTypeAsksForSuggestions) {
         int character;
         std::string typed;
         bool suggest;
+        int line = 1;
     };
     for (const Case& c : std::vector<Case>{
              {"<?php\n/** @param  $x */\nfunction f($x) {}\n", 11, "i", true},             // the type
@@ -69,13 +70,15 @@ TEST(ServerTypingTest, ALetterStartingADocCommentTypeAsksForSuggestions) {
              {"<?php\n/** @param in $x */\nfunction f($x) {}\n", 13, "t", false},          // after a letter
              {"<?php\n/** @param int $x  */\nfunction f($x) {}\n", 18, "d", false},        // the description
              {"<?php\n/** @param int $x */\nfunction f($x) { $a = ; }\n", 15, "b", false}, // not a comment
+             {"<?php\n/**\n * @param  $x\n */\nfunction f($x) {}\n", 10, "i", true, 2},    // a later line
+             {"<?php\n/**\n * @param  $x\n */\n$y = 1;\n", 5, "i", false, 4},              // after it
          }) {
         ServerFixture s;
         s.Initialize(
             R"({"capabilities":{},"initializationOptions":{"clientFeatures":["quorvale/triggerSuggestion"]}})");
         s.Open("file:///t.php", c.text);
         s.Take();
-        Type(s, 1, c.character, c.typed);
+        Type(s, c.line, c.character, c.typed);
         EXPECT_EQ(s.Take("quorvale/triggerSuggestion").size(), c.suggest ? 1u : 0u) << c.text << " + " << c.typed;
         EXPECT_TRUE(s.Take("telemetry").empty()) << c.text;
     }

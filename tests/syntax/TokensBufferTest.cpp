@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -190,12 +191,16 @@ TEST(TokensBufferTest, ManyRandomEditsEqualAFreshBuffer) {
         if (text.size() > 4000)
             text.erase(4000);
         buffer.Invalidate(static_cast<int32_t>(position), Snap(text, edit + 1));
-        switch (random() % 4) {
+        const int32_t lines = static_cast<int32_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
+        switch (random() % 5) {
         case 0:
             buffer[static_cast<int32_t>(random() % 200)];
             break;
         case 1:
             buffer.GetTokens(Span(static_cast<int32_t>(random() % (text.size() + 1)), 0));
+            break;
+        case 2:
+            buffer.TokensOfLine(static_cast<int32_t>(random() % lines));
             break;
         default:
             break;
@@ -203,6 +208,12 @@ TEST(TokensBufferTest, ManyRandomEditsEqualAFreshBuffer) {
         if (edit % 1000 == 999 || edit == 9999) {
             TokensBuffer fresh(Snap(text), Level);
             auto expected = fresh.AllTokens();
+            // Lines read from the line states, before and after the buffer holds them.
+            const int32_t line = static_cast<int32_t>(random() % lines);
+            auto read = buffer.TokensOfLine(line);
+            ASSERT_TRUE(std::equal(read.Tokens.begin(), read.Tokens.end(), expected.begin() + read.First))
+                << "after edit " << edit;
+            ASSERT_TRUE(read.Tokens.empty() || read.Tokens.back().Line == line);
             auto actual = buffer.AllTokens();
             ASSERT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin(), expected.end()))
                 << "after edit " << edit;
@@ -287,4 +298,90 @@ TEST(TokensBufferTest, DeepNestingCostsConstantStatePerLine) {
     double small = seconds(10000);
     double large = seconds(100000);
     EXPECT_LT(large, 20 * small + 0.5);
+}
+
+// A caret deep in a large text: its lines are read from the line states, and
+// after an edit there they lex as a fresh lex of the whole text does, down to
+// the last line, whatever the edit opened or closed.
+TEST(TokensBufferTest, LinesReadAroundADeepEditEqualAFreshLex) {
+    struct Row {
+        const char* name;
+        std::u16string construct;
+        // Where the edit goes: into the construct at this offset, or after it (-1).
+        int32_t at;
+        std::u16string inserted;
+        int32_t removed = 0;
+    };
+    const std::u16string heredoc = u"$h = <<<EOT\n  body $x {$y[1]}\n  more\n  EOT;\n";
+    const std::u16string nowdoc = u"$n = <<<'EOT'\n  raw $x\n  EOT;\n";
+    const std::u16string comment = u"/* one\n two\n */\n";
+    const std::u16string doc = u"/**\n * @var int\n */\n$d = 1;\n";
+    const std::u16string quoted = u"$s = \"first $v\n second {$w}\n third\";\n";
+    const std::u16string html = u"?>\n<p>html</p>\n<?= $e ?>\n<?php\n";
+    // Lines that end in the same lexical state as the line before, but under
+    // another heredoc label or a deeper state stack.
+    const std::u16string twoHeredocs = u"$t = <<<A\n  a\n  A . <<<B\n  b $x\n  B;\n";
+    const std::u16string interpolation = u"$i = \"x {$a[\n  1]} y\n  z\";\n";
+    const Row rows[] = {
+        {"heredoc body", heredoc, 14, u"x"},
+        {"heredoc label broken", heredoc, 40, u"X"},
+        {"heredoc after", heredoc, -1, u"$z = 1;"},
+        {"nowdoc body", nowdoc, 20, u"$"},
+        {"nowdoc closed early", nowdoc, 16, u"\n  EOT;\n"},
+        {"nowdoc after", nowdoc, -1, u"'"},
+        {"comment inside", comment, 5, u"*/"},
+        {"comment end removed", comment, 12, u"", 2},
+        {"comment after", comment, -1, u"/*"},
+        {"doc comment inside", doc, 8, u"x"},
+        {"doc comment after", doc, -1, u"}"},
+        {"string inside", quoted, 10, u"\""},
+        {"string brace", quoted, 22, u"{"},
+        {"string after", quoted, -1, u"\""},
+        {"inline html inside", html, 6, u"<?php "},
+        {"inline html tag", html, 0, u"", 2},
+        {"inline html after", html, -1, u"?>"},
+        {"second heredoc body", twoHeredocs, 27, u"x"},
+        {"interpolation over lines", interpolation, 15, u"2"},
+    };
+    std::u16string filler;
+    for (int i = 0; i < 3000; ++i)
+        filler += u"$a" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" = [1, 'b' => \"c\"];\n";
+    for (const Row& row : rows) {
+        const std::u16string text = u"<?php\n" + filler + row.construct + filler;
+        const auto start = static_cast<int32_t>(6 + filler.size());
+        const int32_t position = row.at < 0 ? start + static_cast<int32_t>(row.construct.size()) : start + row.at;
+        auto snap = std::dynamic_pointer_cast<TextSnap>(Snap(text));
+        TokensBuffer buffer(snap, Level);
+        const int32_t lastLine = snap->Count();
+        // The states of every line, and not one token held.
+        buffer.TokensOfLine(lastLine);
+        EXPECT_EQ(buffer.Count(), 0) << row.name;
+
+        std::u16string edited = text;
+        edited.replace(static_cast<size_t>(position), static_cast<size_t>(row.removed), row.inserted);
+        const quorvale::text::snapshot::TextSnapChange change(Span(position, row.removed), row.inserted);
+        buffer.Invalidate(position, snap->CreateNext(std::span(&change, 1), -1));
+        TokensBuffer fresh(Snap(edited), Level);
+        auto expected = fresh.AllTokens();
+        int32_t caret = 0;
+        buffer.Snapshot()->TryGetLineAtPosition(position, caret);
+        std::vector<int32_t> lines;
+        for (int32_t line = caret - 2; line <= caret + 8; ++line)
+            lines.push_back(line);
+        lines.push_back(caret + 3000);
+        lines.push_back(buffer.Snapshot()->Count());
+        for (int32_t line : lines) {
+            auto read = buffer.TokensOfLine(line);
+            auto first =
+                std::find_if(expected.begin(), expected.end(), [&](const TokenInfo& t) { return t.Line >= line; });
+            auto last = std::find_if(first, expected.end(), [&](const TokenInfo& t) { return t.Line > line; });
+            EXPECT_EQ(read.First, first - expected.begin()) << row.name << ", line " << line;
+            EXPECT_TRUE(std::equal(read.Tokens.begin(), read.Tokens.end(), first, last))
+                << row.name << ", line " << line;
+        }
+        EXPECT_EQ(buffer.Count(), 0) << row.name;
+        // The buffer then holds tokens as a fresh one does.
+        auto all = buffer.AllTokens();
+        EXPECT_TRUE(std::equal(all.begin(), all.end(), expected.begin(), expected.end())) << row.name;
+    }
 }

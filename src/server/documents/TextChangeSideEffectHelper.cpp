@@ -2,11 +2,13 @@
 
 #include "nodes/projection/TextMapping.h"
 #include "services/ProtocolSpanUtils.h"
+#include "syntax/lexer/LineTokensCursor.h"
 
 #include <algorithm>
 
 namespace quorvale::php::languageserver {
 
+using codesense::parser::LineTokensCursor;
 using codesense::parser::TokenInfo;
 using codesense::parser::TokensBuffer;
 using syntax::TokenCategory;
@@ -36,14 +38,17 @@ TextChangeSideEffectHelper::State TextChangeSideEffectHelper::GetStateAt(
 
 TextChangeSideEffectHelper::State TextChangeSideEffectHelper::CaptureAt(Window& window, TokensBuffer& buffer,
                                                                         int32_t position) {
+    // The token holding the character before the position, then the one
+    // before it, read from their lines: a keystroke deep in a large file
+    // holds no tokens of the lines above it.
     int32_t before = std::max(position - 1, 0);
-    buffer.GetTokens(syntax::Span(before, 0));
-    int32_t index = std::max(buffer.FindTokenIndex(before) - 1, 0);
-    while (index > 0 && buffer[index].Category == TokenCategory::WhiteSpace)
+    LineTokensCursor tokens(buffer, before);
+    int32_t index = std::max(tokens.IndexAt(before) - 1, 0);
+    while (index > 0 && tokens[index].Category == TokenCategory::WhiteSpace)
         --index;
     int32_t count = 0;
     for (; count < WindowSize; ++index) {
-        TokenInfo token = buffer[index];
+        TokenInfo token = tokens[index];
         if (token.Token == Tokens::END)
             break;
         if (token.Category == TokenCategory::WhiteSpace)

@@ -105,7 +105,8 @@ TokenCategory TokensBuffer::GetTokenCategory2(Tokens token, Tokens previous, con
     }
 }
 
-void TokensBuffer::TokenizeOpenTag(const Lexer& lexer, int32_t& index, int32_t lineStart, int32_t line) {
+template <class Emit>
+void TokensBuffer::EmitOpenTag(const Lexer& lexer, int32_t& index, int32_t lineStart, int32_t line, Emit& emit) {
     // "<?php" and the white space after it: the whole line break ("\r\n"
     // included) becomes the white-space token.
     std::u16string_view text = lexer.TokenTextView();
@@ -116,19 +117,42 @@ void TokensBuffer::TokenizeOpenTag(const Lexer& lexer, int32_t& index, int32_t l
         if (text.size() >= 2 && text.back() == u'\n' && text[text.size() - 2] == u'\r')
             white = 2;
     }
-    ResizeAndSet(tokens_, index++,
-                 TokenInfo{Tokens::T_OPEN_TAG, Span(lineStart + span.Start(), span.Length() - white), line,
-                           TokenCategory::ScriptTags});
+    emit(index++, TokenInfo{Tokens::T_OPEN_TAG, Span(lineStart + span.Start(), span.Length() - white), line,
+                            TokenCategory::ScriptTags});
     if (white > 0)
-        ResizeAndSet(tokens_, index++,
-                     TokenInfo{Tokens::T_WHITESPACE, Span(lineStart + span.End() - white, white), line,
-                               TokenCategory::WhiteSpace});
+        emit(index++, TokenInfo{Tokens::T_WHITESPACE, Span(lineStart + span.End() - white, white), line,
+                                TokenCategory::WhiteSpace});
 }
 
-void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
-    if (position < 0 || tokenIndex < count_ ||
-        (count_ > 0 && tokens_[static_cast<size_t>(count_ - 1)].Span.End() > position))
+const Lexer::CompressedState& TokensBuffer::EndState(int32_t line) const {
+    auto run = std::upper_bound(states_.begin(), states_.end(), line,
+                                [](int32_t at, const StateRun& r) { return at < r.FirstLine; });
+    return std::prev(run)->State;
+}
+
+void TokensBuffer::RecordLine(int32_t line, int32_t tokenCount, const Lexer::CompressedState& state) {
+    // A line already known ends the same way again: the same text lexed from
+    // the same state.
+    if (line < static_cast<int32_t>(lineEnds_.size()))
         return;
+    ResizeAndSet(lineEnds_, line, tokenCount);
+    // Most lines end in the state the line before ended in (plain code
+    // outside strings, heredocs and comments): one entry stands for the run.
+    if (states_.empty() || !(states_.back().State == state))
+        states_.push_back(StateRun{line, state});
+}
+
+void TokensBuffer::ForgetLinesFrom(int32_t line) {
+    line = std::max(line, 0);
+    if (line < static_cast<int32_t>(lineEnds_.size()))
+        lineEnds_.resize(static_cast<size_t>(line));
+    auto run = std::lower_bound(states_.begin(), states_.end(), line,
+                                [](const StateRun& r, int32_t at) { return r.FirstLine < at; });
+    states_.erase(run, states_.end());
+}
+
+template <class Emit, class Stop>
+void TokensBuffer::LexLines(int32_t first, Emit&& emit, Stop&& stop) {
     // An edited text is read a line at a time from its pieces; only a line
     // that crosses two pieces is copied. Other snapshots give their whole text.
     const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(snapshot_.get());
@@ -139,25 +163,25 @@ void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
     // previous line's copy must still stand then.
     std::u16string lineStorage[2];
     Lexer lexer(std::u16string_view(), {}, nullptr, features_);
+    Lexer::CompressedState previousEnd;
+    if (first > 0)
+        previousEnd = EndState(first - 1);
     const int32_t lineBreaks = snapshot_->Count();
-    for (int32_t line = restartLine_; line <= lineBreaks; ++line) {
+    for (int32_t line = first; line <= lineBreaks; ++line) {
         Span lineSpan = LineSpan(*snapshot_, line);
-        if (static_cast<int64_t>(lineSpan.Start()) - 64 > position)
-            break;
         std::u16string_view lineText =
             plain ? plain->Chars().View(lineSpan.Start(), lineSpan.Length(), lineStorage[line & 1])
                   : text.substr(static_cast<size_t>(lineSpan.Start()), static_cast<size_t>(lineSpan.Length()));
         lexer.Initialize(lineText, LexicalStates::INITIAL, 0);
         int32_t index = 0;
         if (line > 0) {
-            const EOLState& previousLine = eolStates_[static_cast<size_t>(line - 1)];
-            index = previousLine.TokenCount;
-            lexer.RestoreCompressedState(previousLine.State);
+            index = lineEnds_[static_cast<size_t>(line - 1)];
+            lexer.RestoreCompressedState(previousEnd);
         }
         Tokens previous = Tokens::T_ERROR;
         for (Tokens token; (token = lexer.GetNextToken()) != Tokens::END; previous = token) {
             if (token == Tokens::T_OPEN_TAG) {
-                TokenizeOpenTag(lexer, index, lineSpan.Start(), line);
+                EmitOpenTag(lexer, index, lineSpan.Start(), line, emit);
                 continue;
             }
             TokenCategory category = GetTokenCategory2(token, previous, lexer);
@@ -167,16 +191,59 @@ void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
                 category = TokenCategory::Identifier;
             }
             Span span = lexer.TokenPosition();
-            ResizeAndSet(tokens_, index++,
-                         TokenInfo{stored, Span(lineSpan.Start() + span.Start(), span.Length()), line, category});
+            emit(index++, TokenInfo{stored, Span(lineSpan.Start() + span.Start(), span.Length()), line, category});
         }
-        ResizeAndSet(eolStates_, line, EOLState{index, Lexer::CompressedState(lexer)});
-        count_ = index;
-        restartLine_ = line + 1;
-        if (tokenIndex < count_)
+        previousEnd = Lexer::CompressedState(lexer);
+        RecordLine(line, index, previousEnd);
+        if (stop(line, index))
             break;
     }
+}
+
+void TokensBuffer::Tokenize(int32_t position, int32_t tokenIndex) {
+    if (position < 0 || tokenIndex < count_ ||
+        (count_ > 0 && tokens_[static_cast<size_t>(count_ - 1)].Span.End() > position))
+        return;
+    // Lines read by `TokensOfLine` are known already, and the lines lexed
+    // here from the restart line on are held.
+    const int32_t lineBreaks = snapshot_->Count();
+    // A line lexed only when it starts near enough to the position.
+    auto farPast = [&](int32_t line) {
+        return static_cast<int64_t>(LineSpan(*snapshot_, line).Start()) - 64 > position;
+    };
+    if (restartLine_ <= lineBreaks && !farPast(restartLine_))
+        LexLines(
+            restartLine_, [this](int32_t index, const TokenInfo& token) { ResizeAndSet(tokens_, index, token); },
+            [&](int32_t line, int32_t index) {
+                count_ = index;
+                restartLine_ = line + 1;
+                return tokenIndex < count_ || restartLine_ > lineBreaks || farPast(restartLine_);
+            });
     RaiseChanged();
+}
+
+TokensBuffer::LineTokens TokensBuffer::TokensOfLine(int32_t line) {
+    if (line < 0 || line > snapshot_->Count())
+        return {};
+    if (line < restartLine_) {
+        const int32_t first = line == 0 ? 0 : lineEnds_[static_cast<size_t>(line - 1)];
+        const int32_t end = lineEnds_[static_cast<size_t>(line)];
+        return {first, std::span<const TokenInfo>(tokens_.data() + first, static_cast<size_t>(end - first))};
+    }
+    if (line != lineTokensLine_) {
+        lineTokens_.clear();
+        lineTokensLine_ = -1;
+        LexLines(
+            std::min(line, static_cast<int32_t>(lineEnds_.size())),
+            [&](int32_t, const TokenInfo& token) {
+                if (token.Line == line)
+                    lineTokens_.push_back(token);
+            },
+            [line](int32_t lexed, int32_t) { return lexed >= line; });
+        lineTokensLine_ = line;
+        lineTokensFirst_ = line == 0 ? 0 : lineEnds_[static_cast<size_t>(line - 1)];
+    }
+    return {lineTokensFirst_, lineTokens_};
 }
 
 TokenInfo TokensBuffer::operator[](int32_t index) {
@@ -241,23 +308,35 @@ void TokensBuffer::Invalidate(int32_t position, std::shared_ptr<text::snapshot::
     if (!newSnapshot)
         throw ArgumentNullException("new_snapshot");
     snapshot_ = std::move(newSnapshot);
-    if (count_ == 0) {
-        restartLine_ = 0;
-        return;
-    }
-    if (tokens_[static_cast<size_t>(count_ - 1)].Span.End() < position)
-        return;
+    lineTokensLine_ = -1;
+    // The line holding the character before the change is lexed again: what
+    // it ends in may have changed. The lines before it stand.
+    int32_t line = 0;
     int32_t length = snapshot_->TextLength();
     if (position > 0 && length > 0) {
         position = std::min(position, length);
-        int32_t line = 0;
         snapshot_->TryGetLineAtPosition(position - 1, line);
+    } else {
+        position = 0;
+    }
+    if (count_ == 0) {
+        restartLine_ = 0;
+        ForgetLinesFrom(line);
+        return;
+    }
+    if (tokens_[static_cast<size_t>(count_ - 1)].Span.End() < position) {
+        // The held tokens stand, and so do the line states they restart from.
+        ForgetLinesFrom(std::max(line, restartLine_));
+        return;
+    }
+    if (position > 0) {
         restartLine_ = std::min(restartLine_, line);
         count_ = FindTokenIndex(position - 1);
     } else {
         restartLine_ = 0;
         count_ = 0;
     }
+    ForgetLinesFrom(line);
     RaiseChanged();
 }
 

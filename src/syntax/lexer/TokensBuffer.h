@@ -25,15 +25,18 @@ struct TokensCacheChangeEventArgs {
 
 /// Tokens are lexed one line at a time, so a token never crosses a line break:
 /// a comment, string or heredoc over several lines is one token per line.
+/// Each lexed line leaves its token count (4 bytes) and, only where it differs
+/// from the line before, its end state; `TokensOfLine` reads any line from
+/// those without holding the tokens of the lines before it.
 ///
 /// Threading: no locks; one buffer is used by one thread at a time, and event
 /// handlers run on the thread that tokenizes or invalidates.
 class TokensBuffer final : public syntax::ISourceTokenProvider {
 public:
-    struct EOLState {
-        /// Tokens produced up to and including the end of the line.
-        int32_t TokenCount = 0;
-        syntax::Lexer::CompressedState State;
+    /// The tokens produced while lexing one line, and the index of the first.
+    struct LineTokens {
+        int32_t First = 0;
+        std::span<const TokenInfo> Tokens;
     };
 
     /// A missing snapshot fails naming "source".
@@ -58,6 +61,13 @@ public:
     std::span<const TokenInfo> GetTokens(syntax::Span span);
     /// Every token of the snapshot (the enumeration).
     std::span<const TokenInfo> AllTokens();
+    /// The tokens of line `line` (0-based, as the snapshot counts them) with
+    /// the same indices as the indexer's. Lines not held are lexed from the
+    /// line states, and the lines before them only for their states: a caret
+    /// deep in a large text costs a few lines of tokens, not all before it.
+    /// Outside the text: none. A view valid until the buffer lexes again or
+    /// changes.
+    LineTokens TokensOfLine(int32_t line);
 
     std::shared_ptr<const syntax::ISourceToken>
     GetTokenAt(syntax::Span span, syntax::Tokens token,
@@ -84,8 +94,23 @@ public:
 private:
     static constexpr int32_t MaxValue = std::numeric_limits<int32_t>::max();
 
+    /// The end state of a line, kept only where it differs from the line before.
+    struct StateRun {
+        int32_t FirstLine = 0;
+        syntax::Lexer::CompressedState State;
+    };
+
     void Tokenize(int32_t position, int32_t tokenIndex);
-    void TokenizeOpenTag(const syntax::Lexer& lexer, int32_t& index, int32_t lineStart, int32_t line);
+    /// Lexes the lines from `first` on (their start states known) until
+    /// `stop(line, index)` after a line says so or the text ends; each token
+    /// goes to `emit(index, token)`, and each line's end is recorded.
+    template <class Emit, class Stop>
+    void LexLines(int32_t first, Emit&& emit, Stop&& stop);
+    template <class Emit>
+    static void EmitOpenTag(const syntax::Lexer& lexer, int32_t& index, int32_t lineStart, int32_t line, Emit& emit);
+    const syntax::Lexer::CompressedState& EndState(int32_t line) const;
+    void RecordLine(int32_t line, int32_t tokenCount, const syntax::Lexer::CompressedState& state);
+    void ForgetLinesFrom(int32_t line);
     static syntax::TokenCategory GetTokenCategory2(syntax::Tokens token, syntax::Tokens previous,
                                                    const syntax::Lexer& lexer);
     template <class T>
@@ -94,7 +119,15 @@ private:
 
     std::shared_ptr<text::snapshot::ITextSnap> snapshot_;
     std::vector<TokenInfo> tokens_;
-    std::vector<EOLState> eolStates_;
+    /// Per line whose end is known: the tokens up to and including it. The
+    /// held tokens cover the lines before `restartLine_`, never more than the
+    /// known ones.
+    std::vector<int32_t> lineEnds_;
+    std::vector<StateRun> states_;
+    /// The one line `TokensOfLine` lexed last, outside the held tokens.
+    std::vector<TokenInfo> lineTokens_;
+    int32_t lineTokensLine_ = -1;
+    int32_t lineTokensFirst_ = 0;
     std::vector<std::function<void(const TokensCacheChangeEventArgs&)>> handlers_;
     syntax::LanguageFeatures features_;
     int32_t count_ = 0;
