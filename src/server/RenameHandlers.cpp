@@ -17,6 +17,7 @@
 #include "support/ClientUri.h"
 #include "support/OperationCanceledException.h"
 #include "syntax/ast/Expressions.h"
+#include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 
@@ -72,17 +73,6 @@ bool IsMagicConstant(const NodeUtils::ElementInfo& element) {
     return false;
 }
 
-// Edits of open documents are parsed lazily: an edit the editor has just
-// applied elsewhere (the previous rename, say) may not have reached its
-// file's tree, and a search over those trees would miss the names it wrote,
-// leaving the program half renamed.
-void ParseEditedDocuments(PhpLanguageServer& server) {
-    server.OpenedDocuments().ForEachDocument([](const std::shared_ptr<lsp::textdocument::TextDocument>& document) {
-        if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
-            php->ParseDirty(u"textDocument/rename");
-    });
-}
-
 } // namespace
 
 bool RenameHandlers::IsRenameableKind(Kind kind) noexcept {
@@ -135,6 +125,9 @@ RenameHandlers::ProcessPrepareRename(PhpLanguageServer& server, const lsp::proto
     // rename those.
     if (!element->ElementSpan().IsValid() || IsMagicConstant(*element))
         return std::nullopt;
+    // What the rename would refuse is not offered either.
+    if (RefactoringUtils::IsBuiltInElement(*element, server.RootProject().Tables()))
+        return std::nullopt;
     return ProtocolSpanUtils::ToProtocol(
         lsp::projection::TextMapping(*unit.Projection).MapToSourceRange(element->ElementSpan(), true));
 }
@@ -151,7 +144,7 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
     const std::u16string uri = params.TextDocument.Uri.value_or(u"");
     if (!InWorkspace(server, uri))
         throw Failure(text::Utf16ToUtf8(lsp::utils::Resources::GetString(u"RefactoringNonUserCodeRename")));
-    ParseEditedDocuments(server);
+    ReferencesHandlers::ParseEditedDocuments(server, u"textDocument/rename");
     RefactoringUtils::RenameRequest request;
     request.Element = CaretOf(server, params, u"textDocument/rename");
     request.Search = ReferencesHandlers::SearchOf(server, server.RootProject());
@@ -172,6 +165,10 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
         throw;
     } catch (const lsp::helpers::ErrorResponseException&) {
         throw;
+    } catch (const ArgumentException& failure) {
+        // The editor shows the refusal's own text; the parameter it names is
+        // the engine's business.
+        throw Failure(failure.Message().empty() ? failure.what() : failure.Message());
     } catch (const std::exception& failure) {
         throw Failure(failure.what());
     }
