@@ -5,6 +5,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/TextMapping.h"
 #include "protocol/RpcContext.h"
+#include "refactoring/NodeReferenceExtensions.h"
 #include "server/PhpLanguageServer.h"
 #include "server/ReferencesHandlers.h"
 #include "server/WorkspaceProject.h"
@@ -73,6 +74,14 @@ bool IsMagicConstant(const NodeUtils::ElementInfo& element) {
     return false;
 }
 
+// PHP calls "__construct" and its kin by their names: the rename refuses
+// them, so they are not offered.
+bool IsMagicMethod(const NodeUtils::ElementInfo& element) {
+    return (static_cast<int32_t>(element.NodeKind()) & 0x7FF & ~0x40) == static_cast<int32_t>(Kind::Method) &&
+           element.ElementName() &&
+           refactoring::NodeReferenceExtensions::IsMagicMethodName(*element.ElementName());
+}
+
 } // namespace
 
 bool RenameHandlers::IsRenameableKind(Kind kind) noexcept {
@@ -123,7 +132,7 @@ RenameHandlers::ProcessPrepareRename(PhpLanguageServer& server, const lsp::proto
     // A name without a span of its own (self or static in a doc type) would
     // map to the file's first characters, and the editor would offer to
     // rename those.
-    if (!element->ElementSpan().IsValid() || IsMagicConstant(*element))
+    if (!element->ElementSpan().IsValid() || IsMagicConstant(*element) || IsMagicMethod(*element))
         return std::nullopt;
     // What the rename would refuse is not offered either.
     if (RefactoringUtils::IsBuiltInElement(*element, server.RootProject().Tables()))

@@ -217,6 +217,26 @@ test('refused renames answer the rename error with their reason; names without a
         });
     });
 
+test('a file the editor closes just after a rename edited it is renamed in its new text by the next rename',
+    { timeout: 120000 }, async () => {
+        await withProgram(async (session, ws, versions) => {
+            const renameAt = (file, after, newName) => {
+                const uri = ws.uriOf(file);
+                return request(session, 'textDocument/rename',
+                    { textDocument: { uri }, position: caret(ws.files.read(uri), after), newName });
+            };
+            applyAndTell(session, ws, await renameAt('Circle.php', 'class ', 'Disc'), versions);
+            assert.match(fs.readFileSync(ws.path('Registry.php'), 'utf8'), /@method \\NS\\Disc\|\\NS\\Shape first\(\)/);
+            // Saved and closed at once: no request has parsed the edit. The
+            // tag's second name moved when the first became shorter.
+            const registry = ws.uriOf('Registry.php');
+            ws.files.opened.delete(registry);
+            session.notify('textDocument/didClose', { textDocument: { uri: registry } });
+            applyAndTell(session, ws, await renameAt('Shape.php', 'interface ', 'Form'), versions);
+            assert.match(fs.readFileSync(ws.path('Registry.php'), 'utf8'), /@method \\NS\\Disc\|\\NS\\Form first\(\)/);
+        });
+    });
+
 test('a document outside every workspace folder prepares its name as one of the workspace project', { timeout: 60000 },
     async () => {
         const outside = makeFolder({ 'Loose.php': '<?php\nfunction loose() {}\nloose();\n' });

@@ -246,6 +246,20 @@ TEST(ReferencesHandlersTest, SearchesSeeAnEditOfAnotherDocumentAtOnce) {
     }
 }
 
+TEST(ReferencesHandlersTest, AFileClosedWithUnparsedEditsIsSearchedInItsLastText) {
+    // The editor saves and closes a document it has just edited; a search
+    // that comes before the disk's text is read meets the document's text.
+    Workspace w(Files{{"other.php", "<?php\nhelper();\n"}});
+    w.Open("other.php", "<?php\nhelper();\n|");
+    const Position caret = w.Open("main.php", "<?php\nfunction help|er() {}\n");
+    const std::string edited = "<?php\n$x = 1; helper();\n";
+    w.s.ReplaceText(w.tree.Uri("other.php"), 2, edited);
+    w.tree.File("other.php", edited);
+    w.s.Close(w.tree.Uri("other.php"));
+    EXPECT_EQ(w.Describe(ReferencesHandlers::HandleFindReferences(w.s.server, w.At("main.php", caret), {})),
+              (std::vector<std::string>{"main.php:1:9+6", "other.php:1:8+6"}));
+}
+
 TEST(ReferencesHandlersTest, TrackedVariableNames) {
     const std::pair<std::u16string, bool> cases[] = {
         {u"", true},        {u"$count", true}, {u"count_2", true}, {u"$", true},   {u"$été", true}, {u"\u01C5x", true},

@@ -102,6 +102,8 @@ TEST_F(RenameHandlersTest, OnlyNamedElementsOfTheWorkspacePrepare) {
         {"built-in class constant", "<?php\necho ArrayObject::STD_PROP_LI|ST;", "null"},
         {"a method implementing PHP's interface",
          "<?php\nclass Bag implements Countable { function cou|nt(): int { return 0; } }", "null"},
+        {"magic method", "<?php\nclass A { function __constr|uct() {} }", "null"},
+        {"magic method in another letter case", "<?php\nclass A { function __toStr|ING() { return ''; } }", "null"},
         // The project's own names beside PHP's.
         {"function of a namespace", "<?php\nnamespace App;\nfunction strlen() {}\nstrl|en();", "3:0-6"},
         {"a method implementing the project's interface",
