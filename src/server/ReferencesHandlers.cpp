@@ -79,10 +79,11 @@ bool ReferencesHandlers::TryGetElementRequest(PhpLanguageServer& server, std::u1
 }
 
 void ReferencesHandlers::ParseEditedDocuments(PhpLanguageServer& server, std::u16string_view reason) {
-    server.OpenedDocuments().ForEachDocument([reason](const std::shared_ptr<lsp::textdocument::TextDocument>& document) {
-        if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
-            php->ParseDirty(reason);
-    });
+    server.OpenedDocuments().ForEachDocument(
+        [reason](const std::shared_ptr<lsp::textdocument::TextDocument>& document) {
+            if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
+                php->ParseDirty(reason);
+        });
 }
 
 NodeUtils::ReferenceSearch ReferencesHandlers::SearchOf(PhpLanguageServer& server,

@@ -78,8 +78,7 @@ bool IsMagicConstant(const NodeUtils::ElementInfo& element) {
 // them, so they are not offered.
 bool IsMagicMethod(const NodeUtils::ElementInfo& element) {
     return (static_cast<int32_t>(element.NodeKind()) & 0x7FF & ~0x40) == static_cast<int32_t>(Kind::Method) &&
-           element.ElementName() &&
-           refactoring::NodeReferenceExtensions::IsMagicMethodName(*element.ElementName());
+           element.ElementName() && refactoring::NodeReferenceExtensions::IsMagicMethodName(*element.ElementName());
 }
 
 } // namespace

@@ -147,8 +147,9 @@ auto FindGlobal(const php::codesense::parser::INodeInfo& element, Lookup lookup)
     using php::syntax::QualifiedName;
     const QualifiedName name = QualifiedName::Parse(element.ElementName().value_or(u""), true);
     auto found = lookup(name);
-    if (!found && (element.NodeKind() & RefactoringUtils::NodeKind::IsSimpleName) ==
-                      RefactoringUtils::NodeKind::IsSimpleName && !name.IsSimpleName())
+    if (!found &&
+        (element.NodeKind() & RefactoringUtils::NodeKind::IsSimpleName) == RefactoringUtils::NodeKind::IsSimpleName &&
+        !name.IsSimpleName())
         found = lookup(QualifiedName(name.Name()));
     return found;
 }

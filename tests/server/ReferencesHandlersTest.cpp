@@ -212,16 +212,25 @@ TEST(ReferencesHandlersTest, SearchesSeeAnEditOfAnotherDocumentAtOnce) {
         std::string Main;
         std::vector<std::string> Expected;
     } cases[] = {
-        {"references find a call the edit added", References, "<?php\nfunction helper() {}\n",
-         "<?php\nfunction helper() {}\nhelper();\n", "<?php\nhelp|er();\n",
+        {"references find a call the edit added",
+         References,
+         "<?php\nfunction helper() {}\n",
+         "<?php\nfunction helper() {}\nhelper();\n",
+         "<?php\nhelp|er();\n",
          {"main.php:1:0+6", "other.php:1:9+6", "other.php:2:0+6"}},
-        {"implementations find a class the edit added", Implementations, "<?php\n",
-         "<?php\nclass Square implements Shape {}\n", "<?php\ninterface Sha|pe {}\n", {"other.php:1:6+6"}},
+        {"implementations find a class the edit added",
+         Implementations,
+         "<?php\n",
+         "<?php\nclass Square implements Shape {}\n",
+         "<?php\ninterface Sha|pe {}\n",
+         {"other.php:1:6+6"}},
         // Without the base class the edit removed, the call through P is
         // another method.
-        {"highlights follow a base class the edit removed", Highlights,
+        {"highlights follow a base class the edit removed",
+         Highlights,
          "<?php\nclass P { function run() {} }\nclass C extends P {}\n",
-         "<?php\nclass P { function run() {} }\nclass C {}\n", "<?php\n(new C)->ru|n();\n(new P)->run();\n",
+         "<?php\nclass P { function run() {} }\nclass C {}\n",
+         "<?php\n(new C)->ru|n();\n(new P)->run();\n",
          {"main.php:1:9+3"}},
     };
     for (const auto& c : cases) {
@@ -239,7 +248,8 @@ TEST(ReferencesHandlersTest, SearchesSeeAnEditOfAnotherDocumentAtOnce) {
             found = ReferencesHandlers::HandleFindImplementation(w.s.server, params, {}).value_or(found);
         } else {
             LinkedEditingSession session;
-            for (const auto& highlight : ReferencesHandlers::ProcessHighlight(w.s.server, w.At("main.php", caret), session))
+            for (const auto& highlight :
+                 ReferencesHandlers::ProcessHighlight(w.s.server, w.At("main.php", caret), session))
                 found.push_back(lsp::protocol::Location{w.tree.Uri16("main.php"), highlight.Range});
         }
         EXPECT_EQ(w.Describe(found), c.Expected) << c.Name;

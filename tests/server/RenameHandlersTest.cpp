@@ -180,9 +180,11 @@ TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
          "class Box implements Countable { function count(): int { return 1; } }",
          "size", "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
         {"a method implementing PHP's interface through the project's",
-         "<?php\ninterface Sized extends Countable {}\nclass Bag implements Sized { function cou|nt(): int { return 0; } }",
+         "<?php\ninterface Sized extends Countable {}\n"
+         "class Bag implements Sized { function cou|nt(): int { return 0; } }",
          "size", "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
-        {"a call of such a method", "<?php\nclass Bag implements IteratorAggregate {\n"
+        {"a call of such a method",
+         "<?php\nclass Bag implements IteratorAggregate {\n"
          "  function getIterator(): Iterator { return new ArrayIterator([]); } }\n(new Bag())->getIter|ator();",
          "items", "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
         // The engine's refusals are shown in their own words.
