@@ -172,6 +172,8 @@ FileResult Examine(const std::string& path, std::size_t fileIndex, std::size_t f
             done[i] = true;
             --remaining;
         }
+        // Of two edits at one position the earlier one ends up first.
+        std::reverse(round.begin(), round.end());
         std::stable_sort(round.begin(), round.end(), [](const TextReplacement& a, const TextReplacement& b) {
             return a.Span.Start() > b.Span.Start();
         });
