@@ -56,10 +56,13 @@ bool IsBreakOrContinue(const LangElement* element) {
     return jump && jump->Type() != JumpStmt::Types::Return;
 }
 
+/// Also what PHP allows only outside functions: `const` statements and
+/// `__halt_compiler()`.
 bool IsDeclaration(const LangElement* element) {
     return NodeCast<FunctionDecl>(element) || NodeCast<MethodDecl>(element) || NodeCast<PropertyHookDecl>(element) ||
            NodeCast<DeclareStmt>(element) || NodeCast<UseStatement>(element) || NodeCast<NamespaceDecl>(element) ||
-           dynamic_cast<const TypeMemberDecl*>(element) || NodeCast<NamedTypeDecl>(element);
+           dynamic_cast<const TypeMemberDecl*>(element) || NodeCast<NamedTypeDecl>(element) ||
+           NodeCast<GlobalConstDeclList>(element) || NodeCast<HaltCompiler>(element);
 }
 
 /// Functions that read or change the calling routine's own variables or arguments.
