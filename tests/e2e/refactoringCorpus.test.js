@@ -344,8 +344,6 @@ const shown = (failures, count = 40) => `${failures.length} failures:\n${failure
 // it causes: they are listed as a to-do of the test, so that they stay in
 // sight; any other failure fails the test.
 const UNMENDED = [
-    { fault: 'extracting statements before an else branch, inside alternative syntax or around inline HTML breaks the file',
-        failure: /"Extract (?:function|constant)" \[refactor\.extract\] quorvale:extractfn: PHP refuses line \d+: (?:syntax error|Unmatched)/ },
 ];
 
 // Fails `t` on the failures no unmended fault explains; lists the others
