@@ -96,10 +96,12 @@ async function keystrokeToPublish(session, index, text) {
     return times;
 }
 
-// The figures of the last two benches on the largest corpus file, measured
-// with the server at 47c5936 (a full parse after each typing pause) under
-// `taskset -c 0-7` at a load of about 40, printed beside the new ones.
-const KEYSTROKE_BEFORE = { p50: 301, p95: 559, mendingP50: 462 };
+// The figures of the last two benches on the largest corpus file, printed
+// beside the new ones: the keystroke figure measured with the server at
+// 7a8329d (the freed tree's heap pages given back right after each parse, so
+// the next parse faulted them in again) under `taskset -c 0-7` at a load of
+// about 12; the typing memory at 47c5936 at a load of about 40.
+const KEYSTROKE_BEFORE = { p50: 296.1, p95: 446.0, mendingP50: 425.3 };
 const TYPING_BEFORE = { startMiB: 141.5, endMiB: 155.4 };
 
 // The resident memory of a server over typing sessions on the largest corpus

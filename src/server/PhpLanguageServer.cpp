@@ -278,14 +278,19 @@ void PhpLanguageServer::PeriodicStep() {
         // The trees the parses replaced go once the new texts' diagnostics
         // are out. The parse of a large file replaced a tree of tens of
         // mebibytes (here or in a request since the last turn); malloc keeps
-        // the freed pages resident until asked, so a typing session would
-        // grow by a tree.
+        // the freed pages until asked, and the schedule asks once typing
+        // rests, so that the parses of a typing session reuse them.
         bool largeFreed = workspace_->ReleaseRetired();
         largeFreed = includePath_->ReleaseRetired() || largeFreed;
         if (WorkspaceProject* temp = TempProjectIfCreated())
             largeFreed = temp->ReleaseRetired() || largeFreed;
-        if ((parsed && PhpTextDocument::TakeLargeParse()) || largeFreed)
+        const auto now = HeapTrimSchedule::Clock::now();
+        if ((parsed && PhpTextDocument::TakeLargeParse()) || largeFreed) {
+            heapTrim_.Owe(now);
+            periodic_->WakeAt(heapTrim_.DueTime());
+        } else if (heapTrim_.TakeDue(now, !dirtyDocuments_->IsEmpty())) {
             malloc_trim(0);
+        }
     } catch (const std::exception& failure) {
         // The timer goes on with its next turn.
         ReportException(failure, std::nullopt);

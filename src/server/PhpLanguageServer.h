@@ -14,6 +14,7 @@
 #include "protocol/TextDocumentIdentifier.h"
 #include "protocol/TextEdit.h"
 #include "protocol/custom/DidReadFileParams.h"
+#include "server/HeapTrimSchedule.h"
 #include "server/IDisposable.h"
 #include "server/IWorker.h"
 #include "server/IWorkspaceHost.h"
@@ -241,6 +242,7 @@ private:
     std::atomic<WorkspaceProject*> temp_{nullptr};
     std::shared_ptr<PeriodicWorker> periodic_;
     std::shared_future<void> periodicDone_;
+    HeapTrimSchedule heapTrim_; // the periodic step's own
     std::shared_ptr<FileChangesWorker> fileChanges_;
     std::shared_future<void> fileChangesDone_;
     std::atomic<bool> disposed_{false};
