@@ -21,6 +21,8 @@
 #include "types/nodes/NodeInterfaces.h"
 #include "types/nodes/NodeKind.h"
 
+#include <charconv>
+
 namespace quorvale::php::languageserver {
 
 namespace {
@@ -354,18 +356,22 @@ void PhpCompletionContext::PopulateCompletionItems() {
 bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter& writer) {
     const NodeItem& candidate = itemList_.Items()[index];
     const int64_t data = ItemData(static_cast<int32_t>(index));
-    // The data goes last, so a kept item is its text up to the data.
+    // The data goes last, so a kept item is its text up to the data: both
+    // go straight into the list's buffer.
     auto writeWithData = [&](const std::string& json) {
-        itemScratch_.assign(json);
-        itemScratch_ += ",\"data\":";
-        itemScratch_ += std::to_string(data);
-        itemScratch_ += '}';
-        writer.WriteRawValue(itemScratch_);
+        writer.WriteRawValue(json);
+        std::string& out = writer.Output();
+        out += ",\"data\":";
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, data).ptr);
+        out += '}';
     };
     auto& kept = writing_->Items;
     const nodes::INode* node = candidate.Node.get();
+    // The candidate holds its node: an entry of the same address that has
+    // not expired is of that very node (no count is taken to tell).
     if (auto found = kept.find(WrittenKey{node, candidate.Text.View(), candidate.Flags});
-        found != kept.end() && found->second.Node.lock().get() == node) {
+        found != kept.end() && !found->second.Node.expired()) {
         if (found->second.Json.empty())
             return false;
         writeWithData(found->second.Json);

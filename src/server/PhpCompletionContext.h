@@ -194,9 +194,13 @@ private:
         bool operator==(const WrittenKey&) const = default;
     };
     struct WrittenKeyHash {
+        /// The declaration mostly tells the entry: the label's length and
+        /// ends separate its two labels without hashing every character.
         std::size_t operator()(const WrittenKey& key) const noexcept {
-            return std::hash<const void*>()(key.Node) ^ (std::hash<std::u16string_view>()(key.Label) << 1) ^
-                   key.CandidateFlags;
+            const std::size_t label = key.Label.empty() ? 0
+                                                        : key.Label.size() * 31 + key.Label.front() * 7 +
+                                                              key.Label.back();
+            return std::hash<const void*>()(key.Node) ^ (label << 3) ^ key.CandidateFlags;
         }
     };
     /// An item as written without its data (an empty text: no item), kept
@@ -215,7 +219,6 @@ private:
     /// thousands of library declarations is written once while it recurs.
     std::vector<WrittenItems> writtenItems_;
     WrittenItems* writing_ = nullptr;
-    std::string itemScratch_;
     /// An item's data is `firstData_` plus its candidate's index; the next
     /// list starts where this one ends, so a number names one item of one
     /// list and an older list's item falls outside the newer list's range.
