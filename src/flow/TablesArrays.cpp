@@ -88,6 +88,23 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleArrayItemUse(ItemUse& x
     return result.HasTypeBits() ? result : TypeRefMask::Mixed();
 }
 
+namespace {
+
+/// Walks the class of `node` and its base types (each once) until `visit`
+/// answers true for one; `visit` sees the base and its simple name, and
+/// bases of qualified names are passed over.
+template <typename Visit>
+void WalkSimpleBases(ClassRefGraph& graph, ClassRefNode& node, Visit&& visit) {
+    ClassRefGraph::BaseTypesEnumerator walk(graph, node);
+    for (ClassRefNode* at = walk.Current(); at; at = walk.MoveNext() ? walk.Current() : nullptr) {
+        const syntax::QualifiedName& name = at->QualifiedName();
+        if (name.IsSimpleName() && visit(*at, name.Name()))
+            return;
+    }
+}
+
+} // namespace
+
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, TypeRefMask array, Access access) {
     auto& context = Table().Context();
     const auto routine = Table().Routine();
@@ -114,12 +131,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
             result = item.WithHint(true);
         } else {
             result = TypeRefMask::Mixed();
-            ClassRefGraph::BaseTypesEnumerator walk(graph, node);
-            for (ClassRefNode* at = walk.Current(); at; at = walk.MoveNext() ? walk.Current() : nullptr) {
-                const syntax::QualifiedName& name = at->QualifiedName();
-                if (!name.IsSimpleName())
-                    continue;
-                const syntax::Name& simple = name.Name();
+            WalkSimpleBases(graph, node, [&](ClassRefNode& at, const syntax::Name& simple) {
                 if (simple == std::u16string_view(u"ArrayAccess")) {
                     // A write is checked against `offsetSet`'s value
                     // parameter; a read answers `offsetGet`.
@@ -127,24 +139,25 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
                         result = returnType(offsetGet, node);
                     else if (IsCheckVisitor())
                         CheckOffsetSet(x, node, array, access);
-                    break;
+                    return true;
                 }
                 if (simple == std::u16string_view(u"IteratorAggregate") ||
                     simple == std::u16string_view(u"Traversable")) {
-                    if (!write && at->IsBound()) {
-                        const BoundClassRefNode& bound = *at->AsBound();
+                    if (!write && at.IsBound()) {
+                        const BoundClassRefNode& bound = *at.AsBound();
                         const auto arguments = bound.TypeArgumentMasks();
                         if (arguments.size() == 2 || arguments.size() == 1)
                             result = context.AddToContext(bound.Context(), arguments[arguments.size() - 1]);
                     }
-                    break;
+                    return true;
                 }
                 if (simple == std::u16string_view(u"Iterator")) {
                     if (!write)
                         result = returnType(current, node);
-                    break;
+                    return true;
                 }
-            }
+                return false;
+            });
         }
         if (array.IncludesSubclasses() || array.IsHint())
             result = result.WithHint(true);
@@ -195,33 +208,28 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::IteratedType(TypeRefMask subj
         ClassRefNode& node = PhpMemberResolution::ResolveClassNode(*routine, graph, context, typeRef.QualifiedName(),
                                                                    typeRef.TypeArguments());
         TypeRefMask values = TypeRefMask::Mixed();
-        ClassRefGraph::BaseTypesEnumerator walk(graph, node);
-        for (ClassRefNode* at = walk.Current(); at; at = walk.MoveNext() ? walk.Current() : nullptr) {
-            const syntax::QualifiedName& name = at->QualifiedName();
-            if (!name.IsSimpleName())
-                continue;
-            const syntax::Name& simple = name.Name();
+        WalkSimpleBases(graph, node, [&](ClassRefNode& at, const syntax::Name& simple) {
             const bool iterator = simple == std::u16string_view(u"Iterator");
             const bool aggregate = simple == std::u16string_view(u"IteratorAggregate");
             const bool generator = simple == std::u16string_view(u"Generator");
             if (!iterator && !aggregate && !generator && simple != std::u16string_view(u"Traversable"))
-                continue;
+                return false;
             // `Traversable<V>`, `Iterator<K, V>`, `Generator<K, V, S, R>`: the
             // value is the last argument of one or two, else the second.
-            if (at->IsBound()) {
-                const BoundClassRefNode& bound = *at->AsBound();
+            if (at.IsBound()) {
+                const BoundClassRefNode& bound = *at.AsBound();
                 const auto arguments = bound.TypeArgumentMasks();
                 if (!arguments.empty()) {
                     values = context.AddToContext(bound.Context(), arguments[arguments.size() == 1 ? 0 : 1]);
-                    break;
+                    return true;
                 }
             }
             if (iterator)
                 values = MethodReturnType(current, node, subject.IncludesSubclasses());
             else if (aggregate && depth < MaxDepth)
                 values = IteratedType(MethodReturnType(getIterator, node, subject.IncludesSubclasses()), depth + 1);
-            break;
-        }
+            return true;
+        });
         if (!values.HasTypeBits() || values.IsMixed())
             return TypeRefMask::Mixed();
         result = TypeRefContextExtensions::MergeMixedAware(context, result, values);

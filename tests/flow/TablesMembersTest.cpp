@@ -396,6 +396,16 @@ TEST_F(TablesMembersTest, ARoutineSeesItsOwnDeclarationAndIdeHelpersOfItsClass) 
 
 // Types of uses.
 
+/// An iterator over `Foo`s, for the item and foreach tables.
+constexpr const char16_t* IteratorOfFoo = uR"(class Walk implements Iterator {
+    public function current(): Foo { return new Foo(); }
+    public function key(): mixed { return 0; }
+    public function next(): void {}
+    public function rewind(): void {}
+    public function valid(): bool { return false; }
+}
+)";
+
 TEST_F(TablesMembersTest, UsesAreTypedFromDeclarationsAndTheLibrary) {
     struct Row {
         const char* What;
@@ -431,16 +441,8 @@ class Foo {}
 /** @param IteratorAggregate<int, Foo> $it */
 function f($it) { $r = $it[0]; ^ })",
          "Foo"},
-        {"Iterator current", uR"(<?php
-class Foo {}
-class Walk implements Iterator {
-    public function current(): Foo { return new Foo(); }
-    public function key(): mixed { return 0; }
-    public function next(): void {}
-    public function rewind(): void {}
-    public function valid(): bool { return false; }
-}
-function f(Walk $it) { $r = $it[0]; ^ })",
+        {"Iterator current", std::u16string(u"<?php\nclass Foo {}\n") + IteratorOfFoo +
+                                 u"function f(Walk $it) { $r = $it[0]; ^ }",
          "Foo"},
         {"object shape property", uR"(<?php
 /** @param object{id: int} $o */
@@ -464,16 +466,7 @@ namespace App { function f() { $r = LIMIT; ^ } })",
 // current(), an aggregate's iterator, the value a generic iterable names;
 // ArrayAccess alone says nothing (PHP walks the properties then).
 TEST_F(TablesMembersTest, ForeachValuesAreWhatTheObjectIterates) {
-    const std::u16string classes = uR"(<?php
-class Foo {}
-class Bar {}
-class Walk implements Iterator {
-    public function current(): Foo { return new Foo(); }
-    public function key(): mixed { return 0; }
-    public function next(): void {}
-    public function rewind(): void {}
-    public function valid(): bool { return false; }
-}
+    const std::u16string classes = std::u16string(u"<?php\nclass Foo {}\nclass Bar {}\n") + IteratorOfFoo + uR"(
 class Box implements IteratorAggregate { public function getIterator(): Walk { return new Walk(); } }
 /** @implements IteratorAggregate<int, Bar> */
 class Bars implements IteratorAggregate { public function getIterator(): Iterator { return new ArrayIterator([]); } }
