@@ -441,9 +441,8 @@ class Foo {}
 /** @param IteratorAggregate<int, Foo> $it */
 function f($it) { $r = $it[0]; ^ })",
          "Foo"},
-        {"Iterator current", std::u16string(u"<?php\nclass Foo {}\n") + IteratorOfFoo +
-                                 u"function f(Walk $it) { $r = $it[0]; ^ }",
-         "Foo"},
+        {"Iterator current",
+         std::u16string(u"<?php\nclass Foo {}\n") + IteratorOfFoo + u"function f(Walk $it) { $r = $it[0]; ^ }", "Foo"},
         {"object shape property", uR"(<?php
 /** @param object{id: int} $o */
 function f($o) { $r = $o->id; ^ })",
