@@ -1701,17 +1701,21 @@ void ExpressionAnalysisVisitor::VisitExpressionStmt(ExpressionStmt& x) {
     AnalysisVisitor::VisitExpressionStmt(x);
 }
 
-TypeRefMask ExpressionAnalysisVisitor::HandleForeachEnumeree(ForeachMoveNextEdge& edge) {
+TypeRefMask ExpressionAnalysisVisitor::ForeachElementType(TypeRefMask subject) {
     auto& context = Table().Context();
-    const Expression* enumeree = edge.EnumereeEdge() ? edge.EnumereeEdge()->Enumeree() : nullptr;
-    const TypeRefMask subject(enumeree ? enumeree->TypeRefMask() : TypeRefMask::MixedValue);
-    TypeRefMask element = TypeRefMask::Mixed();
     // Only arrays tell their elements; an object iterates as it likes.
     if (subject.HasTypeBits() && !subject.IsMixed() &&
         (subject.Value & ~context.ArraysMask().Value & TypeRefMask::TypeBitsMask) == 0)
-        element = context.GetElementType(subject);
-    else if (subject.Value != 0 && !subject.HasTypeBits())
-        element = TypeRefMask();
+        return context.GetElementType(subject);
+    if (subject.Value != 0 && !subject.HasTypeBits())
+        return TypeRefMask();
+    return TypeRefMask::Mixed();
+}
+
+TypeRefMask ExpressionAnalysisVisitor::HandleForeachEnumeree(ForeachMoveNextEdge& edge) {
+    const Expression* enumeree = edge.EnumereeEdge() ? edge.EnumereeEdge()->Enumeree() : nullptr;
+    const TypeRefMask subject(enumeree ? enumeree->TypeRefMask() : TypeRefMask::MixedValue);
+    const TypeRefMask element = ForeachElementType(subject);
     const TypeRefMask assigned = element.HasTypeBits() ? element : TypeRefMask::Mixed();
     if (ForeachVar* key = edge.KeyVariable())
         HandleAssignment(key->Target(), TypeRefMask::Mixed(), nullptr);

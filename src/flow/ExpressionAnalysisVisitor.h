@@ -168,6 +168,9 @@ protected:
     /// (-1); 0 only types it. Whether the condition narrowed anything.
     bool VisitCondition(syntax::ast::Expression& condition, int32_t branch) override;
     nodes::typeref::TypeRefMask HandleForeachEnumeree(ForeachMoveNextEdge& edge) override;
+    /// The type of the values a `foreach` over `subject` gives: an array's
+    /// elements; any type for an object, which iterates as it likes.
+    virtual nodes::typeref::TypeRefMask ForeachElementType(nodes::typeref::TypeRefMask subject);
 
     /// The access the expression being visited was asked for.
     const Access& CurrentAccess() const noexcept { return access_; }

@@ -158,6 +158,9 @@ public:
     TypeRefMask HandleArrayItemUse(syntax::ast::ItemUse& x, TypeRefMask containerMask, Access access) override;
     /// The same, `quiet` leaving the array-use check out.
     TypeRefMask HandleArrayItemUse(syntax::ast::ItemUse& x, TypeRefMask containerMask, Access access, bool quiet);
+    /// An iterator's `current`, an aggregate's iterator, or the value type
+    /// a generic iterable names.
+    TypeRefMask ForeachElementType(TypeRefMask subject) override;
     TypeRefMask HandleArrayItem(const syntax::ast::ArrayItem& item) override;
     void HandleArrayIndex(syntax::ast::Expression* index) override;
     TypeRefMask HandleLocalVarEnsureArray(std::u16string_view name, TypeRefMask current, TypeRefMask element) override;
@@ -447,6 +450,13 @@ private:
     // (members: private)
     /// The object part of an item of `array` (a mask with objects).
     TypeRefMask ObjectItemType(syntax::ast::ItemUse& x, TypeRefMask array, Access access);
+    /// What `name` returns called on the class of `node`, its templates
+    /// bound by the class's type arguments.
+    TypeRefMask MethodReturnType(const syntax::Name& name, ClassRefNode& node, bool includesSubclasses);
+    /// The values a `foreach` over the objects of `subject` gives; any type
+    /// where one of them tells nothing. `depth` counts the iterators an
+    /// aggregate handed on.
+    TypeRefMask IteratedType(TypeRefMask subject, int32_t depth);
     /// Checks a value written into an `ArrayAccess` object against `offsetSet`.
     void CheckOffsetSet(syntax::ast::ItemUse& x, ClassRefNode& node, TypeRefMask array, const Access& access);
     std::optional<RoutineDynamicProperties> dynamicProperties_;

@@ -88,6 +88,23 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleArrayItemUse(ItemUse& x
     return result.HasTypeBits() ? result : TypeRefMask::Mixed();
 }
 
+namespace {
+
+/// Walks the class of `node` and its base types (each once) until `visit`
+/// answers true for one; `visit` sees the base and its simple name, and
+/// bases of qualified names are passed over.
+template <typename Visit>
+void WalkSimpleBases(ClassRefGraph& graph, ClassRefNode& node, Visit&& visit) {
+    ClassRefGraph::BaseTypesEnumerator walk(graph, node);
+    for (ClassRefNode* at = walk.Current(); at; at = walk.MoveNext() ? walk.Current() : nullptr) {
+        const syntax::QualifiedName& name = at->QualifiedName();
+        if (name.IsSimpleName() && visit(*at, name.Name()))
+            return;
+    }
+}
+
+} // namespace
+
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, TypeRefMask array, Access access) {
     auto& context = Table().Context();
     const auto routine = Table().Routine();
@@ -98,17 +115,8 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
 
     static const syntax::Name offsetGet(std::u16string_view(u"offsetGet"));
     static const syntax::Name current(std::u16string_view(u"current"));
-    // The item is what the method returns when called on the class, its
-    // templates bound by the class's type arguments.
     auto returnType = [&](const syntax::Name& name, ClassRefNode& node) {
-        const auto method =
-            node.GetMethod(name, array.IncludesSubclasses(), graph).ToMemberValue<nodes::tables::ITableFunction>();
-        if (!method)
-            return TypeRefMask::Mixed();
-        const AnalysisChain* chain = Chain();
-        typeref::FunctionCallContext call(method.Member, tables_, &node, method.Node ? method.Node : &node, {},
-                                          &context, chain ? chain->Context() : nodes::typeref::AnalysisContext{});
-        return GetReturnType(call);
+        return MethodReturnType(name, node, array.IncludesSubclasses());
     };
 
     TypeRefMask result = TypeRefMask::Mixed();
@@ -123,12 +131,7 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
             result = item.WithHint(true);
         } else {
             result = TypeRefMask::Mixed();
-            ClassRefGraph::BaseTypesEnumerator walk(graph, node);
-            for (ClassRefNode* at = walk.Current(); at; at = walk.MoveNext() ? walk.Current() : nullptr) {
-                const syntax::QualifiedName& name = at->QualifiedName();
-                if (!name.IsSimpleName())
-                    continue;
-                const syntax::Name& simple = name.Name();
+            WalkSimpleBases(graph, node, [&](ClassRefNode& at, const syntax::Name& simple) {
                 if (simple == std::u16string_view(u"ArrayAccess")) {
                     // A write is checked against `offsetSet`'s value
                     // parameter; a read answers `offsetGet`.
@@ -136,28 +139,103 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
                         result = returnType(offsetGet, node);
                     else if (IsCheckVisitor())
                         CheckOffsetSet(x, node, array, access);
-                    break;
+                    return true;
                 }
                 if (simple == std::u16string_view(u"IteratorAggregate") ||
                     simple == std::u16string_view(u"Traversable")) {
-                    if (!write && at->IsBound()) {
-                        const BoundClassRefNode& bound = *at->AsBound();
+                    if (!write && at.IsBound()) {
+                        const BoundClassRefNode& bound = *at.AsBound();
                         const auto arguments = bound.TypeArgumentMasks();
                         if (arguments.size() == 2 || arguments.size() == 1)
                             result = context.AddToContext(bound.Context(), arguments[arguments.size() - 1]);
                     }
-                    break;
+                    return true;
                 }
                 if (simple == std::u16string_view(u"Iterator")) {
                     if (!write)
                         result = returnType(current, node);
-                    break;
+                    return true;
                 }
-            }
+                return false;
+            });
         }
         if (array.IncludesSubclasses() || array.IsHint())
             result = result.WithHint(true);
     }
+    return result;
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::MethodReturnType(const syntax::Name& name, ClassRefNode& node,
+                                                                    bool includesSubclasses) {
+    const auto method =
+        node.GetMethod(name, includesSubclasses, ClassGraph()).ToMemberValue<nodes::tables::ITableFunction>();
+    if (!method)
+        return TypeRefMask::Mixed();
+    const AnalysisChain* chain = Chain();
+    typeref::FunctionCallContext call(method.Member, tables_, &node, method.Node ? method.Node : &node, {},
+                                      &Table().Context(), chain ? chain->Context() : nodes::typeref::AnalysisContext{});
+    return GetReturnType(call);
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::ForeachElementType(TypeRefMask subject) {
+    auto& context = Table().Context();
+    if (!subject.HasTypeBits() || subject.IsMixed() || !context.IsObject(subject))
+        return ExpressionAnalysisVisitor::ForeachElementType(subject);
+    TypeRefMask element = IteratedType(subject, 0);
+    if (!element.HasTypeBits() || element.IsMixed())
+        return TypeRefMask::Mixed();
+    // Null, scalars and the like iterate nothing: only arrays add values.
+    if (context.IsArray(subject))
+        element = TypeRefContextExtensions::MergeMixedAware(context, element, context.GetElementType(subject));
+    if (const TypeRefMask mixed = context.IsMixedMask(); (subject.Value & mixed.Value) != 0 && !element.IsMixed())
+        element = element | mixed;
+    return element.HasTypeBits() ? element : TypeRefMask::Mixed();
+}
+
+nodes::typeref::TypeRefMask TablesAnalysisVisitor::IteratedType(TypeRefMask subject, int32_t depth) {
+    // An aggregate whose iterator is an aggregate again, and so on, is
+    // followed only a few steps: past them the values are unknown.
+    constexpr int32_t MaxDepth = 4;
+    auto& context = Table().Context();
+    const auto routine = Table().Routine();
+    ClassRefGraph& graph = ClassGraph();
+    static const syntax::Name current(std::u16string_view(u"current"));
+    static const syntax::Name getIterator(std::u16string_view(u"getIterator"));
+    TypeRefMask result;
+    for (const auto& typeRef : context.GetTypes(subject, context.ObjectsMask())) {
+        if (!typeRef.IsClassKind())
+            return TypeRefMask::Mixed();
+        ClassRefNode& node = PhpMemberResolution::ResolveClassNode(*routine, graph, context, typeRef.QualifiedName(),
+                                                                   typeRef.TypeArguments());
+        TypeRefMask values = TypeRefMask::Mixed();
+        WalkSimpleBases(graph, node, [&](ClassRefNode& at, const syntax::Name& simple) {
+            const bool iterator = simple == std::u16string_view(u"Iterator");
+            const bool aggregate = simple == std::u16string_view(u"IteratorAggregate");
+            const bool generator = simple == std::u16string_view(u"Generator");
+            if (!iterator && !aggregate && !generator && simple != std::u16string_view(u"Traversable"))
+                return false;
+            // `Traversable<V>`, `Iterator<K, V>`, `Generator<K, V, S, R>`: the
+            // value is the last argument of one or two, else the second.
+            if (at.IsBound()) {
+                const BoundClassRefNode& bound = *at.AsBound();
+                const auto arguments = bound.TypeArgumentMasks();
+                if (!arguments.empty()) {
+                    values = context.AddToContext(bound.Context(), arguments[arguments.size() == 1 ? 0 : 1]);
+                    return true;
+                }
+            }
+            if (iterator)
+                values = MethodReturnType(current, node, subject.IncludesSubclasses());
+            else if (aggregate && depth < MaxDepth)
+                values = IteratedType(MethodReturnType(getIterator, node, subject.IncludesSubclasses()), depth + 1);
+            return true;
+        });
+        if (!values.HasTypeBits() || values.IsMixed())
+            return TypeRefMask::Mixed();
+        result = TypeRefContextExtensions::MergeMixedAware(context, result, values);
+    }
+    if (subject.IncludesSubclasses() || subject.IsHint())
+        result = result.WithHint(true);
     return result;
 }
 

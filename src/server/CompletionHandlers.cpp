@@ -239,7 +239,7 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     if (params.context && params.context->triggerCharacter && !params.context->triggerCharacter->empty())
         request.TriggerCharacter = params.context->triggerCharacter->front();
     request.Flags = server.Options().CompletionFlags;
-    context.BeginRequest(document, project, server.Environment());
+    context.BeginRequest(document, project, server.Environment(), request.Offset);
     // Only an engine that may pre-select one needs the items as objects.
     std::shared_ptr<ipc::IQuillmindServer> engine =
         server.Options().QuillmindPreSelect ? server.Completion().Engine() : nullptr;

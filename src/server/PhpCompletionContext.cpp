@@ -21,6 +21,8 @@
 #include "types/nodes/NodeInterfaces.h"
 #include "types/nodes/NodeKind.h"
 
+#include <charconv>
+
 namespace quorvale::php::languageserver {
 
 namespace {
@@ -61,10 +63,42 @@ int32_t ImportModeOf(const ServerOptions& options, int32_t usage) {
 
 void PhpCompletionContext::BeginRequest(std::shared_ptr<PhpTextDocument> document,
                                         const nodes::project::IProject* project,
-                                        std::shared_ptr<const nodes::environments::IPhpEnvironment> platform) {
+                                        std::shared_ptr<const nodes::environments::IPhpEnvironment> platform,
+                                        int32_t caret) {
     document_ = std::move(document);
     project_ = project;
     platform_ = std::move(platform);
+    caret_ = caret;
+}
+
+syntax::Span PhpCompletionContext::TypedSpan(syntax::Span span) const {
+    if (!span.IsValid() || span.Length() == 0 || caret_ < span.Start() || caret_ > span.End() || !document_)
+        return span;
+    std::shared_ptr<text::snapshot::ITextSnap> content = document_->ContentSnap();
+    if (!content || span.End() > content->TextLength())
+        return span;
+    std::u16string storage;
+    std::u16string_view text;
+    if (const auto* plain = dynamic_cast<const text::snapshot::TextSnap*>(content.get()))
+        text = plain->Text();
+    else if (auto tokens = document_->TokensBuffer())
+        text = tokens->SnapshotText(storage);
+    if (static_cast<std::size_t>(span.End()) > text.size())
+        return span;
+    auto blank = [&](int32_t at) {
+        const char16_t c = text[static_cast<std::size_t>(at)];
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+    };
+    // A caret after "new " (or in any white space) stands in a token of
+    // blanks that may run past the line's end: the name typed is what lies
+    // between the blanks around the caret.
+    int32_t start = caret_;
+    while (start > span.Start() && !blank(start - 1))
+        --start;
+    int32_t end = caret_;
+    while (end < span.End() && !blank(end))
+        ++end;
+    return syntax::Span::FromBounds(start, end);
 }
 
 std::shared_ptr<const nodes::tables::ITables> PhpCompletionContext::Tables() const {
@@ -161,7 +195,7 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
 
     // The element's span holds the "$" its name does not.
     hasVariablePrefix_ = false;
-    const syntax::Span span = info->ElementSpan();
+    const syntax::Span span = TypedSpan(info->ElementSpan());
     const auto& name = info->ElementName();
     if (name && span.IsValid() && static_cast<int32_t>(name->size()) + 1 == span.Length() && document_)
         if (std::shared_ptr<text::snapshot::ITextSnap> content = document_->ContentSnap();
@@ -322,18 +356,22 @@ void PhpCompletionContext::PopulateCompletionItems() {
 bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter& writer) {
     const NodeItem& candidate = itemList_.Items()[index];
     const int64_t data = ItemData(static_cast<int32_t>(index));
-    // The data goes last, so a kept item is its text up to the data.
+    // The data goes last, so a kept item is its text up to the data: both
+    // go straight into the list's buffer.
     auto writeWithData = [&](const std::string& json) {
-        itemScratch_.assign(json);
-        itemScratch_ += ",\"data\":";
-        itemScratch_ += std::to_string(data);
-        itemScratch_ += '}';
-        writer.WriteRawValue(itemScratch_);
+        writer.WriteRawValue(json);
+        std::string& out = writer.Output();
+        out += ",\"data\":";
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, data).ptr);
+        out += '}';
     };
     auto& kept = writing_->Items;
     const nodes::INode* node = candidate.Node.get();
+    // The candidate holds its node: an entry of the same address that has
+    // not expired is of that very node (no count is taken to tell).
     if (auto found = kept.find(WrittenKey{node, candidate.Text.View(), candidate.Flags});
-        found != kept.end() && found->second.Node.lock().get() == node) {
+        found != kept.end() && !found->second.Node.expired()) {
         if (found->second.Json.empty())
             return false;
         writeWithData(found->second.Json);

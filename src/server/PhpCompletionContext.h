@@ -51,10 +51,12 @@ public:
 
     explicit PhpCompletionContext(const ServerOptions& options) : options_(&options) {}
 
-    /// A new request over `document` (its projection, tokens and project);
+    /// A new request over `document` (its projection, tokens and project)
+    /// with the caret at `caret` in its current text (-1: unknown);
     /// deprecations are judged for `platform`.
     void BeginRequest(std::shared_ptr<PhpTextDocument> document, const nodes::project::IProject* project,
-                      std::shared_ptr<const nodes::environments::IPhpEnvironment> platform = nullptr);
+                      std::shared_ptr<const nodes::environments::IPhpEnvironment> platform = nullptr,
+                      int32_t caret = -1);
     /// The hover settings as the hover texts read them.
     static quorvale::languageserver::utils::NodeUtils::HoverOptions HoverOptions(const ServerOptions& options);
 
@@ -134,6 +136,9 @@ private:
     /// Sets the caret context and the innermost one, which every item asks.
     void SetContext(NodeInfo info);
     void PopulateCompletionItems();
+    /// The part of the element's span the editor replaces: the name typed at
+    /// the caret, never the white space (or line break) the caret stands in.
+    syntax::Span TypedSpan(syntax::Span span) const;
     /// Removes an edit that only writes the label over the list's range.
     void DropDefaultEdit(CompletionItem& item) const;
     /// Writes the item of candidate `index` into the list: as written
@@ -153,6 +158,7 @@ private:
     std::shared_ptr<PhpTextDocument> document_;
     const nodes::project::IProject* project_ = nullptr;
     std::shared_ptr<const nodes::environments::IPhpEnvironment> platform_;
+    int32_t caret_ = -1;
     codesense::completion::NodeItemList2 itemList_;
     std::vector<CompletionItem> items_;
     /// The last PHP list as one JSON array, its capacity kept for the next.
@@ -188,9 +194,13 @@ private:
         bool operator==(const WrittenKey&) const = default;
     };
     struct WrittenKeyHash {
+        /// The declaration mostly tells the entry: the label's length and
+        /// ends separate its two labels without hashing every character.
         std::size_t operator()(const WrittenKey& key) const noexcept {
-            return std::hash<const void*>()(key.Node) ^ (std::hash<std::u16string_view>()(key.Label) << 1) ^
-                   key.CandidateFlags;
+            const std::size_t label = key.Label.empty() ? 0
+                                                        : key.Label.size() * 31 + key.Label.front() * 7 +
+                                                              key.Label.back();
+            return std::hash<const void*>()(key.Node) ^ (label << 3) ^ key.CandidateFlags;
         }
     };
     /// An item as written without its data (an empty text: no item), kept
@@ -209,7 +219,6 @@ private:
     /// thousands of library declarations is written once while it recurs.
     std::vector<WrittenItems> writtenItems_;
     WrittenItems* writing_ = nullptr;
-    std::string itemScratch_;
     /// An item's data is `firstData_` plus its candidate's index; the next
     /// list starts where this one ends, so a number names one item of one
     /// list and an older list's item falls outside the newer list's range.

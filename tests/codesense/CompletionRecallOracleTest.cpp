@@ -3,7 +3,7 @@
 // then the name written there is deleted from the editor's text and
 // completion is asked at its place. The deleted name must be in the list
 // (producers, then the item list's names) at 95 % of the places of each
-// kind (84.8 % after "->", below which it must not fall). The misses are
+// kind (85.2 % after "->", below which it must not fall). The misses are
 // written by cause to completion-recall-misses.md in the build folder (a copy
 // is kept in tests/codesense/data).
 #include "../CorpusFiles.h"
@@ -331,9 +331,10 @@ TEST(CompletionRecallOracleTest, TheDeletedNameIsOffered) {
         // reaches members its declarations do not promise (the table's
         // causes): untyped closure parameters and container lookups, members
         // of a contract's implementations, `$this` in a trait, magic
-        // forwarding. 84.8 % is what the receivers' declared types give; the
+        // forwarding. 85.2 % is what the receivers' declared types (and the
+        // values a foreach over an iterator gives) reach; the
         // lower bound keeps the producers from falling back.
-        const double required = kind == SiteKind::Arrow ? 0.848 : 0.95;
+        const double required = kind == SiteKind::Arrow ? 0.852 : 0.95;
         EXPECT_GE(recall, required) << SiteName(kind) << ": " << offered << " of " << sampled;
     }
     std::ofstream(fs::path(QV_BINARY_DIR) / "completion-recall-misses.md") << report.str();

@@ -1,14 +1,16 @@
 'use strict';
 // Completion and completion-item resolve through the real server and client:
 // the list after each trigger character, documentation and the import edit
-// in each import mode, an item of an older list, and every method of a
-// framework class after "$this->".
+// in each import mode, accepted items applied as an editor applies them, an
+// item of an older list, and every method of a framework class after
+// "$this->".
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { makeFolder, withSession, waitForLoad, request } = require('./workspace');
+const { applyTextEdits, snippetText } = require('./workspaceEdits');
 
 const LIBRARY = [
     '<?php',
@@ -164,6 +166,44 @@ test('resolve documents and imports by the import mode', { timeout: 120000 }, as
         } finally {
             folder.dispose();
         }
+    }
+});
+
+// The editor writes an accepted item over its own range or the list's: the
+// typed name is replaced, the line break and what follows stay.
+test('an accepted item replaces only the name typed', { timeout: 120000 }, async () => {
+    const body = (line) => `<?php\nnamespace Shop;\nfunction f() {\n${line}\n    return 1;\n}\n`;
+    const rows = [
+        { line: '    new $0', character: ' ', label: 'Cart', accepted: '    new Cart()' },
+        { line: '    new Ca$0', label: 'Cart', accepted: '    new Cart()' },
+        { line: '    g(new $0);', character: ' ', label: 'Cart', accepted: '    g(new Cart());' },
+        { line: '    $a = [new $0 ];', character: ' ', label: 'Cart', accepted: '    $a = [new Cart() ];' },
+        { line: '    $a instanceof $0', character: ' ', label: 'Cart', accepted: '    $a instanceof Cart' },
+        { line: '    Cart::$0', character: ':', label: 'LIMIT', accepted: '    Cart::LIMIT' },
+        { line: '    (new Cart)->$0', character: '>', label: 'total', accepted: '    (new Cart)->total()' },
+    ];
+    const folder = makeFolder({ 'src/Shop/Cart.php': CART });
+    try {
+        await withSession([folder.root], {}, async (session) => {
+            await waitForLoad(session);
+            for (const [i, row] of rows.entries()) {
+                const snippet = body(row.line);
+                // The typing arrives as an edit of a text that parsed.
+                const list = await completeAt(session, folder.uriOf(`src/Shop/a${i}.php`), snippet,
+                    row.character ? { triggerKind: 2, triggerCharacter: row.character } : { triggerKind: 1 }, body(''));
+                const item = list.items.find((each) => each.label === row.label);
+                assert.ok(item, `${row.line}: ${JSON.stringify(list.items.map((each) => each.label))}`);
+                const resolved = await request(session, 'completionItem/resolve', item);
+                const format = resolved.insertTextFormat || list.itemDefaults.insertTextFormat;
+                let inserted = resolved.textEdit ? resolved.textEdit.newText : resolved.textEditText || resolved.label;
+                if (format === 2) inserted = snippetText(inserted);
+                const range = resolved.textEdit ? resolved.textEdit.range : list.itemDefaults.editRange;
+                const edits = [{ range, newText: inserted }, ...(resolved.additionalTextEdits || [])];
+                assert.strictEqual(applyTextEdits(caretOf(snippet).text, edits), body(row.accepted), row.line);
+            }
+        });
+    } finally {
+        folder.dispose();
     }
 });
 

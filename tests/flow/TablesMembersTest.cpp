@@ -396,6 +396,16 @@ TEST_F(TablesMembersTest, ARoutineSeesItsOwnDeclarationAndIdeHelpersOfItsClass) 
 
 // Types of uses.
 
+/// An iterator over `Foo`s, for the item and foreach tables.
+constexpr const char16_t* IteratorOfFoo = uR"(class Walk implements Iterator {
+    public function current(): Foo { return new Foo(); }
+    public function key(): mixed { return 0; }
+    public function next(): void {}
+    public function rewind(): void {}
+    public function valid(): bool { return false; }
+}
+)";
+
 TEST_F(TablesMembersTest, UsesAreTypedFromDeclarationsAndTheLibrary) {
     struct Row {
         const char* What;
@@ -431,17 +441,8 @@ class Foo {}
 /** @param IteratorAggregate<int, Foo> $it */
 function f($it) { $r = $it[0]; ^ })",
          "Foo"},
-        {"Iterator current", uR"(<?php
-class Foo {}
-class Walk implements Iterator {
-    public function current(): Foo { return new Foo(); }
-    public function key(): mixed { return 0; }
-    public function next(): void {}
-    public function rewind(): void {}
-    public function valid(): bool { return false; }
-}
-function f(Walk $it) { $r = $it[0]; ^ })",
-         "Foo"},
+        {"Iterator current",
+         std::u16string(u"<?php\nclass Foo {}\n") + IteratorOfFoo + u"function f(Walk $it) { $r = $it[0]; ^ }", "Foo"},
         {"object shape property", uR"(<?php
 /** @param object{id: int} $o */
 function f($o) { $r = $o->id; ^ })",
@@ -458,6 +459,53 @@ namespace App { function f() { $r = LIMIT; ^ } })",
         EXPECT_EQ(answer.Type, row.Type) << row.What;
         EXPECT_EQ(answer.Value, row.Value) << row.What;
     }
+}
+
+// A foreach over an object gives what the object iterates: an iterator's
+// current(), an aggregate's iterator, the value a generic iterable names;
+// ArrayAccess alone says nothing (PHP walks the properties then).
+TEST_F(TablesMembersTest, ForeachValuesAreWhatTheObjectIterates) {
+    const std::u16string classes = std::u16string(u"<?php\nclass Foo {}\nclass Bar {}\n") + IteratorOfFoo + uR"(
+class Box implements IteratorAggregate { public function getIterator(): Walk { return new Walk(); } }
+/** @implements IteratorAggregate<int, Bar> */
+class Bars implements IteratorAggregate { public function getIterator(): Iterator { return new ArrayIterator([]); } }
+class Loop implements IteratorAggregate { public function getIterator(): Loop { return $this; } }
+class Bag implements ArrayAccess {
+    public function offsetExists($o): bool { return true; }
+    public function offsetGet($o): Foo { return new Foo(); }
+    public function offsetSet($o, $v): void {}
+    public function offsetUnset($o): void {}
+}
+class Both extends Walk implements ArrayAccess {
+    public function offsetExists($o): bool { return true; }
+    public function offsetGet($o): Bar { return new Bar(); }
+    public function offsetSet($o, $v): void {}
+    public function offsetUnset($o): void {}
+}
+/** @return Generator<int, Bar> */
+function bars() { yield new Bar(); }
+)";
+    const struct {
+        const char* what;
+        const char16_t* code;
+        const char* type;
+    } rows[] = {
+        {"an iterator", u"function f(Walk $it) { foreach ($it as $r) { ^ } }", "Foo"},
+        {"an aggregate's iterator", u"function f(Box $it) { foreach ($it as $r) { ^ } }", "Foo"},
+        {"a bound aggregate", u"function f(Bars $it) { foreach ($it as $r) { ^ } }", "Bar"},
+        {"a generic traversable", u"/** @param Traversable<Bar> $it */ function f($it) { foreach ($it as $r) { ^ } }",
+         "Bar"},
+        {"a generator's values", u"function f() { foreach (bars() as $r) { ^ } }", "Bar"},
+        {"a nullable iterator", u"function f(?Walk $it) { foreach ($it as $r) { ^ } }", "Foo"},
+        {"an array or an iterator", u"/** @param Bar[]|Walk $it */ function f($it) { foreach ($it as $r) { ^ } }",
+         "Bar|Foo"},
+        {"an iterator that is ArrayAccess too", u"function f(Both $it) { foreach ($it as $r) { ^ } }", "Foo"},
+        {"ArrayAccess alone", u"function f(Bag $it) { foreach ($it as $r) { ^ } }", "mixed"},
+        {"an aggregate that hands itself on", u"function f(Loop $it) { foreach ($it as $r) { ^ } }", "mixed"},
+        {"a plain Iterator", u"function f(Iterator $it) { foreach ($it as $r) { ^ } }", "mixed"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(At(classes + row.code).Type, row.type) << row.what;
 }
 
 TEST_F(TablesMembersTest, AnUndeclaredPropertyOfThisIsFoundInTheSecondPass) {

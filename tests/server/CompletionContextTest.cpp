@@ -325,6 +325,78 @@ TEST_F(CompletionContextTest, AVariableTypedWithItsDollarKeepsItInTheFilter) {
     EXPECT_EQ(item->SortText, u"alpha");
 }
 
+// The list's edit range is the identifier being typed at the caret and no
+// more: accepting an item never swallows the line break or the text after
+// the name, whatever the kind of caret. "«" and "»" mark the range.
+TEST_F(CompletionContextTest, TheEditRangeCoversOnlyTheTypedIdentifier) {
+    const struct {
+        const char* snippet;
+        int32_t trigger;
+        const char16_t* character;
+    } rows[] = {
+        {"<?php\nclass A {}\nnew «»$0\nfoo();\n", 2, u" "},
+        {"<?php\nclass A {}\nnew «»$0\n", 2, u" "},
+        {"<?php\nclass A {}\nnew «A»$0\nfoo();\n", 1, u""},
+        {"<?php\nclass A {}\nnew «A$0»\n", 1, u""},
+        {"<?php\nclass A {}\nnew «»$0 ;\n", 2, u" "},
+        {"<?php\nclass A {}\nnew «A»$0(1);\n", 1, u""},
+        {"<?php\nclass A {}\nclass B extends «»$0\n{}\n", 2, u" "},
+        {"<?php\nclass A {}\nclass B implements «»$0\n{}\n", 2, u" "},
+        {"<?php\nuse «»$0\nclass B {}\n", 2, u" "},
+        {"<?php\n$a = 1;\n$a->«»$0\nfoo();\n", 2, u">"},
+        {"<?php\nclass A { const X = 1; }\nA::«»$0\nfoo();\n", 2, u":"},
+        {"<?php\nfunction f($alpha) {\n«$»$0\n}\n", 2, u"$"},
+        {"<?php\nfunction f($alpha) {\n«$al»$0\n}\n", 1, u""},
+        {"<?php\nfunction f() {\n«st»$0\n}\n", 1, u""},
+        {"<?php\n«\\A\\»$0\nfoo();\n", 2, u"\\"},
+        {"<?php\nfunction f(): «»$0\n{}\n", 1, u""},
+        {"<?php\n/**\n * «@»$0\n */\nfunction f() {}\n", 2, u"@"},
+        {"<?php\nclass A {}\nf(new «»$0);\n", 2, u" "},
+        {"<?php\nclass A {}\nf(new «A»$0);\n", 1, u""},
+        {"<?php\nclass A {}\n$x = [new «»$0];\n", 2, u" "},
+        {"<?php\n$a = 1;\n$a->«fo»$0();\n", 1, u""},
+        {"<?php\n$a = 1;\n$a->«»$0;\n", 2, u">"},
+        {"<?php\n$a = 1;\n$a->«»$0 \n", 2, u">"},
+        {"<?php\nclass A { const X = 1; }\nf(A::«»$0);\n", 2, u":"},
+        {"<?php\nclass A { const X = 1; }\nA::«X$0»;\n", 1, u""},
+        {"<?php\nclass A {}\nnew «\\»$0\n", 2, u"\\"},
+        {"<?php\nclass A {}\ninstanceof_test($a instanceof «»$0\n);\n", 2, u" "},
+        {"<?php\nclass A {}\ntry {} catch («»$0\n", 1, u""},
+        {"<?php\nfunction f() {\n    «»$0\n}\n", 1, u""},
+        {"<?php\nfunction f() {\n    «»$0    \n}\n", 1, u""},
+        {"<?php\nnamespace A;\nuse «A\\»$0\n", 2, u"\\"},
+        {"<?php\n$_SERVER[«»$0\n];\n", 2, u"["},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.snippet);
+        std::string snippet = row.snippet;
+        const std::size_t open = snippet.find("«");
+        snippet.erase(open, 2);
+        const std::size_t close = snippet.find("»");
+        snippet.erase(close, 2);
+        std::size_t caret = snippet.find("$0");
+        const std::size_t from = open > caret ? open - 2 : open;
+        const std::size_t to = close > caret ? close - 2 : close;
+        Open(snippet);
+        const CompletionList list = CompleteAll(row.trigger, row.character);
+        if (!list.ItemDefaults || !list.ItemDefaults->EditRange) {
+            ADD_FAILURE() << "no edit range";
+            continue;
+        }
+        auto offset = [&](const lsp::protocol::Position& position) {
+            std::size_t at = 0;
+            for (uint32_t line = 0; line < position.Line; ++line)
+                at = text_.find('\n', at) + 1;
+            return at + position.Character;
+        };
+        const lsp::protocol::Range range = *list.ItemDefaults->EditRange;
+        EXPECT_EQ(range.Start.Line, range.End.Line);
+        EXPECT_EQ(text_.substr(offset(range.Start), offset(range.End) - offset(range.Start)),
+                  text_.substr(from, to - from));
+        EXPECT_EQ(offset(range.Start), from);
+    }
+}
+
 /// A stand-in for the AI engine: a listening Unix socket in a fresh folder.
 class FakeEngine {
 public:
