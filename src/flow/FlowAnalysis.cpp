@@ -136,6 +136,29 @@ void AbandonAll(std::vector<std::unique_ptr<RoutineAnalysis>>& analyses) {
     analyses.clear();
 }
 
+/// Whether a sibling of the asking routine is still to be analysed. One that
+/// another thread's work is analysing is waited for: what it writes to the
+/// object is what the asking routine's second pass reads, so skipping it
+/// would make that pass depend on which thread came first.
+bool SiblingNeedsFirstPass(const std::shared_ptr<const IRoutine>& sibling, int32_t version, const AnalysisChain& chain,
+                           const std::stop_token& stop) {
+    while (true) {
+        std::shared_ptr<const ILocalsTable> table;
+        bool inProgress = false;
+        const bool analysed = RoutineAnalysis::IsAnalysed(*sibling, version, table, inProgress);
+        if (!inProgress)
+            return !analysed;
+        const RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(sibling->Element());
+        if (!status || chain.Contains(sibling->Element()) || chain.InCycle(sibling->Element()))
+            return false;
+        const RoutineWaits::Outcome outcome = RoutineWaits::Await(*status, stop);
+        if (outcome == RoutineWaits::Outcome::Cycle && chain.BacksOff())
+            throw AnalysisChain::BackOff{sibling};
+        if (outcome != RoutineWaits::Outcome::Released)
+            return false;
+    }
+}
+
 /// A first pass of every other method with a body of the asking routine's
 /// type that has none yet; gives those that wait for their second pass.
 /// The siblings' first passes come before the asking routine's second pass,
@@ -153,9 +176,7 @@ SiblingFirstPasses(const RoutineAnalysis& asking, const AnalysisChain& chain, co
             if (!method || !method->Body() || method == asking.Routine->Element())
                 continue;
             auto sibling = RoutineFactory::CreateRoutine(*method);
-            std::shared_ptr<const ILocalsTable> siblingTable;
-            bool siblingInProgress = false;
-            if (RoutineAnalysis::IsAnalysed(*sibling, version, siblingTable, siblingInProgress) || siblingInProgress)
+            if (!SiblingNeedsFirstPass(sibling, version, chain, stop))
                 continue;
             auto siblingAnalysis = CreateOnDemand(sibling, asking.Tables, chain, stop);
             if (FlowAnalysis::RunFirstPass(siblingAnalysis, chain, false) == FlowAnalysis::FirstPassEnd::Waiting)

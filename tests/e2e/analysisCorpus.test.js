@@ -71,9 +71,11 @@ function peakResidentBytes(pid) {
 
 // WordPress runs only when QV_CORPUS_ANALYSIS is set. A cycle of routines
 // ends the same wherever it is entered, but a property without a declared
-// or documented type takes the types the project's analyses have written to
-// it so far, and so still depends on the order in which the queue reaches
-// the files: two runs can differ by a few diagnostics in a file or two.
+// type (a documented one is only a hint) takes the types the project's
+// analyses have written to it so far, and a routine that reads it before
+// another file's routine fills it keeps what it saw: getID3's `info`, filled
+// by its handlers across wp-includes/ID3, still depends on the order in
+// which the queue reaches the files, by a diagnostic or two.
 const RUN_ALL = Boolean(process.env.QV_CORPUS_ANALYSIS);
 const GATED = new Set(['/usr/share/wordpress']);
 

@@ -209,6 +209,72 @@ TEST(ProjectAnalysisConcurrencyTest, ACycleEndsAlikeFromEitherEndAndAcrossThread
     std::printf("%d rounds, %zu backed off\n", round, backOffs);
 }
 
+/// A class whose long constructor fills an untyped property that `render`
+/// calls through, and a caller in another file that asks for `show`'s
+/// result: `show` reads the object, so its analysis first analyses its
+/// siblings, the constructor among them.
+std::vector<std::pair<std::u16string, std::u16string>> SiblingFiles() {
+    std::u16string body;
+    for (int line = 0; line < 60; ++line)
+        body += u"    $x" + Number(line) + u" = [$t, " + Number(line) + u", 'b']; foreach ($x" + Number(line) +
+                u" as $k => $v) { if ($v) { $x" + Number(line) + u"[$k] = $v; } }\n";
+    return {{u"/project/t.php", u"<?php\nclass T { function one($a) { return $a; } }\n"},
+            {u"/project/w.php", u"<?php\nclass W {\n  private $t;\n  function __construct(T $t) {\n" + body +
+                                    u"    $this->t = $t;\n  }\n"
+                                    u"  function render() { return $this->t->one(1, 2); }\n"
+                                    u"  function show() { if ($this->t) { return $this; } return null; }\n}\n"},
+            {u"/project/c.php", u"<?php\nfunction c(W $w) { return $w->show(); }\n"}};
+}
+
+/// `w.php` and then `c.php`; `together`, the caller starts on a second
+/// thread once the constructor's analysis is under way.
+std::map<std::u16string, std::vector<std::string>> AnalyseSiblings(bool together) {
+    auto project = DriverProject::Create();
+    project->idle = false;
+    for (const auto& [path, code] : SiblingFiles())
+        EXPECT_TRUE(project->Add(path, code));
+    project->ClearRecord();
+    const auto w = project->GetNode(u"/project/w.php");
+    const auto c = project->GetNode(u"/project/c.php");
+    if (together) {
+        const auto constructor = RoutineNamed(*NodeFootPrint::TreeOf(w), u"__construct");
+        std::atomic<bool> done{false};
+        std::thread owner([&] {
+            project->Analysis().AnalyseNode(w);
+            done = true;
+        });
+        while (!done && !RoutineAnalysis::IsAnalysisPending(*constructor))
+            std::this_thread::yield();
+        project->Analysis().AnalyseNode(c);
+        owner.join();
+    } else {
+        project->Analysis().AnalyseNode(w);
+        project->Analysis().AnalyseNode(c);
+    }
+    auto published = Published(*project);
+    project->Dispose();
+    return published;
+}
+
+TEST(ProjectAnalysisConcurrencyTest, ASiblingAnotherThreadAnalysesIsWaitedFor) {
+    const auto alone = AnalyseSiblings(false);
+    ASSERT_EQ(alone.count(u"/project/w.php"), 1u);
+    const auto& lines = alone.at(u"/project/w.php");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("PHP0443", 0) == 0;
+    })) << ::testing::PrintToString(alone);
+    const std::size_t waitsBefore = RoutineWaits::Waits();
+    // Twenty rounds at least, and on until the caller has waited for the
+    // constructor once: on a loaded machine the first thread may finish the
+    // constructor before the second asks.
+    int round = 0;
+    for (; round < 20 || (RoutineWaits::Waits() == waitsBefore && round < 1000); ++round) {
+        EXPECT_EQ(AnalyseSiblings(true), alone) << "round " << round;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
 TEST(ProjectAnalysisConcurrencyTest, ADeepChainOnOneThreadNeverWaitsForItself) {
     // `p` recurses, so the file's analysis holds it until the second passes;
     // the chain from `d0` is deep enough that its nested analyses move on to

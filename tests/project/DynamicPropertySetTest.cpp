@@ -118,6 +118,26 @@ TEST(DynamicPropertySetTest, WritingToAPropertyOfARemovedFileCleansUpFirst) {
     EXPECT_EQ(TypeOf(set, key), u"string");
 }
 
+TEST(DynamicPropertySetTest, WhatAFileWritesAfterItsMarkOutlivesTheCleanup) {
+    // The new node's routines write before anyone reads what the old one
+    // left: a cleanup then takes only the old entries.
+    DynamicPropertySet set;
+    TypeRefContext analysis;
+    set.SetProperty(Key(u"C", u"old"), Source(u"/a.php", u"f"), analysis, analysis.GetIntTypeMask());
+    set.SetProperty(Key(u"C", u"kept"), Source(u"/a.php", u"f"), analysis, analysis.GetIntTypeMask());
+    set.RemoveProperties(u"/a.php");
+    set.SetProperty(Key(u"C", u"new"), Source(u"/a.php", u"f"), analysis, analysis.GetStringTypeMask());
+    set.SetProperty(Key(u"C", u"kept"), Source(u"/a.php", u"g"), analysis, analysis.GetStringTypeMask());
+    EXPECT_EQ(TypeOf(set, Key(u"C", u"old")), u"none");
+    EXPECT_FALSE(set.HasDirtyFiles());
+    EXPECT_EQ(TypeOf(set, Key(u"C", u"new")), u"string");
+    EXPECT_EQ(TypeOf(set, Key(u"C", u"kept")), u"string");
+    // Marked again: everything written so far goes.
+    set.RemoveProperties(u"/a.php");
+    set.Cleanup();
+    EXPECT_EQ(TypeOf(set, Key(u"C", u"new")), u"none");
+}
+
 TEST(DynamicPropertySetTest, NothingRecordedNothingMarkedUnknownsAnswerEmpty) {
     DynamicPropertySet set;
     set.RemoveProperties(u"/a.php");

@@ -26,11 +26,18 @@ bool DynamicPropertySet::PathEqual::operator()(const std::u16string& a, const st
 
 DynamicPropertySet::DynamicPropertySet() : lock_(std::make_shared<std::shared_mutex>()) {}
 
+bool DynamicPropertySet::IsStale(const Entry& entry) const {
+    if (!dirtyFiles_)
+        return false;
+    const auto marked = dirtyFiles_->find(entry.Source.SourceFile);
+    return marked != dirtyFiles_->end() && entry.Written < marked->second;
+}
+
 bool DynamicPropertySet::IsDirty(const Property& property) const {
     if (!dirtyFiles_)
         return false;
     for (const Entry& entry : property.Entries)
-        if (dirtyFiles_->contains(entry.Source.SourceFile))
+        if (IsStale(entry))
             return true;
     return false;
 }
@@ -58,14 +65,16 @@ void DynamicPropertySet::SetProperty(const DynamicPropertyKey& key, const Dynami
     ClassProperties& target = *slot;
     Property& property = target.Properties[key.Property];
     const TypeRefMask translated = target.Context->AddToContext(context, mask);
+    const uint64_t written = ++clock_;
     for (Entry& entry : property.Entries) {
         if (entry.Source == source) {
             entry.Mask = translated;
             entry.Source = source;
+            entry.Written = written;
             return;
         }
     }
-    property.Entries.push_back(Entry{translated, source});
+    property.Entries.push_back(Entry{translated, source, written});
 }
 
 DynamicPropertySet::VarPtr DynamicPropertySet::MakeVar(const ClassProperties& type, const DynamicPropertyKey& key,
@@ -140,7 +149,7 @@ void DynamicPropertySet::RemoveProperties(std::u16string_view sourceFile) {
         return;
     if (!dirtyFiles_)
         dirtyFiles_ = std::make_unique<DirtyFiles>();
-    dirtyFiles_->emplace(sourceFile);
+    (*dirtyFiles_)[std::u16string(sourceFile)] = ++clock_;
 }
 
 void DynamicPropertySet::Clear() {
@@ -155,8 +164,7 @@ void DynamicPropertySet::Cleanup() {
 }
 
 void DynamicPropertySet::CleanupNoLock() const {
-    std::unique_ptr<DirtyFiles> dirty = std::move(dirtyFiles_);
-    if (!dirty)
+    if (!dirtyFiles_)
         return;
     std::vector<syntax::QualifiedName> emptyClasses;
     for (auto& [className, type] : classes_) {
@@ -171,7 +179,7 @@ void DynamicPropertySet::CleanupNoLock() const {
                 continue;
             }
             for (std::size_t i = property.Entries.size(); i-- > 0;)
-                if (dirty->contains(property.Entries[i].Source.SourceFile))
+                if (IsStale(property.Entries[i]))
                     property.Entries.erase(property.Entries.begin() + static_cast<std::ptrdiff_t>(i));
         }
         for (const auto& name : emptyProperties)
@@ -179,6 +187,7 @@ void DynamicPropertySet::CleanupNoLock() const {
     }
     for (const auto& name : emptyClasses)
         classes_.erase(name);
+    dirtyFiles_.reset();
 }
 
 bool DynamicPropertySet::HasDirtyFiles() const {

@@ -27,8 +27,9 @@ struct DynamicPropertySource {
 };
 
 /// One entry per (routine, file) and property: a new analysis of a routine
-/// replaces its entry. Removing a file only marks it; its entries go at the
-/// next read or write of an affected property. Readers take the lock shared
+/// replaces its entry. Removing a file only marks it; the entries it had by
+/// then go at the next read or write of an affected property, while those
+/// its routines write after the mark (the new node's analysis) stay. Readers take the lock shared
 /// and take it exclusively only for such a cleanup; every answer is a
 /// snapshot made under the lock.
 class DynamicPropertySet {
@@ -63,6 +64,8 @@ private:
     struct Entry {
         TypeRefMask Mask;
         DynamicPropertySource Source;
+        // When it was written, on the set's own count of writes and marks.
+        uint64_t Written = 0;
     };
     struct Property {
         std::vector<Entry> Entries;
@@ -79,9 +82,11 @@ private:
     struct PathEqual {
         bool operator()(const std::u16string& a, const std::u16string& b) const noexcept;
     };
-    using DirtyFiles = std::unordered_set<std::u16string, PathHash, PathEqual>;
+    // A marked file, and when it was marked.
+    using DirtyFiles = std::unordered_map<std::u16string, uint64_t, PathHash, PathEqual>;
     using ClassMap = std::unordered_map<syntax::QualifiedName, std::shared_ptr<ClassProperties>>;
 
+    bool IsStale(const Entry& entry) const;
     bool IsDirty(const Property& property) const;
     bool AnyDirty(const ClassProperties& type) const;
     void CleanupNoLock() const;
@@ -92,6 +97,7 @@ private:
     // Readers clean up too, under the exclusive lock.
     mutable ClassMap classes_;
     mutable std::unique_ptr<DirtyFiles> dirtyFiles_;
+    uint64_t clock_ = 0;
 };
 
 } // namespace quorvale::php::nodes::project::containers
