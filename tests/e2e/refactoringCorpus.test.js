@@ -38,6 +38,8 @@ const SETTLE_MS = 3000;
 // they run, each after the request's pause: the CI subset runs an even
 // spread of this many of them.
 const MOST_REMEMBERED = 200;
+// Those of one file that a server runs in one turn.
+const REMEMBERED_PIECE = 8;
 
 // `count` files spread evenly over the sorted files of `root`, or all.
 function sampleOf(all, { root, sample }) {
@@ -422,24 +424,35 @@ function runRanges(text) {
     return ranges;
 }
 
-// Servers the actions test runs through at once, each on its own share of
-// the files; ctest holds as many of its slots for the suite
+// Servers the actions test runs through at once, each taking the next file
+// when it is ready for one; ctest holds as many of its slots for the suite
 // (tests/app/CMakeLists.txt).
 const SERVERS = Math.max(1, Math.min(Number(process.env.QV_CORPUS_SERVERS) || 4, os.availableParallelism()));
 
-// `files` split into at most `count` shares of about equal work, each in the
-// files' order: [[{ file, index }]]. A file's work grows with its lines, and
-// each file costs the request's pause besides.
-function sharesOf(files, count) {
-    const shares = Array.from({ length: count }, () => ({ weight: 0, items: [] }));
-    const heaviest = files.map((file, index) => ({ file, index, weight: 100 + file.text.split('\n').length }))
-        .sort((a, b) => b.weight - a.weight || a.index - b.index);
-    for (const item of heaviest) {
-        const lightest = shares.reduce((a, b) => (b.weight < a.weight ? b : a));
-        lightest.weight += item.weight;
-        lightest.items.push(item);
+// Work that servers take in turn, the heaviest first, so that the last
+// pieces taken are small and the servers end close together.
+class WorkQueue {
+    constructor(items, weight) {
+        this.items = items.map((item, i) => ({ item, i, weight: weight(item) }))
+            .sort((a, b) => b.weight - a.weight || a.i - b.i).map(({ item }) => item);
     }
-    return shares.map((s) => s.items.sort((a, b) => a.index - b.index)).filter((items) => items.length);
+
+    take() {
+        return this.items.shift();
+    }
+}
+
+// `take()`'s items, each started by `open` up to `width` ahead of the one
+// being worked on: yields [item, what `open` answered]. The lead grows by
+// one at each step, so that servers starting together share the heaviest.
+async function* aheadOf(queue, width, open) {
+    const taken = [];
+    for (let item; ;) {
+        for (let k = 0; k < 2 && taken.length < width && (item = queue.take()); ++k) taken.push([item, open(item)]);
+        if (!taken.length) return;
+        const [next, opened] = taken.shift();
+        yield [next, await opened];
+    }
 }
 
 function deferred() {
@@ -493,23 +506,17 @@ test('every code action of every line and every extraction of one to three lines
     // One document at a time on each server, since the commands remember what
     // was offered for the last document asked about; the next ones open ahead,
     // so that their analyses are done when their turn comes.
-    const firstPass = async (server, share) => {
+    const firstPass = async (server, queue) => {
         const { session, documents } = server;
-        const opening = new Map();
         const background = new Background(OPEN_AT_ONCE);
-        const openAhead = (k) => {
-            if (k < share.length && !opening.has(k)) opening.set(k, openAnalysed(session, documents, share[k].file));
+        let mark = performance.now();
+        const lap = (what) => {
+            const now = performance.now();
+            spent[what] = (spent[what] || 0) + now - mark;
+            mark = now;
         };
-        for (const [k, { file, index }] of share.entries()) {
-            for (let ahead = k; ahead < k + OPEN_AT_ONCE; ++ahead) openAhead(ahead);
-            let mark = performance.now();
-            const lap = (what) => {
-                const now = performance.now();
-                spent[what] = (spent[what] || 0) + now - mark;
-                mark = now;
-            };
-            const opened = await opening.get(k);
-            opening.delete(k);
+        const open = ({ file }) => openAnalysed(session, documents, file);
+        for await (const [{ file, index }, opened] of aheadOf(queue, OPEN_AT_ONCE, open)) {
             lap('opening');
             const lines = lineRanges(file.text);
             const runs = runRanges(file.text).filter((r) => r.start.line !== r.end.line);
@@ -570,37 +577,47 @@ test('every code action of every line and every extraction of one to three lines
         await background.drain();
     };
 
-    // The server's share of the chosen commands that remember their latest
-    // offer, one document at a time, the next ones opened ahead.
-    const rememberedPass = async (server, own) => {
+    // The chosen commands that remember their latest offer, by file, each
+    // server taking the next file with its commands: one document at a time,
+    // the next ones opened ahead.
+    const rememberedPass = async (server, queue) => {
         const mark = performance.now();
-        const files = [...new Set(own.map((c) => c.file))];
-        const opening = new Map();
-        for (const [k, file] of files.entries()) {
-            for (let ahead = k; ahead < Math.min(files.length, k + OPEN_AT_ONCE); ++ahead)
-                if (!opening.has(ahead)) opening.set(ahead, openAnalysed(server.session, server.documents, files[ahead]));
-            await opening.get(k);
-            opening.delete(k);
-            for (const command of own.filter((c) => c.file === file)) await run(server, file, command);
+        const open = ({ file }) => openAnalysed(server.session, server.documents, file);
+        for await (const [{ file, commands }] of aheadOf(queue, OPEN_AT_ONCE, open)) {
+            for (const command of commands) await run(server, file, command);
             server.documents.close(file.uri);
         }
         spent['remembered commands'] = (spent['remembered commands'] || 0) + performance.now() - mark;
     };
 
-    const shares = sharesOf(copy.files, SERVERS);
-    const passes = shares.map(() => deferred());
+    const files = new WorkQueue(copy.files.map((file, index) => ({ file, index })),
+        ({ file }) => file.text.length);
+    const passes = Array.from({ length: SERVERS }, () => deferred());
     // An even spread of the commands that remember their latest offer (every
-    // one with the full corpus), chosen from all files once every pass is done.
+    // one with the full corpus), chosen from all files once every pass is
+    // done, by file.
     const chosen = Promise.all(passes.map((p) => p.promise)).then(() => {
         const remembered = found.flatMap((f) => f.remembered);
         counts.remembered = remembered.length;
-        return FULL || remembered.length <= MOST_REMEMBERED ? remembered
+        const spread = FULL || remembered.length <= MOST_REMEMBERED ? remembered
             : Array.from({ length: MOST_REMEMBERED }, (_, k) => remembered[Math.floor(k * remembered.length / MOST_REMEMBERED)]);
+        // A file's commands in pieces, which servers may take at once.
+        const pieces = [];
+        let last;
+        for (const c of spread) {
+            if (!last || last.file !== c.file || last.commands.length === REMEMBERED_PIECE)
+                pieces.push((last = { file: c.file, commands: [] }));
+            last.commands.push(c);
+        }
+        return new WorkQueue(pieces, (piece) => piece.commands.length);
     });
     chosen.catch(() => {});
+    // When each server had loaded the workspace, ended its pass and ended.
+    const timeline = [];
     try {
-        await Promise.all(shares.map(async (share, s) => {
+        await Promise.all(passes.map(async (pass, s) => {
             const server = { targets: new Map() };
+            const times = (timeline[s] = []);
             try {
                 server.session = await corpusSession(copy, (uri) => {
                     const files = server.targets.get(uri);
@@ -608,12 +625,14 @@ test('every code action of every line and every extraction of one to three lines
                     return files;
                 });
                 server.documents = new Documents(server.session);
-                await firstPass(server, share);
-                passes[s].resolve();
-                const mine = new Set(share.map(({ file }) => file));
-                await rememberedPass(server, (await chosen).filter((c) => mine.has(c.file)));
+                times.push(performance.now() - started);
+                await firstPass(server, files);
+                times.push(performance.now() - started);
+                pass.resolve();
+                await rememberedPass(server, await chosen);
+                times.push(performance.now() - started);
             } catch (error) {
-                passes[s].reject(error);
+                pass.reject(error);
                 throw error;
             } finally {
                 if (server.session) server.session.dispose();
@@ -627,7 +646,8 @@ test('every code action of every line and every extraction of one to three lines
             `edit, of ${counts.remembered} remembering their offer ${FULL ? 'all' : `at most ${MOST_REMEMBERED}`} run; ` +
             `${counts.unchanged} changing nothing), ${counts.extractions} extractions run; ${compiled} distinct ` +
             `changed files compiled, ${refusedOriginals} originals PHP refuses; kinds ${JSON.stringify(byKind)}; ` +
-            `served by ${shares.length} servers in ${Math.round(served)} ms (summed over them: ` +
+            `served by ${SERVERS} servers in ${Math.round(served)} ms (loaded, passed and done after ` +
+            `${timeline.map((times) => times.map((ms) => Math.round(ms / 1000)).join('/')).join(', ')} s; summed over them: ` +
             `${Object.entries(spent).map(([k, v]) => `${k} ${Math.round(v)}`).join(', ')}), compiled ` +
             `${Math.round(performance.now() - started - served)} ms after`);
         await judge(t, failures);
@@ -747,7 +767,10 @@ test('renames of each renameable kind in corpus files compile and renaming back 
             documents.show(file.uri, file.text);
             const symbols = await request(session, 'textDocument/documentSymbol', { textDocument: { uri: file.uri } }, 600000);
             documents.close(file.uri);
-            for (const c of renameCandidates(file, symbols)) byKind.set(c.kind, (byKind.get(c.kind) || []).concat([c]));
+            for (const c of renameCandidates(file, symbols)) {
+                if (!byKind.has(c.kind)) byKind.set(c.kind, []);
+                byKind.get(c.kind).push(c);
+            }
         });
         const kinds = [...byKind.keys()].sort();
         const done = new Map(kinds.map((k) => [k, 0]));
