@@ -74,8 +74,10 @@ function corpusCopy(t) {
 }
 
 // A session on the copy whose client applies the server's edit requests to
-// the `EditedFiles` that `target(uri)` names for the edited document.
-async function corpusSession(copy, target) {
+// the `EditedFiles` that `target(uri)` names for the edited document. With
+// `extracting` (see `extractAll`), an extraction's edit goes to the files of
+// the oldest extraction in it instead.
+async function corpusSession(copy, target, extracting = undefined) {
     const session = await startWorkspace([copy.root], {
         clientFeatures: [LOAD_STATUS, 'workspace/applySnippet', 'workspace/applyExtractMethod'],
     });
@@ -83,8 +85,53 @@ async function corpusSession(copy, target) {
     for (const op of ['read', 'write', 'exists', 'rename', 'create', 'remove'])
         routed[op] = (uri, ...rest) => target(uri)[op](uri, ...rest);
     answerEditRequests(session, routed);
+    if (extracting) {
+        session.connection.onRequest('workspace/applyExtractMethod', (params) => {
+            const oldest = extracting[0];
+            try {
+                if (!oldest) throw new Error('an extraction\'s edit where none runs');
+                ++oldest.sent;
+                applyWorkspaceEdit(params.edit, oldest.files, { snippets: true });
+                return { applied: true };
+            } catch (error) {
+                if (oldest) oldest.error = error;
+                return { applied: false, failureReason: String(error.message || error) };
+            }
+        });
+    }
     await waitForLoad(session, 600000);
     return session;
+}
+
+// Extractions of one document in flight at once.
+const EXTRACTIONS_AT_ONCE = 16;
+
+// Runs each extraction offered for `file` (on the text the server holds) as
+// `applyAction` runs one, `EXTRACTIONS_AT_ONCE` at a time: the server runs
+// commands one after another and sends an extraction's edit before its
+// answer, so an edit belongs to the oldest extraction not answered yet.
+// `extracting` is the session's list of those; an answer out of turn fails
+// the extraction. `done(extraction, { changed, silent } or { error })` gets
+// each result.
+async function extractAll(session, file, extractions, originals, extracting, done) {
+    await eachAtOnce(extractions, EXTRACTIONS_AT_ONCE, async (extraction) => {
+        const running = { files: new MemoryFiles(originals), sent: 0 };
+        extracting.push(running);
+        const { command } = extraction.action;
+        let result;
+        try {
+            await request(session, 'workspace/executeCommand', { command: command.command, arguments: command.arguments },
+                600000);
+            if (extracting[0] !== running) throw new Error('answered out of turn');
+            if (running.error) throw new Error(`workspace/applyExtractMethod: ${running.error.message}`);
+            result = { changed: running.files.changed(), silent: !running.sent };
+        } catch (error) {
+            result = { error };
+        } finally {
+            extracting.splice(extracting.indexOf(running), 1);
+        }
+        done(extraction, result);
+    });
 }
 
 // The files of the workspace as one action leaves them, kept in memory: the
@@ -552,13 +599,11 @@ test('every code action of every line and every extraction of one to three lines
             // Every extraction offered for the document is remembered while
             // its text stays as it is and no other document is asked about:
             // they run first.
-            for (const { action, where } of extractions) {
+            await extractAll(session, file, extractions, originals, server.extracting, ({ where }, result) => {
                 ++counts.extractions;
-                const result = await applyAction(session, documents, file, null, action, originals, server.targets)
-                    .catch((error) => ({ error }));
                 if (!result.error && result.silent) result.error = new Error('the extraction sent no edit');
                 record(file, where, result);
-            }
+            });
             lap('extracting');
             // A command that remembers only its latest offer is offered again
             // before it runs, a pause each: they run after every server's
@@ -582,10 +627,16 @@ test('every code action of every line and every extraction of one to three lines
     // the next ones opened ahead.
     const rememberedPass = async (server, queue) => {
         const mark = performance.now();
-        const open = ({ file }) => openAnalysed(server.session, server.documents, file);
+        // Pieces of one file taken together share its document.
+        const holding = new Map();
+        const open = ({ file }) => {
+            holding.set(file.uri, (holding.get(file.uri) || 0) + 1);
+            return holding.get(file.uri) === 1 ? openAnalysed(server.session, server.documents, file) : undefined;
+        };
         for await (const [{ file, commands }] of aheadOf(queue, OPEN_AT_ONCE, open)) {
             for (const command of commands) await run(server, file, command);
-            server.documents.close(file.uri);
+            holding.set(file.uri, holding.get(file.uri) - 1);
+            if (!holding.get(file.uri)) server.documents.close(file.uri);
         }
         spent['remembered commands'] = (spent['remembered commands'] || 0) + performance.now() - mark;
     };
@@ -616,14 +667,14 @@ test('every code action of every line and every extraction of one to three lines
     const timeline = [];
     try {
         await Promise.all(passes.map(async (pass, s) => {
-            const server = { targets: new Map() };
+            const server = { targets: new Map(), extracting: [] };
             const times = (timeline[s] = []);
             try {
                 server.session = await corpusSession(copy, (uri) => {
                     const files = server.targets.get(uri);
                     if (!files) throw new Error(`an edit of ${uri}, where no command runs`);
                     return files;
-                });
+                }, server.extracting);
                 server.documents = new Documents(server.session);
                 times.push(performance.now() - started);
                 await firstPass(server, files);
