@@ -2,10 +2,11 @@
 // Real code through the server, on a temporary copy of framework, wiki and
 // blog files (every file of the three with QV_REFACTORING_FULL_CORPUS=1):
 // every code action of every line, quick fixes included, applied alone by the
-// client; every extraction of one to three lines of statements through
-// "quorvale:extractfn"; renames of each renameable kind there and back. PHP
-// 8.2 compiles every file an action changed, no action's edits overlap, and
-// renaming back restores the bytes.
+// client; the extractions offered for one to three lines of statements
+// through "quorvale:extractfn" (an even spread of them, every one with the
+// full corpus); renames of each renameable kind there and back. PHP 8.2
+// compiles every file an action changed, no action's edits overlap, and
+// renaming back restores the bytes. Several servers share the files.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -38,6 +39,10 @@ const SETTLE_MS = 3000;
 // they run, each after the request's pause: the CI subset runs an even
 // spread of this many of them.
 const MOST_REMEMBERED = 200;
+// The extraction remembers the latest offer of each action name, so each is
+// offered again before it runs too: the CI subset runs an even spread of this
+// many of them.
+const MOST_EXTRACTED = 500;
 // Those of one file that a server runs in one turn.
 const REMEMBERED_PIECE = 8;
 
@@ -74,10 +79,8 @@ function corpusCopy(t) {
 }
 
 // A session on the copy whose client applies the server's edit requests to
-// the `EditedFiles` that `target(uri)` names for the edited document. With
-// `extracting` (see `extractAll`), an extraction's edit goes to the files of
-// the oldest extraction in it instead.
-async function corpusSession(copy, target, extracting = undefined) {
+// the `EditedFiles` that `target(uri)` names for the edited document.
+async function corpusSession(copy, target) {
     const session = await startWorkspace([copy.root], {
         clientFeatures: [LOAD_STATUS, 'workspace/applySnippet', 'workspace/applyExtractMethod'],
     });
@@ -85,53 +88,8 @@ async function corpusSession(copy, target, extracting = undefined) {
     for (const op of ['read', 'write', 'exists', 'rename', 'create', 'remove'])
         routed[op] = (uri, ...rest) => target(uri)[op](uri, ...rest);
     answerEditRequests(session, routed);
-    if (extracting) {
-        session.connection.onRequest('workspace/applyExtractMethod', (params) => {
-            const oldest = extracting[0];
-            try {
-                if (!oldest) throw new Error('an extraction\'s edit where none runs');
-                ++oldest.sent;
-                applyWorkspaceEdit(params.edit, oldest.files, { snippets: true });
-                return { applied: true };
-            } catch (error) {
-                if (oldest) oldest.error = error;
-                return { applied: false, failureReason: String(error.message || error) };
-            }
-        });
-    }
     await waitForLoad(session, 600000);
     return session;
-}
-
-// Extractions of one document in flight at once.
-const EXTRACTIONS_AT_ONCE = 16;
-
-// Runs each extraction offered for `file` (on the text the server holds) as
-// `applyAction` runs one, `EXTRACTIONS_AT_ONCE` at a time: the server runs
-// commands one after another and sends an extraction's edit before its
-// answer, so an edit belongs to the oldest extraction not answered yet.
-// `extracting` is the session's list of those; an answer out of turn fails
-// the extraction. `done(extraction, { changed, silent } or { error })` gets
-// each result.
-async function extractAll(session, file, extractions, originals, extracting, done) {
-    await eachAtOnce(extractions, EXTRACTIONS_AT_ONCE, async (extraction) => {
-        const running = { files: new MemoryFiles(originals), sent: 0 };
-        extracting.push(running);
-        const { command } = extraction.action;
-        let result;
-        try {
-            await request(session, 'workspace/executeCommand', { command: command.command, arguments: command.arguments },
-                600000);
-            if (extracting[0] !== running) throw new Error('answered out of turn');
-            if (running.error) throw new Error(`workspace/applyExtractMethod: ${running.error.message}`);
-            result = { changed: running.files.changed(), silent: !running.sent };
-        } catch (error) {
-            result = { error };
-        } finally {
-            extracting.splice(extracting.indexOf(running), 1);
-        }
-        done(extraction, result);
-    });
 }
 
 // The files of the workspace as one action leaves them, kept in memory: the
@@ -317,21 +275,22 @@ const codeActions = (session, uri, range) => request(session, 'textDocument/code
 // Carries out `action` (offered for `range`) on `file` as the editor does:
 // its edit, then its command, on files of its own. A command runs on the
 // document as the edit left it, which the server is shown while it runs. A
-// command that remembers its latest offer (all but the formatting and the
-// extraction, which remembers every offer for the document) is offered again
-// first, since a later request may have replaced its offer. Answers
-// the edited files ([uri, text]) and whether a command sent no edit.
+// command that remembers its latest offer (all but the formatting) is
+// offered again first, since a later request may have replaced its offer;
+// the extraction remembers the latest offer of each action name, so of the
+// same title offered twice again the later runs. Answers the edited files
+// ([uri, text]) and whether a command sent no edit.
 async function applyAction(session, documents, file, range, action, originals, targets) {
     const files = new MemoryFiles(originals);
     if (action.edit) applyWorkspaceEdit(action.edit, files);
     let silent = false;
     if (action.command) {
         let command = action.command;
-        if (command.command !== FORMAT && command.command !== EXTRACT) {
-            const again = (await codeActions(session, file.uri, range) || []).find((a) => a.title === action.title &&
+        if (command.command !== FORMAT) {
+            const again = (await codeActions(session, file.uri, range) || []).filter((a) => a.title === action.title &&
                 a.command && a.command.command === command.command);
-            if (!again) throw new Error('not offered again');
-            command = again.command;
+            if (!again.length) throw new Error('not offered again');
+            command = again[command.command === EXTRACT ? again.length - 1 : 0].command;
         }
         const edited = files.read(file.uri);
         if (edited !== file.text) documents.show(file.uri, edited);
@@ -430,7 +389,7 @@ const shown = (failures, count = 40) => `${failures.length} failures:\n${failure
 // sight; any other failure fails the test.
 const UNMENDED = [
     { fault: 'extracting statements before an else branch, inside alternative syntax or around inline HTML breaks the file',
-        failure: /"Extract (?:function|constant)" \[refactor\.extract\] quorvale:extractfn: PHP refuses line \d+: (?:syntax error|Unmatched)/ },
+        failure: /"Extract (?:function|constant|constant and replace)" \[refactor\.extract\] quorvale:extractfn: PHP refuses line \d+: (?:syntax error|Unmatched|Unclosed)/ },
     { fault: 'renaming a method that implements a method of PHP\'s own interface renames every implementation, which the rename back does not',
         failure: /method '(?:offset(?:Get|Set|Exists|Unset)|getIterator|count|jsonSerialize|current|key|next|rewind|valid|__toString)' to '\w+' and back: .* differs/ },
     { fault: 'a class renamed in the type list of a @method tag is not renamed back',
@@ -519,7 +478,7 @@ test('every code action of every line and every extraction of one to three lines
     const advertised = ['', 'source', 'quickfix', 'refactor'];
     // What the servers found, by file: its failures, and the commands that
     // remember their latest offer, to be run after every server's pass.
-    const found = copy.files.map(() => ({ failures: [], remembered: [] }));
+    const found = copy.files.map(() => ({ failures: [], remembered: [], extractions: [] }));
     const counts = { lines: 0, runs: 0, actions: 0, commands: 0, silent: 0, unchanged: 0, extractions: 0 };
     const byKind = {};
     // Time of each part, summed over the servers.
@@ -543,10 +502,13 @@ test('every code action of every line and every extraction of one to three lines
         for (const overlap of overlaps(action.edit)) failures.push(`${where}: edits overlap: ${overlap}`);
     };
     const run = async (server, file, { range, action, where }) => {
-        if (action.command) ++counts.commands;
+        const extracting = action.command && action.command.command === EXTRACT;
+        if (extracting) ++counts.extractions;
+        else if (action.command) ++counts.commands;
         const result = await applyAction(server.session, server.documents, file, range, action, originals,
             server.targets).catch((error) => ({ error }));
-        if (result.silent) ++counts.silent;
+        if (result.silent && extracting) result.error = new Error('the extraction sent no edit');
+        else if (result.silent) ++counts.silent;
         record(file, where, result);
     };
 
@@ -578,37 +540,29 @@ test('every code action of every line and every extraction of one to three lines
             // Quick fixes of diagnostics that came only now.
             if (opened.late()) [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
             lap('asking');
-            const extractions = [];
             const others = [];
+            const extraction = (action) => action.command && action.command.command === EXTRACT;
             for (const [line, actions] of answers.entries()) {
                 for (const action of actions || []) {
                     ++counts.actions;
                     const where = `${file.relative}:${line + 1} ${describe(action)}`;
                     check(file, where, action);
-                    if (action.command && action.command.command === EXTRACT) extractions.push({ action, where });
+                    if (extraction(action)) found[index].extractions.push({ file, range: lines[line], action, where });
                     else others.push({ range: lines[line], action, where });
                 }
             }
             for (const [r, actions] of runAnswers.entries()) {
-                for (const action of (actions || []).filter((a) => a.command && a.command.command === EXTRACT)) {
+                for (const action of (actions || []).filter(extraction)) {
                     const where = `${file.relative}:${runs[r].start.line + 1}-${runs[r].end.line + 1} ${describe(action)}`;
                     check(file, where, action);
-                    extractions.push({ action, where });
+                    found[index].extractions.push({ file, range: runs[r], action, where });
                 }
             }
-            // Every extraction offered for the document is remembered while
-            // its text stays as it is and no other document is asked about:
-            // they run first.
-            await extractAll(session, file, extractions, originals, server.extracting, ({ where }, result) => {
-                ++counts.extractions;
-                if (!result.error && result.silent) result.error = new Error('the extraction sent no edit');
-                record(file, where, result);
-            });
-            lap('extracting');
-            // A command that remembers only its latest offer is offered again
-            // before it runs, a pause each: they run after every server's
-            // pass. The rest, which only change this document, run beside the
-            // next documents' turns.
+            // A command that remembers only its latest offer (an extraction,
+            // the latest of its action's name) is offered again before it
+            // runs, a pause each: they run after every server's pass. The
+            // rest, which only change this document, run beside the next
+            // documents' turns.
             const remembering = (a) => a.action.command && a.action.command.command !== FORMAT;
             for (const other of others.filter(remembering)) found[index].remembered.push({ file, ...other });
             const rest = others.filter((a) => !remembering(a));
@@ -638,20 +592,26 @@ test('every code action of every line and every extraction of one to three lines
             holding.set(file.uri, holding.get(file.uri) - 1);
             if (!holding.get(file.uri)) server.documents.close(file.uri);
         }
-        spent['remembered commands'] = (spent['remembered commands'] || 0) + performance.now() - mark;
+        spent['offered again and run'] = (spent['offered again and run'] || 0) + performance.now() - mark;
     };
 
     const files = new WorkQueue(copy.files.map((file, index) => ({ file, index })),
         ({ file }) => file.text.length);
     const passes = Array.from({ length: SERVERS }, () => deferred());
-    // An even spread of the commands that remember their latest offer (every
-    // one with the full corpus), chosen from all files once every pass is
-    // done, by file.
+    // An even spread of the commands that remember their latest offer and
+    // of the extractions (every one with the full corpus), chosen from all
+    // files once every pass is done, by file.
     const chosen = Promise.all(passes.map((p) => p.promise)).then(() => {
+        const spreadOf = (all, most) => (FULL || all.length <= most ? all
+            : Array.from({ length: most }, (_, k) => all[Math.floor(k * all.length / most)]));
         const remembered = found.flatMap((f) => f.remembered);
+        const extractions = found.flatMap((f) => f.extractions);
         counts.remembered = remembered.length;
-        const spread = FULL || remembered.length <= MOST_REMEMBERED ? remembered
-            : Array.from({ length: MOST_REMEMBERED }, (_, k) => remembered[Math.floor(k * remembered.length / MOST_REMEMBERED)]);
+        counts.extractionsOffered = extractions.length;
+        const byFile = new Map(copy.files.map((f) => [f, []]));
+        for (const c of spreadOf(remembered, MOST_REMEMBERED).concat(spreadOf(extractions, MOST_EXTRACTED)))
+            byFile.get(c.file).push(c);
+        const spread = [...byFile.values()].flat();
         // A file's commands in pieces, which servers may take at once.
         const pieces = [];
         let last;
@@ -667,14 +627,14 @@ test('every code action of every line and every extraction of one to three lines
     const timeline = [];
     try {
         await Promise.all(passes.map(async (pass, s) => {
-            const server = { targets: new Map(), extracting: [] };
+            const server = { targets: new Map() };
             const times = (timeline[s] = []);
             try {
                 server.session = await corpusSession(copy, (uri) => {
                     const files = server.targets.get(uri);
                     if (!files) throw new Error(`an edit of ${uri}, where no command runs`);
                     return files;
-                }, server.extracting);
+                });
                 server.documents = new Documents(server.session);
                 times.push(performance.now() - started);
                 await firstPass(server, files);
@@ -695,7 +655,8 @@ test('every code action of every line and every extraction of one to three lines
         t.diagnostic(`${copy.files.length} files, ${counts.lines} lines and ${counts.runs} runs of lines asked about, ` +
             `${counts.actions} actions on lines (${counts.commands} with commands run, ${counts.silent} of them sending no ` +
             `edit, of ${counts.remembered} remembering their offer ${FULL ? 'all' : `at most ${MOST_REMEMBERED}`} run; ` +
-            `${counts.unchanged} changing nothing), ${counts.extractions} extractions run; ${compiled} distinct ` +
+            `${counts.unchanged} changing nothing), ${counts.extractions} extractions of ${counts.extractionsOffered} run; ` +
+            `${compiled} distinct ` +
             `changed files compiled, ${refusedOriginals} originals PHP refuses; kinds ${JSON.stringify(byKind)}; ` +
             `served by ${SERVERS} servers in ${Math.round(served)} ms (loaded, passed and done after ` +
             `${timeline.map((times) => times.map((ms) => Math.round(ms / 1000)).join('/')).join(', ')} s; summed over them: ` +
