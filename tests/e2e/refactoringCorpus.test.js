@@ -477,7 +477,8 @@ test('every code action of every line and every extraction of one to three lines
     const started = performance.now();
     const advertised = ['', 'source', 'quickfix', 'refactor'];
     // What the servers found, by file: its failures, and the commands that
-    // remember their latest offer, to be run after every server's pass.
+    // remember their latest offer and the extractions offered, to be run
+    // after every server's pass.
     const found = copy.files.map(() => ({ failures: [], remembered: [], extractions: [] }));
     const counts = { lines: 0, runs: 0, actions: 0, commands: 0, silent: 0, unchanged: 0, extractions: 0 };
     const byKind = {};
