@@ -388,8 +388,6 @@ const shown = (failures, count = 40) => `${failures.length} failures:\n${failure
 // it causes: they are listed as a to-do of the test, so that they stay in
 // sight; any other failure fails the test.
 const UNMENDED = [
-    { fault: 'extracting statements before an else branch, inside alternative syntax or around inline HTML breaks the file',
-        failure: /"Extract (?:function|constant|constant and replace)" \[refactor\.extract\] quorvale:extractfn: PHP refuses line \d+: (?:syntax error|Unmatched|Unclosed)/ },
     { fault: 'renaming a method that implements a method of PHP\'s own interface renames every implementation, which the rename back does not',
         failure: /method '(?:offset(?:Get|Set|Exists|Unset)|getIterator|count|jsonSerialize|current|key|next|rewind|valid|__toString)' to '\w+' and back: .* differs/ },
     { fault: 'a class renamed in the type list of a @method tag is not renamed back',

@@ -85,9 +85,10 @@ private:
         return text;
     }
     std::string EdgeText(const Edge& edge) {
+        // One at a time, as the walks that must not allocate read them.
         std::string targets;
-        for (Block* target : edge.Targets())
-            targets += " " + Target(target);
+        for (std::size_t i = 0; i < edge.TargetCount(); ++i)
+            targets += " " + Target(edge.TargetAt(i));
         if (auto* leave = dynamic_cast<const LeaveTryEdge*>(&edge))
             return "leave" + std::to_string(leave->Kind()) + targets;
         if (auto* enumeree = dynamic_cast<const ForeachEnumereeEdge*>(&edge))

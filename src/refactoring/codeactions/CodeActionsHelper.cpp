@@ -375,10 +375,14 @@ std::vector<std::pair<int32_t, std::u16string_view>> SplitLines(std::u16string_v
 }
 
 /// The line break before `position` belongs to a string, heredoc, nowdoc or
-/// HTML token: the line's leading blanks are part of a value.
+/// HTML token, or the line is HTML that begins after the line break a
+/// closing tag takes: the line's leading blanks are part of a value.
 bool StartsInsideString(codesense::parser::TokensBuffer& tokens, int32_t position) {
     if (position <= 0)
         return false;
+    if (const codesense::parser::TokenInfo at = tokens[tokens.FindTokenIndex(position)];
+        at.Token == Tokens::T_INLINE_HTML && at.Span.IsValid() && at.Span.Start() == position)
+        return true;
     const int32_t index = tokens.FindTokenIndex(position - 1);
     const codesense::parser::TokenInfo token = tokens[index];
     if (!token.Span.IsValid() || token.Span.Start() > position - 1 || token.Span.End() <= position - 1)

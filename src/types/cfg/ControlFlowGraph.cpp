@@ -67,8 +67,8 @@ LangElement* Edge::GetFirstElement(std::vector<const Edge*>& searched) const {
     if (std::find(searched.begin(), searched.end(), this) != searched.end())
         return nullptr;
     searched.push_back(this);
-    for (Block* target : Targets())
-        if (target)
+    for (std::size_t i = 0, count = TargetCount(); i < count; ++i)
+        if (Block* target = TargetAt(i))
             if (LangElement* first = target->GetFirstElement(searched))
                 return first;
     return nullptr;
@@ -79,6 +79,18 @@ LangElement* ConditionalEdge::GetFirstElement(std::vector<const Edge*>&) const {
 }
 LangElement* ForeachEnumereeEdge::GetFirstElement(std::vector<const Edge*>&) const {
     return enumeree_;
+}
+
+Block* TryCatchEdge::TargetAt(std::size_t index) const noexcept {
+    if (index == 0)
+        return body_;
+    if (index <= catches_.size())
+        return catches_[index - 1];
+    return finally_;
+}
+
+Block* SwitchEdge::TargetAt(std::size_t index) const noexcept {
+    return cases_[index];
 }
 
 std::vector<Block*> TryCatchEdge::Targets() const {

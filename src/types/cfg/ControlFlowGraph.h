@@ -112,6 +112,9 @@ class Edge : public syntax::ast::AstNode {
 public:
     /// The blocks the edge can lead to, in order.
     virtual std::vector<Block*> Targets() const = 0;
+    /// The same one at a time, for walks that must not allocate.
+    virtual std::size_t TargetCount() const noexcept = 0;
+    virtual Block* TargetAt(std::size_t index) const noexcept = 0;
     virtual bool IsConditional() const noexcept { return false; }
     virtual syntax::ast::Expression* Condition() const noexcept { return nullptr; }
     virtual Block* FinallyBlock() const noexcept { return nullptr; }
@@ -125,6 +128,8 @@ public:
     explicit SimpleEdge(Block* target) noexcept : target_(target) {}
     Block* Target() const noexcept { return target_; }
     std::vector<Block*> Targets() const override { return {target_}; }
+    std::size_t TargetCount() const noexcept override { return 1; }
+    Block* TargetAt(std::size_t) const noexcept override { return target_; }
     void Visit(GraphVisitor& visitor) override;
 
 private:
@@ -138,6 +143,8 @@ public:
     Block* TrueTarget() const noexcept { return trueTarget_; }
     Block* FalseTarget() const noexcept { return falseTarget_; }
     std::vector<Block*> Targets() const override { return {trueTarget_, falseTarget_}; }
+    std::size_t TargetCount() const noexcept override { return 2; }
+    Block* TargetAt(std::size_t index) const noexcept override { return index == 0 ? trueTarget_ : falseTarget_; }
     bool IsConditional() const noexcept override { return true; }
     syntax::ast::Expression* Condition() const noexcept override { return condition_; }
     syntax::ast::LangElement* GetFirstElement(std::vector<const Edge*>& searched) const override;
@@ -157,6 +164,8 @@ public:
     const std::vector<CatchBlock*>& CatchBlocks() const noexcept { return catches_; }
     Block* FinallyBlock() const noexcept override { return finally_; }
     std::vector<Block*> Targets() const override;
+    std::size_t TargetCount() const noexcept override { return 1 + catches_.size() + (finally_ ? 1 : 0); }
+    Block* TargetAt(std::size_t index) const noexcept override;
     void Visit(GraphVisitor& visitor) override;
 
 private:
@@ -202,6 +211,8 @@ public:
     syntax::ast::ForeachVar* KeyVariable() const noexcept { return key_; }
     syntax::ast::ForeachVar* ValueVariable() const noexcept { return value_; }
     std::vector<Block*> Targets() const override { return {body_, next_}; }
+    std::size_t TargetCount() const noexcept override { return 2; }
+    Block* TargetAt(std::size_t index) const noexcept override { return index == 0 ? body_ : next_; }
     void Visit(GraphVisitor& visitor) override;
 
 private:
@@ -219,6 +230,8 @@ public:
     syntax::ast::Expression* SwitchValue() const noexcept { return switchValue_; }
     const std::vector<CaseBlock*>& CaseBlocks() const noexcept { return cases_; }
     std::vector<Block*> Targets() const override { return {cases_.begin(), cases_.end()}; }
+    std::size_t TargetCount() const noexcept override { return cases_.size(); }
+    Block* TargetAt(std::size_t index) const noexcept override;
     void Visit(GraphVisitor& visitor) override;
 
 private:

@@ -66,6 +66,9 @@ std::u16string ApplyAction(ICodeAction& action, std::u16string_view code) {
         replacements = compound->ApplyAll(tokens.get());
     else
         replacements.push_back(action.Apply(tokens.get(), 0));
+    // From the end of the text back, as an editor applies a list of edits:
+    // of two at one position the earlier one ends up first.
+    std::reverse(replacements.begin(), replacements.end());
     std::stable_sort(replacements.begin(), replacements.end(),
                      [](const TextReplacement& a, const TextReplacement& b) { return a.Span.Start() > b.Span.Start(); });
     std::u16string result(code);

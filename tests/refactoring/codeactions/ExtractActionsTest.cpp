@@ -141,6 +141,40 @@ TEST(ExtractActionsTest, Constants) {
     RunExtractTable(rows);
 }
 
+// Selections that cut across branches, the colon form or the PHP tags: the
+// new body must be PHP code, and so must the place of the call.
+TEST(ExtractActionsTest, BranchesColonFormAndTags) {
+    static const ExtractRow rows[] = {
+        {"the line of an else",
+         u"function f($c) {\n    if ($c) {\n        echo 1;\n    ‸} else {‸\n        echo 2;\n    }\n}\n",
+         "refused: not extractable"},
+        {"statements of two branches", u"if ($c) {\n    ‸echo 1;\n} else {\n    echo 2;‸\n}\n",
+         "refused: not extractable"},
+        {"the else of the colon form", u"if ($c):\n    echo 1;\n‸else:‸\n    echo 2;\nendif;\n",
+         "refused: not extractable"},
+        {"an if of the colon form moves with its endif",
+         u"function f($c) {\n    ‸if ($c):\n        echo 1;\n    else:\n        echo 2;\n    endif;‸\n    echo 3;\n}\n",
+         "Extract function => function __new_func_name__($c) {\n    if ($c):\n        echo 1;\n    else:\n        echo "
+         "2;\n    endif;\n}\n\nfunction f($c) {\n    __new_func_name__($c);\n    echo 3;\n}\n"},
+        {"an endif the closing tag ends", u"‸if ($c):\n    echo 1;\nendif ?>‸\n<p></p>\n", "refused: not extractable"},
+        {"the text outside the tags", u"?>\n<p>‸Hello‸</p>\n", "refused: context"},
+        {"a line of code between HTML", u"?>\n<form>\n‸<?php f(1); ?>‸\n</form>\n",
+         "Extract function => ?>\n<form>\n<?php function __new_func_name__() {\n          return f(1);\n      "
+         "}\n\n      __new_func_name__(); ?>\n</form>\n"},
+        {"a short echo", u"function f($x) { ?>\n<p>‸<?= $x ?>‸</p>\n<?php }\n", "refused: not extractable"},
+        {"a statement the closing tag ends", u"‸echo 1;\necho 2 ?>‸\n<p></p>\n", "refused: not extractable"},
+        {"HTML inside the moved code stays as it is",
+         u"function f() {\n    ‸echo 1; ?>\n  <b>x</b>\n    <?php echo 2;‸\n}\n",
+         "Extract function => function __new_func_name__() {\n    echo 1; ?>\n  <b>x</b>\n    <?php echo "
+         "2;\n}\n\nfunction f() {\n    __new_func_name__();\n}\n"},
+        {"an expression of a short echo: the function would be HTML", u"?>\n<p><?= ‸$x + 1‸ ?></p>\n",
+         "refused: not extractable"},
+        {"a literal of a short echo: the constant would be HTML", u"?>\n<p><?= ‸'abc'‸ ?></p>\n",
+         "refused: not extractable"},
+    };
+    RunExtractTable(rows);
+}
+
 TEST(ExtractActionsTest, NothingOffered) {
     static const ExtractRow rows[] = {
         {"inside a global constant", u"const A = ‸1‸;\n", "refused: not extractable"},
@@ -178,6 +212,9 @@ TEST(ExtractActionsTest, NothingOffered) {
         {"this outside a method", u"function f() {\n    ‸echo $this->a;\n    echo 1;‸\n}\n",
          "refused: this outside method"},
         {"a function declaration", u"‸function g() {}\necho 1;‸\n", "refused: not extractable"},
+        {"a const statement, which a function body cannot hold", u"echo 1;\n‸const A = B::C;‸\n",
+         "refused: not extractable"},
+        {"__halt_compiler", u"‸echo 1;\n__halt_compiler();‸\n", "refused: not extractable"},
         {"the target of an assignment", u"‸$x‸ = 5;\n", "refused: context"},
         {"a property default", u"class C { public $p = ‸1 + 2‸; }\n", "refused: context"},
         {"the only part of an interpolated string", u"$x = 1;\necho \"‸$x‸\";\n", "refused: context"},

@@ -77,6 +77,11 @@ constexpr Fixture Fixtures[] = {
      u"ExtractConstantAndReplace"},
     {"constant in a braced namespace",
      u"namespace QvE19 {\n    function f() { return ‸[1, 2]‸; }\n    var_dump(f());\n}", u"ExtractConstant"},
+    {"inline HTML inside the moved code keeps its blanks",
+     u"function qv_e20($x) {\n    ‸echo $x; ?>\n  <b>x</b>\n    <?php echo $x + 1;‸\n}\nqv_e20(1);"},
+    {"an if of the colon form with its endif",
+     u"function qv_e21($c) {\n    ‸if ($c):\n        echo 1;\n    else:\n        echo 2;\n    endif;‸\n    echo 3, "
+     u"\"\\n\";\n}\nqv_e21(true);\nqv_e21(false);"},
 };
 
 struct Prepared {

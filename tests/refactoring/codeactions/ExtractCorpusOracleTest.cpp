@@ -4,6 +4,8 @@
 // offered extraction, applied with a fresh name, compiles; refusals are
 // counted by reason; and the data flow of 200 sampled runs equals the one
 // PHP-Parser gives under the same rules (tools/oracles/extract_flow.php).
+// Selections by whole lines of 100 WordPress and 100 Laravel files compile
+// too.
 #include "refactoring/codeactions/CorpusLint.h"
 
 #include "../../CorpusFiles.h"
@@ -110,13 +112,62 @@ bool Overlaps(const TextReplacement& a, const TextReplacement& b) {
     return as < be && bs < ae;
 }
 
-FileResult Examine(const std::string& path, std::size_t fileIndex, std::size_t flowEvery) {
+/// What an editor selects by lines: each line from its first to its last
+/// character that is not blank, and each run of two or three lines that
+/// neither starts with what closes or continues nor ends with what opens.
+/// Such selections cut across branches, tags and the colon form.
+std::vector<syntax::Span> LineSelections(std::u16string_view code) {
+    struct Line {
+        int32_t Start, End;
+        std::u16string_view Text;
+    };
+    std::vector<Line> lines;
+    for (std::size_t at = 0; at <= code.size();) {
+        std::size_t end = code.find(u'\n', at);
+        const std::size_t next = end == std::u16string_view::npos ? code.size() + 1 : end + 1;
+        if (end == std::u16string_view::npos)
+            end = code.size();
+        std::size_t first = at, last = end;
+        while (first < last && (code[first] == u' ' || code[first] == u'\t'))
+            ++first;
+        while (last > first && (code[last - 1] == u' ' || code[last - 1] == u'\t' || code[last - 1] == u'\r'))
+            --last;
+        lines.push_back({static_cast<int32_t>(first), static_cast<int32_t>(last), code.substr(first, last - first)});
+        at = next;
+    }
+    auto starts = [](std::u16string_view text) {
+        return !text.empty() && std::u16string_view(u"})]*.,:?#").find(text[0]) == std::u16string_view::npos &&
+               !text.starts_with(u"//") && !text.starts_with(u"/*") && !text.starts_with(u"->");
+    };
+    auto ends = [](std::u16string_view text) {
+        return !text.empty() && std::u16string_view(u"{([,").find(text.back()) == std::u16string_view::npos;
+    };
+    std::vector<syntax::Span> selections;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].Text.empty())
+            selections.push_back(syntax::Span::FromBounds(lines[i].Start, lines[i].End));
+        if (!starts(lines[i].Text))
+            continue;
+        for (std::size_t k = i + 1; k < std::min(i + 3, lines.size()); ++k)
+            if (ends(lines[k].Text))
+                selections.push_back(syntax::Span::FromBounds(lines[i].Start, lines[k].End));
+    }
+    return selections;
+}
+
+enum class Selections { StatementRuns, WholeLines };
+
+FileResult Examine(const std::string& path, std::size_t fileIndex, std::size_t flowEvery,
+                   Selections kind = Selections::StatementRuns) {
     FileResult result;
     auto parsed = ParseCorpusFile(path);
     if (!parsed)
         return result;
     std::vector<syntax::Span> runs, returns;
-    CollectSelections(parsed->Root(), runs, returns);
+    if (kind == Selections::WholeLines)
+        returns = LineSelections(parsed->Code);
+    else
+        CollectSelections(parsed->Root(), runs, returns);
     auto tokens = std::make_unique<codesense::parser::TokensBuffer>(
         std::make_shared<text::snapshot::TextSnap>(nullptr, parsed->Code, 0), syntax::LanguageFeatures::PhpLevel85);
     std::vector<std::vector<TextReplacement>> offered;
@@ -172,8 +223,13 @@ FileResult Examine(const std::string& path, std::size_t fileIndex, std::size_t f
             done[i] = true;
             --remaining;
         }
+        // From the end back; at one position the text an edit replaces goes
+        // first, then the insertions, the earlier of which ends up first.
+        std::reverse(round.begin(), round.end());
         std::stable_sort(round.begin(), round.end(), [](const TextReplacement& a, const TextReplacement& b) {
-            return a.Span.Start() > b.Span.Start();
+            if (a.Span.Start() != b.Span.Start())
+                return a.Span.Start() > b.Span.Start();
+            return a.Span.Length() > 0 && b.Span.Length() == 0;
         });
         std::u16string code = parsed->Code;
         for (const TextReplacement& replacement : round)
@@ -182,6 +238,66 @@ FileResult Examine(const std::string& path, std::size_t fileIndex, std::size_t f
         result.Rounds.push_back(text::Utf16ToUtf8(code));
     }
     return result;
+}
+
+/// What the files' results add up to, their rounds compiled by PHP in `dir`.
+struct Totals {
+    std::map<std::string, int> Refusals;
+    int Functions = 0, Constants = 0, Linted = 0, Failed = 0;
+    std::vector<std::pair<std::string, std::string>> Flows;
+};
+
+Totals CompileRounds(const std::vector<std::string>& files, std::vector<FileResult>& results, const fs::path& dir,
+                     unsigned threads) {
+    Totals totals;
+    std::vector<std::string> written;
+    std::map<std::string, std::pair<std::string, std::size_t>> originOf;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (const auto& [reason, count] : results[i].Refusals)
+            totals.Refusals[reason] += count;
+        totals.Functions += results[i].Functions;
+        totals.Constants += results[i].Constants;
+        totals.Flows.insert(totals.Flows.end(), results[i].Flows.begin(), results[i].Flows.end());
+        if (results[i].Rounds.empty())
+            continue;
+        const std::string original = (dir / ("o" + std::to_string(i) + ".php")).string();
+        fs::copy_file(files[i], original);
+        written.push_back(original);
+        for (std::size_t r = 0; r < results[i].Rounds.size(); ++r) {
+            const std::string round = (dir / ("f" + std::to_string(i) + "_" + std::to_string(r) + ".php")).string();
+            std::ofstream(round) << results[i].Rounds[r];
+            written.push_back(round);
+            originOf[round] = {original, i};
+        }
+        results[i].Rounds.clear();
+    }
+    {
+        std::ofstream list(dir / "lint.list");
+        for (const std::string& file : written)
+            list << file << "\n";
+    }
+    const auto compiles = LintNative(dir / "lint.list", threads);
+    for (const auto& [round, origin] : originOf) {
+        auto found = compiles.find(origin.first);
+        if (found == compiles.end() || !found->second)
+            continue; // the file itself does not compile here
+        ++totals.Linted;
+        auto verdict = compiles.find(round);
+        if (verdict == compiles.end() || !verdict->second) {
+            ++totals.Failed;
+            if (totals.Failed <= 5)
+                ADD_FAILURE() << "does not compile: " << round << " (extractions in " << files[origin.second] << ")";
+        }
+    }
+    return totals;
+}
+
+void Print(const Totals& totals) {
+    std::cout << "[ extract ] " << totals.Functions << " functions, " << totals.Constants << " constants offered; "
+              << totals.Linted << " rounds compiled";
+    for (const auto& [reason, count] : totals.Refusals)
+        std::cout << "; refused " << reason << ": " << count;
+    std::cout << "\n";
 }
 
 TEST(ExtractCorpusOracleTest, OfferedExtractionsCompileAndFlowsMatchPhpParser) {
@@ -196,56 +312,11 @@ TEST(ExtractCorpusOracleTest, OfferedExtractionsCompileAndFlowsMatchPhpParser) {
 
     const fs::path dir = fs::temp_directory_path() / ("qv-extract-corpus-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::map<std::string, int> refusals;
-    int functions = 0, constants = 0;
-    std::vector<std::pair<std::string, std::string>> flows;
-    std::vector<std::string> written;
-    std::map<std::string, std::string> originOf;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        for (const auto& [reason, count] : results[i].Refusals)
-            refusals[reason] += count;
-        functions += results[i].Functions;
-        constants += results[i].Constants;
-        flows.insert(flows.end(), results[i].Flows.begin(), results[i].Flows.end());
-        if (results[i].Rounds.empty())
-            continue;
-        const std::string original = (dir / ("o" + std::to_string(i) + ".php")).string();
-        fs::copy_file(files[i], original);
-        written.push_back(original);
-        for (std::size_t r = 0; r < results[i].Rounds.size(); ++r) {
-            const std::string round = (dir / ("f" + std::to_string(i) + "_" + std::to_string(r) + ".php")).string();
-            std::ofstream(round) << results[i].Rounds[r];
-            written.push_back(round);
-            originOf[round] = original;
-        }
-        results[i].Rounds.clear();
-    }
-    {
-        std::ofstream list(dir / "lint.list");
-        for (const std::string& file : written)
-            list << file << "\n";
-    }
-    const auto compiles = LintNative(dir / "lint.list", threads);
-    int linted = 0, failed = 0;
-    for (const auto& [round, original] : originOf) {
-        auto found = compiles.find(original);
-        if (found == compiles.end() || !found->second)
-            continue; // the file itself does not compile here
-        ++linted;
-        auto verdict = compiles.find(round);
-        if (verdict == compiles.end() || !verdict->second) {
-            ++failed;
-            if (failed <= 5)
-                ADD_FAILURE() << "does not compile: " << round;
-        }
-    }
-    std::cout << "[ extract ] " << functions << " functions, " << constants << " constants offered; " << linted
-              << " rounds compiled";
-    for (const auto& [reason, count] : refusals)
-        std::cout << "; refused " << reason << ": " << count;
-    std::cout << "\n";
-    EXPECT_EQ(failed, 0);
-    EXPECT_GT(linted, 100);
+    const Totals totals = CompileRounds(files, results, dir, threads);
+    const auto& flows = totals.Flows;
+    Print(totals);
+    EXPECT_EQ(totals.Failed, 0);
+    EXPECT_GT(totals.Linted, 100);
 
     // The sampled flows against PHP-Parser.
     {
@@ -273,6 +344,38 @@ TEST(ExtractCorpusOracleTest, OfferedExtractionsCompileAndFlowsMatchPhpParser) {
             ADD_FAILURE() << flows[i].first << "\n  ours:       " << flows[i].second << "\n  PHP-Parser: " << reference;
     }
     std::cout << "[ extract ] " << equal << " of " << flows.size() << " sampled flows equal PHP-Parser's\n";
+}
+
+// Selections by whole lines of blog templates and framework classes, as an
+// editor makes them: they cut across `else`, the colon form and the PHP
+// tags, where the extraction must refuse or keep the file valid.
+TEST(ExtractCorpusOracleTest, ExtractionsOfWholeLinesCompile) {
+    if (!fs::exists("/usr/share/wordpress") || !fs::exists("/usr/share/php/Illuminate"))
+        QV_ORACLE_UNAVAILABLE("the WordPress or Laravel corpus is not installed");
+    std::vector<std::string> wordpress, illuminate, files;
+    for (const std::string& path : ::quorvale::testing::CorpusFiles(::quorvale::testing::CorpusPaths::Canonical)) {
+        if (path.starts_with("/usr/share/wordpress/"))
+            wordpress.push_back(path);
+        else if (path.starts_with("/usr/share/php/Illuminate/"))
+            illuminate.push_back(path);
+    }
+    for (const auto* corpus : {&wordpress, &illuminate})
+        for (std::size_t i = 0; i < 100 && !corpus->empty(); ++i)
+            files.push_back((*corpus)[i * corpus->size() / 100]);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    ASSERT_GT(files.size(), 150u);
+    std::vector<FileResult> results(files.size());
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
+    ForEachInParallel(files.size(), threads,
+                      [&](std::size_t i) { results[i] = Examine(files[i], i, 1, Selections::WholeLines); });
+    const fs::path dir = fs::temp_directory_path() / ("qv-extract-lines-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Totals totals = CompileRounds(files, results, dir, threads);
+    fs::remove_all(dir);
+    Print(totals);
+    EXPECT_EQ(totals.Failed, 0);
+    EXPECT_GT(totals.Linted, 100);
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 
 #include "refactoring/codeactions/extract/ExtractFlowAnalysis.h"
 #include "text/Exceptions.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace quorvale::php::refactoring::codeactions::testing {
 namespace {
@@ -110,6 +114,23 @@ TEST(ExtractFlowTest, SetsKeepInsertionOrder) {
     EXPECT_FALSE(set.Contains(u"a"));
     EXPECT_TRUE(set.Add(u"a"));
     EXPECT_EQ(set.Names().back(), u"a");
+    // Emptied and filled again past the size of its first index.
+    set.Clear();
+    EXPECT_TRUE(set.Empty());
+    EXPECT_FALSE(set.Contains(u"z"));
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back(u"name" + std::u16string(static_cast<std::size_t>(i % 7), u'x') + char16_t(u'a' + i % 26));
+    for (const std::u16string& name : names)
+        set.Add(name);
+    for (const std::u16string& name : names)
+        EXPECT_TRUE(set.Contains(name)) << text::Utf16ToUtf8(name);
+    EXPECT_FALSE(set.Contains(u"z"));
+    set.RemoveUnless([&](std::u16string_view name) { return name != names[3]; });
+    EXPECT_FALSE(set.Contains(names[3]));
+    EXPECT_TRUE(set.Contains(names[39]));
+    ASSERT_EQ(set.Size(), 39u);
+    EXPECT_EQ(set.Names()[3], names[4]);
 }
 
 TEST(ExtractFlowTest, WithoutRoutineNothingIsAnOutput) {

@@ -10,6 +10,7 @@
 #include "syntax/comparison/SemanticComparer.h"
 #include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 
 namespace quorvale::php::refactoring::codeactions::extract {
 
@@ -80,8 +81,36 @@ ExtractFunctionCodeAction::ExtractFunctionCodeAction(LangElement* container, std
 Span ExtractFunctionCodeAction::ElementsSpan() const {
     if (elements_.empty())
         return Span::Invalid();
-    return Span::FromBounds(syntax::SyntaxFacts::EntireSpan(elements_.front()).Start(),
-                            syntax::SyntaxFacts::EntireSpan(elements_.back()).End());
+    return Span::FromBounds(Extent(elements_.front()).Start(), Extent(elements_.back()).End());
+}
+
+Span ExtractFunctionCodeAction::Extent(const LangElement* element) {
+    const Span span = syntax::SyntaxFacts::EntireSpan(element);
+    const auto* statement = NodeCast<IfStmt>(element);
+    if (!statement || !span.IsValid())
+        return span;
+    ConditionalStmt* last = statement->Conditions();
+    while (last && last->Next())
+        last = last->Next();
+    const auto* block = last ? NodeCast<ColonBlockStmt>(last->Statement()) : nullptr;
+    if (!block || block->ClosingToken() != syntax::Tokens::T_ENDIF || !block->Span().IsValid())
+        return span;
+    const DocumentText document(nullptr, element);
+    const std::u16string_view text = document.Text();
+    constexpr std::u16string_view keyword = u"endif";
+    auto at = static_cast<std::size_t>(std::max(span.End(), block->Span().End()));
+    if (at + keyword.size() > text.size() ||
+        !::quorvale::text::EqualsIgnoreAsciiCase(text.substr(at, keyword.size()), keyword))
+        return span;
+    at += keyword.size();
+    std::size_t end = at;
+    while (end < text.size() && (text[end] == u' ' || text[end] == u'\t' || text[end] == u'\r' || text[end] == u'\n'))
+        ++end;
+    if (end < text.size() && text[end] == u';')
+        at = end + 1;
+    else if (text.substr(end, 2) == u"?>")
+        at = end + 2;
+    return Span::FromBounds(span.Start(), static_cast<int32_t>(at));
 }
 
 LangElement* ExtractFunctionCodeAction::BodyOwner(LangElement* element) {
@@ -99,6 +128,16 @@ LangElement* ExtractFunctionCodeAction::NamedOwner(LangElement* element) {
         if (NodeCast<FunctionDecl>(at) || NodeCast<MethodDecl>(at))
             return at;
     return nullptr;
+}
+
+int32_t ExtractFunctionCodeAction::InsertionPoint() const {
+    if (elements_.empty())
+        return -1;
+    if (LangElement* namedOwner = NamedOwner(container_))
+        return syntax::SyntaxFacts::EntireSpan(namedOwner).Start();
+    if (LangElement* outermost = OutermostStatement(elements_.front()))
+        return syntax::SyntaxFacts::EntireSpan(outermost).Start();
+    return -1;
 }
 
 void ExtractFunctionCodeAction::Apply(codesense::parser::TokensBuffer* tokens, const ReplacementSink& sink) {
@@ -152,12 +191,7 @@ void ExtractFunctionCodeAction::Apply(codesense::parser::TokensBuffer* tokens, c
         head = (isStatic ? u"private static " : u"private ") + head;
 
     const Span elementsSpan = ElementsSpan();
-    int32_t insertion = -1;
-    if (namedOwner) {
-        insertion = syntax::SyntaxFacts::EntireSpan(namedOwner).Start();
-    } else if (LangElement* outermost = OutermostStatement(elements_.front())) {
-        insertion = syntax::SyntaxFacts::EntireSpan(outermost).Start();
-    }
+    const int32_t insertion = InsertionPoint();
     if (insertion < 0)
         throw ArgumentOutOfRangeException("start");
     const std::u16string indent = tokens ? CodeActionsHelper::IndentStringAt(tokens, insertion)

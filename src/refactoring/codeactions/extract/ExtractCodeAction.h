@@ -54,8 +54,16 @@ public:
                               ExtractFlowAnalysis::ByRefTest byRef = nullptr);
 
     syntax::Span AppliableSpan() const override { return ElementsSpan(); }
-    /// From the start of the first element's entire span to the end of the last one's.
+    /// From the start of the first element's extent to the end of the last one's.
     syntax::Span ElementsSpan() const;
+    /// The element's entire span, and for an `if` of the colon form also the
+    /// `endif` that closes it and what ends that (`;` or `?>`), which the
+    /// statement's own span leaves out.
+    static syntax::Span Extent(const syntax::ast::LangElement* element);
+    /// Where the new function goes: at the named owner (its doc comment and
+    /// attributes included), else at the statement of the file or namespace
+    /// that holds the elements; -1 when there is none.
+    int32_t InsertionPoint() const;
     const std::vector<syntax::ast::LangElement*>& Elements() const noexcept { return elements_; }
     syntax::ast::LangElement* Container() const noexcept { return container_; }
     const ExtractFlowAnalysis::ByRefTest& ByRef() const noexcept { return byRef_; }

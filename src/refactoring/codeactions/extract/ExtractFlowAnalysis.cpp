@@ -19,26 +19,61 @@ using controlflow::Block;
 
 // Names.
 
+std::size_t OrderedNameSet::Find(std::u16string_view name) const noexcept {
+    if (slots_.empty())
+        return None;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::u16string_view>()(name) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots_[at];
+        if (slot == 0)
+            return None;
+        if (names_[slot - 1] == name)
+            return slot - 1;
+    }
+}
+
+void OrderedNameSet::Index(std::size_t position) noexcept {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = std::hash<std::u16string_view>()(names_[position]) & mask;
+    while (slots_[at] != 0)
+        at = (at + 1) & mask;
+    slots_[at] = static_cast<uint32_t>(position + 1);
+}
+
+void OrderedNameSet::Reindex(std::size_t slots) {
+    slots_.assign(slots, 0);
+    for (std::size_t i = 0; i < size_; ++i)
+        Index(i);
+}
+
 bool OrderedNameSet::Add(std::u16string_view name) {
-    if (index_.find(name) != index_.end())
+    if (Find(name) != None)
         return false;
-    names_.push_back(*index_.emplace(name).first);
+    if ((size_ + 1) * 2 > slots_.size())
+        Reindex(std::max<std::size_t>(16, slots_.size() * 2));
+    if (size_ == names_.size())
+        names_.emplace_back(name);
+    else
+        names_[size_].assign(name);
+    Index(size_++);
     return true;
 }
 
 void OrderedNameSet::RemoveUnless(const std::function<bool(std::u16string_view)>& keep) {
-    std::vector<std::u16string> kept;
-    for (std::u16string& name : names_)
-        if (keep(name))
-            kept.push_back(std::move(name));
-        else
-            index_.erase(name);
-    names_ = std::move(kept);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < size_; ++i)
+        if (keep(names_[i])) {
+            if (i != kept)
+                names_[kept].swap(names_[i]);
+            ++kept;
+        }
+    size_ = kept;
+    Reindex(slots_.size());
 }
 
 void OrderedNameSet::Clear() noexcept {
-    names_.clear();
-    index_.clear();
+    size_ = 0;
+    std::fill(slots_.begin(), slots_.end(), 0);
 }
 
 void ExtractFlowAnalysis::NameLevels::Push() {
@@ -61,6 +96,19 @@ bool ExtractFlowAnalysis::NameLevels::LevelContains(std::size_t level, std::u16s
 
 namespace {
 
+/// Of the analysis's private scratch type, which only its members can name.
+template <class TScratch>
+syntax::ObjectPool<TScratch>& ScratchPool() {
+    static syntax::ImmortalPool<TScratch> pool([] { return std::make_unique<TScratch>(); },
+                                               syntax::PoolSizeForProcessors(),
+                                               [](TScratch& scratch) {
+                                                   scratch.Regions.Depth = 0;
+                                                   scratch.ArrowScopes.Depth = 0;
+                                                   scratch.Searched.clear();
+                                               });
+    return pool.Get();
+}
+
 syntax::ObjectPool<OrderedNameSet>& SetPool() {
     static syntax::ImmortalPool<OrderedNameSet> pool([] { return std::make_unique<OrderedNameSet>(); },
                                                      syntax::PoolSizeForProcessors(),
@@ -69,6 +117,14 @@ syntax::ObjectPool<OrderedNameSet>& SetPool() {
 }
 
 } // namespace
+
+std::unique_ptr<ExtractFlowAnalysis::Scratch> ExtractFlowAnalysis::TakeScratch() {
+    return ScratchPool<Scratch>().Allocate();
+}
+
+void ExtractFlowAnalysis::GiveBack(std::unique_ptr<Scratch> scratch) {
+    ScratchPool<Scratch>().Free(std::move(scratch));
+}
 
 // The second walk: the whole routine, recording only what runs after the
 // moved code. A path is before the moved code until it walks an element of
@@ -108,8 +164,9 @@ public:
     void VisitCFGBlockInternal(Block& block) override {
         const int32_t saved = state_;
         if (state_ == Inside_) {
-            searched_.clear();
-            LangElement* first = block.GetFirstElement(searched_);
+            std::vector<const controlflow::Edge*>& searched = scratch_->Searched;
+            searched.clear();
+            LangElement* first = block.GetFirstElement(searched);
             if (!first || (first->Span().IsValid() && !Inside(first->Span())))
                 state_ = After;
         }
@@ -140,14 +197,13 @@ private:
 
     syntax::Span range_;
     const OrderedNameSet& movedInputs_;
-    // Reused by every block's search for its first element.
-    std::vector<const controlflow::Edge*> searched_;
     int32_t state_ = Before;
     bool inRange_ = false;
 };
 
 ExtractFlowAnalysis::ExtractFlowAnalysis(ByRefTest byRef)
     : inputs_(SetPool().Allocate()), outputs_(SetPool().Allocate()), locals_(SetPool().Allocate()),
+      scratch_(TakeScratch()), regions_(scratch_->Regions), arrowScopes_(scratch_->ArrowScopes),
       byRef_(std::move(byRef)) {
     regions_.Push();
 }
@@ -158,6 +214,7 @@ bool ExtractFlowAnalysis::MayLeaveUnwritten(std::u16string_view output) const {
 
 ExtractFlowAnalysis::~ExtractFlowAnalysis() {
     Dispose();
+    GiveBack(std::move(scratch_));
 }
 
 void ExtractFlowAnalysis::Dispose() {
@@ -257,7 +314,7 @@ void ExtractFlowAnalysis::Write(std::u16string_view name) {
         return;
     }
     outputs_->Add(name);
-    if (!regions_.LevelContains(regions_.Depth - 1, name))
+    if (firstWalk_ && !regions_.LevelContains(regions_.Depth - 1, name))
         regions_.Top().push_back(name);
 }
 

@@ -7,13 +7,13 @@
 #include "types/cfg/FlagsTag.h"
 #include "types/cfg/GraphVisitor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace quorvale::php::syntax::ast {
@@ -27,29 +27,35 @@ class ArrayEx;
 namespace quorvale::php::refactoring::codeactions::extract {
 
 /// Variable names (without "$") in the order they were first added, with a
-/// hash index; the parameter list follows that order.
+/// hash index; the parameter list follows that order. Emptied, a set keeps
+/// its memory: a pooled set that once held as many names of that length
+/// adds names without allocating.
 class OrderedNameSet {
 public:
     /// Whether the name was new.
     bool Add(std::u16string_view name);
-    bool Contains(std::u16string_view name) const { return index_.find(name) != index_.end(); }
-    const std::vector<std::u16string>& Names() const noexcept { return names_; }
-    std::size_t Size() const noexcept { return names_.size(); }
-    bool Empty() const noexcept { return names_.empty(); }
+    bool Contains(std::u16string_view name) const noexcept { return Find(name) != None; }
+    std::span<const std::u16string> Names() const noexcept { return {names_.data(), size_}; }
+    std::size_t Size() const noexcept { return size_; }
+    bool Empty() const noexcept { return size_ == 0; }
     /// Keeps, in order, the names `keep` answers yes for.
     void RemoveUnless(const std::function<bool(std::u16string_view)>& keep);
     void Clear() noexcept;
 
 private:
-    // Looked up by view: a lookup makes no string.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view name) const noexcept {
-            return std::hash<std::u16string_view>()(name);
-        }
-    };
+    static constexpr std::size_t None = SIZE_MAX;
+    std::size_t Find(std::u16string_view name) const noexcept;
+    /// Enters the name at `position` into the index, which has room.
+    void Index(std::size_t position) noexcept;
+    void Reindex(std::size_t slots);
+
+    /// The first `size_` strings are the names; the ones after them are
+    /// kept for their memory.
     std::vector<std::u16string> names_;
-    std::unordered_set<std::u16string, NameHash, std::equal_to<>> index_;
+    std::size_t size_ = 0;
+    /// Open addressing over a power of two, at most half full: a name's
+    /// position plus one, 0 for a free slot.
+    std::vector<uint32_t> slots_;
 };
 
 class ExtractFlowAnalysis : public controlflow::GraphVisitor {
@@ -163,14 +169,25 @@ private:
         bool Contains(std::u16string_view name) const;
         bool LevelContains(std::size_t level, std::u16string_view name) const;
     };
+    /// The levels and the list a walk searches blocks with, taken from a pool
+    /// with the memory earlier walks gave them.
+    struct Scratch {
+        NameLevels Regions, ArrowScopes;
+        std::vector<const controlflow::Edge*> Searched;
+    };
+    static std::unique_ptr<Scratch> TakeScratch();
+    static void GiveBack(std::unique_ptr<Scratch> scratch);
+
     std::unique_ptr<OrderedNameSet> inputs_, outputs_, locals_;
+    std::unique_ptr<Scratch> scratch_;
     /// What the moved code writes, per region that runs as a whole; the
     /// first is the moved code's own, written on every path through it.
-    NameLevels regions_;
+    /// Only the first walk keeps them.
+    NameLevels& regions_;
     bool firstWalk_ = false;
     /// The names local to the arrow functions being walked, innermost last:
     /// their parameters and what their bodies assign.
-    NameLevels arrowScopes_;
+    NameLevels& arrowScopes_;
     ByRefTest byRef_;
     bool returnFlag_ = false;
     bool yieldFlag_ = false;

@@ -13,6 +13,7 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRef.h"
 #include "syntax/query/QueryExtensions.h"
+#include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "types/SemanticUtils.h"
 #include "types/cfg/ControlFlowGraph.h"
@@ -55,10 +56,13 @@ bool IsBreakOrContinue(const LangElement* element) {
     return jump && jump->Type() != JumpStmt::Types::Return;
 }
 
+/// Also what PHP allows only outside functions: `const` statements and
+/// `__halt_compiler()`.
 bool IsDeclaration(const LangElement* element) {
     return NodeCast<FunctionDecl>(element) || NodeCast<MethodDecl>(element) || NodeCast<PropertyHookDecl>(element) ||
            NodeCast<DeclareStmt>(element) || NodeCast<UseStatement>(element) || NodeCast<NamespaceDecl>(element) ||
-           dynamic_cast<const TypeMemberDecl*>(element) || NodeCast<NamedTypeDecl>(element);
+           dynamic_cast<const TypeMemberDecl*>(element) || NodeCast<NamedTypeDecl>(element) ||
+           NodeCast<GlobalConstDeclList>(element) || NodeCast<HaltCompiler>(element);
 }
 
 /// Functions that read or change the calling routine's own variables or arguments.
@@ -69,6 +73,39 @@ bool SeesRoutineScope(std::u16string_view name) {
         if (::quorvale::text::EqualsIgnoreAsciiCase(name, known))
             return true;
     return false;
+}
+
+bool IsInlineHtml(const LangElement* element) {
+    return NodeCast<EchoStmt::HtmlCode>(element) != nullptr;
+}
+
+bool InStatementList(const LangElement* element) {
+    const LangElement* parent = element->ContainingElement();
+    return !parent || dynamic_cast<const BlockStmt*>(parent) || NodeCast<GlobalCode>(parent) ||
+           dynamic_cast<const SwitchItem*>(parent);
+}
+
+/// Whether the statements' text begins and ends in PHP code, as a function
+/// body must: not with inline HTML, an opening tag (`<?=` of a short echo)
+/// or a closing tag that ends the last statement.
+bool InPhpCode(const std::vector<LangElement*>& elements) {
+    if (IsInlineHtml(elements.front()) || IsInlineHtml(elements.back()))
+        return false;
+    const DocumentText document(nullptr, elements.front());
+    const Span span = Span::FromBounds(ExtractFunctionCodeAction::Extent(elements.front()).Start(),
+                                       ExtractFunctionCodeAction::Extent(elements.back()).End());
+    std::u16string_view text = document.Of(span);
+    while (!text.empty() &&
+           (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r' || text.back() == u'\n'))
+        text.remove_suffix(1);
+    return !text.starts_with(u"<?") && !text.ends_with(u"?>");
+}
+
+/// Whether a declaration written at `position` would be HTML: the statement
+/// there opens the PHP code itself (`<?= ... ?>`).
+bool OutsidePhpCode(const LangElement* element, int32_t position) {
+    const DocumentText document(nullptr, element);
+    return position >= 0 && document.Text().substr(static_cast<std::size_t>(position)).starts_with(u"<?");
 }
 
 struct Scan {
@@ -192,7 +229,8 @@ bool InFixedContext(Expression* expression) {
     LangElement* parent = expression->ContainingElement();
     if (!parent)
         return false;
-    if (IsBreakOrContinue(parent))
+    // A `break`/`continue` level, or the text outside the PHP tags.
+    if (IsBreakOrContinue(parent) || IsInlineHtml(parent))
         return true;
     // Places that are written or taken by reference.
     for (LangElement* at = expression; at; at = at->ContainingElement()) {
@@ -397,6 +435,12 @@ bool ExtractResolver::IsExtractAvailable(LangElement* container, std::vector<Lan
         *refusal = ExtractRefusal::None;
     if (elements.empty())
         return refuse(ExtractRefusal::NotExtractable);
+    // Inline HTML that a run only touches stays where it is: the new body
+    // would begin or end outside PHP code.
+    while (elements.size() > 1 && IsInlineHtml(elements.front()))
+        elements.erase(elements.begin());
+    while (elements.size() > 1 && IsInlineHtml(elements.back()))
+        elements.pop_back();
     if (elements.size() == 1) {
         if (Expression* narrowed = SuggestNarrowExpression(elements[0]))
             elements = {narrowed};
@@ -413,6 +457,14 @@ bool ExtractResolver::IsExtractAvailable(LangElement* container, std::vector<Lan
         }
         if (allEmpty)
             return refuse(ExtractRefusal::NotExtractable);
+        // The branches of one `if` are no run: only statements of one list
+        // follow each other.
+        if (elements.size() > 1)
+            for (LangElement* element : elements)
+                if (!InStatementList(element))
+                    return refuse(ExtractRefusal::NotExtractable);
+        if (!InPhpCode(elements))
+            return refuse(ExtractRefusal::NotExtractable);
     }
     for (LangElement* element : elements)
         if (dynamic_cast<TypeRef*>(element) || NodeCast<CaseItem>(element) || NodeCast<DefaultItem>(element) ||
@@ -428,6 +480,14 @@ bool ExtractResolver::IsExtractAvailable(LangElement* container, std::vector<Lan
             if (!allowed || IsTraitBelow82(expression, project) || InFixedContext(expression) ||
                 IsBreakOrContinue(expression->ContainingElement()))
                 return refuse(ExtractRefusal::Context);
+            ExtractConstantCodeAction::Placement placement;
+            try {
+                placement = ExtractConstantCodeAction::ResolveConstantPlacement(expression);
+            } catch (const InvalidOperationException&) {
+                return refuse(ExtractRefusal::NotExtractable);
+            }
+            if (!placement.IsClassConstant && OutsidePhpCode(expression, placement.InsertionPoint))
+                return refuse(ExtractRefusal::NotExtractable);
             action = std::make_shared<ExtractConstantCodeAction>(expression);
             return true;
         }
@@ -440,7 +500,10 @@ bool ExtractResolver::IsExtractAvailable(LangElement* container, std::vector<Lan
         return refuse(ExtractRefusal::PartialReturn);
     if (scan.UsesThis && !NodeCast<MethodDecl>(ExtractFunctionCodeAction::NamedOwner(container)))
         return refuse(ExtractRefusal::ThisOutsideMethod);
-    action = std::make_shared<ExtractFunctionCodeAction>(container, std::move(elements), ByRefTestOf(project));
+    auto function = std::make_shared<ExtractFunctionCodeAction>(container, std::move(elements), ByRefTestOf(project));
+    if (OutsidePhpCode(container, function->InsertionPoint()))
+        return refuse(ExtractRefusal::NotExtractable);
+    action = std::move(function);
     return true;
 }
 

@@ -27,7 +27,9 @@ namespace quorvale::php::refactoring::codeactions::extract {
 /// Why a selection of code is not offered for extraction into a function.
 enum class ExtractRefusal {
     None,
-    /// Nothing extractable: a declaration, a clause, an empty statement...
+    /// Nothing extractable: a declaration, a clause, an empty statement, the
+    /// branches of one `if`, code that would begin, end or be declared
+    /// outside the PHP tags...
     NotExtractable,
     /// A `break` or `continue` that leaves the selection, a `goto` or a label.
     Jump,
