@@ -272,7 +272,7 @@ std::optional<std::u16string> NodeReferenceExtensions::GenerateRename(const Node
     if (!reference.Element())
         throw ArgumentNullException("Element");
     if (Trim(newName).empty() || newName.find_first_of(u" \\-") != std::u16string_view::npos)
-        throw ArgumentException("newname");
+        throw ArgumentException("newname", "newname");
     const std::u16string_view name = Trim(newName);
     switch (static_cast<int32_t>(kind) & RenameKindMask) {
     case 1:

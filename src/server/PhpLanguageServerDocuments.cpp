@@ -206,6 +206,11 @@ void PhpLanguageServer::ProcessDocumentClose(const std::shared_ptr<TextDocument>
         // are cleared with it.
         project.RemoveFile(path);
     } else {
+        // Until the disk's text is read, the file's node is the document's
+        // last parse: edits no request has parsed yet (an editor closing what
+        // a rename has just changed) are parsed first, or searches would meet
+        // an older text and place their edits by its spans.
+        php.ParseDirty(u"textDocument/didClose");
         // The editor's text may differ from the disk's: the file is read
         // again, and its node and diagnostics follow the disk.
         ProcessDocumentChange(project, path, true);

@@ -78,6 +78,14 @@ bool ReferencesHandlers::TryGetElementRequest(PhpLanguageServer& server, std::u1
     return true;
 }
 
+void ReferencesHandlers::ParseEditedDocuments(PhpLanguageServer& server, std::u16string_view reason) {
+    server.OpenedDocuments().ForEachDocument(
+        [reason](const std::shared_ptr<lsp::textdocument::TextDocument>& document) {
+            if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
+                php->ParseDirty(reason);
+        });
+}
+
 NodeUtils::ReferenceSearch ReferencesHandlers::SearchOf(PhpLanguageServer& server,
                                                         const nodes::project::IProject& project) {
     NodeUtils::ReferenceSearch search;
@@ -114,6 +122,7 @@ std::vector<Location> ReferencesHandlers::HandleFindReferences(PhpLanguageServer
                                                                std::stop_token token) {
     NodeUtils::ElementRequest request;
     std::shared_ptr<PhpSourceUnit> unit;
+    ParseEditedDocuments(server, u"textDocument/references");
     if (!TryGetElementRequest(server, params.TextDocument.Uri.value_or(u""), params.Position,
                               u"textDocument/references", request, unit))
         return {};
@@ -142,7 +151,10 @@ ReferencesHandlers::HandleFindImplementation(PhpLanguageServer& server,
     NodeUtils::ElementRequest request;
     std::shared_ptr<PhpSourceUnit> unit;
     std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.TextDocument.Uri.value_or(u""));
-    if (!document || !document->TokensBuffer() ||
+    if (!document)
+        return std::nullopt;
+    ParseEditedDocuments(server, u"textDocument/implementation");
+    if (!document->TokensBuffer() ||
         !TryGetElementRequest(server, params.TextDocument.Uri.value_or(u""), params.Position,
                               u"textDocument/implementation", request, unit))
         return std::nullopt;
@@ -169,6 +181,9 @@ ReferencesHandlers::ProcessHighlight(PhpLanguageServer& server, const lsp::proto
     std::shared_ptr<PhpSourceUnit> unit;
     std::shared_ptr<const NodeUtils::ElementInfo> element;
     std::vector<NodeUtils::NodeReference> references;
+    // The file's own search still reads the other documents' declarations:
+    // the classes its members are reached through.
+    ParseEditedDocuments(server, u"textDocument/documentHighlight");
     if (TryGetElementRequest(server, params.TextDocument.Uri.value_or(u""), params.Position,
                              u"textDocument/documentHighlight", request, unit)) {
         std::shared_ptr<PhpTextDocument> document = unit->Document();

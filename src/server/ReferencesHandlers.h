@@ -46,6 +46,12 @@ public:
     /// workspace for scope 4, "search.exclude", and as many pieces as the
     /// pool has threads (one with a parallelism of 1).
     static NodeUtils::ReferenceSearch SearchOf(PhpLanguageServer& server, const nodes::project::IProject& project);
+    /// Parses the edits of every open document that no parse has taken yet
+    /// ("reason"). Edits are parsed lazily: one the editor has just made in
+    /// another document (the previous rename, say) may not have reached the
+    /// project's trees and tables, and a search over them would describe the
+    /// old text. A document without pending edits costs one look.
+    static void ParseEditedDocuments(PhpLanguageServer& server, std::u16string_view reason);
 
     /// A constructor's `new` expressions in every file of its project, each
     /// at its keyword: an exact reference of the constructor.

@@ -5,6 +5,7 @@
 #include "nodes/GlobalCodeNode.h"
 #include "nodes/projection/TextMapping.h"
 #include "protocol/RpcContext.h"
+#include "refactoring/NodeReferenceExtensions.h"
 #include "server/PhpLanguageServer.h"
 #include "server/ReferencesHandlers.h"
 #include "server/WorkspaceProject.h"
@@ -17,6 +18,7 @@
 #include "support/ClientUri.h"
 #include "support/OperationCanceledException.h"
 #include "syntax/ast/Expressions.h"
+#include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 
@@ -72,15 +74,11 @@ bool IsMagicConstant(const NodeUtils::ElementInfo& element) {
     return false;
 }
 
-// Edits of open documents are parsed lazily: an edit the editor has just
-// applied elsewhere (the previous rename, say) may not have reached its
-// file's tree, and a search over those trees would miss the names it wrote,
-// leaving the program half renamed.
-void ParseEditedDocuments(PhpLanguageServer& server) {
-    server.OpenedDocuments().ForEachDocument([](const std::shared_ptr<lsp::textdocument::TextDocument>& document) {
-        if (auto* php = dynamic_cast<PhpTextDocument*>(document.get()))
-            php->ParseDirty(u"textDocument/rename");
-    });
+// PHP calls "__construct" and its kin by their names: the rename refuses
+// them, so they are not offered.
+bool IsMagicMethod(const NodeUtils::ElementInfo& element) {
+    return (static_cast<int32_t>(element.NodeKind()) & 0x7FF & ~0x40) == static_cast<int32_t>(Kind::Method) &&
+           element.ElementName() && refactoring::NodeReferenceExtensions::IsMagicMethodName(*element.ElementName());
 }
 
 } // namespace
@@ -133,7 +131,10 @@ RenameHandlers::ProcessPrepareRename(PhpLanguageServer& server, const lsp::proto
     // A name without a span of its own (self or static in a doc type) would
     // map to the file's first characters, and the editor would offer to
     // rename those.
-    if (!element->ElementSpan().IsValid() || IsMagicConstant(*element))
+    if (!element->ElementSpan().IsValid() || IsMagicConstant(*element) || IsMagicMethod(*element))
+        return std::nullopt;
+    // What the rename would refuse is not offered either.
+    if (RefactoringUtils::IsBuiltInElement(*element, server.RootProject().Tables()))
         return std::nullopt;
     return ProtocolSpanUtils::ToProtocol(
         lsp::projection::TextMapping(*unit.Projection).MapToSourceRange(element->ElementSpan(), true));
@@ -151,7 +152,7 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
     const std::u16string uri = params.TextDocument.Uri.value_or(u"");
     if (!InWorkspace(server, uri))
         throw Failure(text::Utf16ToUtf8(lsp::utils::Resources::GetString(u"RefactoringNonUserCodeRename")));
-    ParseEditedDocuments(server);
+    ReferencesHandlers::ParseEditedDocuments(server, u"textDocument/rename");
     RefactoringUtils::RenameRequest request;
     request.Element = CaretOf(server, params, u"textDocument/rename");
     request.Search = ReferencesHandlers::SearchOf(server, server.RootProject());
@@ -172,6 +173,10 @@ std::optional<lsp::protocol::WorkspaceEdit> RenameHandlers::ProcessRename(PhpLan
         throw;
     } catch (const lsp::helpers::ErrorResponseException&) {
         throw;
+    } catch (const ArgumentException& failure) {
+        // The editor shows the refusal's own text; the parameter it names is
+        // the engine's business.
+        throw Failure(failure.Message().empty() ? failure.what() : failure.Message());
     } catch (const std::exception& failure) {
         throw Failure(failure.what());
     }

@@ -5,6 +5,7 @@
 #include "nodes/SemanticSourceUnit.h"
 #include "nodes/projection/TextMapping.h"
 #include "refactoring/NodeReferenceExtensions.h"
+#include "refactoring/RefactoringTypeProvider.h"
 #include "services/PathUtils2.h"
 #include "services/ProtocolSpanUtils.h"
 #include "services/Resources.h"
@@ -18,6 +19,14 @@
 #include "text/Exceptions.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
+#include "types/ClassRefGraph.h"
+#include "types/ClassRefNode.h"
+#include "types/MergedClass.h"
+#include "types/MergedConstant.h"
+#include "types/MergedFunction.h"
+#include "types/nodes/NodeInterfaces.h"
+#include "types/nodes/ProjectInterfaces.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <algorithm>
 
@@ -94,6 +103,57 @@ const php::nodes::GlobalCodeNode* FileOf(const php::codesense::parser::INodeInfo
     return static_cast<const php::nodes::GlobalCodeNode*>(target.File());
 }
 
+// A declaration of parsed code: the built-in library's have no syntax element.
+bool IsParsed(const php::nodes::INode* node) {
+    const php::nodes::INodeWithElement* withElement = node ? node->AsNodeWithElement() : nullptr;
+    return withElement && withElement->Element();
+}
+
+// Found, and no part of it (a name declared both by PHP and by the project
+// is one merged entry) comes from parsed code.
+template <class Merged, class Part, class AsNode>
+bool OnlyOutsideSources(const std::shared_ptr<const Part>& declaration, AsNode asNode) {
+    if (!declaration)
+        return false;
+    for (const std::shared_ptr<const Part>& part : Merged::Split(declaration))
+        if (part && IsParsed(asNode(*part)))
+            return false;
+    return true;
+}
+
+bool IsBuiltInFunction(const std::shared_ptr<const php::nodes::tables::ITableFunction>& function) {
+    return OnlyOutsideSources<php::controlflow::analysis::tables::MergedFunction>(
+        function, [](const php::nodes::tables::ITableFunction& part) -> const php::nodes::INode* {
+            return part.AsFunctionNode();
+        });
+}
+
+bool IsBuiltInConstant(const std::shared_ptr<const php::nodes::tables::ITableConstant>& constant) {
+    return OnlyOutsideSources<php::controlflow::analysis::tables::MergedConstant>(
+        constant, [](const php::nodes::tables::ITableConstant& part) -> const php::nodes::INode* {
+            return part.AsConstantNode();
+        });
+}
+
+bool IsBuiltInType(const std::shared_ptr<const php::nodes::tables::ITableType>& type) {
+    return OnlyOutsideSources<php::controlflow::analysis::tables::MergedClass>(
+        type, [](const php::nodes::tables::ITableType& part) -> const php::nodes::INode* { return part.AsTypeNode(); });
+}
+
+// A global name as the element names it: a simple name in a namespace falls
+// back to the global one when the namespace declares none.
+template <class Lookup>
+auto FindGlobal(const php::codesense::parser::INodeInfo& element, Lookup lookup) {
+    using php::syntax::QualifiedName;
+    const QualifiedName name = QualifiedName::Parse(element.ElementName().value_or(u""), true);
+    auto found = lookup(name);
+    if (!found &&
+        (element.NodeKind() & RefactoringUtils::NodeKind::IsSimpleName) == RefactoringUtils::NodeKind::IsSimpleName &&
+        !name.IsSimpleName())
+        found = lookup(QualifiedName(name.Name()));
+    return found;
+}
+
 } // namespace
 
 const protocol::WorkspaceEdit::AnnotationsMap& RefactoringUtils::ChangeAnnotations() {
@@ -145,6 +205,50 @@ RefactoringUtils::NodeReplacement(const NodeReference& reference, const php::cod
     return edit;
 }
 
+bool RefactoringUtils::IsBuiltInElement(const php::codesense::parser::INodeInfo& element,
+                                        const std::shared_ptr<const php::nodes::tables::ITables>& tables) {
+    using php::syntax::QualifiedName;
+    // An alias is renamed as itself; a template's name is the doc comment's.
+    if (!tables || !element.ElementName() ||
+        (element.NodeKind() & (NodeKind::IsAlias | NodeKind::IsTemplateTypeName)) != NodeKind::Unknown)
+        return false;
+    const std::u16string& name = *element.ElementName();
+    switch (static_cast<NodeKind>(BareKind(element.NodeKind()))) {
+    case NodeKind::Function:
+        return IsBuiltInFunction(FindGlobal(element, [&](const QualifiedName& n) { return tables->GetFunction(n); }));
+    case NodeKind::Constant:
+        return IsBuiltInConstant(FindGlobal(element, [&](const QualifiedName& n) { return tables->GetConstant(n); }));
+    case NodeKind::Type:
+        return IsBuiltInType(tables->GetClass(QualifiedName::Parse(name, true)));
+    case NodeKind::Method: {
+        if ((element.NodeKind() & NodeKind::IsPrivate) == NodeKind::IsPrivate)
+            return false;
+        const std::shared_ptr<php::controlflow::ClassRefGraph> graph = php::controlflow::ClassRefGraph::Get(tables);
+        for (const QualifiedName& type : element.TypeNames()) {
+            const auto prototypes =
+                php::controlflow::ClassRefNode::TryFindPrototypes(*graph, type, php::syntax::Name(name));
+            if (prototypes && std::any_of(prototypes->begin(), prototypes->end(), IsBuiltInFunction))
+                return true;
+        }
+        return false;
+    }
+    case NodeKind::ClassConstant: {
+        const std::unique_ptr<php::refactoring::RefactoringTypeProvider> provider =
+            php::refactoring::RefactoringTypeProvider::Create(tables);
+        for (const QualifiedName& type : element.TypeNames()) {
+            // The class of the hierarchy that declares it first.
+            const std::shared_ptr<const php::nodes::tables::ITableType> declaring =
+                tables->GetClass(provider->FindBaseWithConstant(type, name));
+            if (declaring && IsBuiltInConstant(declaring->GetConstant(name)))
+                return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
 std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const RenameRequest& request) {
     if (!request.NewName || text::TrimWhiteSpace(*request.NewName).empty())
         throw NotSupportedException("New name cannot be empty.");
@@ -152,8 +256,15 @@ std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const Rena
     // The element's own alias is renamed, not what it stands for.
     NodeUtils::ElementRequest element = request.Element;
     element.Flags = 0;
-    const std::vector<NodeReference> references =
-        NodeUtils::ResolveReferences(request.Search, element, NodeUtils::WorkspaceScope, {}, target);
+    // Refused before the search: it would walk every file for nothing.
+    bool builtIn = false;
+    const std::shared_ptr<const php::nodes::tables::ITables> tables =
+        request.Search.Project ? request.Search.Project->Tables() : nullptr;
+    const std::vector<NodeReference> references = NodeUtils::ResolveReferences(
+        request.Search, element, NodeUtils::WorkspaceScope,
+        [&](const NodeUtils::ElementInfo& found) { return !(builtIn = IsBuiltInElement(found, tables)); }, target);
+    if (builtIn)
+        throw InvalidOperationException(Message(u"RefactoringNonUserCodeRename"));
     if (!target) {
         if (IsIgnoredPosition(request.File, request.Tokens, element.Mapping, element.Position))
             return std::nullopt;

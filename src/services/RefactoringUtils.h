@@ -21,6 +21,9 @@ class SemanticSourceUnit;
 namespace project {
 class IFileInfo;
 }
+namespace tables {
+class ITables;
+}
 } // namespace quorvale::php::nodes
 namespace quorvale::php::codesense::parser {
 class INodeInfo;
@@ -77,6 +80,16 @@ public:
     /// ("Refactoring does not support this location."), except that a caret in
     /// a string, a comment or at the end of the text gives none, quietly.
     static std::optional<protocol::WorkspaceEdit> RenameSymbol(const RenameRequest& request);
+
+    /// Whether the element is PHP's own (or a library's) by its declarations
+    /// in `tables`: a function, class or constant found there with no
+    /// declaration in parsed code, or a method or class constant that is, or
+    /// overrides or implements, a member declared so. Renaming it would break
+    /// its uses, or leave the project's methods no longer implementing PHP's
+    /// interface, so neither prepare rename nor rename offers it. A name the
+    /// tables do not know is not decided here (false).
+    static bool IsBuiltInElement(const php::codesense::parser::INodeInfo& element,
+                                 const std::shared_ptr<const php::nodes::tables::ITables>& tables);
 
     /// The edit renaming `target` at every reference: one document edit per
     /// file (in the order the files first appear), followed by the file's

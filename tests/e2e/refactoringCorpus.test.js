@@ -388,10 +388,6 @@ const shown = (failures, count = 40) => `${failures.length} failures:\n${failure
 // it causes: they are listed as a to-do of the test, so that they stay in
 // sight; any other failure fails the test.
 const UNMENDED = [
-    { fault: 'renaming a method that implements a method of PHP\'s own interface renames every implementation, which the rename back does not',
-        failure: /method '(?:offset(?:Get|Set|Exists|Unset)|getIterator|count|jsonSerialize|current|key|next|rewind|valid|__toString)' to '\w+' and back: .* differs/ },
-    { fault: 'a class renamed in the type list of a @method tag is not renamed back',
-        failure: /(?:class|interface) '\w+' to '\w+' and back: .* differs: line \d+ was "\* @method/ },
 ];
 
 // Fails `t` on the failures no unmended fault explains; lists the others

@@ -165,7 +165,7 @@ test('each kind of name renamed through the client keeps what the program prints
             const mains = variants.map((texts, v) => writeVariant(path.join(dir, `v${v}`), texts, `Qv${v}`));
             const outputs = runPrograms(mains);
             const plain = outputs.map((output, v) => output && output.replaceAll(`Qv${v}`, 'NS'));
-            assert.match(plain[0], /circle 12\.6\\nsquare 9\.0\\n3\.14 3\.14 defined\\nfunction\\n23\\n/);
+            assert.match(plain[0], /circle 12\.6\\nsquare 9\.0\\n2 shapes\\n3\.14 3\.14 defined\\nfunction\\n24\\n/);
             for (let v = 1; v < variants.length; ++v)
                 assert.strictEqual(plain[v], plain[0], `${RENAMES[v - 1].name} changed what the program prints`);
         } finally {
@@ -184,11 +184,14 @@ test('refused renames answer the rename error with their reason; names without a
                     "The specified name 'a.b' is not a valid identifier."],
                 ['a reserved word as a class name', at('Registry.php', 'class '), 'List',
                     "The specified name 'List' is not a valid identifier."],
-                ['a magic method name', at('Shape.php', 'function '), '__toString',
-                    "Magic methods cannot be renamed. (Parameter 'kind')"],
-                ['a magic constant', at('main.php', 'echo __'), 'LINE', "Magic constants cannot be renamed. (Parameter 'kind')"],
-                ['a keyword', at('main.php', '\nforeach', -3), 'loop',
-                    "Keywords constants cannot be renamed. (Parameter 'kind')"],
+                ['a magic method name', at('Shape.php', 'function '), '__toString', 'Magic methods cannot be renamed.'],
+                ['a magic constant', at('main.php', 'echo __'), 'LINE', 'Magic constants cannot be renamed.'],
+                ['a keyword', at('main.php', '\nforeach', -3), 'loop', 'Keywords constants cannot be renamed.'],
+                // PHP calls it through its interface by that name: renaming the
+                // project's implementation would leave it implementing nothing.
+                ['a method implementing PHP\'s interface', at('Registry.php', 'function c'), 'size',
+                    'Cannot rename a built-in symbol.'],
+                ['PHP\'s function', at('main.php', 'substr($class, s'), 'length', 'Cannot rename a built-in symbol.'],
             ];
             for (const [name, position, newName, message] of refusals) {
                 await assert.rejects(request(session, 'textDocument/rename', { ...position, newName }),
@@ -204,9 +207,33 @@ test('refused renames answer the rename error with their reason; names without a
                 ['$this', at('Circle.php', 'APPROX_PI * $t')],
                 ['a magic constant', at('main.php', 'echo __')],
                 ['a keyword', at('main.php', '\nforeach', -3)],
+                // What the rename refuses as PHP's own.
+                ['a method implementing PHP\'s interface', at('Registry.php', 'function c')],
+                ['PHP\'s function', at('main.php', 'substr($class, s')],
+                ['PHP\'s function written fully qualified', at('main.php', 'echo \\c')],
             ];
             for (const [name, position] of nothing)
                 assert.strictEqual(await request(session, 'textDocument/prepareRename', position), null, name);
+        });
+    });
+
+test('a file the editor closes just after a rename edited it is renamed in its new text by the next rename',
+    { timeout: 120000 }, async () => {
+        await withProgram(async (session, ws, versions) => {
+            const renameAt = (file, after, newName) => {
+                const uri = ws.uriOf(file);
+                return request(session, 'textDocument/rename',
+                    { textDocument: { uri }, position: caret(ws.files.read(uri), after), newName });
+            };
+            applyAndTell(session, ws, await renameAt('Circle.php', 'class ', 'Disc'), versions);
+            assert.match(fs.readFileSync(ws.path('Registry.php'), 'utf8'), /@method \\NS\\Disc\|\\NS\\Shape first\(\)/);
+            // Saved and closed at once: no request has parsed the edit. The
+            // tag's second name moved when the first became shorter.
+            const registry = ws.uriOf('Registry.php');
+            ws.files.opened.delete(registry);
+            session.notify('textDocument/didClose', { textDocument: { uri: registry } });
+            applyAndTell(session, ws, await renameAt('Shape.php', 'interface ', 'Form'), versions);
+            assert.match(fs.readFileSync(ws.path('Registry.php'), 'utf8'), /@method \\NS\\Disc\|\\NS\\Form first\(\)/);
         });
     });
 

@@ -200,6 +200,76 @@ TEST(ReferencesHandlersTest, HighlightsLeaveOutPlacesOutsideTheTemplate) {
     EXPECT_EQ(found, (std::vector<std::string>{"1:3-8"}));
 }
 
+TEST(ReferencesHandlersTest, SearchesSeeAnEditOfAnotherDocumentAtOnce) {
+    // "other.php" is edited and, before anything parses it, a search starts
+    // in "main.php": it must find what the edit wrote, not what was there.
+    enum Request { References, Implementations, Highlights };
+    const struct {
+        const char* Name;
+        Request Asked;
+        std::string Before;
+        std::string After;
+        std::string Main;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"references find a call the edit added",
+         References,
+         "<?php\nfunction helper() {}\n",
+         "<?php\nfunction helper() {}\nhelper();\n",
+         "<?php\nhelp|er();\n",
+         {"main.php:1:0+6", "other.php:1:9+6", "other.php:2:0+6"}},
+        {"implementations find a class the edit added",
+         Implementations,
+         "<?php\n",
+         "<?php\nclass Square implements Shape {}\n",
+         "<?php\ninterface Sha|pe {}\n",
+         {"other.php:1:6+6"}},
+        // Without the base class the edit removed, the call through P is
+        // another method.
+        {"highlights follow a base class the edit removed",
+         Highlights,
+         "<?php\nclass P { function run() {} }\nclass C extends P {}\n",
+         "<?php\nclass P { function run() {} }\nclass C {}\n",
+         "<?php\n(new C)->ru|n();\n(new P)->run();\n",
+         {"main.php:1:9+3"}},
+    };
+    for (const auto& c : cases) {
+        Workspace w(Files{});
+        w.Open("other.php", c.Before + "|");
+        const Position caret = w.Open("main.php", c.Main);
+        w.s.ReplaceText(w.tree.Uri("other.php"), 2, c.After);
+        std::vector<lsp::protocol::Location> found;
+        if (c.Asked == References) {
+            found = ReferencesHandlers::HandleFindReferences(w.s.server, w.At("main.php", caret), {});
+        } else if (c.Asked == Implementations) {
+            lsp::protocol::ImplementationParams params;
+            params.TextDocument.Uri = w.tree.Uri16("main.php");
+            params.Position = caret;
+            found = ReferencesHandlers::HandleFindImplementation(w.s.server, params, {}).value_or(found);
+        } else {
+            LinkedEditingSession session;
+            for (const auto& highlight :
+                 ReferencesHandlers::ProcessHighlight(w.s.server, w.At("main.php", caret), session))
+                found.push_back(lsp::protocol::Location{w.tree.Uri16("main.php"), highlight.Range});
+        }
+        EXPECT_EQ(w.Describe(found), c.Expected) << c.Name;
+    }
+}
+
+TEST(ReferencesHandlersTest, AFileClosedWithUnparsedEditsIsSearchedInItsLastText) {
+    // The editor saves and closes a document it has just edited; a search
+    // that comes before the disk's text is read meets the document's text.
+    Workspace w(Files{{"other.php", "<?php\nhelper();\n"}});
+    w.Open("other.php", "<?php\nhelper();\n|");
+    const Position caret = w.Open("main.php", "<?php\nfunction help|er() {}\n");
+    const std::string edited = "<?php\n$x = 1; helper();\n";
+    w.s.ReplaceText(w.tree.Uri("other.php"), 2, edited);
+    w.tree.File("other.php", edited);
+    w.s.Close(w.tree.Uri("other.php"));
+    EXPECT_EQ(w.Describe(ReferencesHandlers::HandleFindReferences(w.s.server, w.At("main.php", caret), {})),
+              (std::vector<std::string>{"main.php:1:9+6", "other.php:1:8+6"}));
+}
+
 TEST(ReferencesHandlersTest, TrackedVariableNames) {
     const std::pair<std::u16string, bool> cases[] = {
         {u"", true},        {u"$count", true}, {u"count_2", true}, {u"$", true},   {u"$été", true}, {u"\u01C5x", true},

@@ -2,6 +2,8 @@
 // renamed, and the error answers of renames that cannot be made.
 #include "server/RenameHandlers.h"
 #include "ServerFixture.h"
+#include "refactoring/visitors/FindKeywordVisitor.h"
+#include "refactoring/visitors/FindMemberVisitors.h"
 #include "support/OperationCanceledException.h"
 #include "text/Utf.h"
 
@@ -19,7 +21,12 @@ using quorvale::languageserver::protocol::Position;
 
 class RenameHandlersTest : public ::testing::Test {
 protected:
-    void SetUp() override { s.Initialize(R"({"capabilities":{},"rootUri":"file:///qv-rename"})"); }
+    void SetUp() override {
+        // As the server's program does at its start.
+        refactoring::visitors::RegisterMemberSearches();
+        refactoring::visitors::RegisterKeywordAndLabelSearches();
+        s.Initialize(R"({"capabilities":{},"rootUri":"file:///qv-rename"})");
+    }
 
     // Opens the text (its "|" marks the caret) as a new document and gives
     // the caret's position.
@@ -85,6 +92,22 @@ TEST_F(RenameHandlersTest, OnlyNamedElementsOfTheWorkspacePrepare) {
         // PHP's magic constants are no names to rename.
         {"magic constant", "<?php\necho __LI|NE__;", "null"},
         {"magic constant in lower case", "<?php\necho __di|r__;", "null"},
+        // What the rename refuses as PHP's own is not offered.
+        {"built-in function", "<?php\necho strl|en('a');", "null"},
+        {"built-in function from a namespace", "<?php\nnamespace App;\necho strl|en('a');", "null"},
+        {"define", "<?php\ndef|ine('LIMIT', 1);", "null"},
+        {"built-in class", "<?php\nnew ArrayOb|ject();", "null"},
+        {"built-in constant", "<?php\necho PHP_E|OL;", "null"},
+        {"built-in method", "<?php\n$a = new ArrayObject();\necho $a->cou|nt();", "null"},
+        {"built-in class constant", "<?php\necho ArrayObject::STD_PROP_LI|ST;", "null"},
+        {"a method implementing PHP's interface",
+         "<?php\nclass Bag implements Countable { function cou|nt(): int { return 0; } }", "null"},
+        {"magic method", "<?php\nclass A { function __constr|uct() {} }", "null"},
+        {"magic method in another letter case", "<?php\nclass A { function __toStr|ING() { return ''; } }", "null"},
+        // The project's own names beside PHP's.
+        {"function of a namespace", "<?php\nnamespace App;\nfunction strlen() {}\nstrl|en();", "3:0-6"},
+        {"a method implementing the project's interface",
+         "<?php\ninterface Shape { function area(); }\nclass Sq implements Shape { function ar|ea() {} }", "2:37-41"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Prepare(row.code), row.expected) << row.name;
@@ -149,6 +172,32 @@ TEST_F(RenameHandlersTest, RenamesThatFailAnswerWithTheRenameCode) {
          "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
         {"built-in class constant", "<?php\necho ArrayObject::STD_PROP_LI|ST;", "PROPS", "",
          R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        // Its name is PHP's: renaming the project's implementations would
+        // leave them implementing nothing, and other classes' are no
+        // references of this one.
+        {"a method implementing PHP's interface",
+         "<?php\nclass Bag implements Countable { function cou|nt(): int { return 0; } }\n"
+         "class Box implements Countable { function count(): int { return 1; } }",
+         "size", "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        {"a method implementing PHP's interface through the project's",
+         "<?php\ninterface Sized extends Countable {}\n"
+         "class Bag implements Sized { function cou|nt(): int { return 0; } }",
+         "size", "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        {"a call of such a method",
+         "<?php\nclass Bag implements IteratorAggregate {\n"
+         "  function getIterator(): Iterator { return new ArrayIterator([]); } }\n(new Bag())->getIter|ator();",
+         "items", "", R"("error":{"code":-32803,"message":"Cannot rename a built-in symbol."})"},
+        // The engine's refusals are shown in their own words.
+        {"magic constant", "<?php\necho __LI|NE__;", "X", "",
+         R"("error":{"code":-32803,"message":"Magic constants cannot be renamed."})"},
+        {"keyword", "<?php\nfore|ach ([] as $x) {}", "loop", "",
+         R"("error":{"code":-32803,"message":"Keywords constants cannot be renamed."})"},
+        {"magic method", "<?php\nclass A { function __to|String() { return ''; } }", "text", "",
+         R"("error":{"code":-32803,"message":"Magic methods cannot be renamed."})"},
+        {"a class constant with a dollar", "<?php\nclass A { const M|AX = 1; }", "$B", "",
+         R"("error":{"code":-32803,"message":"Not allowed character: \u0027$\u0027."})"},
+        {"a name with a hyphen", "<?php\nfunction ma|ke() {}", "a-b", "",
+         R"("error":{"code":-32803,"message":"newname"})"},
         // The engine's refusal of the name passes on with the same code.
         {"refused name", "<?php\nfunction ma|ke() {}", "1x", "", R"("error":{"code":-32803,)"},
         // In a comment or a string, nothing to rename is no failure.
@@ -173,6 +222,8 @@ TEST_F(RenameHandlersTest, NamesDeclaredInTheWorkspaceRename) {
         {"defined constant", "<?php\ndefine('MAXIMUM', 1);\necho MAX|IMUM;", 2},
         // Variables have no declaration of their own.
         {"variable", "<?php\n$a|b = 1;\necho $ab;", 2},
+        {"a method implementing the project's interface",
+         "<?php\ninterface Shape { function area(); }\nclass Sq implements Shape { function ar|ea() {} }", 2},
     };
     for (const auto& row : rows) {
         const std::string answer = Rename(row.code, "renamed");
