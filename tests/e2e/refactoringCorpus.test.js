@@ -2,16 +2,18 @@
 // Real code through the server, on a temporary copy of framework, wiki and
 // blog files (every file of the three with QV_REFACTORING_FULL_CORPUS=1):
 // every code action of every line, quick fixes included, applied alone by the
-// client; every extraction of one to three lines of statements through
-// "quorvale:extractfn"; renames of each renameable kind there and back. PHP
-// 8.2 compiles every file an action changed, no action's edits overlap, and
-// renaming back restores the bytes.
+// client; the extractions offered for one to three lines of statements
+// through "quorvale:extractfn" (an even spread of them, every one with the
+// full corpus); renames of each renameable kind there and back. PHP 8.2
+// compiles every file an action changed, no action's edits overlap, and
+// renaming back restores the bytes. Several servers share the files.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { fileURLToPath } = require('node:url');
+const { createHash } = require('node:crypto');
 const { TextDocument } = require('vscode-languageserver-textdocument');
 const { corpusFiles } = require('./corpusFiles');
 const { havePhp, phpCompileFiles } = require('./phpLint');
@@ -37,6 +39,12 @@ const SETTLE_MS = 3000;
 // they run, each after the request's pause: the CI subset runs an even
 // spread of this many of them.
 const MOST_REMEMBERED = 200;
+// The extraction remembers the latest offer of each action name, so each is
+// offered again before it runs too: the CI subset runs an even spread of this
+// many of them.
+const MOST_EXTRACTED = 500;
+// Those of one file that a server runs in one turn.
+const REMEMBERED_PIECE = 8;
 
 // `count` files spread evenly over the sorted files of `root`, or all.
 function sampleOf(all, { root, sample }) {
@@ -267,21 +275,22 @@ const codeActions = (session, uri, range) => request(session, 'textDocument/code
 // Carries out `action` (offered for `range`) on `file` as the editor does:
 // its edit, then its command, on files of its own. A command runs on the
 // document as the edit left it, which the server is shown while it runs. A
-// command that remembers its latest offer (all but the formatting and the
-// extraction, which remembers every offer for the document) is offered again
-// first, since a later request may have replaced its offer. Answers
-// the edited files ([uri, text]) and whether a command sent no edit.
+// command that remembers its latest offer (all but the formatting) is
+// offered again first, since a later request may have replaced its offer;
+// the extraction remembers the latest offer of each action name, so of the
+// same title offered twice again the later runs. Answers the edited files
+// ([uri, text]) and whether a command sent no edit.
 async function applyAction(session, documents, file, range, action, originals, targets) {
     const files = new MemoryFiles(originals);
     if (action.edit) applyWorkspaceEdit(action.edit, files);
     let silent = false;
     if (action.command) {
         let command = action.command;
-        if (command.command !== FORMAT && command.command !== EXTRACT) {
-            const again = (await codeActions(session, file.uri, range) || []).find((a) => a.title === action.title &&
+        if (command.command !== FORMAT) {
+            const again = (await codeActions(session, file.uri, range) || []).filter((a) => a.title === action.title &&
                 a.command && a.command.command === command.command);
-            if (!again) throw new Error('not offered again');
-            command = again.command;
+            if (!again.length) throw new Error('not offered again');
+            command = again[command.command === EXTRACT ? again.length - 1 : 0].command;
         }
         const edited = files.read(file.uri);
         if (edited !== file.text) documents.show(file.uri, edited);
@@ -302,38 +311,73 @@ async function applyAction(session, documents, file, range, action, originals, t
     return { changed: files.changed(), silent };
 }
 
-// PHP's verdicts on the variants ({ family, text, what }), each once: the
-// failures listed with what produced them.
-async function compileVariants(variants, originals) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-variants-'));
-    try {
-        const unique = new Map();
-        for (const v of variants) {
-            const key = `${v.family}\n${v.text}`;
-            if (!unique.has(key)) unique.set(key, v);
+// Distinct changed files that wait for PHP before a batch of them is compiled.
+const COMPILE_BATCH = 1500;
+
+// PHP's verdicts on the variants ({ family, text, what }) of the originals
+// (the family is the original's index), each distinct text once. Variants
+// are written out as they come and compiled in batches, one batch at a time,
+// beside the serving; the originals go first, since a file PHP refuses as it
+// is says nothing of an action.
+class Compiler {
+    constructor(originals) {
+        this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-variants-'));
+        this.seen = new Set();
+        this.pending = [];
+        this.written = 0;
+        this.accepted = [];
+        this.failures = [];
+        this.compiled = 0;
+        this.batch = Promise.resolve();
+        this.enqueue(originals.map((o, i) => this.write({ family: i, text: o.text, original: true })));
+    }
+
+    write({ text, ...variant }) {
+        const file = path.join(this.dir, `v${this.written++}.php`);
+        fs.writeFileSync(file, text);
+        return { ...variant, file };
+    }
+
+    enqueue(list) {
+        this.batch = this.batch.then(async () => {
+            const verdicts = await phpCompileFiles(list.map((v) => v.file), list.map((v) => v.family));
+            list.forEach((v, i) => {
+                fs.rmSync(v.file, { force: true });
+                if (v.original) this.accepted[v.family] = verdicts[i].accepted;
+                else if (!verdicts[i].accepted && this.accepted[v.family])
+                    this.failures.push({ family: v.family, what: `${v.what}: PHP refuses line ${verdicts[i].line}: ` +
+                        verdicts[i].message });
+            });
+        });
+        // Seen by `done`; a failed batch must not end the process before.
+        this.batch.catch(() => {});
+    }
+
+    add(variant) {
+        const key = createHash('sha256').update(`${variant.family}\n`).update(variant.text).digest('base64');
+        if (this.seen.has(key)) return;
+        this.seen.add(key);
+        ++this.compiled;
+        this.pending.push(this.write(variant));
+        if (this.pending.length >= COMPILE_BATCH) this.enqueue(this.pending.splice(0));
+    }
+
+    // { compiled, refusedOriginals, failures } once every variant added is
+    // compiled: the failures in the originals' order, with what produced them.
+    async done() {
+        try {
+            this.enqueue(this.pending.splice(0));
+            await this.batch;
+            const failures = this.failures.map((f, i) => ({ ...f, i }))
+                .sort((a, b) => a.family - b.family || a.i - b.i).map((f) => f.what);
+            return { compiled: this.compiled, refusedOriginals: this.accepted.filter((a) => !a).length, failures };
+        } finally {
+            this.dispose();
         }
-        const list = [...unique.values()];
-        // The originals too: a file PHP refuses as it is says nothing of an action.
-        const paths = [];
-        const family = [];
-        originals.forEach((o, i) => {
-            paths.push(path.join(dir, `o${i}.php`));
-            fs.writeFileSync(paths[paths.length - 1], o.text);
-            family.push(i);
-        });
-        list.forEach((v, i) => {
-            paths.push(path.join(dir, `v${i}.php`));
-            fs.writeFileSync(paths[paths.length - 1], v.text);
-            family.push(v.family);
-        });
-        const verdicts = await phpCompileFiles(paths, family);
-        const refusedOriginals = originals.filter((_, i) => !verdicts[i].accepted).length;
-        const failures = list.map((v, i) => ({ v, verdict: verdicts[originals.length + i] }))
-            .filter(({ v, verdict }) => !verdict.accepted && verdicts[v.family].accepted)
-            .map(({ v, verdict }) => `${v.what}: PHP refuses line ${verdict.line}: ${verdict.message}`);
-        return { compiled: list.length, refusedOriginals, failures };
-    } finally {
-        fs.rmSync(dir, { recursive: true, force: true });
+    }
+
+    dispose() {
+        fs.rmSync(this.dir, { recursive: true, force: true });
     }
 }
 
@@ -380,63 +424,103 @@ function runRanges(text) {
     return ranges;
 }
 
+// Servers the actions test runs through at once, each taking the next file
+// when it is ready for one; ctest holds as many of its slots for the suite
+// (tests/app/CMakeLists.txt).
+const SERVERS = Math.max(1, Math.min(Number(process.env.QV_CORPUS_SERVERS) || 4, os.availableParallelism()));
+
+// Work that servers take in turn, the heaviest first, so that the last
+// pieces taken are small and the servers end close together.
+class WorkQueue {
+    constructor(items, weight) {
+        this.items = items.map((item, i) => ({ item, i, weight: weight(item) }))
+            .sort((a, b) => b.weight - a.weight || a.i - b.i).map(({ item }) => item);
+    }
+
+    take() {
+        return this.items.shift();
+    }
+}
+
+// `take()`'s items, each started by `open` up to `width` ahead of the one
+// being worked on: yields [item, what `open` answered]. The lead grows by
+// one at each step, so that servers starting together share the heaviest.
+async function* aheadOf(queue, width, open) {
+    const taken = [];
+    for (let item; ;) {
+        for (let k = 0; k < 2 && taken.length < width && (item = queue.take()); ++k) taken.push([item, open(item)]);
+        if (!taken.length) return;
+        const [next, opened] = taken.shift();
+        yield [next, await opened];
+    }
+}
+
+function deferred() {
+    const settle = {};
+    settle.promise = new Promise((resolve, reject) => Object.assign(settle, { resolve, reject }));
+    return settle;
+}
+
 test('every code action of every line and every extraction of one to three lines of corpus files, applied alone, ' +
     'leaves files PHP compiles', { timeout: FULL ? 36000000 : 1200000 }, async (t) => {
     if (!havePhp(t)) return;
     const copy = corpusCopy(t);
+    const compiler = new Compiler(copy.files);
     const originals = new Map(copy.files.map((f) => [f.uri, f.text]));
     const familyOf = new Map(copy.files.map((f, i) => [f.uri, i]));
-    const targets = new Map();
     const started = performance.now();
-    const session = await corpusSession(copy, (uri) => {
-        const files = targets.get(uri);
-        if (!files) throw new Error(`an edit of ${uri}, where no command runs`);
-        return files;
-    });
-    try {
-        const advertised = ['', 'source', 'quickfix', 'refactor'];
-        const documents = new Documents(session);
-        const failures = [];
-        const variants = [];
-        const counts = { lines: 0, runs: 0, actions: 0, commands: 0, silent: 0, unchanged: 0, extractions: 0 };
-        const byKind = {};
-        const record = (file, where, { changed, error }) => {
-            if (error) {
-                failures.push(`${where}: ${error.message}`);
-                return;
-            }
-            if (!changed.length) ++counts.unchanged;
-            for (const [uri, text] of changed)
-                variants.push({ family: familyOf.has(uri) ? familyOf.get(uri) : familyOf.get(file.uri), text,
-                    what: `${where}${uri === file.uri ? '' : ` (in ${path.relative(copy.root, fileURLToPath(uri))})`}` });
-        };
-        const check = (where, action) => {
-            const kind = action.kind ?? '';
-            byKind[kind] = (byKind[kind] || 0) + 1;
-            if (!advertised.some((k) => kind === k || (k && kind.startsWith(k + '.'))))
-                failures.push(`${where}: a kind the server does not advertise`);
-            for (const overlap of overlaps(action.edit)) failures.push(`${where}: edits overlap: ${overlap}`);
-        };
-        // One document at a time, since the commands remember what was offered
-        // for the last document asked about; the next ones open ahead, so that
-        // their analyses are done when their turn comes.
-        const spent = {};
-        const remembered = [];
-        const opening = new Map();
+    const advertised = ['', 'source', 'quickfix', 'refactor'];
+    // What the servers found, by file: its failures, and the commands that
+    // remember their latest offer and the extractions offered, to be run
+    // after every server's pass.
+    const found = copy.files.map(() => ({ failures: [], remembered: [], extractions: [] }));
+    const counts = { lines: 0, runs: 0, actions: 0, commands: 0, silent: 0, unchanged: 0, extractions: 0 };
+    const byKind = {};
+    // Time of each part, summed over the servers.
+    const spent = {};
+    const record = (file, where, { changed, error }) => {
+        if (error) {
+            found[familyOf.get(file.uri)].failures.push(`${where}: ${error.message}`);
+            return;
+        }
+        if (!changed.length) ++counts.unchanged;
+        for (const [uri, text] of changed)
+            compiler.add({ family: familyOf.has(uri) ? familyOf.get(uri) : familyOf.get(file.uri), text,
+                what: `${where}${uri === file.uri ? '' : ` (in ${path.relative(copy.root, fileURLToPath(uri))})`}` });
+    };
+    const check = (file, where, action) => {
+        const kind = action.kind ?? '';
+        byKind[kind] = (byKind[kind] || 0) + 1;
+        const failures = found[familyOf.get(file.uri)].failures;
+        if (!advertised.some((k) => kind === k || (k && kind.startsWith(k + '.'))))
+            failures.push(`${where}: a kind the server does not advertise`);
+        for (const overlap of overlaps(action.edit)) failures.push(`${where}: edits overlap: ${overlap}`);
+    };
+    const run = async (server, file, { range, action, where }) => {
+        const extracting = action.command && action.command.command === EXTRACT;
+        if (extracting) ++counts.extractions;
+        else if (action.command) ++counts.commands;
+        const result = await applyAction(server.session, server.documents, file, range, action, originals,
+            server.targets).catch((error) => ({ error }));
+        if (result.silent && extracting) result.error = new Error('the extraction sent no edit');
+        else if (result.silent) ++counts.silent;
+        record(file, where, result);
+    };
+
+    // One document at a time on each server, since the commands remember what
+    // was offered for the last document asked about; the next ones open ahead,
+    // so that their analyses are done when their turn comes.
+    const firstPass = async (server, queue) => {
+        const { session, documents } = server;
         const background = new Background(OPEN_AT_ONCE);
-        const openAhead = (i) => {
-            if (i < copy.files.length && !opening.has(i)) opening.set(i, openAnalysed(session, documents, copy.files[i]));
+        let mark = performance.now();
+        const lap = (what) => {
+            const now = performance.now();
+            spent[what] = (spent[what] || 0) + now - mark;
+            mark = now;
         };
-        for (const [i, file] of copy.files.entries()) {
-            for (let k = i; k < i + OPEN_AT_ONCE; ++k) openAhead(k);
-            let mark = performance.now();
-            const lap = (what) => {
-                const now = performance.now();
-                spent[what] = (spent[what] || 0) + now - mark;
-                mark = now;
-            };
-            const opened = await opening.get(i);
-            opening.delete(i);
+        const open = ({ file }) => openAnalysed(session, documents, file);
+        for await (const [{ file, index }, opened] of aheadOf(queue, OPEN_AT_ONCE, open)) {
             lap('opening');
             const lines = lineRanges(file.text);
             const runs = runRanges(file.text).filter((r) => r.start.line !== r.end.line);
@@ -444,97 +528,139 @@ test('every code action of every line and every extraction of one to three lines
             counts.runs += runs.length;
             const ask = (ranges) => Promise.all(ranges.map((range) => codeActions(session, file.uri, range)
                 .catch((error) => {
-                    failures.push(`${file.relative}:${range.start.line + 1}: codeAction failed: ${error.message}`);
+                    found[index].failures.push(`${file.relative}:${range.start.line + 1}: codeAction failed: ${error.message}`);
                     return [];
                 })));
             let [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
             // Quick fixes of diagnostics that came only now.
             if (opened.late()) [answers, runAnswers] = await Promise.all([ask(lines), ask(runs)]);
             lap('asking');
-            const extractions = [];
             const others = [];
+            const extraction = (action) => action.command && action.command.command === EXTRACT;
             for (const [line, actions] of answers.entries()) {
                 for (const action of actions || []) {
                     ++counts.actions;
                     const where = `${file.relative}:${line + 1} ${describe(action)}`;
-                    check(where, action);
-                    if (action.command && action.command.command === EXTRACT) extractions.push({ action, where });
+                    check(file, where, action);
+                    if (extraction(action)) found[index].extractions.push({ file, range: lines[line], action, where });
                     else others.push({ range: lines[line], action, where });
                 }
             }
             for (const [r, actions] of runAnswers.entries()) {
-                for (const action of (actions || []).filter((a) => a.command && a.command.command === EXTRACT)) {
+                for (const action of (actions || []).filter(extraction)) {
                     const where = `${file.relative}:${runs[r].start.line + 1}-${runs[r].end.line + 1} ${describe(action)}`;
-                    check(where, action);
-                    extractions.push({ action, where });
+                    check(file, where, action);
+                    found[index].extractions.push({ file, range: runs[r], action, where });
                 }
             }
-            // Every extraction offered for the document is remembered while
-            // its text stays as it is and no other document is asked about:
-            // they run first.
-            for (const { action, where } of extractions) {
-                ++counts.extractions;
-                const result = await applyAction(session, documents, file, null, action, originals, targets)
-                    .catch((error) => ({ error }));
-                if (!result.error && result.silent) result.error = new Error('the extraction sent no edit');
-                record(file, where, result);
-            }
-            // Commands that remember their latest offer run now; the rest, which
-            // only change this document, run beside the next documents' turns.
-            const run = async ({ range, action, where }) => {
-                if (action.command) ++counts.commands;
-                const result = await applyAction(session, documents, file, range, action, originals, targets)
-                    .catch((error) => ({ error }));
-                if (result.silent) ++counts.silent;
-                record(file, where, result);
-            };
-            lap('extracting');
-            // A command that remembers only its latest offer is offered again
-            // before it runs, a pause each: they run after this pass.
+            // A command that remembers only its latest offer (an extraction,
+            // the latest of its action's name) is offered again before it
+            // runs, a pause each: they run after every server's pass. The
+            // rest, which only change this document, run beside the next
+            // documents' turns.
             const remembering = (a) => a.action.command && a.action.command.command !== FORMAT;
-            for (const other of others.filter(remembering)) remembered.push({ file, ...other });
+            for (const other of others.filter(remembering)) found[index].remembered.push({ file, ...other });
             const rest = others.filter((a) => !remembering(a));
             background.add(file, (async () => {
-                for (const other of rest) await run(other);
+                for (const other of rest) await run(server, file, other);
                 documents.close(file.uri);
             })());
             await background.room();
             lap('waiting for the formatting');
         }
         await background.drain();
-        // The commands that remember their latest offer, an even spread of
-        // them (every one with the full corpus), one document at a time.
-        const chosen = FULL || remembered.length <= MOST_REMEMBERED ? remembered
-            : Array.from({ length: MOST_REMEMBERED }, (_, k) => remembered[Math.floor(k * remembered.length / MOST_REMEMBERED)]);
-        counts.remembered = remembered.length;
-        for (const file of copy.files) {
-            const own = chosen.filter((c) => c.file === file);
-            if (!own.length) continue;
-            await openAnalysed(session, documents, file);
-            for (const { range, action, where } of own) {
-                ++counts.commands;
-                const result = await applyAction(session, documents, file, range, action, originals, targets)
-                    .catch((error) => ({ error }));
-                if (result.silent) ++counts.silent;
-                record(file, where, result);
-            }
-            documents.close(file.uri);
+    };
+
+    // The chosen commands that remember their latest offer, by file, each
+    // server taking the next file with its commands: one document at a time,
+    // the next ones opened ahead.
+    const rememberedPass = async (server, queue) => {
+        const mark = performance.now();
+        // Pieces of one file taken together share its document.
+        const holding = new Map();
+        const open = ({ file }) => {
+            holding.set(file.uri, (holding.get(file.uri) || 0) + 1);
+            return holding.get(file.uri) === 1 ? openAnalysed(server.session, server.documents, file) : undefined;
+        };
+        for await (const [{ file, commands }] of aheadOf(queue, OPEN_AT_ONCE, open)) {
+            for (const command of commands) await run(server, file, command);
+            holding.set(file.uri, holding.get(file.uri) - 1);
+            if (!holding.get(file.uri)) server.documents.close(file.uri);
         }
-        spent['remembered commands'] = performance.now() - started - Object.values(spent).reduce((a, b) => a + b, 0);
+        spent['offered again and run'] = (spent['offered again and run'] || 0) + performance.now() - mark;
+    };
+
+    const files = new WorkQueue(copy.files.map((file, index) => ({ file, index })),
+        ({ file }) => file.text.length);
+    const passes = Array.from({ length: SERVERS }, () => deferred());
+    // An even spread of the commands that remember their latest offer and
+    // of the extractions (every one with the full corpus), chosen from all
+    // files once every pass is done, by file.
+    const chosen = Promise.all(passes.map((p) => p.promise)).then(() => {
+        const spreadOf = (all, most) => (FULL || all.length <= most ? all
+            : Array.from({ length: most }, (_, k) => all[Math.floor(k * all.length / most)]));
+        const remembered = found.flatMap((f) => f.remembered);
+        const extractions = found.flatMap((f) => f.extractions);
+        counts.remembered = remembered.length;
+        counts.extractionsOffered = extractions.length;
+        const byFile = new Map(copy.files.map((f) => [f, []]));
+        for (const c of spreadOf(remembered, MOST_REMEMBERED).concat(spreadOf(extractions, MOST_EXTRACTED)))
+            byFile.get(c.file).push(c);
+        const spread = [...byFile.values()].flat();
+        // A file's commands in pieces, which servers may take at once.
+        const pieces = [];
+        let last;
+        for (const c of spread) {
+            if (!last || last.file !== c.file || last.commands.length === REMEMBERED_PIECE)
+                pieces.push((last = { file: c.file, commands: [] }));
+            last.commands.push(c);
+        }
+        return new WorkQueue(pieces, (piece) => piece.commands.length);
+    });
+    chosen.catch(() => {});
+    // When each server had loaded the workspace, ended its pass and ended.
+    const timeline = [];
+    try {
+        await Promise.all(passes.map(async (pass, s) => {
+            const server = { targets: new Map() };
+            const times = (timeline[s] = []);
+            try {
+                server.session = await corpusSession(copy, (uri) => {
+                    const files = server.targets.get(uri);
+                    if (!files) throw new Error(`an edit of ${uri}, where no command runs`);
+                    return files;
+                });
+                server.documents = new Documents(server.session);
+                times.push(performance.now() - started);
+                await firstPass(server, files);
+                times.push(performance.now() - started);
+                pass.resolve();
+                await rememberedPass(server, await chosen);
+                times.push(performance.now() - started);
+            } catch (error) {
+                pass.reject(error);
+                throw error;
+            } finally {
+                if (server.session) server.session.dispose();
+            }
+        }));
         const served = performance.now() - started;
-        const { compiled, refusedOriginals, failures: refused } = await compileVariants(variants, copy.files);
-        failures.push(...refused);
+        const { compiled, refusedOriginals, failures: refused } = await compiler.done();
+        const failures = found.flatMap((f) => f.failures).concat(refused);
         t.diagnostic(`${copy.files.length} files, ${counts.lines} lines and ${counts.runs} runs of lines asked about, ` +
             `${counts.actions} actions on lines (${counts.commands} with commands run, ${counts.silent} of them sending no ` +
             `edit, of ${counts.remembered} remembering their offer ${FULL ? 'all' : `at most ${MOST_REMEMBERED}`} run; ` +
-            `${counts.unchanged} changing nothing), ${counts.extractions} extractions run; ${compiled} distinct ` +
+            `${counts.unchanged} changing nothing), ${counts.extractions} extractions of ${counts.extractionsOffered} run; ` +
+            `${compiled} distinct ` +
             `changed files compiled, ${refusedOriginals} originals PHP refuses; kinds ${JSON.stringify(byKind)}; ` +
-            `served in ${Math.round(served)} ms (${Object.entries(spent).map(([k, v]) => `${k} ${Math.round(v)}`).join(', ')}), ` +
-            `compiled in ${Math.round(performance.now() - started - served)} ms`);
+            `served by ${SERVERS} servers in ${Math.round(served)} ms (loaded, passed and done after ` +
+            `${timeline.map((times) => times.map((ms) => Math.round(ms / 1000)).join('/')).join(', ')} s; summed over them: ` +
+            `${Object.entries(spent).map(([k, v]) => `${k} ${Math.round(v)}`).join(', ')}), compiled ` +
+            `${Math.round(performance.now() - started - served)} ms after`);
         await judge(t, failures);
         assert.ok(counts.actions > 0);
     } finally {
-        session.dispose();
+        compiler.dispose();
         copy.dispose();
     }
 });
@@ -635,12 +761,12 @@ test('renames of each renameable kind in corpus files compile and renaming back 
     const copy = corpusCopy(t);
     const workspace = workspaceAt(copy.root, false);
     const familyOf = new Map(copy.files.map((f, i) => [f.uri, i]));
+    const compiler = new Compiler(copy.files);
     const started = performance.now();
     const session = await corpusSession(copy, () => { throw new Error('a rename sends no edit request'); });
     try {
         const documents = new Documents(session);
         const failures = [];
-        const variants = [];
         // The candidates of every file, by kind, then an even spread of each
         // kind, as many of each kind as there are renames for it.
         const byKind = new Map();
@@ -648,7 +774,10 @@ test('renames of each renameable kind in corpus files compile and renaming back 
             documents.show(file.uri, file.text);
             const symbols = await request(session, 'textDocument/documentSymbol', { textDocument: { uri: file.uri } }, 600000);
             documents.close(file.uri);
-            for (const c of renameCandidates(file, symbols)) byKind.set(c.kind, (byKind.get(c.kind) || []).concat([c]));
+            for (const c of renameCandidates(file, symbols)) {
+                if (!byKind.has(c.kind)) byKind.set(c.kind, []);
+                byKind.get(c.kind).push(c);
+            }
         });
         const kinds = [...byKind.keys()].sort();
         const done = new Map(kinds.map((k) => [k, 0]));
@@ -722,7 +851,7 @@ test('renames of each renameable kind in corpus files compile and renaming back 
                         for (const uri of there.edited) {
                             const origin = [...moved.entries()].find(([, n]) => n === uri);
                             const family = familyOf.get(origin ? origin[0] : uri);
-                            variants.push({ family, text: workspace.files.read(uri),
+                            compiler.add({ family, text: workspace.files.read(uri),
                                 what: `${where} '${oldName}' to '${fresh}' (in ${workspace.relativeOf(uri)})` });
                         }
                         // Back from where the name is now.
@@ -764,7 +893,7 @@ test('renames of each renameable kind in corpus files compile and renaming back 
             }
         }
         const served = performance.now() - started;
-        const { compiled, refusedOriginals, failures: rejected } = await compileVariants(variants, copy.files);
+        const { compiled, refusedOriginals, failures: rejected } = await compiler.done();
         failures.push(...rejected);
         t.diagnostic(`${renamed} renames there and back (${kinds.map((k) => `${k} ${done.get(k)}, ` +
             `${refused.get(k)} not renameable`).join('; ')}), ${refusals.length} refused by the rename ` +
@@ -776,6 +905,7 @@ test('renames of each renameable kind in corpus files compile and renaming back 
         assert.strictEqual(renamed, RENAMES);
     } finally {
         session.dispose();
+        compiler.dispose();
         copy.dispose();
     }
 });
