@@ -104,6 +104,7 @@ bool TextDocument::ApplyChanges(int32_t version,
         if (span.IsEmpty() && edit.NewText().empty())
             continue;
         SetSnapshot(current->CreateNext(std::span<const TextSnapChange>(&edit, 1), version));
+        lastEditBase_ = std::move(current);
     }
     return true;
 }

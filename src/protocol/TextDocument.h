@@ -44,6 +44,12 @@ public:
     virtual bool ApplyChanges(int32_t version,
                               std::span<const protocol::TextDocumentContentChangeEvent> contentChanges);
 
+    /// The text the last applied edit was made on, held from `ApplyChanges`
+    /// until this call, so that the step from it to the current snapshot is
+    /// that edit alone while the change is handled (a version no one holds
+    /// joins its step with the one before). The document loop's own.
+    std::shared_ptr<text::snapshot::ITextSnap> TakeLastEditBase() noexcept { return std::move(lastEditBase_); }
+
     /// Releases what the document holds; the object stays usable.
     virtual void Dispose() {}
 
@@ -61,6 +67,7 @@ private:
     // The document loop writes, background work reads.
     mutable std::mutex lock_;
     std::shared_ptr<text::snapshot::ITextSnap> snapshot_;
+    std::shared_ptr<text::snapshot::ITextSnap> lastEditBase_;
     ClientUri uri_;
 };
 

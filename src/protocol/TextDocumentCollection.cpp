@@ -57,6 +57,11 @@ void TextDocumentCollection::OnDidChange(const DidChangeTextDocumentParams& para
     if (!document)
         return;
     std::shared_ptr<quorvale::text::snapshot::ITextSnap> before = document->Snapshot();
+    // Held while the handlers run (they read the last edit), let go after.
+    struct ReleaseEditBase {
+        TextDocument& document;
+        ~ReleaseEditBase() { document.TakeLastEditBase(); }
+    } release{*document};
     bool changed = false;
     try {
         changed = document->ApplyChanges(NextVersion(params.TextDocument.Version), *params.ContentChanges);

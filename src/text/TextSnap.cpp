@@ -34,7 +34,37 @@ TextSnap::TextSnap(std::shared_ptr<const TextSnapOwnerHandle> owner, ChunkedText
         lineBreaks_ = php::syntax::LineBreaks::Create(Text());
 }
 
-TextSnap::~TextSnap() = default;
+TextSnap::~TextSnap() {
+    LeaveChain();
+}
+
+std::mutex& TextSnap::ChainLock() noexcept {
+    static std::mutex lock;
+    return lock;
+}
+
+void TextSnap::LeaveChain() noexcept {
+    std::shared_ptr<const Successor> replaced; // released outside the lock
+    try {
+        std::lock_guard guard(ChainLock());
+        std::shared_ptr<const Link> before = link_->previous.lock();
+        if (!before)
+            return;
+        std::shared_ptr<const Successor> into = before->Load();
+        // Cut off, or replaced by another edit of the version before.
+        if (!into || into->next != link_)
+            return;
+        std::shared_ptr<const Successor> onward = link_->Load();
+        if (!onward)
+            return;
+        auto joined = std::make_shared<const Successor>(
+            Successor{TextSnapOperations::Compose(into->changes, onward->changes), onward->next, {}});
+        onward->next->previous = before;
+        replaced = before->Exchange(std::move(joined));
+    } catch (...) {
+        // Out of memory: the step stays, which costs memory but no position.
+    }
+}
 
 const std::u16string& TextSnap::Text() const {
     if (const std::u16string* whole = text_.Contiguous())
@@ -117,8 +147,14 @@ std::shared_ptr<ITextSnap> TextSnap::CreateNext(std::span<const TextSnapChange> 
                                                       static_cast<int32_t>(only.NewText.size()));
     }
     auto next = std::make_shared<TextSnap>(owner_, std::move(text), static_cast<int32_t>(newVersion), std::move(lines));
+    auto step = std::make_shared<const Successor>(Successor{std::move(sorted), next->link_, next});
     // Published only now, so a failed call leaves this snapshot as it was.
-    link_->Exchange(std::make_shared<const Successor>(Successor{std::move(sorted), next->link_, next}));
+    std::shared_ptr<const Successor> replaced;
+    {
+        std::lock_guard guard(ChainLock());
+        next->link_->previous = link_;
+        replaced = link_->Exchange(std::move(step));
+    }
     return next;
 }
 

@@ -3,6 +3,10 @@
 // the next), so that positions can be carried between versions. The chain
 // does not hold the texts: a snapshot lives as long as someone holds it, and
 // an old one held (by a parsed tree, say) keeps only the changes after it.
+// A version no one holds leaves the chain as it goes: its changes join the
+// step before it, so an old snapshot held over a long typing session keeps
+// one step per version still held, whose changes grow with the text typed,
+// not with the keystrokes.
 // The text itself is a `ChunkedText`: an edit shares every piece it does not
 // touch with the snapshot before it, so a keystroke costs the edit, not the
 // file.
@@ -54,13 +58,15 @@ public:
     /// The changes that turn this snapshot into the next version, sorted by
     /// start; empty until `CreateNext` succeeded with changes. Never null.
     std::shared_ptr<const std::vector<TextSnapChange>> Changes() const;
-    /// The snapshot made from this one while someone holds it, or null.
+    /// The snapshot made from this one while someone holds it, or null (also
+    /// when the versions between are gone and their steps joined).
     std::shared_ptr<TextSnap> Next() const;
 
     /// Calls `visit(changes, reachesTo)` for each step from this version
     /// towards `to`'s, oldest first (to the newest version when `to` is null
     /// or not a later version of this chain); `reachesTo` tells the step
-    /// that ends at `to`. Works also when the snapshots between are gone.
+    /// that ends at `to`. Works also when the snapshots between are gone: a
+    /// step then covers every version no one held.
     template <class Visit>
     void WalkChanges(const ITextSnap* to, Visit&& visit) const {
         const Link* target = LinkOf(to);
@@ -112,7 +118,15 @@ private:
         }
         mutable std::mutex lock;
         mutable std::shared_ptr<const Successor> successor;
+        // The link whose step leads here, so that this version can leave the
+        // chain when it goes (guarded by `ChainLock`).
+        mutable std::weak_ptr<const Link> previous;
     };
+    // Orders the joins of steps; any thread may let a snapshot go.
+    static std::mutex& ChainLock() noexcept;
+    // Joins the step into this version with the one out of it, when a held
+    // older version leads here and a newer one follows.
+    void LeaveChain() noexcept;
     static const Link* LinkOf(const ITextSnap* snap) noexcept {
         const auto* text = dynamic_cast<const TextSnap*>(snap);
         return text ? text->link_.get() : nullptr;

@@ -72,6 +72,9 @@ struct DocumentsFixture : ::testing::Test {
         std::shared_ptr<TextDocument> document;
         std::shared_ptr<ITextSnap> before, after;
         std::size_t bodiesWritten; // messages already sent when it was raised
+        // Of a change: the changes of the step that reached the new text, as
+        // the handlers saw them.
+        std::vector<quorvale::text::snapshot::TextSnapChange> lastStep = {};
     };
 
     lsp::jsonrpc::testing::StringInput in{""};
@@ -92,6 +95,11 @@ struct DocumentsFixture : ::testing::Test {
         });
         documents.DocumentChanged.Add([this](TextDocumentCollection&, const TextDocumentEditEventArgs& e) {
             events.push_back({"change", e.Document(), e.OldSnapshot(), e.NewSnapshot(), output.Bodies().size()});
+            if (const auto* before = dynamic_cast<const quorvale::text::snapshot::TextSnap*>(e.OldSnapshot().get()))
+                before->WalkChanges(e.NewSnapshot().get(), [&](const auto& changes, bool reachesNew) {
+                    if (reachesNew)
+                        events.back().lastStep = changes;
+                });
         });
     }
 

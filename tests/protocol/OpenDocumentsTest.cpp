@@ -64,8 +64,12 @@ TEST_F(DocumentsFixture, OpenChangeCloseKeepTheTextAndRaiseEvents) {
     EXPECT_EQ(events[1].kind, "change");
     EXPECT_EQ(events[1].before, opened);
     EXPECT_EQ(events[1].after, document->Snapshot());
-    // One snapshot per edit (the one between is gone: no one holds it), the
-    // last with the editor's version.
+    // The handlers see the last edit as the step into the new text.
+    EXPECT_EQ(events[1].lastStep, (std::vector<quorvale::text::snapshot::TextSnapChange>{
+                                      quorvale::text::snapshot::TextSnapChange(quorvale::php::syntax::Span(14, 0), u" // x")}));
+    // After them the version between is gone (no one holds it) and its step
+    // joined the one before: one step with both edits, to the snapshot with
+    // the editor's version.
     std::vector<std::size_t> steps;
     bool reached = false;
     std::dynamic_pointer_cast<TextSnap>(opened)->WalkChanges(
@@ -74,7 +78,7 @@ TEST_F(DocumentsFixture, OpenChangeCloseKeepTheTextAndRaiseEvents) {
             steps.push_back(changes.size());
             reached = reachesTo;
         });
-    EXPECT_EQ(steps, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(steps, (std::vector<std::size_t>{2}));
     EXPECT_TRUE(reached);
     EXPECT_EQ(std::dynamic_pointer_cast<TextSnap>(opened)->Next(), nullptr);
     EXPECT_EQ(VersionOf(document->Snapshot()), 5);

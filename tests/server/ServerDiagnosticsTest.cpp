@@ -1,10 +1,12 @@
 #include "ServerFixture.h"
 #include "server/documents/PhpTextDocument.h"
+#include "text/TextSnap.h"
 #include "syntax/FatalErrors.h"
 #include "types/errors/LegacyErrorInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -116,6 +118,53 @@ TEST(ServerDiagnosticsTest, AReplacedTreeIsFreedAfterThePublish) {
     EXPECT_EQ(s.Take(kPublish).size(), 1u);
     s.server.PeriodicStep();
     EXPECT_TRUE(first.expired());
+}
+
+// A typing session with parses between: whatever the parses make of the
+// texts (a tree of a text typed meanwhile, or none since the open), the
+// versions held keep a chain of a few steps to the newest text, however many
+// keystrokes went by.
+TEST(ServerDiagnosticsTest, TypingKeepsTheChainOfTextsShort) {
+    using quorvale::text::snapshot::TextSnap;
+    const std::u16string path = u"file:///w/a.php";
+    struct Case {
+        const char* name;
+        std::string typed; // typed at the start of line 1, again and again
+        std::size_t keystrokes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"never parses", "(x", 20},
+             {"never parses", "(x", 120},
+             {"parses now and then", "1;", 20},
+             {"parses now and then", "1;", 120},
+         }) {
+        ServerFixture s;
+        s.Initialize(R"({"rootUri":"file:///w"})");
+        s.Open("file:///w/a.php", "<?php\n$a = 1;\n");
+        s.server.PollAsync();
+        std::shared_ptr<PhpTextDocument> document = s.server.GetOpenedDocument(path);
+        std::vector<std::weak_ptr<TextSnap>> versions{std::dynamic_pointer_cast<TextSnap>(document->ContentSnap())};
+        for (std::size_t i = 0; i < c.keystrokes; ++i) {
+            const std::string ch(1, c.typed[i % c.typed.size()]);
+            TypeAt(s, "file:///w/a.php", static_cast<int>(i) + 2, 1, static_cast<int>(i), ch);
+            versions.push_back(std::dynamic_pointer_cast<TextSnap>(document->ContentSnap()));
+            if (i % 7 == 6) { // a pause: the periodic step parses, the project publishes
+                document->ParseDirty(u"test");
+                s.server.PollAsync();
+                s.DrainQueues();
+                s.server.PeriodicStep();
+            }
+        }
+        document->ParseDirty(u"test");
+        s.server.PollAsync();
+        s.DrainQueues();
+        s.server.PeriodicStep();
+        auto oldest = std::ranges::find_if(versions, [](const auto& version) { return !version.expired(); });
+        ASSERT_NE(oldest, versions.end()) << c.name;
+        std::size_t steps = 0;
+        oldest->lock()->WalkChanges(nullptr, [&](const auto&, bool) { ++steps; });
+        EXPECT_LE(steps, 4u) << c.name << ", " << c.keystrokes << " keystrokes";
+    }
 }
 
 TEST(ServerDiagnosticsTest, OpenFixAndClose) {

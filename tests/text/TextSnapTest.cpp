@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "text/FailureParam.h"
 
 using quorvale::ArgumentException;
@@ -182,6 +185,116 @@ TEST(TextSnapTest, AnOldSnapshotKeepsTheChangesButNotTheNewerTexts) {
     const TextSnapSpan variable(old, Span(6, 2));
     EXPECT_EQ(TextSnapSpanOperations::TrackSpan(variable, current.get(), true, false), Span(56, 2));
     EXPECT_EQ(TextSnapSpanOperations::TrackSpan(TextSnapSpan(newest, Span(56, 2)), old.get(), true, false), Span(6, 2));
+}
+
+// The text `changes` (sorted, in the coordinates of `text`) make of it.
+std::u16string Applied(std::u16string text, const std::vector<TextSnapChange>& changes) {
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        text.replace(static_cast<std::size_t>(it->Span().Start()), static_cast<std::size_t>(it->Span().Length()),
+                     it->NewText());
+    return text;
+}
+
+// An old snapshot held over a typing session (a tree whose text never parses
+// again): the versions no one holds leave the chain, so it keeps one step per
+// held version, and positions outside the edits carry over as through every
+// version.
+TEST(TextSnapTest, VersionsNoOneHoldsLeaveTheChain) {
+    using Edits = std::vector<std::vector<TextSnapChange>>;
+    auto typed = [](int32_t at, std::u16string_view text, int backspaces) {
+        Edits edits;
+        for (char16_t ch : text)
+            edits.push_back({TextSnapChange(Span(at++, 0), std::u16string(1, ch))});
+        for (int i = 0; i < backspaces; ++i, --at)
+            edits.push_back({TextSnapChange(Span(at - 1, 1), u"")});
+        return edits;
+    };
+    auto joined = [](Edits a, const Edits& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // Edits in the coordinates of the text they apply to.
+    Edits random;
+    {
+        std::mt19937 rng(78);
+        auto uniform = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+        int32_t length = 40;
+        for (int i = 0; i < 300; ++i) {
+            int32_t a = uniform(0, length), b = uniform(0, length), c = uniform(0, length), d = uniform(0, length);
+            int32_t cuts[] = {a, b, c, d};
+            std::sort(std::begin(cuts), std::end(cuts));
+            std::vector<TextSnapChange> edit{TextSnapChange(Span::FromBounds(cuts[0], cuts[1]), u"xy")};
+            if (cuts[2] > cuts[1])
+                edit.emplace_back(Span::FromBounds(cuts[2], cuts[3]), std::u16string(uniform(0, 3), u'z'));
+            for (const TextSnapChange& change : edit)
+                length += static_cast<int32_t>(change.NewText().size()) - change.Span().Length();
+            random.push_back(std::move(edit));
+        }
+    }
+    struct Case {
+        const char* name;
+        Edits edits;
+        std::size_t heldAt = 0; // a version held besides the first and the last (0: none)
+    };
+    const std::u16string start = u"<?php\n$name = strlen('abcdef');\necho $name;\n";
+    for (const Case& c : std::vector<Case>{
+             {"typing in one place", typed(14, u"count(", 3)},
+             {"typing in two places", joined(typed(6, u"$a = 1;\n", 2), typed(30, u"+ 2", 1))},
+             {"an edit of many changes, then one over them",
+              {{TextSnapChange(Span(1, 2), u"P"), TextSnapChange(Span(10, 0), u"Q"), TextSnapChange(Span(20, 3), u"")},
+               {TextSnapChange(Span(0, 15), u"R")}}},
+             {"emptied and typed again", joined({{TextSnapChange(Span(0, 44), u"")}}, typed(0, u"<?php\n", 0))},
+             {"at the start and the end", joined(typed(0, u"ab", 1), typed(44, u"cd", 2))},
+             {"random edits", random},
+             {"random edits, one version held", random, 150},
+         }) {
+        auto old = std::make_shared<TextSnap>(nullptr, start, 0);
+        ASSERT_EQ(old->TextLength(), 44) << c.name;
+        // The same edits with every version held.
+        std::vector<std::shared_ptr<TextSnap>> every{std::make_shared<TextSnap>(nullptr, start, 0)};
+        std::shared_ptr<ITextSnap> current = old;
+        std::shared_ptr<ITextSnap> held;
+        for (std::size_t i = 0; i < c.edits.size(); ++i) {
+            current = current->CreateNext(c.edits[i], -1);
+            every.push_back(std::dynamic_pointer_cast<TextSnap>(every.back()->CreateNext(c.edits[i], -1)));
+            if (i + 1 == c.heldAt)
+                held = current;
+        }
+        auto newest = std::dynamic_pointer_cast<TextSnap>(current);
+        ASSERT_EQ(newest->Text(), every.back()->Text()) << c.name;
+
+        std::vector<std::vector<TextSnapChange>> steps;
+        old->WalkChanges(nullptr, [&](const std::vector<TextSnapChange>& changes, bool) { steps.push_back(changes); });
+        ASSERT_EQ(steps.size(), held ? 2u : 1u) << c.name;
+        std::u16string text = start;
+        for (const auto& changes : steps)
+            text = Applied(text, changes);
+        EXPECT_EQ(text, newest->Text()) << c.name;
+
+        // Positions clear of every edit, in both directions.
+        std::vector<TextSnapChange> overall = steps.front();
+        if (steps.size() == 2)
+            overall = TextSnapOperations::Compose(steps[0], steps[1]);
+        EXPECT_EQ(Applied(start, overall), newest->Text()) << c.name;
+        for (int32_t p = 0; p <= old->TextLength(); ++p) {
+            bool clear = std::ranges::none_of(overall, [p](const TextSnapChange& change) {
+                return change.Span().Start() <= p && p <= change.Span().End();
+            });
+            if (!clear)
+                continue;
+            for (bool stick : {false, true}) {
+                const int32_t expected = TextSnapSpanOperations::TrackPosition(TextSnapPosition(every.front(), p),
+                                                                               every.back().get(), stick, false);
+                const int32_t carried =
+                    TextSnapSpanOperations::TrackPosition(TextSnapPosition(old, p), newest.get(), stick, false);
+                EXPECT_EQ(carried, expected) << c.name << " at " << p;
+                EXPECT_EQ(TextSnapSpanOperations::TrackPosition(TextSnapPosition(newest, carried), old.get(), stick,
+                                                                false),
+                          p)
+                    << c.name << " back from " << carried;
+            }
+        }
+    }
 }
 
 TEST(TextSnapTest, ReadOnlySnapshot) {
