@@ -1,0 +1,134 @@
+// What the server keeps of the texts an editor replaced: the trees and file
+// nodes of older versions (and the analyses kept on them) go once newer ones
+// are out, however many requests were asked of them.
+#include "ServerFixture.h"
+#include "WorkspaceTempTree.h"
+#include "server/documents/PhpTextDocument.h"
+#include "server/workspace/ProcessFolderWorker.h"
+#include "text/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvale::php::languageserver::testing {
+namespace {
+
+// Runs each worker to its end where it is started and keeps nothing of it,
+// as the server's own threads do: the analyses, the unused-member check and
+// its reference counters all run, inside the step that starts them.
+class RunningFactory final : public IWorkerFactory {
+public:
+    bool Run = true;
+    std::shared_future<void> StartBackgroundWorker(std::shared_ptr<IWorker> worker, std::stop_token token) override {
+        if (dynamic_cast<ProcessFolderWorker*>(worker.get()))
+            while (worker->NextAsync()) {
+            }
+        else if (Run)
+            while (worker->NextAsync() && !token.stop_requested() && worker->WaitForWorkAsync(token)) {
+            }
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future().share();
+    }
+};
+
+// A class with private members (the unused-member check counts their
+// references in the closed files that use the class).
+constexpr const char* Code = "<?php\n"
+                             "namespace Shop;\n"
+                             "class Cart {\n"
+                             "    private array $items = [];\n"
+                             "    private function total(): int { return count($this->items); }\n"
+                             "    public function add(string $name): void {\n"
+                             "        $this->items[] = $name;\n"
+                             "        return;\n"
+                             "    }\n"
+                             "}\n";
+
+std::string Position(int line, int character) {
+    return R"({"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(character) + "}";
+}
+
+std::string Change(const std::string& uri, int version, int fromLine, int toLine, const std::string& text) {
+    return R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri + R"(","version":)" +
+           std::to_string(version) + R"(},"contentChanges":[{"range":{"start":)" + Position(fromLine, 0) +
+           R"(,"end":)" + Position(toLine, 0) + R"(},"text":)" + ServerFixture::Quote(text) + "}]}}";
+}
+
+// The completion bench's typing: a text inserted before the method's
+// "return" (some parse, some do not), five completions there and an item
+// resolved, the edit undone; then the publish, the queues (analyses, the
+// unused-member check) and the periodic step.
+TEST(RetainedUnitsTest, EditsAndCompletionsKeepNoOlderTree) {
+    auto workers = std::make_shared<RunningFactory>();
+    workers->Run = false;
+    ServerFixture s(workers);
+    workers->Run = true;
+    WorkspaceTempTree tree("units");
+    for (int i = 0; i < 6; ++i)
+        tree.File("use" + std::to_string(i) + ".php", "<?php\nnamespace Shop;\nfunction use" + std::to_string(i) +
+                                                          "(Cart $c, $x) { $c->add('a'); $x->total(); }\n");
+    tree.File("shop.php", Code);
+    const std::string uri = tree.Uri("shop.php");
+    s.Initialize(tree.InitializeParams(R"({"php.version":"8.2"})"));
+    s.DrainQueues();
+    s.Open(uri, Code);
+    s.DrainQueues();
+    auto document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+    ASSERT_TRUE(document);
+    WorkspaceProject& project = s.server.RootProject();
+
+    std::vector<std::weak_ptr<const void>> units;
+    std::vector<std::weak_ptr<const void>> nodes;
+    int version = 1;
+    int id = 100;
+    int resolved = 0;
+    const std::vector<std::string> typed = {"$this->", "$name->", "Cart::", "new ", "str_", "$"};
+    for (int round = 0; round < 12; ++round) {
+        // The tree the previous round's publish and analyses used.
+        units.push_back(document->CurrentUnit());
+        nodes.push_back(project.GetNode(text::Utf8ToUtf16(uri)));
+        const std::string text = "        " + typed[round % typed.size()] + "\n";
+        s.Send(Change(uri, ++version, 7, 7, text));
+        for (int i = 0; i < 5; ++i)
+            s.Send(R"({"id":)" + std::to_string(++id) + R"(,"method":"textDocument/completion","params":{)" +
+                   R"("textDocument":{"uri":")" + uri + R"("},"position":)" +
+                   Position(7, static_cast<int>(text.size()) - 1) + R"(,"context":{"triggerKind":1}}})");
+        std::vector<std::string> answers = s.Take("\"items\"");
+        ASSERT_EQ(answers.size(), 5u);
+        // The middle item, resolved as the editor sends it back.
+        const std::string& list = answers.back();
+        if (const std::size_t data = list.find("\"data\":", list.size() / 2); data != std::string::npos) {
+            const std::size_t end = list.find_first_of(",}", data);
+            s.Send(R"({"id":)" + std::to_string(++id) + R"(,"method":"completionItem/resolve","params":{"label":"x",)" +
+                   list.substr(data, end - data) + "}}");
+            ++resolved;
+        }
+        units.push_back(document->CurrentUnit());
+        nodes.push_back(project.GetNode(text::Utf8ToUtf16(uri)));
+        s.Send(Change(uri, ++version, 7, 8, ""));
+        document->ParseDirty(u"test");
+        s.server.PollAsync();
+        s.DrainQueues();
+        s.server.PeriodicStep();
+        s.Take();
+    }
+    EXPECT_GT(resolved, 0);
+    // The last list's items hold the tree they were found in until the next
+    // completion (the last round's two records); every older tree is gone.
+    auto live = [](const std::vector<std::weak_ptr<const void>>& held) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i + 2 < held.size(); ++i)
+            count += !held[i].expired();
+        return count;
+    };
+    EXPECT_EQ(live(units), 0u);
+    EXPECT_EQ(live(nodes), 0u);
+}
+
+} // namespace
+} // namespace quorvale::php::languageserver::testing
