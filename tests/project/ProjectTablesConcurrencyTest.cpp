@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -30,6 +31,14 @@ using syntax::LargeStackRunner;
 
 std::u16string Text(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
+}
+
+/// The combined view of a test project's analysis.
+containers::ProjectTablesWithReferences& ViewOf(TestContainer& project) {
+    auto* analysis = dynamic_cast<containers::ProjectAnalysis*>(project.Analysis());
+    if (!analysis)
+        throw std::logic_error("a test project has an analysis");
+    return *analysis->View();
 }
 
 TEST(ProjectTablesConcurrencyTest, GetPropertiesWhileWritersRecordAndFilesGo) {
@@ -86,9 +95,7 @@ TEST(ProjectTablesConcurrencyTest, GetPropertiesWhileWritersRecordAndFilesGo) {
 TEST(ProjectTablesConcurrencyTest, LookupsAndGraphsWhileFilesChange) {
     auto project = TestContainer::Create();
     project->Add(u"/w/base.php", u"<?php class Base {} interface Marker {}");
-    auto* analysis = dynamic_cast<containers::ProjectAnalysis*>(project->Analysis());
-    ASSERT_NE(analysis, nullptr);
-    auto& view = *analysis->View();
+    auto& view = ViewOf(*project);
 
     // Parsed up front: the writer only swaps nodes.
     std::vector<std::shared_ptr<const GlobalCodeNode>> versions;
@@ -140,9 +147,7 @@ TEST(ProjectTablesConcurrencyTest, LookupsAndGraphsWhileFilesChange) {
 TEST(ProjectTablesConcurrencyTest, AGraphBelongsToOneWorkerAndItsDeepWalks) {
     auto project = TestContainer::Create();
     project->Add(u"/w/base.php", u"<?php class Base {} class Child extends Base {}");
-    auto* analysis = dynamic_cast<containers::ProjectAnalysis*>(project->Analysis());
-    ASSERT_NE(analysis, nullptr);
-    auto& view = *analysis->View();
+    auto& view = ViewOf(*project);
 
     std::thread([&] {
         const auto mine = view.SharedGraph();
@@ -166,9 +171,7 @@ TEST(ProjectTablesConcurrencyTest, AGraphBelongsToOneWorkerAndItsDeepWalks) {
 TEST(ProjectTablesConcurrencyTest, WorkersKeepWalkingGraphsTheirEndedDeepWalksMade) {
     auto project = TestContainer::Create();
     project->Add(u"/w/base.php", u"<?php class Base {} class Child extends Base {}");
-    auto* analysis = dynamic_cast<containers::ProjectAnalysis*>(project->Analysis());
-    ASSERT_NE(analysis, nullptr);
-    auto& view = *analysis->View();
+    auto& view = ViewOf(*project);
 
     // Every walk adds nodes: a graph two threads walk at once corrupts its map.
     const auto walk = [](ClassRefGraph& graph, int worker, int round) {
