@@ -5,13 +5,18 @@
 
 #include "project/tables/DynamicPropertySet.h"
 #include "project/tables/ProjectAnalysis.h"
+#include "syntax/LargeStackRunner.h"
+#include "types/ClassRefGraph.h"
 #include "types/TypeRefContext.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,10 +25,20 @@ namespace {
 
 using containers::DynamicPropertySet;
 using containers::DynamicPropertySource;
+using controlflow::ClassRefGraph;
 using controlflow::typeref::TypeRefContext;
+using syntax::LargeStackRunner;
 
 std::u16string Text(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
+}
+
+/// The combined view of a test project's analysis.
+containers::ProjectTablesWithReferences& ViewOf(TestContainer& project) {
+    auto* analysis = dynamic_cast<containers::ProjectAnalysis*>(project.Analysis());
+    if (!analysis)
+        throw std::logic_error("a test project has an analysis");
+    return *analysis->View();
 }
 
 TEST(ProjectTablesConcurrencyTest, GetPropertiesWhileWritersRecordAndFilesGo) {
@@ -80,9 +95,7 @@ TEST(ProjectTablesConcurrencyTest, GetPropertiesWhileWritersRecordAndFilesGo) {
 TEST(ProjectTablesConcurrencyTest, LookupsAndGraphsWhileFilesChange) {
     auto project = TestContainer::Create();
     project->Add(u"/w/base.php", u"<?php class Base {} interface Marker {}");
-    auto* analysis = dynamic_cast<containers::ProjectAnalysis*>(project->Analysis());
-    ASSERT_NE(analysis, nullptr);
-    auto& view = *analysis->View();
+    auto& view = ViewOf(*project);
 
     // Parsed up front: the writer only swaps nodes.
     std::vector<std::shared_ptr<const GlobalCodeNode>> versions;
@@ -125,6 +138,75 @@ TEST(ProjectTablesConcurrencyTest, LookupsAndGraphsWhileFilesChange) {
     writer.join();
     for (auto& reader : readers)
         reader.join();
+}
+
+// A graph is used by one thread at a time, so it must never go to two
+// workers. A worker's deep walks run on threads of their own and share its
+// graph; a thread that ended leaves its id to the next, while what it made
+// (an analysis waiting for its second pass) still walks its graph.
+TEST(ProjectTablesConcurrencyTest, AGraphBelongsToOneWorkerAndItsDeepWalks) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/base.php", u"<?php class Base {} class Child extends Base {}");
+    auto& view = ViewOf(*project);
+
+    std::thread([&] {
+        const auto mine = view.SharedGraph();
+        std::shared_ptr<ClassRefGraph> deep;
+        LargeStackRunner::Run([&] { deep = view.SharedGraph(); });
+        EXPECT_EQ(deep.get(), mine.get());
+    }).join();
+
+    // Workers one after another, each keeping what its deep walk made:
+    // the next worker's thread may well get the same id.
+    constexpr int Rounds = 32;
+    std::vector<std::shared_ptr<ClassRefGraph>> kept;
+    for (int round = 0; round < Rounds; ++round)
+        std::thread([&] { LargeStackRunner::Run([&] { kept.push_back(view.SharedGraph()); }); }).join();
+    std::unordered_set<const ClassRefGraph*> distinct;
+    for (const auto& graph : kept)
+        distinct.insert(graph.get());
+    EXPECT_EQ(distinct.size(), kept.size());
+}
+
+TEST(ProjectTablesConcurrencyTest, WorkersKeepWalkingGraphsTheirEndedDeepWalksMade) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/base.php", u"<?php class Base {} class Child extends Base {}");
+    auto& view = ViewOf(*project);
+
+    // Every walk adds nodes: a graph two threads walk at once corrupts its map.
+    const auto walk = [](ClassRefGraph& graph, int worker, int round) {
+        for (int i = 0; i < 16; ++i)
+            graph[Name(Text("Unknown" + std::to_string(worker) + "_" + std::to_string(round) + "_" +
+                            std::to_string(i)))];
+        EXPECT_TRUE(graph.IsSubclassOf(Name(u"Child"), Name(u"Base")));
+    };
+    constexpr int Workers = 6, Rounds = 150;
+    std::vector<std::vector<std::shared_ptr<ClassRefGraph>>> used(Workers);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < Workers; ++w)
+        workers.emplace_back([&, w] {
+            for (int round = 0; round < Rounds; ++round) {
+                std::shared_ptr<ClassRefGraph> made;
+                LargeStackRunner::Run([&] {
+                    made = view.SharedGraph();
+                    walk(*made, w, round);
+                });
+                // The deep walk's thread has ended; its work goes on here
+                // while the other workers start deep walks of their own.
+                walk(*made, w, -round - 1);
+                used[w].push_back(std::move(made));
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    // Kept alive until here, so that no address is reused.
+    std::unordered_map<const ClassRefGraph*, int> owner;
+    for (int w = 0; w < Workers; ++w)
+        for (const auto& graph : used[w]) {
+            const auto [it, added] = owner.emplace(graph.get(), w);
+            EXPECT_EQ(it->second, w) << "a graph went to workers " << it->second << " and " << w;
+        }
+    project->Dispose();
 }
 
 } // namespace

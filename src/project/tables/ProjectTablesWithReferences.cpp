@@ -1,6 +1,7 @@
 #include "project/tables/ProjectTablesWithReferences.h"
 
 #include "project/container/ProjectContainer.h"
+#include "syntax/LargeStackRunner.h"
 #include "text/ReadEpochs.h"
 #include "types/MergedClass.h"
 #include "types/MergedFunction.h"
@@ -423,7 +424,11 @@ std::shared_ptr<ClassRefGraph> ProjectTablesWithReferences::SharedGraph() const 
     {
         std::lock_guard lock(graphsLock_);
         generation = generation_.load(std::memory_order_relaxed);
-        VersionedGraph& slot = graphs_[std::this_thread::get_id()];
+        // Keyed by who does the work, not by the thread: a worker's deep walks
+        // continue on threads of their own and keep the worker's graph, and a
+        // thread that ended leaves its id to the next one while work it did
+        // (an analysis waiting for its second pass) still walks its graph.
+        VersionedGraph& slot = graphs_[syntax::LargeStackRunner::WorkIdentity()];
         // The graph refers to these tables without owning them: they own it.
         if (!slot.Graph || slot.Version != version) {
             slot = VersionedGraph{std::make_shared<ClassRefGraph>(std::shared_ptr<const tables::ITables>(
@@ -452,7 +457,7 @@ ClassRefGraph& ProjectTablesWithReferences::Graph() const {
 }
 
 void ProjectTablesWithReferences::DropGraphs() const {
-    std::unordered_map<std::thread::id, VersionedGraph> dropped;
+    decltype(graphs_) dropped;
     {
         std::lock_guard lock(graphsLock_);
         generation_.fetch_add(1, std::memory_order_acq_rel);

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace quorvale::php::nodes::project::containers {
@@ -29,8 +28,9 @@ class ProjectContainer;
 /// files take the first hit; superglobal names go to the built-in
 /// superglobals only. Lookups take no lock of their own.
 ///
-/// The class graph is per thread (a graph is not thread-safe), made on a
-/// thread's first request, renewed when `Version` moves (a reference's files
+/// The class graph is per worker (a graph is not thread-safe): one for a
+/// thread and the large-stack threads it hands its walks to, made on the
+/// first request, renewed when `Version` moves (a reference's files
 /// changed) and dropped for every thread when a file of the project changes
 /// or its references change; a caller that still holds an old graph keeps
 /// it alive, and nothing else does: a graph's nodes, bound ones too, go with
@@ -123,7 +123,7 @@ public:
     std::shared_ptr<controlflow::ClassRefGraph> SharedGraph() const override;
     /// Forgets the graph of every thread.
     void DropGraphs() const;
-    /// The number of threads whose graph is kept.
+    /// The number of workers whose graph is kept.
     std::size_t GraphCount() const;
 
     static void SetComposerFallback(ComposerFallback fallback);
@@ -155,7 +155,8 @@ private:
         std::shared_ptr<controlflow::ClassRefGraph> Graph;
         int32_t Version = 0;
     };
-    mutable std::unordered_map<std::thread::id, VersionedGraph> graphs_;
+    // By the work identity of the thread that asked.
+    mutable std::unordered_map<int32_t, VersionedGraph> graphs_;
     // Moves on every drop; a thread's remembered graph of an older
     // generation is stale.
     mutable std::atomic<uint64_t> generation_{0};
