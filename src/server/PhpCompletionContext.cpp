@@ -297,6 +297,9 @@ Converter ConverterOf(int32_t usage) {
 
 // The kinds of list whose written items are kept.
 constexpr std::size_t WrittenKinds = 4;
+// How many entries of the last list past the expected one a candidate is
+// looked for among before the table is asked.
+constexpr std::size_t SequenceLookAhead = 32;
 
 } // namespace
 
@@ -342,15 +345,18 @@ void PhpCompletionContext::PopulateCompletionItems() {
     if (found == writtenItems_.end()) {
         if (writtenItems_.size() >= WrittenKinds)
             writtenItems_.erase(writtenItems_.begin());
-        writtenItems_.push_back(WrittenItems{kind, {}, 0});
+        writtenItems_.push_back(WrittenItems{kind, {}, 0, {}, {}, 0});
     } else {
         std::rotate(found, found + 1, writtenItems_.end());
     }
     writing_ = &writtenItems_.back();
+    writing_->Next.Clear();
+    writing_->Cursor = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i)
         if (WriteItem(i, writer))
             ++itemCount_;
     writer.WriteEndArray();
+    std::swap(writing_->Last, writing_->Next);
 }
 
 bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter& writer) {
@@ -358,7 +364,7 @@ bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter
     const int64_t data = ItemData(static_cast<int32_t>(index));
     // The data goes last, so a kept item is its text up to the data: both
     // go straight into the list's buffer.
-    auto writeWithData = [&](const std::string& json) {
+    auto writeWithData = [&](std::string_view json) {
         writer.WriteRawValue(json);
         std::string& out = writer.Output();
         out += ",\"data\":";
@@ -366,12 +372,41 @@ bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter
         out.append(digits, std::to_chars(digits, digits + sizeof digits, data).ptr);
         out += '}';
     };
-    auto& kept = writing_->Items;
     const nodes::INode* node = candidate.Node.get();
+    const std::u16string_view label = candidate.Text.View();
+    WrittenSequence& last = writing_->Last;
+    WrittenSequence& next = writing_->Next;
+    // The entries of the last list are read in turn; a few ahead are tried
+    // so that a candidate more or fewer does not lose the order.
+    const std::size_t ahead = std::min(last.Entries.size(), writing_->Cursor + SequenceLookAhead);
+    for (std::size_t at = writing_->Cursor; at < ahead; ++at) {
+        WrittenSequence::Entry& entry = last.Entries[at];
+        if (entry.Address != node || entry.CandidateFlags != candidate.Flags ||
+            std::u16string_view(last.Labels).substr(entry.Label, entry.LabelLength) != label)
+            continue;
+        // The same owner tells the node without reading the count; a node
+        // reached through another owner is told as the table tells it.
+        const bool sameOwner = !entry.Node.owner_before(candidate.Node) && !candidate.Node.owner_before(entry.Node);
+        if (!sameOwner && entry.Node.expired())
+            continue;
+        // The reference moves: the entry can match no other candidate.
+        writing_->Cursor = at + 1;
+        const std::string_view json = std::string_view(last.Json).substr(entry.Json, entry.JsonLength);
+        next.Add(std::move(entry.Node), node, label, candidate.Flags, json);
+        if (json.empty())
+            return false;
+        writeWithData(json);
+        return true;
+    }
+    auto& kept = writing_->Items;
     // The candidate holds its node: an entry of the same address that has
     // not expired is of that very node (no count is taken to tell).
-    if (auto found = kept.find(WrittenKey{node, candidate.Text.View(), candidate.Flags});
+    if (auto found = kept.find(WrittenKey{node, label, candidate.Flags});
         found != kept.end() && !found->second.Node.expired()) {
+        // Out of turn: the next candidates follow the last list from here.
+        if (const std::size_t at = last.PositionOf(node); at < last.Entries.size())
+            writing_->Cursor = at;
+        next.Add(candidate.Node, node, label, candidate.Flags, found->second.Json);
         if (found->second.Json.empty())
             return false;
         writeWithData(found->second.Json);
@@ -408,10 +443,40 @@ bool PhpCompletionContext::WriteItem(std::size_t index, lsp::jsonrpc::JsonWriter
     const WrittenKey key{node, entry.Label.View(), candidate.Flags};
     kept.erase(key);
     const WrittenItem& added = kept.emplace(key, std::move(entry)).first->second;
+    next.Add(candidate.Node, node, label, candidate.Flags, added.Json);
     if (dropped)
         return false;
     writeWithData(added.Json);
     return true;
+}
+
+std::size_t PhpCompletionContext::WrittenSequence::PositionOf(const nodes::INode* address) {
+    const std::size_t count = Entries.size();
+    if (count == 0)
+        return 0;
+    auto slot = [](const nodes::INode* key, std::size_t mask) {
+        return static_cast<std::size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    };
+    if (Positions.empty()) {
+        std::size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        Positions.assign(size, {nullptr, 0});
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t at = slot(Entries[i].Address, size - 1);
+            while (Positions[at].first && Positions[at].first != Entries[i].Address)
+                at = (at + 1) & (size - 1);
+            if (!Positions[at].first)
+                Positions[at] = {Entries[i].Address, i};
+        }
+    }
+    const std::size_t mask = Positions.size() - 1;
+    for (std::size_t at = slot(address, mask);; at = (at + 1) & mask) {
+        if (Positions[at].first == address)
+            return Positions[at].second;
+        if (!Positions[at].first)
+            return count;
+    }
 }
 
 void PhpCompletionContext::Qualify(CompletionItem& item, const QualifiedName& name) {

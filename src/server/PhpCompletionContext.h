@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -210,10 +211,54 @@ private:
         text::SharedString Label;
         std::string Json;
     };
+    /// The kept items of one list in its order, their labels and texts each
+    /// in one block: the next list of its kind, when its producers yield the
+    /// same declarations in the same order, reads them in turn instead of
+    /// looking each up in the table spread over memory.
+    struct WrittenSequence {
+        struct Entry {
+            /// Tells the declaration by its owner, which the weak reference
+            /// keeps from being reused: no count is read or taken.
+            std::weak_ptr<const nodes::INode> Node;
+            const nodes::INode* Address = nullptr;
+            std::size_t Label = 0;
+            std::size_t LabelLength = 0;
+            std::size_t Json = 0;
+            std::size_t JsonLength = 0;
+            uint8_t CandidateFlags = 0;
+        };
+        std::vector<Entry> Entries;
+        std::u16string Labels;
+        std::string Json;
+        /// The first entry of each declaration (open addressing), made once
+        /// a known candidate is out of turn: the order is found again after
+        /// candidates the last list did not have, or had more of.
+        std::vector<std::pair<const nodes::INode*, std::size_t>> Positions;
+        void Clear() {
+            Entries.clear();
+            Labels.clear();
+            Json.clear();
+            Positions.clear();
+        }
+        /// The first entry of `address`, or the number of entries.
+        std::size_t PositionOf(const nodes::INode* address);
+        void Add(std::weak_ptr<const nodes::INode> node, const nodes::INode* address, std::u16string_view label,
+                 uint8_t flags, std::string_view json) {
+            Entries.push_back(Entry{std::move(node), address, Labels.size(), label.size(), Json.size(), json.size(),
+                                    flags});
+            Labels += label;
+            Json += json;
+        }
+    };
     struct WrittenItems {
         ListKind Kind;
         std::unordered_map<WrittenKey, WrittenItem, WrittenKeyHash> Items;
         std::size_t PrunedAt = 0;
+        /// The last list of this kind, and the one being written.
+        WrittenSequence Last;
+        WrittenSequence Next;
+        /// The first entry of `Last` the next candidate may match.
+        std::size_t Cursor = 0;
     };
     /// The items of the last few kinds of list, the newest last: a list of
     /// thousands of library declarations is written once while it recurs.

@@ -219,6 +219,40 @@ TEST_F(CompletionContextTest, AListWrittenAgainFollowsTheKindOfItsRequest) {
     EXPECT_EQ(lists[0], lists[2]);
 }
 
+// A list of the same kind as the last is written from the last one's items
+// in turn; a candidate more, fewer or moved, and a declaration written anew,
+// still give each item as its own declaration has it.
+TEST_F(CompletionContextTest, AListLikeTheLastGivesEachItemOfItsOwnDeclaration) {
+    const struct {
+        const char* library; // the functions of Lib, when the other file changes
+        std::vector<const char16_t*> names;
+        const char* expected; // label and detail of each item, in order
+    } rows[] = {
+        {"function a($x) {}\nfunction b($x) {}\nfunction c($x) {}", {u"a", u"b", u"c"}, "a($x) b($x) c($x)"},
+        {nullptr, {u"a", u"b", u"c"}, "a($x) b($x) c($x)"},
+        {nullptr, {u"b", u"a", u"c"}, "b($x) a($x) c($x)"},
+        {nullptr, {u"a", u"c"}, "a($x) c($x)"},
+        {nullptr, {u"a", u"b", u"c"}, "a($x) b($x) c($x)"},
+        {"function a($x, $y) {}\nfunction b() {}\nfunction c($x) {}", {u"a", u"b", u"c"}, "a($x, $y) b() c($x)"},
+        {"function a($x) {}\nfunction b($x) {}\nfunction c() {}", {u"a", u"b", u"c"}, "a($x) b($x) c()"},
+        {"function d() {}\nfunction b($x) {}\nfunction c() {}", {u"d", u"b", u"c"}, "d() b($x) c()"},
+    };
+    Open("<?php\nnamespace App {\nx$0;\n}\n");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        if (row.library)
+            OpenOther("file:///work/app/lib.php", std::string("<?php\nnamespace Lib;\n") + row.library + "\n");
+        std::vector<NodePtr> candidates;
+        for (const char16_t* name : row.names)
+            candidates.push_back(Declared(std::u16string(u"Lib\\") + name, true));
+        const CompletionList list = Complete(candidates);
+        std::string items;
+        for (const CompletionItem& item : *list.Items)
+            items += (items.empty() ? "" : " ") + text::Utf16ToUtf8(item.Label.value_or(u"")) + Detail(item);
+        EXPECT_EQ(items, row.expected);
+    }
+}
+
 TEST_F(CompletionContextTest, TemplatesCompletePhpInTheirPiecesAndUnopenedDocumentsNothing) {
     s_.Open("file:///work/app/view.blade.php", "<div>{{ $x-> }}</div>");
     lsp::protocol::CompletionParams params;
