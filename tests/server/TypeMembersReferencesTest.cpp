@@ -2,6 +2,7 @@
 // private members they reveal.
 #include "TypeMembersSupport.h"
 #include "WorkspaceTempTree.h"
+#include "nodes/DeclNodesSupport.h"
 
 #include "refactoring/visitors/FindMemberVisitors.h"
 #include "server/documents/PhpSourceUnit.h"
@@ -224,6 +225,28 @@ TEST(TypeMembersReferencesTest, TheDocumentsOwnTextIsSearchedInsteadOfTheStoredO
         }
         EXPECT_EQ(counter.GetReferencesCountAsync(u"m", {}), newer ? 1 : 0) << newer;
     }
+}
+
+TEST(TypeMembersReferencesTest, AFinishedCounterLetsGoOfTheFilesItSearched) {
+    // A finished count is kept with its document; the list of files it walked
+    // would keep every file's tree of the version it began at.
+    refactoring::visitors::RegisterMemberSearches();
+    OpenFiles files({{A, "<?php class C { function m() {} function g() { $this->m(); } }\n"}});
+    const syntax::ast::TypeDecl* type = files.Type(A, u"C");
+    std::weak_ptr<const nodes::GlobalCodeNode> searched;
+    TypeMembersCounter::FileList list;
+    {
+        auto unit = nodes::testing::ParseUnit(u"<?php function h(C $c) { $c->m(); }\n", u"/w/b.php");
+        auto node = nodes::GlobalCodeNode::GetNode(std::static_pointer_cast<const syntax::CodeSourceUnit>(unit));
+        searched = node;
+        list.push_back(std::move(node));
+    }
+    TypeMembersCounter counter(NodeKind::Method, files.Project().Tables(), std::move(list), files.Node(A), type, {});
+    ASSERT_FALSE(searched.expired());
+    while (counter.NextAsync()) {
+    }
+    EXPECT_TRUE(counter.IsCompleted());
+    EXPECT_TRUE(searched.expired());
 }
 
 TEST(TypeMembersReferencesTest, CountersMergeCountsOfTheSameNameType) {

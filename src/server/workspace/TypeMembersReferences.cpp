@@ -141,6 +141,14 @@ bool TypeMembersCounter::NextAsync() {
             return true;
         if (next_ >= files_.size()) {
             Finish(State::Completed);
+            // The counts are all a finished search answers; the file list,
+            // the visitor and its type provider would otherwise keep every
+            // file's node of the version the search began at, other open
+            // documents' older trees among them.
+            visitor_.reset();
+            provider_.reset();
+            files_ = FileList{};
+            documentNode_.reset();
             return false;
         }
         std::shared_ptr<const nodes::project::IFileInfo> file = files_[next_++];
