@@ -63,13 +63,13 @@ NodeUtils::ElementRequest CaretOf(PhpLanguageServer& server, const lsp::protocol
 // values: no name to rename. The name is enough: a use written so is always
 // the magic constant.
 bool IsMagicConstant(const NodeUtils::ElementInfo& element) {
-    if ((static_cast<int32_t>(element.NodeKind()) & 0x7FF & ~0x40) != static_cast<int32_t>(Kind::Constant) ||
+    if (RefactoringUtils::BareKind(element.NodeKind()) != static_cast<int32_t>(Kind::Constant) ||
         !element.ElementName())
         return false;
     using Types = php::syntax::ast::PseudoConstUseTypes;
     for (int32_t type = static_cast<int32_t>(Types::Line); type <= static_cast<int32_t>(Types::Dir); ++type)
-        if (text::EqualsIgnoreAsciiCase(*element.ElementName(),
-                                        php::syntax::ast::PseudoConstUse::TypeToDefaultString(static_cast<Types>(type))))
+        if (text::EqualsIgnoreAsciiCase(*element.ElementName(), php::syntax::ast::PseudoConstUse::TypeToDefaultString(
+                                                                    static_cast<Types>(type))))
             return true;
     return false;
 }
@@ -77,14 +77,14 @@ bool IsMagicConstant(const NodeUtils::ElementInfo& element) {
 // PHP calls "__construct" and its kin by their names: the rename refuses
 // them, so they are not offered.
 bool IsMagicMethod(const NodeUtils::ElementInfo& element) {
-    return (static_cast<int32_t>(element.NodeKind()) & 0x7FF & ~0x40) == static_cast<int32_t>(Kind::Method) &&
+    return RefactoringUtils::BareKind(element.NodeKind()) == static_cast<int32_t>(Kind::Method) &&
            element.ElementName() && refactoring::NodeReferenceExtensions::IsMagicMethodName(*element.ElementName());
 }
 
 } // namespace
 
 bool RenameHandlers::IsRenameableKind(Kind kind) noexcept {
-    switch (static_cast<int32_t>(kind) & 0x7FF & ~0x40) {
+    switch (RefactoringUtils::BareKind(kind)) {
     case 1:   // global variable
     case 2:   // local variable
     case 8:   // function

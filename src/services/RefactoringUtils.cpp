@@ -55,12 +55,6 @@ std::u16string_view FileNameOf(std::u16string_view path) {
     return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
 }
 
-// The kind a rename is decided by: namespace and the flag bits from
-// `IsInternal` up do not count.
-int32_t BareKind(RefactoringUtils::NodeKind kind) {
-    return static_cast<int32_t>(kind) & 0x7FF & ~0x40;
-}
-
 // The reference declares a class, interface, trait or enum named as the
 // unit's file (the base name and ".php", any case).
 bool DeclaresFileClass(const NodeReference& reference, const php::nodes::SemanticSourceUnit& unit) {
@@ -78,7 +72,7 @@ bool DeclaresFileClass(const NodeReference& reference, const php::nodes::Semanti
 // A method or a class constant (an enum case too). Fields are left out: a
 // property written only dynamically has no declaration either.
 bool IsDeclaredMember(RefactoringUtils::NodeKind kind) {
-    const int32_t bare = BareKind(kind);
+    const int32_t bare = RefactoringUtils::BareKind(kind);
     return bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Method) ||
            bare == static_cast<int32_t>(RefactoringUtils::NodeKind::ClassConstant);
 }
@@ -93,7 +87,7 @@ bool IsDeclarationReference(const NodeReference& reference) {
 }
 
 bool IsGlobalName(RefactoringUtils::NodeKind kind) {
-    const int32_t bare = BareKind(kind);
+    const int32_t bare = RefactoringUtils::BareKind(kind);
     return bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Function) ||
            bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Type) ||
            bare == static_cast<int32_t>(RefactoringUtils::NodeKind::Constant);
@@ -198,7 +192,8 @@ RefactoringUtils::NodeReplacement(const NodeReference& reference, const php::cod
     const bool inTargetFile = reference.File().get() == FileOf(target);
     const bool atTarget = inTargetFile && reference.Span() == target.ElementSpan();
     if ((!reference.IsDefinite() && !atTarget) ||
-        (BareKind(target.NodeKind()) == static_cast<int32_t>(NodeKind::GlobalVariable) && !inTargetFile))
+        (RefactoringUtils::BareKind(target.NodeKind()) == static_cast<int32_t>(NodeKind::GlobalVariable) &&
+         !inTargetFile))
         edit.AnnotationId = std::u16string(NotSafeChangeAnnotation);
     else if (needsReview)
         edit.AnnotationId = std::u16string(PreviewChangeAnnotation);
@@ -213,7 +208,7 @@ bool RefactoringUtils::IsBuiltInElement(const php::codesense::parser::INodeInfo&
         (element.NodeKind() & (NodeKind::IsAlias | NodeKind::IsTemplateTypeName)) != NodeKind::Unknown)
         return false;
     const std::u16string& name = *element.ElementName();
-    switch (static_cast<NodeKind>(BareKind(element.NodeKind()))) {
+    switch (static_cast<NodeKind>(RefactoringUtils::BareKind(element.NodeKind()))) {
     case NodeKind::Function:
         return IsBuiltInFunction(FindGlobal(element, [&](const QualifiedName& n) { return tables->GetFunction(n); }));
     case NodeKind::Constant:
@@ -279,10 +274,9 @@ std::optional<protocol::WorkspaceEdit> RefactoringUtils::RenameSymbol(const Rena
     const bool magicConstant = std::any_of(references.begin(), references.end(), [](const NodeReference& reference) {
         return php::syntax::ast::NodeCast<php::syntax::ast::PseudoConstUse>(reference.Element()) != nullptr;
     });
-    const bool undeclaredName =
-        IsGlobalName(target->NodeKind()) && !magicConstant &&
-        std::none_of(references.begin(), references.end(),
-                     [](const NodeReference& reference) { return reference.IsDeclaration(); });
+    const bool undeclaredName = IsGlobalName(target->NodeKind()) && !magicConstant &&
+                                std::none_of(references.begin(), references.end(),
+                                             [](const NodeReference& reference) { return reference.IsDeclaration(); });
     const bool undeclaredMember = IsDeclaredMember(target->NodeKind()) &&
                                   std::none_of(references.begin(), references.end(), IsDeclarationReference);
     if (undeclaredName || undeclaredMember)

@@ -88,6 +88,9 @@ public:
     /// its uses, or leave the project's methods no longer implementing PHP's
     /// interface, so neither prepare rename nor rename offers it. A name the
     /// tables do not know is not decided here (false).
+    /// The kind a rename is decided by: namespace and the flag bits from
+    /// `IsInternal` up do not count.
+    static constexpr int32_t BareKind(NodeKind kind) noexcept { return static_cast<int32_t>(kind) & 0x7FF & ~0x40; }
     static bool IsBuiltInElement(const php::codesense::parser::INodeInfo& element,
                                  const std::shared_ptr<const php::nodes::tables::ITables>& tables);
 
