@@ -17,7 +17,8 @@
 // the sizes, each beside the figure before the model was made smaller
 // (QV_BENCH_ONLY=memory runs that part alone).
 // Goals: didOpen -> publish <= 50 ms for a file of 2,000 lines; last
-// keystroke -> publish <= 300 ms; a workspace load under 5 s on 8 cores, at
+// keystroke -> publish <= 300 ms; a workspace load under 5 s on 8 cores (at
+// most 2 s for /usr/share/php and for /usr/share/mediawiki), at
 // most 8 bytes of resident memory per source byte on each folder alone, at
 // most 6 on the three together, at most 4 per added source byte.
 // QV_BENCH_ONLY=analysis runs the analysis figures alone (run the bench under
@@ -175,7 +176,8 @@ async function workspaceLoads() {
         idle.dispose();
     }
     const cores = os.availableParallelism();
-    console.log(`workspace loads, composer packages off, ${cores} cores (goals: under 5 s on 8 cores; ` +
+    console.log(`workspace loads, composer packages off, ${cores} cores (goals: under 5 s on 8 cores, ` +
+        'at most 2 s for /usr/share/php and /usr/share/mediawiki; ' +
         'at most 8 resident bytes per source byte):');
     console.log(`  (a server without folders: now ${base.rssMiB.toFixed(1)} MiB, peak ${base.peakMiB.toFixed(1)} MiB)`);
     console.log('  parallelism   load ms  RSS MiB  peak MiB  RSS B/B  peak B/B   files  source MiB  folder');
