@@ -33,11 +33,11 @@ using namespace quorvale::php;
 /// one class graph a project keeps for the calling thread.
 class CorpusTables final : public nodes::tables::ITablesWithClassGraph, public nodes::tables::EmptyTables {
 public:
-    controlflow::ClassRefGraph& Graph() const override {
+    std::shared_ptr<controlflow::ClassRefGraph> SharedGraph() const override {
         if (!graph_)
-            graph_ = std::make_unique<controlflow::ClassRefGraph>(
+            graph_ = std::make_shared<controlflow::ClassRefGraph>(
                 std::shared_ptr<const nodes::tables::ITables>(std::shared_ptr<void>(), this));
-        return *graph_;
+        return graph_;
     }
     int32_t Version() const override { return 1; }
     std::shared_ptr<const nodes::tables::ITableType> GetClass(const syntax::QualifiedName& name) const override {
@@ -49,7 +49,7 @@ public:
 
 private:
     std::unordered_map<std::u16string, std::shared_ptr<const nodes::tables::ITableType>> types_;
-    mutable std::unique_ptr<controlflow::ClassRefGraph> graph_;
+    mutable std::shared_ptr<controlflow::ClassRefGraph> graph_;
 };
 
 struct Corpus {

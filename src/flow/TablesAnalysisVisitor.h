@@ -106,8 +106,10 @@ public:
     const nodes::tables::IDynamicTables* DynamicTables() const noexcept { return dynamicTables_; }
     /// The framework's word on calls and array items, or null.
     const nodes::frameworks::ICfgAnalysisExtension* AnalysisExtension() const noexcept { return extension_; }
-    /// The class graph of the tables, fetched on first use and kept for the
-    /// run: for tables that keep one graph per thread the calling thread's.
+    /// The class graph of the tables, fetched on first use and held by the
+    /// visitor (for tables that keep one graph per worker, the calling
+    /// worker's): the graph and its nodes stay valid while the visitor
+    /// lives, also when the tables replace their graph in the meantime.
     ClassRefGraph& ClassGraph();
     /// The tables that know the built-in functions whether or not the
     /// project enables them; null when there are none.

@@ -25,9 +25,10 @@ class ITableTypeMember;
 namespace quorvale::php::refactoring {
 
 /// Made per request: the graph comes from `ClassRefGraph::Get`, which gives
-/// the project's tables' graph of the calling thread, so walk colours and
-/// added nodes are never shared between threads. The provider keeps nothing
-/// else, and a provider is used by the thread that made it.
+/// the project's tables' graph of the calling worker, so walk colours and
+/// added nodes are never shared between threads. The provider holds that
+/// graph (so `Graph()` and its nodes stay valid while the provider lives)
+/// and keeps nothing else, and a provider is used by the thread that made it.
 class RefactoringTypeProvider final : public ITypeProvider {
 public:
     using NameSet = std::unordered_set<syntax::QualifiedName>;

@@ -10,6 +10,8 @@ namespace quorvale::php::controlflow {
 
 /// A bound node keeps its own copy of the argument masks in a table it owns:
 /// the table the caller bound them in may be gone long before the graph.
+/// The node lives in its graph's store and goes with the graph; it points
+/// back to that graph alone, to resolve its base types there.
 class BoundClassRefNode final : public ClassRefNode {
 public:
     /// A null `graph` fails with an argument-null error naming "graph"; type
@@ -20,7 +22,6 @@ public:
     /// The argument masks, valid in `Context()`.
     std::span<const TypeRefMask> TypeArgumentMasks() const noexcept { return typeArguments_; }
     TypeRefContext& Context() const noexcept { return *context_; }
-    ClassRefGraph& Graph() const noexcept { return *graph_; }
 
     bool IsEmptyBinding() const override { return typeArguments_.empty(); }
     using ClassRefNode::GetTypeRefMask;

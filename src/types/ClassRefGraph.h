@@ -24,6 +24,10 @@ namespace quorvale::php::controlflow {
 /// as they were when each answer was first computed: take a new graph when
 /// the tables change.
 ///
+/// The graph owns every node it made, bound nodes too, and they go with it:
+/// whoever keeps a node, a node list or a walk keeps the graph's shared
+/// pointer as long, or uses them only inside one call that holds it.
+///
 /// One thread at a time: no locks. The queues and lists of walks are kept by
 /// the graph and reused.
 class ClassRefGraph {
@@ -40,9 +44,9 @@ public:
     ClassRefGraph& operator=(const ClassRefGraph&) = delete;
     ~ClassRefGraph();
 
-    /// The graph of `tables`: the calling thread's own graph of tables that
-    /// keep one (not owned by the result), the project's tables' graph for a
-    /// project, otherwise a new graph.
+    /// The graph of `tables`: the calling worker's graph of tables that keep
+    /// one (shared with them until they replace it), the project's tables'
+    /// graph for a project, otherwise a new graph.
     static std::shared_ptr<ClassRefGraph> Get(const std::shared_ptr<const ITables>& tables);
 
     const ITables& Tables() const noexcept { return *tables_; }

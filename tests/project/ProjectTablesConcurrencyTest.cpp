@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@ namespace {
 using containers::DynamicPropertySet;
 using containers::DynamicPropertySource;
 using controlflow::ClassRefGraph;
+using controlflow::ClassRefNode;
 using controlflow::typeref::TypeRefContext;
 using syntax::LargeStackRunner;
 
@@ -166,6 +168,59 @@ TEST(ProjectTablesConcurrencyTest, AGraphBelongsToOneWorkerAndItsDeepWalks) {
     for (const auto& graph : kept)
         distinct.insert(graph.get());
     EXPECT_EQ(distinct.size(), kept.size());
+}
+
+// Walkers stop in the middle of a walk over their graph, a file change
+// replaces the graph version, and each walker asks the view again (as a
+// nested analysis would) before it finishes: the graph it holds, with its
+// bound nodes, stays whole until it lets go, and goes then.
+TEST(ProjectTablesConcurrencyTest, AHeldGraphOutlivesTheVersionThatReplacesIt) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/box.php", u"<?php /** @template T */ class Box {} interface Marker {}\n"
+                                u"/** @extends Box<int> */ class IntBox extends Box implements Marker {}\n"
+                                u"class Leaf extends IntBox {}");
+    auto& view = ViewOf(*project);
+    constexpr int Walkers = 3, Rounds = 40;
+    // Each round has two phases: every walker is inside its walk, then the
+    // version has been replaced.
+    std::barrier phase(Walkers + 1);
+    std::vector<std::thread> walkers;
+    for (int w = 0; w < Walkers; ++w)
+        walkers.emplace_back([&] {
+            for (int round = 0; round < Rounds; ++round) {
+                std::shared_ptr<ClassRefGraph> held = view.SharedGraph();
+                ClassRefGraph& graph = *held;
+                std::vector<std::u16string> names;
+                std::u16string argument;
+                {
+                    ClassRefGraph::BaseTypesEnumerator walk(graph, graph[Name(u"Leaf")]);
+                    EXPECT_TRUE(walk.MoveNext());
+                    names.push_back(walk.Current()->ToString());
+                    phase.arrive_and_wait();
+                    phase.arrive_and_wait();
+                    EXPECT_NE(view.SharedGraph().get(), &graph);
+                    while (walk.MoveNext()) {
+                        const ClassRefNode* node = walk.Current();
+                        names.push_back(node->ToString());
+                        if (const auto* bound = node->AsBound(); bound && !bound->TypeArgumentMasks().empty())
+                            argument = bound->Context().ToString(bound->TypeArgumentMasks().front());
+                    }
+                }
+                EXPECT_EQ(names, (std::vector<std::u16string>{u"IntBox", u"Box", u"Marker"}));
+                EXPECT_EQ(argument, u"int");
+                // The old version's graph has no other holder.
+                const std::weak_ptr<ClassRefGraph> old = held;
+                held.reset();
+                EXPECT_TRUE(old.expired());
+            }
+        });
+    for (int round = 0; round < Rounds; ++round) {
+        phase.arrive_and_wait();
+        project->Add(u"/w/round.php", u"<?php class Round" + Text(std::to_string(round)) + u" {}");
+        phase.arrive_and_wait();
+    }
+    for (auto& walker : walkers)
+        walker.join();
 }
 
 TEST(ProjectTablesConcurrencyTest, WorkersKeepWalkingGraphsTheirEndedDeepWalksMade) {

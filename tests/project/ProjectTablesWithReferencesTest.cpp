@@ -134,7 +134,6 @@ TEST_F(ProjectTablesWithReferencesTest, OneGraphPerThreadDroppedOnEveryChange) {
     auto& view = View(*project);
     auto mine = view.SharedGraph();
     EXPECT_EQ(view.SharedGraph(), mine);
-    EXPECT_EQ(&view.Graph(), mine.get());
     EXPECT_EQ(controlflow::ClassRefGraph::Get(project->Tables()), mine);
     EXPECT_EQ(&mine->Tables(), static_cast<const tables::ITables*>(&view));
 

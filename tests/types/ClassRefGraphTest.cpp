@@ -280,7 +280,7 @@ TEST(ClassRefGraphTest, GetAssignableFromRepeatsANodeOnlyForNewFlags) {
 
 namespace {
 
-// Tables that keep a graph of their own, as the project's tables do per thread.
+// Tables that keep a graph of their own, as the project's tables do per worker.
 class TablesWithGraph final : public virtual nodes::tables::ITablesWithClassGraph {
 public:
     explicit TablesWithGraph(std::shared_ptr<FakeTables> inner) : inner_(std::move(inner)) {}
@@ -298,8 +298,8 @@ public:
         return nullptr;
     }
     std::shared_ptr<const nodes::project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
-    ClassRefGraph& Graph() const override { return *graph_; }
-    std::unique_ptr<ClassRefGraph> graph_;
+    std::shared_ptr<ClassRefGraph> SharedGraph() const override { return graph_; }
+    std::shared_ptr<ClassRefGraph> graph_;
 
 private:
     std::shared_ptr<FakeTables> inner_;
@@ -315,8 +315,12 @@ TEST(ClassRefGraphTest, GetKeepsTheGraphOfTablesThatOwnOne) {
 
     auto owning = std::make_shared<TablesWithGraph>(plain);
     // The owner's graph must not own its owner.
-    owning->graph_ = std::make_unique<ClassRefGraph>(
+    owning->graph_ = std::make_shared<ClassRefGraph>(
         std::shared_ptr<const nodes::tables::ITables>(std::shared_ptr<void>(), owning.get()));
-    EXPECT_EQ(ClassRefGraph::Get(owning).get(), owning->graph_.get());
+    // Handed out owning, not lent: a holder keeps the graph after its owner
+    // lets go.
+    const auto shared = ClassRefGraph::Get(owning);
+    EXPECT_EQ(shared.get(), owning->graph_.get());
+    EXPECT_FALSE(shared.owner_before(owning->graph_) || owning->graph_.owner_before(shared));
     EXPECT_THROW(ClassRefGraph::Get(nullptr), quorvale::ArgumentNullException);
 }

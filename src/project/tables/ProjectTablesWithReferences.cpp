@@ -35,8 +35,6 @@ struct ThreadGraph {
     std::weak_ptr<ClassRefGraph> Graph;
 };
 thread_local ThreadGraph threadGraph;
-/// What `Graph()` answered last on this thread, kept until it asks again.
-thread_local std::shared_ptr<ClassRefGraph> pinnedGraph;
 
 /// The calling thread's copy of the last view's references: lookups read
 /// the list without the container's lock and without touching a shared
@@ -449,11 +447,6 @@ std::shared_ptr<ClassRefGraph> ProjectTablesWithReferences::SharedGraph() const 
     mine = ThreadGraph{id_, generation, version, graph};
     // The stale graphs die here, outside the lock, unless a caller still holds one.
     return graph;
-}
-
-ClassRefGraph& ProjectTablesWithReferences::Graph() const {
-    pinnedGraph = SharedGraph();
-    return *pinnedGraph;
 }
 
 void ProjectTablesWithReferences::DropGraphs() const {

@@ -118,8 +118,8 @@ public:
     bool TryGetArrayItemType(typeref::TypeRefMask array, const syntax::ast::Expression* index,
                              controlflow::typeref::TypeRefContext& table, typeref::TypeRefMask& result) const override;
 
-    /// The calling thread's graph; valid until this thread asks again.
-    controlflow::ClassRefGraph& Graph() const override;
+    /// The calling worker's graph at the current version; a change of
+    /// version makes the next request build a new one.
     std::shared_ptr<controlflow::ClassRefGraph> SharedGraph() const override;
     /// Forgets the graph of every thread.
     void DropGraphs() const;

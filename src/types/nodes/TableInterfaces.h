@@ -139,17 +139,16 @@ public:
     std::shared_ptr<const project::IFileInfo> GetFile(std::u16string_view) const override { return nullptr; }
 };
 
-/// Tables that keep one class graph per thread (the project's tables with
+/// Tables that keep one class graph per worker (the project's tables with
 /// their references), so that a graph is never used by two threads at once.
 class ITablesWithClassGraph : public virtual ITables {
 public:
-    /// The calling thread's graph over these tables.
-    virtual controlflow::ClassRefGraph& Graph() const = 0;
-    /// The same graph, shared: tables that replace their graphs while a
-    /// caller may still walk the old one hand out an owning pointer here.
-    virtual std::shared_ptr<controlflow::ClassRefGraph> SharedGraph() const {
-        return std::shared_ptr<controlflow::ClassRefGraph>(std::shared_ptr<void>(), &Graph());
-    }
+    /// The calling worker's graph over these tables. The tables replace it
+    /// when they change, while a caller may still walk the old one: the
+    /// graph, with every node it made, lives as long as a caller holds it,
+    /// so a caller keeps the pointer (not a reference into it) for as long
+    /// as it walks.
+    virtual std::shared_ptr<controlflow::ClassRefGraph> SharedGraph() const = 0;
 
     const ITablesWithClassGraph* AsTablesWithClassGraph() const override { return this; }
 };
