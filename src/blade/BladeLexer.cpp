@@ -83,8 +83,7 @@ bool BladeLexer::TryConsumeTag(std::u16string_view text, int32_t& position, Span
     while (nameEnd < length && ::quorvale::text::IsLetter(text[static_cast<size_t>(nameEnd)]))
         ++nameEnd;
     int32_t afterSpaces = nameEnd;
-    while (afterSpaces < length &&
-           (text[static_cast<size_t>(afterSpaces)] == u' ' || text[static_cast<size_t>(afterSpaces)] == u'\t'))
+    while (afterSpaces < length && text::IsBlank(text[static_cast<size_t>(afterSpaces)]))
         ++afterSpaces;
     Span argument = Span::Invalid();
     int32_t end = afterSpaces;

@@ -186,7 +186,7 @@ void IndentComposer::ConsumeToken(Tokens token, std::u16string_view text, syntax
             return;
         }
         for (char16_t c : text)
-            if (c != u' ' && c != u'\t')
+            if (!text::IsBlank(c))
                 pending_.push_back(c);
         return;
     }

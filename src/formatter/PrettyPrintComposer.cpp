@@ -10,6 +10,7 @@
 #include "syntax/ast/Literals.h"
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
+#include "text/Unicode.h"
 
 namespace quorvale::php::formatter {
 
@@ -266,7 +267,7 @@ bool PrettyPrintComposer::SpaceSuppressed(Tokens t, const ScopeEntry& d, Span sp
     if (InsideSimpleInterpolation(span))
         return true;
     // The open tag carries its own blank.
-    if (IsOpenTag(p) && !LastText().empty() && (LastText().back() == u' ' || LastText().back() == u'\t'))
+    if (IsOpenTag(p) && !LastText().empty() && text::IsBlank(LastText().back()))
         return true;
     if (IsComment(p) && !LastText().empty() && LastText().back() == u' ' && t == Tokens::T_CLOSE_TAG)
         return true;

@@ -90,7 +90,7 @@ ast::LangElement* Parser::RemoveHereDocIndentation(ast::LangElement* body, const
                         if (!eol)
                             lastIndentation = line;
                         std::size_t skip = 0;
-                        while (skip < line.size() && (line[skip] == u' ' || line[skip] == u'\t'))
+                        while (skip < line.size() && text::IsBlank(line[skip]))
                             ++skip;
                         result.append(line.substr(skip));
                     } else {

@@ -4,6 +4,7 @@
 #include "phpdoc/DocTextHelpers.h"
 #include "phpdoc/SimpleTags.h"
 #include "syntax/SyntaxFacts.h"
+#include "text/Unicode.h"
 
 namespace quorvale::php::doccomments {
 
@@ -36,7 +37,7 @@ bool NameTag::HasVariableName(syntax::VariableNameRef& name) const {
         return false;
     }
     size_t end = 0;
-    while (end < text.size() && text[end] != u' ' && text[end] != u'\t')
+    while (end < text.size() && !text::IsBlank(text[end]))
         ++end;
     std::u16string_view word = text.substr(0, end);
     if (!word.empty() && word[0] == u'$')

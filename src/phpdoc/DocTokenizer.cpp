@@ -21,7 +21,7 @@ bool IsNumberChar(char16_t c) noexcept {
 } // namespace
 
 int32_t DocTokenizer::SkipBlanks(int32_t q) const noexcept {
-    while (q < Length() && IsBlank(text_[q]))
+    while (q < Length() && text::IsBlank(text_[q]))
         ++q;
     return q;
 }

@@ -68,7 +68,6 @@ public:
     static bool IsVarNameChar(char16_t c) noexcept {
         return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
     }
-    static bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
 
     // The recognisers behind `TryRead`; each answers the span found at `q`.
     bool TryConsumeDocClose(int32_t q, syntax::Span& span) const noexcept;

@@ -277,7 +277,7 @@ void MethodTag::Parse(DocParser& p) {
             const size_t amp = typeText.rfind(u'&');
             if (amp != std::u16string_view::npos && amp > 0) {
                 auto prefix = typeText.substr(0, amp);
-                while (!prefix.empty() && DocTokenizer::IsBlank(prefix.back()))
+                while (!prefix.empty() && text::IsBlank(prefix.back()))
                     prefix.remove_suffix(1);
                 const auto measured = ConsumeTypeNameHelper::Measure(prefix);
                 if (measured && measured->Start() == 0 && measured->Length() == static_cast<int32_t>(prefix.size())) {

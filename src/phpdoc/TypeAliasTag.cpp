@@ -143,7 +143,7 @@ void TypeImportTag::Parse(DocParser& p) {
     const auto position = p.TokenizerState;
     if (!p.TryReadWord(u"from"))
         return;
-    if (!DocTokenizer::IsBlank(p.Current())) {
+    if (!text::IsBlank(p.Current())) {
         p.TokenizerState = position;
         return;
     }
@@ -157,7 +157,7 @@ void TypeImportTag::Parse(DocParser& p) {
     }
     importedFrom_ = p.GetOrAdd(p.GetSource(token.Span));
     importedFromStart_ = p.GetSpan(token.Span).Start();
-    if (!DocTokenizer::IsBlank(p.Current()))
+    if (!text::IsBlank(p.Current()))
         return;
     if (!p.TryReadWord(u"as"))
         return;

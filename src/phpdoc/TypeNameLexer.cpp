@@ -2,6 +2,7 @@
 
 #include "text/Exceptions.h"
 #include "text/TextUtils.h"
+#include "text/Unicode.h"
 
 #include <array>
 #include <unicode/uchar.h>
@@ -36,10 +37,6 @@ constexpr std::array<TypeNameToken, 128> BuildCharTable() {
 }
 
 constexpr std::array<TypeNameToken, 128> CharTable = BuildCharTable();
-
-constexpr bool IsSpaceOrTab(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
 
 int32_t LengthOfLineBreak(std::u16string_view text, size_t at) {
     return syntax::TextUtils::LengthOfLineBreak(text.substr(at));
@@ -77,9 +74,9 @@ bool TypeNameLexer::MoveNext() {
             kind = TypeNameToken::DoubleColon;
             end = start + 2;
         }
-    } else if (IsSpaceOrTab(c)) {
+    } else if (text::IsBlank(c)) {
         kind = TypeNameToken::Whitespace;
-        while (end < n && IsSpaceOrTab(text_[end]))
+        while (end < n && text::IsBlank(text_[end]))
             ++end;
     } else if (IsIdentifierFirstChar(c)) {
         kind = TypeNameToken::Identifier;
@@ -89,11 +86,11 @@ bool TypeNameLexer::MoveNext() {
         // A type may go on after the gutter of the next comment line.
         kind = TypeNameToken::DocCommentNewLine;
         end = start + lb;
-        while (end < n && IsSpaceOrTab(text_[end]))
+        while (end < n && text::IsBlank(text_[end]))
             ++end;
         if (at(end) == u'*') {
             ++end;
-            while (end < n && IsSpaceOrTab(text_[end]))
+            while (end < n && text::IsBlank(text_[end]))
                 ++end;
         }
     } else if ((c >= u'0' && c <= u'9') || (c == u'-' && at(start + 1) >= u'0' && at(start + 1) <= u'9')) {

@@ -101,7 +101,7 @@ void TypeVarDescTag::Parse(DocParser& p) {
         } else {
             variableName_ = p.GetOrAdd(variable.substr(1));
             variableStart_ = variableSpan.Start();
-            if (!typeStored && DocTokenizer::IsBlank(p.Current())) {
+            if (!typeStored && text::IsBlank(p.Current())) {
                 auto readTypeAfter = [&]() {
                     const auto saved = p.TokenizerState;
                     p.SkipWhitespace();

@@ -41,9 +41,8 @@
 #include "types/NameUtils.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <chrono>
 #include <filesystem>
-#include <mutex>
 
 namespace quorvale::php::languageserver {
 
@@ -57,18 +56,6 @@ using lsp::codeactions::DiagnosticGroup;
 using lsp::jsonrpc::MethodDescriptor;
 using Read = protocol::RpcContext::ReadInstance;
 using Write = protocol::RpcContext::WriteInstance;
-
-/// The pause before a request reads the document, so that a burst of edits
-/// is answered once.
-constexpr std::chrono::milliseconds RequestPause{250};
-
-/// Waits `delay`, or less when `cancel` asks to stop first.
-void Pause(std::chrono::milliseconds delay, const std::stop_token& cancel) {
-    std::mutex lock;
-    std::condition_variable_any woken;
-    std::unique_lock held(lock);
-    woken.wait_for(held, cancel, delay, [] { return false; });
-}
 
 void ThrowIfCancelled(const std::stop_token& cancel) {
     if (cancel.stop_requested())
@@ -252,10 +239,9 @@ void CodeActionHandlers::Register(PhpLanguageServer& server) {
                                                          std::optional<std::vector<lsp::protocol::CodeAction>>>(
             server, u"textDocument/codeAction",
             [self](const lsp::protocol::CodeActionParams& params, std::stop_token cancel) {
-                // The pause has passed before the handler starts.
-                return ProcessCodeAction(*self, params, std::move(cancel), std::chrono::milliseconds(0));
+                return ProcessCodeAction(*self, params, std::move(cancel));
             },
-            RequestPause));
+            std::chrono::milliseconds(server.Options().CodeActionPauseMilliseconds)));
     server.AddMethod(MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, protocol::custom::ImportClassParams,
                                                                       std::optional<std::vector<std::u16string>>>(
         server, u"quorvale/importClassCheck",
@@ -282,10 +268,9 @@ void CodeActionHandlers::Register(PhpLanguageServer& server) {
 
 std::optional<std::vector<lsp::protocol::CodeAction>>
 CodeActionHandlers::ProcessCodeAction(PhpLanguageServer& server, const lsp::protocol::CodeActionParams& params,
-                                      std::stop_token cancel, std::chrono::milliseconds delay) {
+                                      std::stop_token cancel) {
     if (!server.Options().CodeActionsEnabled)
         return std::nullopt;
-    Pause(delay, cancel);
     ThrowIfCancelled(cancel);
     std::shared_ptr<const lsp::projection::ITextProjection> projection;
     WorkspaceProject* project = nullptr;

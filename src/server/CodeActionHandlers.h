@@ -11,7 +11,6 @@
 #include "protocol/custom/ImportClassParams.h"
 #include "protocol/custom/QuorvaleConventions.h"
 
-#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -27,11 +26,12 @@ public:
     static void Register(PhpLanguageServer& server);
 
     /// None while "php.codeActions.enabled" is off, for a document not open
-    /// or not parsed, or without a project. The pause ends early when the
-    /// request is cancelled, which then fails with `OperationCanceledException`.
+    /// or not parsed, or without a project. A stop requested fails with
+    /// `OperationCanceledException`. The request's pause passes before this
+    /// starts (see `ServerOptions::CodeActionPauseMilliseconds`).
     static std::optional<std::vector<quorvale::languageserver::protocol::CodeAction>>
     ProcessCodeAction(PhpLanguageServer& server, const quorvale::languageserver::protocol::CodeActionParams& params,
-                      std::stop_token cancel, std::chrono::milliseconds delay = std::chrono::milliseconds(250));
+                      std::stop_token cancel);
 
     /// "quorvale/importClassCheck": the names of the class references in the
     /// range that are not fully qualified, each once; none without a parsed

@@ -10,7 +10,6 @@
 #include "protocol/RpcContext.h"
 #include "server/ComposeTokensCache.h"
 #include "server/PhpLanguageServer.h"
-#include "server/RequestDelay.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "services/InlayHintProviderImpl.h"
@@ -22,9 +21,8 @@
 #include "text/Unicode.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace quorvale::php::languageserver {
 
@@ -83,7 +81,8 @@ void CodeSenseHandlers::Register(PhpLanguageServer& server) {
         server, u"textDocument/inlayHint",
         [self](const lsp::protocol::InlayHintParams& params, std::stop_token cancel) {
             return ProcessInlayHints(*self, params, std::move(cancel));
-        }));
+        },
+        std::chrono::milliseconds(server.Options().InlayHintPauseMilliseconds)));
     server.AddMethod(
         MethodDescriptor::CreateRequestHandler<Read, Write, ResolveInlineValuesParams, std::vector<InlineValue>>(
             server, u"quorvale/resolveAutos", [self](const ResolveInlineValuesParams& params, std::stop_token) {
@@ -134,9 +133,7 @@ CodeSenseHandlers::ComposeInlineCompletion(PhpLanguageServer& server, const Comp
 
 std::vector<lsp::protocol::InlayHint> CodeSenseHandlers::ProcessInlayHints(PhpLanguageServer& server,
                                                                            const lsp::protocol::InlayHintParams& params,
-                                                                           std::stop_token cancel,
-                                                                           std::chrono::milliseconds delay) {
-    RequestDelay(delay, cancel);
+                                                                           std::stop_token cancel) {
     ThrowIfCancelled(cancel);
     std::vector<lsp::protocol::InlayHint> hints;
     std::shared_ptr<PhpTextDocument> document = server.GetOpenedDocument(params.TextDocument.Uri.value_or(u""));

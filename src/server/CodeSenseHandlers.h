@@ -13,7 +13,6 @@
 #include "protocol/custom/ResolveInlineValuesParams.h"
 #include "text/ITextSnap.h"
 
-#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string_view>
@@ -41,16 +40,13 @@ public:
     static std::vector<protocol::custom::InlineValue>
     ProcessInlineValues(PhpLanguageServer& server, const protocol::custom::ResolveInlineValuesParams& params);
 
-    /// How long an inlay-hint request waits before it reads the document, so
-    /// that a burst of edits is answered once.
-    static constexpr std::chrono::milliseconds InlayHintDelay{500};
-
-    /// The hints of the request's range after the wait (which a stop ends
-    /// with `OperationCanceledException`); empty without a parsed open
-    /// document.
+    /// The hints of the request's range; empty without a parsed open
+    /// document. A stop requested fails with `OperationCanceledException`.
+    /// The request's pause passes before this starts (see
+    /// `ServerOptions::InlayHintPauseMilliseconds`).
     static std::vector<::quorvale::languageserver::protocol::InlayHint>
     ProcessInlayHints(PhpLanguageServer& server, const ::quorvale::languageserver::protocol::InlayHintParams& params,
-                      std::stop_token cancel, std::chrono::milliseconds delay = InlayHintDelay);
+                      std::stop_token cancel);
 
     /// The suggestion of `text` at `position`, its range covering what of the
     /// text is already typed before the caret and present after it; none for

@@ -5,10 +5,11 @@
 #include "protocol/RpcContext.h"
 #include "server/CodeLensProvider.h"
 #include "server/PhpLanguageServer.h"
-#include "server/RequestDelay.h"
 #include "server/documents/PhpSourceUnit.h"
 #include "server/documents/PhpTextDocument.h"
 #include "support/OperationCanceledException.h"
+
+#include <chrono>
 
 namespace quorvale::php::languageserver {
 
@@ -33,22 +34,21 @@ void CommandHandlers::Register(PhpLanguageServer& server) {
         }));
     server.AddMethod(MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, CodeLensParams,
                                                                       std::optional<std::vector<CodeLens>>>(
-        server, u"textDocument/codeLens", [self](const CodeLensParams& params, std::stop_token cancel) {
+        server, u"textDocument/codeLens",
+        [self](const CodeLensParams& params, std::stop_token cancel) {
             return ProcessCodeLens(*self, params, std::move(cancel));
-        }));
+        },
+        std::chrono::milliseconds(server.Options().CodeLensPauseMilliseconds)));
     server.AddMethod(MethodDescriptor::CreateThreadPoolRequestHandler<Read, Write, CodeLens, std::optional<CodeLens>>(
         server, u"codeLens/resolve", [self](const CodeLens& lens, std::stop_token cancel) {
             return self->CodeLenses().ResolveCodeLensAsync(lens, *self, std::move(cancel));
         }));
 }
 
-std::optional<std::vector<CodeLens>> CommandHandlers::ProcessCodeLens(PhpLanguageServer& server,
-                                                                      const CodeLensParams& params,
-                                                                      std::stop_token cancel,
-                                                                      std::chrono::milliseconds delay) {
+std::optional<std::vector<CodeLens>>
+CommandHandlers::ProcessCodeLens(PhpLanguageServer& server, const CodeLensParams& params, std::stop_token cancel) {
     if (!server.CodeLensEnabled())
         return std::nullopt;
-    RequestDelay(delay, cancel);
     if (cancel.stop_requested())
         throw lsp::jsonrpc::OperationCanceledException();
     std::vector<CodeLens> lenses;

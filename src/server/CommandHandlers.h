@@ -5,7 +5,6 @@
 #include "protocol/CodeLens.h"
 #include "protocol/CodeLensParams.h"
 
-#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -20,15 +19,13 @@ public:
 
     static void Register(PhpLanguageServer& server);
 
-    /// How long a lens request waits before it reads the document.
-    static constexpr std::chrono::milliseconds CodeLensDelay{250};
-
-    /// None while lenses are off; else, after the wait (which a stop ends
-    /// with an operation-cancelled error), the lenses of the parsed open
-    /// document, empty without one.
+    /// None while lenses are off; else the lenses of the parsed open
+    /// document, empty without one. A stop requested fails with
+    /// `OperationCanceledException`. The request's pause passes before this
+    /// starts (see `ServerOptions::CodeLensPauseMilliseconds`).
     static std::optional<std::vector<::quorvale::languageserver::protocol::CodeLens>>
     ProcessCodeLens(PhpLanguageServer& server, const ::quorvale::languageserver::protocol::CodeLensParams& params,
-                    std::stop_token cancel, std::chrono::milliseconds delay = CodeLensDelay);
+                    std::stop_token cancel);
 };
 
 } // namespace quorvale::php::languageserver

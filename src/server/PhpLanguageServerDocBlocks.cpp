@@ -56,7 +56,7 @@ std::optional<TextEdit> PhpLanguageServer::TryCreateDocBlockSnippet(WorkspacePro
     const syntax::Span anchorLine =
         syntax::TextUtils::GetLineSpan(*content, syntax::TextUtils::GetLineFromPosition(*content, anchor));
     std::size_t indentEnd = static_cast<std::size_t>(anchorLine.Start());
-    while (indentEnd < contentText.size() && (contentText[indentEnd] == u' ' || contentText[indentEnd] == u'\t'))
+    while (indentEnd < contentText.size() && text::IsBlank(contentText[indentEnd]))
         ++indentEnd;
     const std::u16string indentation =
         contentText.substr(static_cast<std::size_t>(anchorLine.Start()), indentEnd - anchorLine.Start());

@@ -104,6 +104,13 @@ public:
     /// to do before it takes its periodic turn; 0 or less waits until a
     /// message comes.
     int32_t IdleWaitMilliseconds = 2000;
+    /// How long a code-action, code-lens or inlay-hint request waits before
+    /// its handler starts, so that a burst of edits is answered once; the
+    /// wait holds no pool thread and a cancellation ends it. Read when the
+    /// handlers are registered.
+    int32_t CodeActionPauseMilliseconds = 250;
+    int32_t CodeLensPauseMilliseconds = 250;
+    int32_t InlayHintPauseMilliseconds = 500;
     ClientIDE Ide = ClientIDE::Unknown;
     bool Debug = false;
     bool ComposerNodes = true;

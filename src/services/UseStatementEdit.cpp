@@ -4,6 +4,7 @@
 #include "refactoring/codeactions/UseStatements.h"
 #include "services/ProtocolSpanUtils.h"
 #include "syntax/lexer/TokensBuffer.h"
+#include "text/Unicode.h"
 
 #include <vector>
 
@@ -44,7 +45,7 @@ std::u16string IndentationBefore(std::u16string_view text, int32_t offset) {
     while (start > 0 && text[static_cast<std::size_t>(start - 1)] != u'\n')
         --start;
     for (int32_t i = start; i < offset; ++i)
-        if (text[static_cast<std::size_t>(i)] != u' ' && text[static_cast<std::size_t>(i)] != u'\t')
+        if (!text::IsBlank(text[static_cast<std::size_t>(i)]))
             return {};
     return std::u16string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
 }

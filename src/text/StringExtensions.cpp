@@ -1,6 +1,7 @@
 #include "text/StringExtensions.h"
 
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 
 #include <unicode/ucnv.h>
 
@@ -69,7 +70,7 @@ int64_t StringExtensions::Write(std::ostream& stream, std::u16string_view text, 
 
 std::u16string_view StringExtensions::GetWhitespaceSpan(std::u16string_view text) noexcept {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+    while (i < text.size() && IsBlank(text[i]))
         ++i;
     return text.substr(0, i);
 }

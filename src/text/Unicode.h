@@ -11,6 +11,12 @@ namespace quorvale::text {
 /// U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 bool IsWhiteSpace(char16_t c) noexcept;
 
+/// A space or a tab: the blanks of an indentation and between the words of
+/// one line, line breaks not included.
+constexpr bool IsBlank(char16_t c) noexcept {
+    return c == u' ' || c == u'\t';
+}
+
 /// The simple (one-to-one, culture-free) upper-case form of one UTF-16 code
 /// unit; surrogate halves and units without a one-unit mapping are unchanged.
 char16_t ToUpperSimple(char16_t c) noexcept;

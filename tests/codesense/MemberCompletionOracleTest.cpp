@@ -13,6 +13,7 @@
 // figures and differences go to codesense-member-completion.md in the
 // build folder.
 #include "../OracleAvailability.h"
+#include "../PhpWasm.h"
 #include "../ScriptOutput.h"
 #include "../flow/FlowTestSupport.h"
 #include "../flow/validation/ValidationTestSupport.h"
@@ -368,12 +369,11 @@ TEST(MemberCompletionOracleTest, EveryMemberOfferedOnABuiltInClassExists) {
     std::vector<std::string> later;
     for (const auto& [name, cells] : missing)
         later.push_back(name);
-    const char* const cli = QV_SOURCE_DIR "/tools/node/node_modules/@php-wasm/cli/main.js";
     auto other = [&](const char* version) {
-        if (later.empty() || !std::filesystem::exists(cli))
+        if (later.empty() || !quorvale::testing::HavePhpWasm())
             return std::map<std::string, Cells>();
         return RunMemberLists(later, std::string("member-lists-builtin-") + version + ".txt",
-                              std::string("PHP=") + version + " node '" + cli + "'", empty.string());
+                              quorvale::testing::PhpWasmCommand(version), empty.string());
     };
     const std::map<std::string, Cells> newer = other("8.5"), older = other("7.4");
     auto knows = [](const std::map<std::string, Cells>& lists, const std::string& name, const std::string& cell) {

@@ -11,6 +11,9 @@ const { spawnSync } = require('node:child_process');
 const ROOT = path.join(__dirname, '..', '..');
 const RUNNER = path.join(ROOT, 'tools', 'oracles', 'run_programs.php');
 const WASM_CLI = path.join(ROOT, 'tools', 'node', 'node_modules', '@php-wasm', 'cli', 'main.js');
+// Runs the CLI with its temporary folders in one of the run's own, removed
+// afterwards: the CLI itself leaves them behind.
+const WASM_RUN = path.join(ROOT, 'tools', 'oracles', 'php_wasm.sh');
 
 // What each program of `files` (paths) printed, its warnings and uncaught
 // exception included, as JSON texts in the order of `files`; `version` "8.2"
@@ -25,7 +28,7 @@ function runPrograms(files, version = '8.2', ini = {}) {
         const wasm = version !== '8.2';
         if (wasm && !fs.existsSync(WASM_CLI)) return undefined;
         const [command, args, env] = wasm
-            ? [process.execPath, [WASM_CLI, RUNNER, list], { ...process.env, PHP: version }]
+            ? [WASM_RUN, [RUNNER, list], { ...process.env, PHP: version, NODE: process.execPath }]
             : ['php', ['-d', 'memory_limit=-1', ...Object.entries(ini).flatMap(([k, v]) => ['-d', `${k}=${v}`]), RUNNER,
                 list], process.env];
         const result = spawnSync(command, args, { encoding: 'utf8', env, maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'pipe'] });

@@ -46,6 +46,44 @@ const MOST_EXTRACTED = 500;
 // Those of one file that a server runs in one turn.
 const REMEMBERED_PIECE = 8;
 
+// The corpus copy and the compiled variants live in folders of the
+// temporary folder with these prefixes. Those of this run go when it exits,
+// also when a signal stops it; a run killed outright leaves its folders,
+// which a later run removes once they are a day old.
+const SCRATCH_PREFIXES = ['qv-corpus-', 'qv-variants-'];
+const STALE_MS = 24 * 60 * 60 * 1000;
+const liveScratch = new Set();
+process.on('exit', () => {
+    for (const dir of liveScratch) fs.rmSync(dir, { recursive: true, force: true });
+});
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP'])
+    process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+
+function scratchFolder(prefix) {
+    const dir = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), prefix)));
+    liveScratch.add(dir);
+    return dir;
+}
+
+function removeScratch(dir) {
+    fs.rmSync(dir, { recursive: true, force: true });
+    liveScratch.delete(dir);
+}
+
+function removeStaleScratch() {
+    const now = Date.now();
+    for (const name of fs.readdirSync(os.tmpdir())) {
+        if (!SCRATCH_PREFIXES.some((prefix) => name.startsWith(prefix))) continue;
+        const dir = path.join(os.tmpdir(), name);
+        try {
+            if (now - fs.statSync(dir).mtimeMs > STALE_MS) fs.rmSync(dir, { recursive: true, force: true });
+        } catch {
+            // Gone meanwhile, or another user's.
+        }
+    }
+}
+removeStaleScratch();
+
 // `count` files spread evenly over the sorted files of `root`, or all.
 function sampleOf(all, { root, sample }) {
     const files = all.filter((f) => f.file.startsWith(root + '/')).map((f) => f.file);
@@ -63,7 +101,7 @@ function corpusCopy(t) {
         t.diagnostic(`not installed: ${missing}`);
     }
     const all = corpusFiles();
-    const root = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'qv-corpus-')));
+    const root = scratchFolder('qv-corpus-');
     const files = [];
     for (const corpus of present) {
         for (const source of sampleOf(all, corpus)) {
@@ -75,7 +113,7 @@ function corpusCopy(t) {
             files.push({ source, relative, uri: fileUri(target), text });
         }
     }
-    return { root, files, dispose: () => fs.rmSync(root, { recursive: true, force: true }) };
+    return { root, files, dispose: () => removeScratch(root) };
 }
 
 // A session on the copy whose client applies the server's edit requests to
@@ -321,7 +359,7 @@ const COMPILE_BATCH = 1500;
 // is says nothing of an action.
 class Compiler {
     constructor(originals) {
-        this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-variants-'));
+        this.dir = scratchFolder('qv-variants-');
         this.seen = new Set();
         this.pending = [];
         this.written = 0;
@@ -377,7 +415,7 @@ class Compiler {
     }
 
     dispose() {
-        fs.rmSync(this.dir, { recursive: true, force: true });
+        removeScratch(this.dir);
     }
 }
 

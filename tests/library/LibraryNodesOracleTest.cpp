@@ -3,6 +3,7 @@
 // of corpus constants equal what PHP evaluates; availability per version
 // agrees with function_exists/class_exists of PHP 7.4 to 8.5.
 #include "LibraryNodesSupport.h"
+#include "PhpWasm.h"
 
 #include "library/manual/ManualProvider.h"
 #include "library/nodes/LibraryTypeNode.h"
@@ -387,8 +388,7 @@ TEST(LibraryNodesOracleTest, CorpusConstantLiteralsEqualPhp) {
 }
 
 std::string PhpWasm(const std::string& version) {
-    std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    return fs::exists(cli) ? "PHP=" + version + " node '" + cli + "'" : std::string();
+    return quorvale::testing::PhpWasmCommand(version);
 }
 
 // Book names that are parts of the core and the standard extension rather

@@ -3,6 +3,7 @@
 // PHP complain.
 #include "DeclarationCheckCases.h"
 #include "OracleAvailability.h"
+#include "PhpWasm.h"
 #include "SemanticParseSupport.h"
 
 #include "text/Utf.h"
@@ -37,8 +38,7 @@ std::string RunCommand(const std::string& command) {
 }
 
 std::string PhpWasm() {
-    std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    return fs::exists(cli) ? "PHP=7.4 node '" + cli + "'" : std::string();
+    return quorvale::testing::PhpWasmCommand("7.4");
 }
 
 /// The line PHP names for the file's first diagnostic; 0 when it names none.

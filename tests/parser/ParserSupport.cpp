@@ -1,5 +1,6 @@
 #include "ParserTestSupport.h"
 
+#include "PhpWasm.h"
 #include "syntax/Tokens.h"
 #include "text/Utf.h"
 
@@ -110,8 +111,7 @@ std::vector<std::string> AdapterTokens(const std::string& utf8, LanguageFeatures
 const char* const Php82 = "php -d display_errors=stderr -d memory_limit=-1";
 
 std::string PhpWasmCommand(const std::string& version) {
-    std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    return std::filesystem::exists(cli) ? "PHP=" + version + " node '" + cli + "'" : std::string();
+    return quorvale::testing::PhpWasmCommand(version);
 }
 
 std::string Php85Command() {

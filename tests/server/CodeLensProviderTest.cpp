@@ -250,11 +250,11 @@ TEST(CodeLensProviderTest, LensRequestsFollowTheSetting) {
     s.Take();
     ::quorvale::languageserver::protocol::CodeLensParams params;
     params.TextDocument.Uri = text::Utf8ToUtf16(kUri);
-    auto lenses = CommandHandlers::ProcessCodeLens(s.server, params, {}, std::chrono::milliseconds(0));
+    auto lenses = CommandHandlers::ProcessCodeLens(s.server, params, {});
     ASSERT_TRUE(lenses);
     EXPECT_EQ(lenses->size(), 29u);
     params.TextDocument.Uri = u"file:///w/closed.php";
-    EXPECT_TRUE(CommandHandlers::ProcessCodeLens(s.server, params, {}, std::chrono::milliseconds(0))->empty());
+    EXPECT_TRUE(CommandHandlers::ProcessCodeLens(s.server, params, {})->empty());
     std::stop_source stopped;
     stopped.request_stop();
     EXPECT_THROW(CommandHandlers::ProcessCodeLens(s.server, params, stopped.get_token()),
@@ -264,7 +264,7 @@ TEST(CodeLensProviderTest, LensRequestsFollowTheSetting) {
     s.Send(R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.codeLens.enabled":false}}})");
     EXPECT_EQ(s.Take("workspace/codeLens/refresh").size(), 1u);
     params.TextDocument.Uri = text::Utf8ToUtf16(kUri);
-    EXPECT_FALSE(CommandHandlers::ProcessCodeLens(s.server, params, {}, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(CommandHandlers::ProcessCodeLens(s.server, params, {}));
     EXPECT_EQ(dynamic_cast<const EmptyCodeLensProvider*>(&s.server.CodeLenses()) != nullptr, true);
     s.Send(R"({"method":"workspace/didChangeConfiguration","params":{"settings":{"php.codeLens.enabled":true}}})");
     EXPECT_EQ(s.Take("workspace/codeLens/refresh").size(), 1u);
@@ -274,7 +274,7 @@ TEST(CodeLensProviderTest, LensRequestsFollowTheSetting) {
     ServerFixture plain;
     plain.Initialize();
     EXPECT_FALSE(plain.server.CodeLensEnabled());
-    EXPECT_FALSE(CommandHandlers::ProcessCodeLens(plain.server, params, {}, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(CommandHandlers::ProcessCodeLens(plain.server, params, {}));
 }
 
 } // namespace

@@ -437,7 +437,7 @@ TEST(GenerationOracleTest, GeneratedCodeParsesAndLoadsInPhp) {
         lsp::protocol::CodeActionParams params;
         params.textDocument.Uri = text::Utf8ToUtf16(candidate.Uri);
         params.range = lsp::protocol::Range(lsp::protocol::Position(heading, 0), lsp::protocol::Position(heading, 0));
-        const auto actions = CodeActionHandlers::ProcessCodeAction(s.server, params, {}, std::chrono::milliseconds(0));
+        const auto actions = CodeActionHandlers::ProcessCodeAction(s.server, params, {});
         const lsp::protocol::CodeAction* implement = nullptr;
         const std::vector<lsp::protocol::CodeAction> offered =
             actions.value_or(std::vector<lsp::protocol::CodeAction>{});

@@ -39,7 +39,7 @@ std::vector<lsp::protocol::Command> Offered(ServerFixture& s, const std::string&
     params.textDocument.Uri = text::Utf8ToUtf16(uri);
     params.range = lsp::protocol::Range(lsp::protocol::Position(line, 0), lsp::protocol::Position(line, 0));
     std::vector<lsp::protocol::Command> commands;
-    const auto actions = CodeActionHandlers::ProcessCodeAction(s.server, params, {}, std::chrono::milliseconds(0));
+    const auto actions = CodeActionHandlers::ProcessCodeAction(s.server, params, {});
     if (actions)
         for (const lsp::protocol::CodeAction& action : *actions)
             if (action.command && action.command->command == ImplementAbstractMembers::Name) {

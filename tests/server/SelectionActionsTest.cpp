@@ -26,7 +26,7 @@ std::vector<std::string> GenerationTitles(const std::string& marked) {
     ::quorvale::languageserver::protocol::CodeActionParams params;
     params.textDocument.Uri = text::Utf8ToUtf16(Uri);
     params.range = ::quorvale::languageserver::protocol::Range(caret, caret);
-    const auto actions = CodeActionHandlers::ProcessCodeAction(s.server, params, {}, std::chrono::milliseconds(0));
+    const auto actions = CodeActionHandlers::ProcessCodeAction(s.server, params, {});
     std::vector<std::string> titles;
     if (actions)
         for (const auto& action : *actions) {

@@ -9,6 +9,7 @@
 #include "text/Utf.h"
 
 #include "OracleAvailability.h"
+#include "PhpWasm.h"
 
 #include <gtest/gtest.h>
 
@@ -178,8 +179,8 @@ TEST(LexerOracleTest, CorpusLiteralValuesEqualPhp) {
 }
 
 TEST(LexerOracleTest, NewestSyntaxEqualsPhp85) {
-    std::string node = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    if (!fs::exists(node))
+    const std::string php85 = quorvale::testing::PhpWasmCommand("8.5");
+    if (php85.empty())
         QV_ORACLE_UNAVAILABLE("php-wasm is not installed");
     // PHP 8.3-8.5 syntax; the (void) cast of PHP 8.5 has no token of ours and is left out.
     const char* fixtures[] = {
@@ -202,7 +203,7 @@ TEST(LexerOracleTest, NewestSyntaxEqualsPhp85) {
         std::ofstream(path) << fixtures[i];
         files.push_back(path);
     }
-    auto reference = RunPhp("PHP=8.5 node " + node, "dump", files);
+    auto reference = RunPhp(php85, "dump", files);
     for (size_t i = 0; i < files.size(); ++i) {
         auto ours = support::SplitLines(
             support::TokenLines(quorvale::text::Utf8ToUtf16(fixtures[i]), LanguageFeatures::PhpLevel85, nullptr));

@@ -7,6 +7,7 @@
 #include "text/Utf.h"
 
 #include "OracleAvailability.h"
+#include "PhpWasm.h"
 
 #include <gtest/gtest.h>
 
@@ -214,11 +215,11 @@ TEST(TokensOracleTest, AgreesWithPhp82) {
 }
 
 TEST(TokensOracleTest, AgreesWithPhp85) {
-    auto cli = fs::path(QV_SOURCE_DIR) / "tools/node/node_modules/@php-wasm/cli/main.js";
-    if (!fs::exists(cli))
+    const std::string php85 = quorvale::testing::PhpWasmCommand("8.5");
+    if (php85.empty())
         QV_ORACLE_UNAVAILABLE("php-wasm is not installed");
     auto cases = NamedTokens();
-    auto run = RunOracle("PHP=8.5 node '" + cli.string() + "'", cases);
+    auto run = RunOracle(php85, cases);
     if (!run)
         QV_ORACLE_UNAVAILABLE("php 8.5 did not answer");
     auto phpOnly = PhpOnly82;

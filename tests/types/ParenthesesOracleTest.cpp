@@ -7,6 +7,7 @@
 // `new A()->m()` from 8.4 on only, as the rule for `(new A())->m()` assumes.
 #include "CorpusFiles.h"
 #include "OracleAvailability.h"
+#include "PhpWasm.h"
 #include "TreeWalkSupport.h"
 #include "parser/CodeSourceUnit.h"
 #include "syntax/ast/Expressions.h"
@@ -199,8 +200,7 @@ TEST(ParenthesesOracleTest, RemovingFlaggedParenthesesKeepsTheTree) {
 }
 
 TEST(ParenthesesOracleTest, NewWithArgumentsTakesAMemberFromPhp84On) {
-    const std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    if (!fs::exists(cli))
+    if (!quorvale::testing::HavePhpWasm())
         QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
     const fs::path script = fs::temp_directory_path() / ("qv-new-member-" + std::to_string(getpid()) + ".php");
     {
@@ -215,7 +215,7 @@ TEST(ParenthesesOracleTest, NewWithArgumentsTakesAMemberFromPhp84On) {
     ASSERT_NE(pair, nullptr);
     for (const char* version : {"8.3", "8.4", "8.5"}) {
         SCOPED_TRACE(version);
-        std::string verdict = RunCommand(std::string("PHP=") + version + " node '" + cli + "' '" + script.string() +
+        std::string verdict = RunCommand(quorvale::testing::PhpWasmCommand(version) + " '" + script.string() +
                                          "' 2>/dev/null </dev/null");
         ASSERT_TRUE(verdict == "parses\n" || verdict == "refused\n") << verdict;
         std::u16string level(version, version + 3);

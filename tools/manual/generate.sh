@@ -9,7 +9,6 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-cli="$root/tools/node/node_modules/@php-wasm/cli/main.js"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +17,7 @@ cp "$here/reflect.php" "$work/"
 cd "$work"
 php reflect.php debian-8.2.json
 for v in 7.4 8.0 8.1 8.2 8.3 8.4 8.5; do
-    env -u PHP_INI_SCAN_DIR PHP=$v node "$cli" reflect.php "wasm-$v.json"
+    env -u PHP_INI_SCAN_DIR PHP=$v "$root/tools/oracles/php_wasm.sh" reflect.php "wasm-$v.json"
 done
 python3 "$here/merge.py" "$root/data/manual" debian-8.2.json wasm-*.json
 

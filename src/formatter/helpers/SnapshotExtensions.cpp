@@ -3,6 +3,7 @@
 #include "formatter/settings/FormatSettingsExtensions.h"
 #include "nodes/projection/TextSnapExtensions.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,10 +13,6 @@ namespace quorvale::php::formatter::helpers {
 using settings::FormatSettingsExtensions;
 
 namespace {
-
-bool IsIndentChar(char16_t c) noexcept {
-    return c == u' ' || c == u'\t';
-}
 
 bool IsBlankChar(char16_t c) noexcept {
     return c == u' ' || c == u'\t' || c == u'\f' || c == u'\v' || c == u'\r' || c == u'\n';
@@ -32,7 +29,7 @@ IndentedLines::IndentedLines(const text::snapshot::ITextSnap& snapshot) {
         line.Start = j == 0 ? 0 : snapshot.EndOfLineBreak(j - 1);
         int32_t end = j < count ? snapshot.EndOfLineBreak(j) : static_cast<int32_t>(text.size());
         int32_t ws = line.Start;
-        while (ws < end && IsIndentChar(text[static_cast<std::size_t>(ws)]))
+        while (ws < end && text::IsBlank(text[static_cast<std::size_t>(ws)]))
             ++ws;
         line.Original = text.substr(static_cast<std::size_t>(line.Start), static_cast<std::size_t>(ws - line.Start));
         line.Whitespace = line.Original;

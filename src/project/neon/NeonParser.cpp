@@ -3,6 +3,7 @@
 #include "project/InvariantText.h"
 #include "text/Exceptions.h"
 #include "text/Hex.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ public:
         if (pos_ >= text_.size())
             return std::nullopt;
         char16_t c = text_[pos_];
-        if (c == u' ' || c == u'\t') {
+        if (text::IsBlank(c)) {
             std::size_t end = text_.find_first_not_of(u" \t", pos_);
             return Consume((end == std::u16string_view::npos ? text_.size() : end) - pos_, NeonTokens::Whitespace);
         }
@@ -244,7 +245,7 @@ private:
     // only blanks stand between, else none.
     std::optional<std::size_t> ClosingAfter(std::size_t i, std::u16string_view delimiter) const {
         std::size_t j = i;
-        while (j < text_.size() && (text_[j] == u' ' || text_[j] == u'\t'))
+        while (j < text_.size() && text::IsBlank(text_[j]))
             ++j;
         if (text_.substr(j, 3) == delimiter)
             return j + 3;

@@ -350,7 +350,7 @@ namespace quorvale::php::refactoring::codeactions {
 
 namespace {
 
-bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
+using text::IsBlank;
 
 bool IsBlankLine(std::u16string_view line) noexcept {
     return std::all_of(line.begin(), line.end(), [](char16_t c) { return text::IsWhiteSpace(c); });

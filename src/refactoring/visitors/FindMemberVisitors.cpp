@@ -21,6 +21,7 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/ast/TypeRefs.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "types/ClassRefGraph.h"
 #include "types/ClassRefNode.h"
 #include "types/nodes/NodeInterfaces.h"
@@ -445,12 +446,12 @@ public:
             std::u16string_view key = *entry.ElementName;
             int32_t start = entry.NameSpan.Start() + offset;
             int32_t length = entry.NameSpan.Length();
-            while (!key.empty() && (key.front() == u' ' || key.front() == u'\t')) {
+            while (!key.empty() && text::IsBlank(key.front())) {
                 key.remove_prefix(1);
                 ++start;
                 --length;
             }
-            while (!key.empty() && (key.back() == u' ' || key.back() == u'\t')) {
+            while (!key.empty() && text::IsBlank(key.back())) {
                 key.remove_suffix(1);
                 --length;
             }

@@ -16,6 +16,7 @@
 #include "syntax/ast/Statements.h"
 #include "syntax/query/QueryExtensions.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 
 #include <charconv>
@@ -121,7 +122,7 @@ CommandHandler::AnyValue AddDocBlockCommand::InvokeObj(PhpLanguageServer& server
                 documentedLines.end())
                 continue;
             std::size_t indentEnd = lineStart;
-            while (indentEnd < lineEnd && (source[indentEnd] == u' ' || source[indentEnd] == u'\t'))
+            while (indentEnd < lineEnd && text::IsBlank(source[indentEnd]))
                 ++indentEnd;
             std::optional<std::u16string> block = lsp::utils::PHPDocSnippet::BuildBlock(
                 resolver, options, snippet, newLine, source.substr(lineStart, indentEnd - lineStart));

@@ -49,7 +49,7 @@ std::vector<std::pair<const ast::FieldDeclList*, const ast::FieldDecl*>> Instanc
 }
 
 std::u16string TrimEnd(std::u16string text) {
-    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
+    while (!text.empty() && text::IsBlank(text.back()))
         text.pop_back();
     return text;
 }

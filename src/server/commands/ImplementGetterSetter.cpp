@@ -174,7 +174,7 @@ void Body(std::vector<std::u16string>& lines, const FieldDesc& field, std::u16st
     for (;;) {
         std::size_t end = body.find_first_of(u"\r\n", start);
         std::u16string line = body.substr(start, end == std::u16string::npos ? end : end - start);
-        while (!line.empty() && (line.back() == u' ' || line.back() == u'\t'))
+        while (!line.empty() && text::IsBlank(line.back()))
             line.pop_back();
         lines.push_back(u"\t" + line);
         if (end == std::u16string::npos)

@@ -16,6 +16,7 @@
 #include "services/Resources.h"
 #include "syntax/lexer/TokensBuffer.h"
 #include "text/Exceptions.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 
 #include <charconv>
@@ -38,7 +39,7 @@ std::u16string LeadingWhitespace(std::u16string_view text, int32_t position) {
     while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r')
         --start;
     std::size_t end = start;
-    while (end < text.size() && (text[end] == u' ' || text[end] == u'\t'))
+    while (end < text.size() && text::IsBlank(text[end]))
         ++end;
     return std::u16string(text.substr(start, end - start));
 }

@@ -8,6 +8,7 @@
 #include "syntax/lexer/LexerTables.g.h"
 #include "text/Exceptions.h"
 #include "text/StringInterns.h"
+#include "text/Unicode.h"
 #include "text/Utf.h"
 
 #include <algorithm>
@@ -202,9 +203,7 @@ Span UncheckedSpan(int32_t start, int32_t length) noexcept {
 bool IsLineBreak(char16_t c) noexcept {
     return c == u'\n' || c == u'\r';
 }
-bool IsBlank(char16_t c) noexcept {
-    return c == u' ' || c == u'\t';
-}
+using text::IsBlank;
 bool HasBackslash(std::u16string_view text) noexcept {
     return text.find(u'\\') != std::u16string_view::npos;
 }

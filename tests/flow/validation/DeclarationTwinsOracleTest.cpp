@@ -6,6 +6,7 @@
 #include "ValidationTestSupport.h"
 
 #include "OracleAvailability.h"
+#include "PhpWasm.h"
 #include "ScriptOutput.h"
 #include "text/Utf.h"
 
@@ -74,8 +75,7 @@ Verdict RunPhp(const std::string& source, bool php83) {
                           ("qv-twin-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".php");
     std::ofstream(file) << source;
     const std::string command =
-        php83 ? "PHP=8.3 node '" + std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js' '" +
-                    file.string() + "' 2>&1 </dev/null"
+        php83 ? quorvale::testing::PhpWasmCommand("8.3") + " '" + file.string() + "' 2>&1 </dev/null"
               : "php -n -d display_errors=1 -d error_reporting=-1 '" + file.string() + "' 2>&1 </dev/null";
     Verdict verdict;
     verdict.Output = quorvale::testing::ReadCommandOutput(command);
@@ -100,8 +100,7 @@ std::vector<int32_t> LinesOf(const std::vector<Reported>& reports, int32_t code)
 TEST(DeclarationTwinsOracleTest, ReportedOnTheRefusedTwinOnlyOnThePhpLine) {
     if (quorvale::testing::ReadCommandOutput("php -r 'echo PHP_VERSION;' 2>/dev/null").rfind("8.", 0) != 0)
         QV_ORACLE_UNAVAILABLE("php is not installed");
-    const bool wasm = fs::exists(std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js");
-    if (!wasm)
+    if (!quorvale::testing::HavePhpWasm())
         QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
     int32_t agreed = 0;
     for (const Twin& twin : Twins) {

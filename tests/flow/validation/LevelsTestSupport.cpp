@@ -1,5 +1,6 @@
 #include "LevelsTestSupport.h"
 
+#include "PhpWasm.h"
 #include "flow/validation/AnalysisDriverFactory.h"
 #include "nodes/AstHelpers.h"
 #include "nodes/PhpNodesFactory.h"
@@ -51,10 +52,9 @@ std::vector<const CommonError*> Validated::OfCode(int32_t code) const {
 }
 
 std::string PhpWasm(const std::string& version) {
-    std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    if (!std::filesystem::exists(cli) || std::system("node --version >/dev/null 2>&1") != 0)
+    if (std::system("node --version >/dev/null 2>&1") != 0)
         return {};
-    return "PHP=" + version + " node '" + cli + "'";
+    return quorvale::testing::PhpWasmCommand(version);
 }
 
 std::vector<CompileVerdict> CompileVerdicts(const std::vector<std::string>& snippets, const std::string& interpreter,

@@ -3,6 +3,7 @@
 #include "refactoring/codeactions/CodeActionsTestSupport.h"
 
 #include "../../OracleAvailability.h"
+#include "../../PhpWasm.h"
 #include "../../ScriptOutput.h"
 #include "../RefactoringTestSupport.h"
 
@@ -115,11 +116,6 @@ std::map<std::size_t, std::string> RunAll(const std::string& interpreter, const 
         interpreter, std::filesystem::path(QV_SOURCE_DIR) / "tools/oracles/run_programs.php", list, files);
 }
 
-std::string WasmCli() {
-    const std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
-    return std::filesystem::exists(cli) ? cli : std::string();
-}
-
 /// Writes, runs and compares the fixtures under one interpreter.
 void CompareFixtures(std::span<const Fixture> fixtures, const std::string& interpreter, const char* tag) {
     const auto dir = std::filesystem::temp_directory_path() / ("qv-actions-" + std::string(tag) + "-" +
@@ -230,10 +226,10 @@ TEST(CodeActionsBehaviourOracleTest, ProgramsPrintTheSameBeforeAndAfter) {
 }
 
 TEST(CodeActionsBehaviourOracleTest, JsonValidateUnderPhp83) {
-    const std::string cli = WasmCli();
-    if (cli.empty())
+    const std::string php83 = quorvale::testing::PhpWasmCommand("8.3");
+    if (php83.empty())
         QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
-    CompareFixtures(Fixtures83, "PHP=8.3 node '" + cli + "'", "83");
+    CompareFixtures(Fixtures83, php83, "83");
 }
 
 TEST(CodeActionsBehaviourOracleTest, StatementRewritesPrintTheSameBeforeAndAfter) {
@@ -246,10 +242,10 @@ TEST(CodeActionsBehaviourOracleTest, TypedConstantsUnderPhp83) {
     static constexpr Fixture fixtures[] = {
         {"typed constants", u"class QvTyped { const ‸A = -1.5; const B = 'b'; } var_dump(QvTyped::A);", u"AddConstType"},
     };
-    const std::string cli = WasmCli();
-    if (cli.empty())
+    const std::string php83 = quorvale::testing::PhpWasmCommand("8.3");
+    if (php83.empty())
         QV_ORACLE_UNAVAILABLE("@php-wasm/cli is not installed under tools/node");
-    CompareFixtures(fixtures, "PHP=8.3 node '" + cli + "'", "83-statements");
+    CompareFixtures(fixtures, php83, "83-statements");
 }
 
 } // namespace

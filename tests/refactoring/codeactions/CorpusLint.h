@@ -2,6 +2,7 @@
 // files, and PHP's verdicts over a list of files.
 #pragma once
 
+#include "../../PhpWasm.h"
 #include "../../ScriptOutput.h"
 #include "../RefactoringTestSupport.h"
 #include "refactoring/codeactions/CodeActionsTestSupport.h"
@@ -49,10 +50,9 @@ inline std::map<std::string, bool> LintNative(const std::filesystem::path& list,
 
 /// Index in the list to whether PHP `version` (through @php-wasm/cli) parses it.
 inline std::map<std::size_t, bool> ParseUnder(const char* version, const std::filesystem::path& list) {
-    const std::string cli = std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js";
     std::map<std::size_t, bool> verdicts;
     std::istringstream out(quorvale::testing::ReadCommandOutput(
-        std::string("PHP=") + version + " node '" + cli + "' '" + std::string(QV_SOURCE_DIR) +
+        quorvale::testing::PhpWasmCommand(version) + " '" + std::string(QV_SOURCE_DIR) +
         "/tools/grammar/parse_verdicts.php' '" + list.string() + "' </dev/null 2>/dev/null"));
     for (std::string line; std::getline(out, line);) {
         std::istringstream fields(line);
@@ -91,7 +91,7 @@ inline std::optional<CorpusFile> ParseCorpusFile(const std::string& path, const 
 }
 
 inline bool HasWasmCli() {
-    return std::filesystem::exists(std::string(QV_SOURCE_DIR) + "/tools/node/node_modules/@php-wasm/cli/main.js");
+    return quorvale::testing::HavePhpWasm();
 }
 
 } // namespace quorvale::php::refactoring::codeactions::testing

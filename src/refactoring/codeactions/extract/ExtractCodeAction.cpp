@@ -64,7 +64,7 @@ std::u16string_view LeadingBlanksOfLine(std::u16string_view text, int32_t positi
     while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r')
         --start;
     std::size_t end = start;
-    while (end < text.size() && (text[end] == u' ' || text[end] == u'\t'))
+    while (end < text.size() && text::IsBlank(text[end]))
         ++end;
     return text.substr(start, end - start);
 }
