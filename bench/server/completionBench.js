@@ -11,9 +11,13 @@
 // 5,000 and 10,000 requests. Each figure is printed beside its goal and the
 // figure measured before the list was written in one pass (where measured).
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/completionBench.js
+// QV_CONTEXT=<name> asks one context only; QV_PERF=<file> records the server
+// with `perf record --call-graph dwarf` from the end of the warm-up to the
+// end of the requests, so that the profile holds the completions alone.
 // Goal: p95 <= 20 ms in every context with the complete list; resolve p95 <= 5 ms;
 // at most 100 JSON bytes per item; no memory growth.
 const fs = require('node:fs');
+const { spawn } = require('node:child_process');
 const { startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
 const { ms, percentile, phpFiles } = require('./benchSupport');
 
@@ -83,6 +87,20 @@ function places(files, count) {
     return { body: spread(body), top: spread(top), variables: spread(variables) };
 }
 
+// perf attached to the server; resolves once perf has started recording.
+function startProfiler(pid, output) {
+    const perf = spawn('perf', ['record', '--call-graph', 'dwarf,16384', '-F', '999', '-o', output, '-p', String(pid)],
+        { stdio: ['ignore', 'ignore', 'pipe'] });
+    return new Promise((resolve) => setTimeout(() => resolve(perf), 1000));
+}
+
+function stopProfiler(perf) {
+    return new Promise((resolve) => {
+        perf.on('exit', resolve);
+        perf.kill('SIGINT');
+    });
+}
+
 async function main() {
     const files = phpFiles(ROOT);
     if (files.length === 0) throw new Error(`no PHP files under ${ROOT}`);
@@ -107,6 +125,7 @@ async function main() {
                 { textDocument: { uri }, position: { line: place.line, character: 0 }, context: { triggerKind: 1 } });
         }
         const before = residentMiB(session.child.pid);
+        const profiler = process.env.QV_PERF ? await startProfiler(session.child.pid, process.env.QV_PERF) : null;
         const curve = [[0, before]];
         let requests = 0;
         // The resident memory each time the requests pass a checkpoint.
@@ -173,6 +192,7 @@ async function main() {
         console.log(`completionItem/resolve: ${resolveTimes.length} requests, median ` +
             `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms ` +
             `(goal <= ${GOAL.resolveP95}, before p95 ${PREVIOUS_RESOLVE_P95})`);
+        if (profiler) await stopProfiler(profiler);
         const after = residentMiB(session.child.pid);
         if (curve.at(-1)[0] !== requests) curve.push([requests, after]);
         console.log(`resident memory (goal: no growth; before ${PREVIOUS_MEMORY}): ` +

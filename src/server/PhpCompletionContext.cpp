@@ -217,6 +217,11 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
         if (!range.IsDefault() || span.Start() == 0)
             replaceRange_ = lsp::utils::ProtocolSpanUtils::ToProtocol(range);
     }
+    // The range is of the editor's text (a template's, not its projection's).
+    nameStart_ = -1;
+    if (replaceRange_ && document_)
+        if (std::shared_ptr<text::snapshot::ITextSnap> source = document_->Snapshot())
+            nameStart_ = lsp::utils::ProtocolSpanUtils::GetPos(replaceRange_->Start, *source);
 
     itemList_.ResolveDisplayText(&candidates, info.get(), importMode_ == ImportHide, DuplicityHandling(), false);
     PopulateCompletionItems();
@@ -231,6 +236,7 @@ void PhpCompletionContext::ResolveBladeCompletionItems(syntax::Span span, std::v
     hasVariablePrefix_ = false;
     BeginList(0);
     replaceRange_.reset();
+    nameStart_ = -1;
     std::shared_ptr<text::snapshot::ITextSnap> snapshot = document_ ? document_->Snapshot() : nullptr;
     if (snapshot)
         replaceRange_ = lsp::utils::ProtocolSpanUtils::ToRange(span, *snapshot);
@@ -258,6 +264,7 @@ void PhpCompletionContext::Clear() {
     itemCount_ = 0;
     importMode_ = 0;
     replaceRange_.reset();
+    nameStart_ = -1;
     hasVariablePrefix_ = false;
     BeginList(0);
     // The candidates of the last list go; the list object stays for reuse.
