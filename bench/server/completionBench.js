@@ -90,7 +90,7 @@ function places(files, count) {
 // perf attached to the server; resolves once perf has started recording.
 function startProfiler(pid, output) {
     const perf = spawn('perf', ['record', '--call-graph', 'dwarf,16384', '-F', '999', '-o', output, '-p', String(pid)],
-        { stdio: ['ignore', 'ignore', 'pipe'] });
+        { stdio: ['ignore', 'ignore', 'inherit'] });
     return new Promise((resolve) => setTimeout(() => resolve(perf), 1000));
 }
 
