@@ -54,6 +54,13 @@ const CONTEXTS = [
     { name: 'use ', text: 'use ', trigger: ' ', atTop: true },
 ];
 
+// The server's processor time so far (user and system, all threads), in ms:
+// beside the client's latency, which also holds the client's own decoding.
+function cpuMs(pid) {
+    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ');
+    return (Number(fields[11]) + Number(fields[12])) * 10;
+}
+
 function residentMiB(pid) {
     const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
     return Number((/^VmRSS:\s+(\d+) kB/m.exec(status) || [0, 0])[1]) / 1024;
@@ -137,6 +144,7 @@ async function main() {
         const asked = CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT);
         for (const context of Array.from({ length: PASSES }, () => asked).flat()) {
             const times = [];
+            const cpuBefore = cpuMs(session.child.pid);
             const counts = [];
             const bytes = [];
             for (const place of context.atVariable ? variables : context.atTop ? top : body) {
@@ -187,7 +195,8 @@ async function main() {
             console.log(`${context.name.padEnd(20)} ${times.length} requests, median ${percentile(times, 50).toFixed(2)} ms, ` +
                 `p95 ${percentile(times, 95).toFixed(2)} ms (goal <= ${GOAL.p95}), items median ${percentile(counts, 50)} ` +
                 `(max ${Math.max(...counts)}), ${percentile(bytes, 50).toFixed(1)} JSON bytes per item ` +
-                `(goal <= ${GOAL.bytes})${was}`);
+                `(goal <= ${GOAL.bytes})${was}; server CPU ` +
+                `${((cpuMs(session.child.pid) - cpuBefore) / times.length).toFixed(2)} ms per request`);
         }
         console.log(`completionItem/resolve: ${resolveTimes.length} requests, median ` +
             `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms ` +

@@ -169,20 +169,28 @@ void PhpCompletionContext::Resolve(const NodeInfo& info, const std::shared_ptr<c
     if (!info)
         throw ArgumentNullException("info");
     NodeSequence produced = NodeCompletion::CompleteNodes(tables, info);
-    std::vector<std::shared_ptr<const nodes::INode>> kept;
-    produced.ForEach([&](const std::shared_ptr<const nodes::INode>& node) {
-        if (node && (static_cast<int32_t>(node->Kind()) & static_cast<int32_t>(nodes::NodeKind::IsIgnored)) == 0)
-            kept.push_back(node);
-    });
+    auto kept = [](const std::shared_ptr<const nodes::INode>& node) {
+        return node && (static_cast<int32_t>(node->Kind()) & static_cast<int32_t>(nodes::NodeKind::IsIgnored)) == 0;
+    };
+    // Mostly every node is kept: the producers' lists then serve as they
+    // are, without a copy of thousands of references.
+    const bool allKept = produced.ForEach(kept);
     bool exclusive = false;
     std::vector<std::shared_ptr<const nodes::INode>> expected = NodeCompletion::CollectExpectedNodes(info, exclusive);
-    if (!expected.empty()) {
-        if (exclusive)
-            kept.clear();
-        kept.insert(kept.end(), expected.begin(), expected.end());
-    }
     NodeSequence candidates;
-    candidates.Add(std::move(kept));
+    if (!exclusive || expected.empty()) {
+        if (allKept) {
+            candidates.Add(produced);
+        } else {
+            std::vector<std::shared_ptr<const nodes::INode>> some;
+            produced.ForEach([&](const std::shared_ptr<const nodes::INode>& node) {
+                if (kept(node))
+                    some.push_back(node);
+            });
+            candidates.Add(std::move(some));
+        }
+    }
+    candidates.Add(std::move(expected));
     Fill(info, candidates, flags);
 }
 

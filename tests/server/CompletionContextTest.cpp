@@ -343,6 +343,30 @@ TEST_F(CompletionContextTest, ACaretTypedIntoAParsedTextCompletesInTheParsedScop
     EXPECT_EQ(resolved->_TextEditSuffix, u"()$0");
 }
 
+TEST_F(CompletionContextTest, ADeclarationMarkedIgnoredIsNeverOffered) {
+    const struct {
+        const char* typed; // written where "$0" stands, after the last parse
+        const char16_t* character;
+        const char16_t* shown;
+    } rows[] = {
+        {"$this->$0", u">", u"add"},
+        {"new Ca$0", u"", u"Cart"},
+    };
+    const std::string file = "<?php\nclass Cart {\n    public function add() {}\n    /** @ignore */\n"
+                             "    public function hidden() {}\n    function f() { $0 }\n}\n"
+                             "/** @ignore */\nclass Cache {}\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        std::string parsed = file;
+        parsed.erase(parsed.find("$0"), 2);
+        Open(std::string(file).replace(file.find("$0"), 2, row.typed), parsed);
+        const CompletionList list = CompleteAll(*row.character ? 2 : 1, row.character);
+        EXPECT_TRUE(Labelled(list, row.shown)) << Writing::Serialize(list);
+        EXPECT_FALSE(Labelled(list, u"hidden"));
+        EXPECT_FALSE(Labelled(list, u"Cache"));
+    }
+}
+
 TEST_F(CompletionContextTest, AVariableTypedWithItsDollarKeepsItInTheFilter) {
     // The typed "$al" spans its "$": the editor filters with it, so the
     // filter text is the label; the sort text is the bare name either way.
