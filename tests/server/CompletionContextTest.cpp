@@ -544,6 +544,18 @@ private:
     int accepted_ = -1;
 };
 
+/// Names the engine's pipe to the server and waits until the server holds
+/// the connection.
+void Connect(testing::ServerFixture& s, FakeEngine& engine) {
+    s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":")" + engine.Path() + R"("}})");
+    engine.Accept();
+    // The pool finishes the connection after the engine accepted it; the
+    // limit only ends a wait that would otherwise hang the run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!s.server.Completion().Engine() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+}
+
 TEST(CompletionEngineTest, ANamedPipeConnectsTheEngineOnThePoolAndTheServerKeepsItUntilItEnds) {
     FakeEngine engine;
     {
@@ -557,13 +569,7 @@ TEST(CompletionEngineTest, ANamedPipeConnectsTheEngineOnThePoolAndTheServerKeeps
         s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":"../etc/engine"}})");
         EXPECT_EQ(s.server.Completion().Engine(), nullptr);
 
-        s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":")" + engine.Path() + R"("}})");
-        engine.Accept();
-        // The pool finishes the connection after the engine accepted it; the
-        // limit only ends a wait that would otherwise hang the run.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!s.server.Completion().Engine() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
+        Connect(s, engine);
         ASSERT_NE(s.server.Completion().Engine(), nullptr);
     }
     // The server's end goes with the server.
@@ -575,11 +581,7 @@ TEST(CompletionEngineTest, ANamedPipeConnectsTheEngineOnThePoolAndTheServerKeeps
 // and the tree's offsets lag behind ("«" marks the start).
 TEST_F(CompletionContextTest, ThePreSelectionAsksTheEngineWhereTheTypedNameStartsInTheEditorsText) {
     FakeEngine engine;
-    s_.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":")" + engine.Path() + R"("}})");
-    engine.Accept();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!s_.server.Completion().Engine() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::yield();
+    Connect(s_, engine);
     ASSERT_NE(s_.server.Completion().Engine(), nullptr);
     constexpr const char* Cart = "<?php\nclass Cart {\n    public function add() {}\n    function f() { }\n}\n";
     const struct {
