@@ -6,7 +6,8 @@
 // requests at each: the context's text is typed there as one edit, the
 // requests are sent one after another, then the edit is undone. Per context:
 // median and 95th percentile of the client-measured latency, the median item
-// count, JSON bytes per item; the 95th percentile of resolving one item per
+// count, JSON bytes per item, the server's processor time per request (all
+// its threads, the edits' parsing included); the 95th percentile of resolving one item per
 // position; the server's resident memory after the warm-up and after 2,000,
 // 5,000 and 10,000 requests. Each figure is printed beside its goal and the
 // figure measured before the list was written in one pass (where measured).
