@@ -6,14 +6,19 @@
 // requests at each: the context's text is typed there as one edit, the
 // requests are sent one after another, then the edit is undone. Per context:
 // median and 95th percentile of the client-measured latency, the median item
-// count, JSON bytes per item; the 95th percentile of resolving one item per
+// count, JSON bytes per item, the server's processor time per request (all
+// its threads, the edits' parsing included); the 95th percentile of resolving one item per
 // position; the server's resident memory after the warm-up and after 2,000,
 // 5,000 and 10,000 requests. Each figure is printed beside its goal and the
 // figure measured before the list was written in one pass (where measured).
 //   QV_SERVER=build/src/app/quorvale-php NODE_PATH=tools/node/node_modules node bench/server/completionBench.js
+// QV_CONTEXT=<name> asks one context only; QV_PERF=<file> records the server
+// with `perf record --call-graph dwarf` from the end of the warm-up to the
+// end of the requests, so that the profile holds the completions alone.
 // Goal: p95 <= 20 ms in every context with the complete list; resolve p95 <= 5 ms;
 // at most 100 JSON bytes per item; no memory growth.
 const fs = require('node:fs');
+const { spawn } = require('node:child_process');
 const { startWorkspace, waitForLoad } = require('../../tests/e2e/workspace');
 const { ms, percentile, phpFiles } = require('./benchSupport');
 
@@ -50,6 +55,13 @@ const CONTEXTS = [
     { name: 'use ', text: 'use ', trigger: ' ', atTop: true },
 ];
 
+// The server's processor time so far (user and system, all threads), in ms:
+// beside the client's latency, which also holds the client's own decoding.
+function cpuMs(pid) {
+    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ');
+    return (Number(fields[11]) + Number(fields[12])) * 10;
+}
+
 function residentMiB(pid) {
     const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
     return Number((/^VmRSS:\s+(\d+) kB/m.exec(status) || [0, 0])[1]) / 1024;
@@ -83,6 +95,20 @@ function places(files, count) {
     return { body: spread(body), top: spread(top), variables: spread(variables) };
 }
 
+// perf attached to the server; resolves once perf has started recording.
+function startProfiler(pid, output) {
+    const perf = spawn('perf', ['record', '--call-graph', 'dwarf,16384', '-F', '999', '-o', output, '-p', String(pid)],
+        { stdio: ['ignore', 'ignore', 'inherit'] });
+    return new Promise((resolve) => setTimeout(() => resolve(perf), 1000));
+}
+
+function stopProfiler(perf) {
+    return new Promise((resolve) => {
+        perf.on('exit', resolve);
+        perf.kill('SIGINT');
+    });
+}
+
 async function main() {
     const files = phpFiles(ROOT);
     if (files.length === 0) throw new Error(`no PHP files under ${ROOT}`);
@@ -107,6 +133,7 @@ async function main() {
                 { textDocument: { uri }, position: { line: place.line, character: 0 }, context: { triggerKind: 1 } });
         }
         const before = residentMiB(session.child.pid);
+        const profiler = process.env.QV_PERF ? await startProfiler(session.child.pid, process.env.QV_PERF) : null;
         const curve = [[0, before]];
         let requests = 0;
         // The resident memory each time the requests pass a checkpoint.
@@ -118,6 +145,7 @@ async function main() {
         const asked = CONTEXTS.filter((c) => !process.env.QV_CONTEXT || c.name === process.env.QV_CONTEXT);
         for (const context of Array.from({ length: PASSES }, () => asked).flat()) {
             const times = [];
+            const cpuBefore = cpuMs(session.child.pid);
             const counts = [];
             const bytes = [];
             for (const place of context.atVariable ? variables : context.atTop ? top : body) {
@@ -168,11 +196,13 @@ async function main() {
             console.log(`${context.name.padEnd(20)} ${times.length} requests, median ${percentile(times, 50).toFixed(2)} ms, ` +
                 `p95 ${percentile(times, 95).toFixed(2)} ms (goal <= ${GOAL.p95}), items median ${percentile(counts, 50)} ` +
                 `(max ${Math.max(...counts)}), ${percentile(bytes, 50).toFixed(1)} JSON bytes per item ` +
-                `(goal <= ${GOAL.bytes})${was}`);
+                `(goal <= ${GOAL.bytes})${was}; server CPU ` +
+                `${((cpuMs(session.child.pid) - cpuBefore) / times.length).toFixed(2)} ms per request`);
         }
         console.log(`completionItem/resolve: ${resolveTimes.length} requests, median ` +
             `${percentile(resolveTimes, 50).toFixed(2)} ms, p95 ${percentile(resolveTimes, 95).toFixed(2)} ms ` +
             `(goal <= ${GOAL.resolveP95}, before p95 ${PREVIOUS_RESOLVE_P95})`);
+        if (profiler) await stopProfiler(profiler);
         const after = residentMiB(session.child.pid);
         if (curve.at(-1)[0] !== requests) curve.push([requests, after]);
         console.log(`resident memory (goal: no growth; before ${PREVIOUS_MEMORY}): ` +

@@ -253,11 +253,11 @@ CompletionList CompletionHandlers::HandleCompletion(PhpLanguageServer& server, c
     }
     context.TakeItems(list);
     list.ItemDefaults->EditRange = context.ReplaceRange();
-    if (engine && list.Items && list.Items->size() < 1000 && context.HasContext() && context.ElementSpan().IsValid()) {
-        // The engine reads the editor's text: the name's start there.
-        const int32_t start = request.Offset - (request.Position - context.ElementSpan().Start());
+    if (engine && list.Items && list.Items->size() < 1000 && context.HasContext() && context.NameStart() >= 0) {
+        // The engine reads the editor's text, which the caret's spans are
+        // of (the tree's text may be older).
         PhpLanguageServer* self = &server;
-        PreSelect(*engine, *list.Items, params.TextDocument.Uri.value_or(u""), start,
+        PreSelect(*engine, *list.Items, params.TextDocument.Uri.value_or(u""), context.NameStart(),
                   [self](const std::exception& failure) { self->ReportException(failure); });
     }
     return list;

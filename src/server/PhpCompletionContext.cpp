@@ -169,20 +169,28 @@ void PhpCompletionContext::Resolve(const NodeInfo& info, const std::shared_ptr<c
     if (!info)
         throw ArgumentNullException("info");
     NodeSequence produced = NodeCompletion::CompleteNodes(tables, info);
-    std::vector<std::shared_ptr<const nodes::INode>> kept;
-    produced.ForEach([&](const std::shared_ptr<const nodes::INode>& node) {
-        if (node && (static_cast<int32_t>(node->Kind()) & static_cast<int32_t>(nodes::NodeKind::IsIgnored)) == 0)
-            kept.push_back(node);
-    });
+    auto kept = [](const std::shared_ptr<const nodes::INode>& node) {
+        return node && (static_cast<int32_t>(node->Kind()) & static_cast<int32_t>(nodes::NodeKind::IsIgnored)) == 0;
+    };
+    // Mostly every node is kept: the producers' lists then serve as they
+    // are, without a copy of thousands of references.
+    const bool allKept = produced.ForEach(kept);
     bool exclusive = false;
     std::vector<std::shared_ptr<const nodes::INode>> expected = NodeCompletion::CollectExpectedNodes(info, exclusive);
-    if (!expected.empty()) {
-        if (exclusive)
-            kept.clear();
-        kept.insert(kept.end(), expected.begin(), expected.end());
-    }
     NodeSequence candidates;
-    candidates.Add(std::move(kept));
+    if (!exclusive || expected.empty()) {
+        if (allKept) {
+            candidates.Add(produced);
+        } else {
+            std::vector<std::shared_ptr<const nodes::INode>> some;
+            produced.ForEach([&](const std::shared_ptr<const nodes::INode>& node) {
+                if (kept(node))
+                    some.push_back(node);
+            });
+            candidates.Add(std::move(some));
+        }
+    }
+    candidates.Add(std::move(expected));
     Fill(info, candidates, flags);
 }
 
@@ -217,6 +225,11 @@ void PhpCompletionContext::Fill(const NodeInfo& info, const NodeSequence& candid
         if (!range.IsDefault() || span.Start() == 0)
             replaceRange_ = lsp::utils::ProtocolSpanUtils::ToProtocol(range);
     }
+    // The range is of the editor's text (a template's, not its projection's).
+    nameStart_ = -1;
+    if (replaceRange_ && document_)
+        if (std::shared_ptr<text::snapshot::ITextSnap> source = document_->Snapshot())
+            nameStart_ = lsp::utils::ProtocolSpanUtils::GetPos(replaceRange_->Start, *source);
 
     itemList_.ResolveDisplayText(&candidates, info.get(), importMode_ == ImportHide, DuplicityHandling(), false);
     PopulateCompletionItems();
@@ -231,6 +244,7 @@ void PhpCompletionContext::ResolveBladeCompletionItems(syntax::Span span, std::v
     hasVariablePrefix_ = false;
     BeginList(0);
     replaceRange_.reset();
+    nameStart_ = -1;
     std::shared_ptr<text::snapshot::ITextSnap> snapshot = document_ ? document_->Snapshot() : nullptr;
     if (snapshot)
         replaceRange_ = lsp::utils::ProtocolSpanUtils::ToRange(span, *snapshot);
@@ -258,6 +272,7 @@ void PhpCompletionContext::Clear() {
     itemCount_ = 0;
     importMode_ = 0;
     replaceRange_.reset();
+    nameStart_ = -1;
     hasVariablePrefix_ = false;
     BeginList(0);
     // The candidates of the last list go; the list object stays for reuse.

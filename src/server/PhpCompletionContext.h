@@ -105,6 +105,9 @@ public:
     const codesense::parser::ICodeSenseNodeInfo& Info() const override { return *this; }
     int32_t CompletionFlags() const override { return completionFlags_; }
     const std::optional<Range>& ReplaceRange() const override { return replaceRange_; }
+    /// Where the name being completed starts in the editor's current text
+    /// (the start of what the list replaces); -1 when unknown.
+    int32_t NameStart() const noexcept { return nameStart_; }
     bool HasVariablePrefix() const override { return hasVariablePrefix_; }
     const quorvale::languageserver::projection::ITextProjection* Projection() const override;
     const nodes::environments::IPhpEnvironment* Platform() const override { return platform_.get(); }
@@ -172,6 +175,7 @@ private:
     int32_t completionFlags_ = 0;
     bool hasVariablePrefix_ = false;
     std::optional<Range> replaceRange_;
+    int32_t nameStart_ = -1;
     /// Signatures by declaration; an entry whose declaration is gone is
     /// written anew (and dropped when the cache is pruned).
     mutable std::unordered_map<const nodes::INode*, std::pair<std::weak_ptr<const nodes::INode>, std::u16string>>

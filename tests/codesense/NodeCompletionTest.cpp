@@ -14,6 +14,8 @@
 #include "text/Exceptions.h"
 #include "text/TextSnap.h"
 #include "text/Utf.h"
+#include "types/nodes/NodeInterfaces.h"
+#include "types/nodes/TableInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +434,65 @@ TEST(NodeCompletionTest, TablesAreReadWhenTheSequenceIsWalkedAndOnlyOnce) {
     locals.ForEach([&](const NodeCompletion::Node& node) { second.push_back(node.get()); });
     EXPECT_EQ(first, second);
     EXPECT_EQ(locals.ComputedLazySources(), computed);
+}
+
+/// Tables that hand out the types they are given, counting the requests.
+class CountedTypes final : public nodes::tables::EmptyTables, public nodes::INodesCollection {
+public:
+    int32_t Version() const override { return version; }
+    nodes::NodeList<nodes::IFunctionNode> Functions() const override { return {}; }
+    nodes::NodeList<nodes::ITypeNode> Types() const override {
+        ++asked;
+        return types;
+    }
+    nodes::NodeList<nodes::IConstantNode> Constants() const override { return {}; }
+    nodes::NodeList<nodes::IVariableNode> GlobalVars() const override { return {}; }
+
+    int32_t version = 1;
+    mutable int asked = 0;
+    nodes::NodeList<nodes::ITypeNode> types;
+};
+
+TEST(NodeCompletionTest, TheTablesTypesAreAskedAgainOnlyOnceTheirVersionMovesOrOneOfThemHasGone) {
+    Workspace workspace;
+    workspace.Add(u"/proj/lib.php", u"<?php class Widget {} class Gadget {}");
+    auto info = workspace.Caret(ClassCaret);
+    ASSERT_TRUE(info);
+    const auto* project = dynamic_cast<const nodes::INodesCollection*>(workspace.Tables().get());
+    ASSERT_TRUE(project);
+    auto tables = std::make_shared<CountedTypes>();
+    // Each type under an owner of its own, which the test can let go.
+    std::vector<std::shared_ptr<int>> owners;
+    for (const auto& type : project->Types()) {
+        owners.push_back(std::make_shared<int>(0));
+        tables->types.emplace_back(owners.back(), type.get());
+    }
+    auto listed = [&] { return Only(Describe(NodeCompletion::CompleteNodes(tables, info)), {"Widget", "Gadget"}); };
+    EXPECT_EQ(listed(), (Names{"Widget", "Gadget"}));
+    EXPECT_EQ(listed(), (Names{"Widget", "Gadget"}));
+    EXPECT_EQ(tables->asked, 1);
+
+    // A new version: what the tables hold now, though the type they no
+    // longer hold lives on.
+    tables->types.pop_back();
+    ++tables->version;
+    EXPECT_EQ(listed(), (Names{"Widget"}));
+    EXPECT_EQ(tables->asked, 2);
+
+    // The same version, but the type listed has gone.
+    tables->types.clear();
+    owners.clear();
+    EXPECT_EQ(listed(), Names{});
+    EXPECT_EQ(tables->asked, 3);
+
+    // Other tables at the same version are asked for their own.
+    auto others = std::make_shared<CountedTypes>();
+    others->version = tables->version;
+    for (const auto& type : project->Types())
+        if (type->Name().View() == u"Gadget")
+            others->types.push_back(type);
+    EXPECT_EQ(Only(Describe(NodeCompletion::CompleteNodes(others, info)), {"Widget", "Gadget"}), Names{"Gadget"});
+    EXPECT_EQ(others->asked, 1);
 }
 
 TEST(NodeCompletionTest, GlobalVariablesOfTheProject) {

@@ -3,6 +3,7 @@
 // names an import would clash with, and items of an older list.
 #include "CompletionFixture.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -342,6 +343,30 @@ TEST_F(CompletionContextTest, ACaretTypedIntoAParsedTextCompletesInTheParsedScop
     EXPECT_EQ(resolved->_TextEditSuffix, u"()$0");
 }
 
+TEST_F(CompletionContextTest, ADeclarationMarkedIgnoredIsNeverOffered) {
+    const struct {
+        const char* typed; // written where "$0" stands, after the last parse
+        const char16_t* character;
+        const char16_t* shown;
+    } rows[] = {
+        {"$this->$0", u">", u"add"},
+        {"new Ca$0", u"", u"Cart"},
+    };
+    const std::string file = "<?php\nclass Cart {\n    public function add() {}\n    /** @ignore */\n"
+                             "    public function hidden() {}\n    function f() { $0 }\n}\n"
+                             "/** @ignore */\nclass Cache {}\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        std::string parsed = file;
+        parsed.erase(parsed.find("$0"), 2);
+        Open(std::string(file).replace(file.find("$0"), 2, row.typed), parsed);
+        const CompletionList list = CompleteAll(*row.character ? 2 : 1, row.character);
+        EXPECT_TRUE(Labelled(list, row.shown)) << Writing::Serialize(list);
+        EXPECT_FALSE(Labelled(list, u"hidden"));
+        EXPECT_FALSE(Labelled(list, u"Cache"));
+    }
+}
+
 TEST_F(CompletionContextTest, AVariableTypedWithItsDollarKeepsItInTheFilter) {
     // The typed "$al" spans its "$": the editor filters with it, so the
     // filter text is the label; the sort text is the bare name either way.
@@ -455,6 +480,57 @@ public:
     const std::string& Path() const { return path_; }
     /// Waits for the server's connection.
     void Accept() { accepted_ = ::accept(listener_, nullptr, nullptr); }
+    /// The method name and the JSON arguments of the next call the server
+    /// sent (left unanswered); empty when none comes.
+    std::vector<std::string> ReadCall() {
+        auto byte = [&]() -> int {
+            // The limit only ends a wait that would otherwise hang the run.
+            pollfd ready{accepted_, POLLIN, 0};
+            unsigned char c;
+            if (::poll(&ready, 1, 60000) != 1 || ::recv(accepted_, &c, 1, 0) != 1)
+                return -1;
+            return c;
+        };
+        auto varint = [&]() {
+            int32_t value = 0;
+            for (int shift = 0, c; (c = byte()) >= 0; shift += 7) {
+                value |= (c & 0x7f) << shift;
+                if (!(c & 0x80))
+                    return value;
+            }
+            return -1;
+        };
+        std::string body(static_cast<std::size_t>(std::max(varint(), 0)), '\0');
+        for (char& c : body)
+            c = static_cast<char>(byte());
+        // Type 0 (a call), the call's number, the method's name ending in a
+        // 0 byte, then the count of arguments, each its length and its JSON.
+        std::size_t at = 1;
+        auto read = [&]() {
+            int32_t value = 0;
+            for (int shift = 0; at < body.size(); shift += 7) {
+                const auto c = static_cast<unsigned char>(body[at++]);
+                value |= (c & 0x7f) << shift;
+                if (!(c & 0x80))
+                    break;
+            }
+            return value;
+        };
+        if (body.empty() || body[0] != 0)
+            return {};
+        read();
+        const std::size_t end = body.find('\0', at);
+        if (end == std::string::npos)
+            return {};
+        std::vector<std::string> call{body.substr(at, end - at)};
+        at = end + 1;
+        for (int32_t count = read(); count > 0 && at < body.size(); --count) {
+            const auto length = static_cast<std::size_t>(read());
+            call.push_back(body.substr(at, length));
+            at += length;
+        }
+        return call;
+    }
     /// True once the server has closed its end.
     bool PeerClosed() const {
         char byte;
@@ -467,6 +543,18 @@ private:
     int listener_ = -1;
     int accepted_ = -1;
 };
+
+/// Names the engine's pipe to the server and waits until the server holds
+/// the connection.
+void Connect(testing::ServerFixture& s, FakeEngine& engine) {
+    s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":")" + engine.Path() + R"("}})");
+    engine.Accept();
+    // The pool finishes the connection after the engine accepted it; the
+    // limit only ends a wait that would otherwise hang the run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!s.server.Completion().Engine() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+}
 
 TEST(CompletionEngineTest, ANamedPipeConnectsTheEngineOnThePoolAndTheServerKeepsItUntilItEnds) {
     FakeEngine engine;
@@ -481,17 +569,46 @@ TEST(CompletionEngineTest, ANamedPipeConnectsTheEngineOnThePoolAndTheServerKeeps
         s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":"../etc/engine"}})");
         EXPECT_EQ(s.server.Completion().Engine(), nullptr);
 
-        s.Send(R"({"method":"quorvale/quillmindNamedPipe","params":{"name":")" + engine.Path() + R"("}})");
-        engine.Accept();
-        // The pool finishes the connection after the engine accepted it; the
-        // limit only ends a wait that would otherwise hang the run.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!s.server.Completion().Engine() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
+        Connect(s, engine);
         ASSERT_NE(s.server.Completion().Engine(), nullptr);
     }
     // The server's end goes with the server.
     EXPECT_TRUE(engine.PeerClosed());
+}
+
+// The engine reads the editor's text: it is asked where the name being
+// completed starts there, also when the text was typed after the last parse
+// and the tree's offsets lag behind ("«" marks the start).
+TEST_F(CompletionContextTest, ThePreSelectionAsksTheEngineWhereTheTypedNameStartsInTheEditorsText) {
+    FakeEngine engine;
+    Connect(s_, engine);
+    ASSERT_NE(s_.server.Completion().Engine(), nullptr);
+    constexpr const char* Cart = "<?php\nclass Cart {\n    public function add() {}\n    function f() { }\n}\n";
+    const struct {
+        const char* snippet;
+        const char* parsed; // the text of the tree, null: the snippet's
+        int32_t trigger;
+        const char16_t* character;
+    } rows[] = {
+        {"<?php\nclass Cart {\n    public function add() {}\n    function f() { $this->«$0 }\n}\n", Cart, 2, u">"},
+        {"<?php\nclass Cart {\n    public function add() {}\n    function f() { $this->«ad$0 }\n}\n", Cart, 1, u""},
+        {"<?php\nfunction f($alpha) { «$al$0 }\n", "<?php\nfunction f($alpha) { }\n", 1, u""},
+        {"<?php\nfunction f($alpha) { «$al$0; }\n", nullptr, 1, u""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.snippet);
+        std::string snippet = row.snippet;
+        const std::size_t start = snippet.find("«");
+        snippet.erase(start, 2);
+        Open(snippet, row.parsed ? std::optional<std::string>(row.parsed) : std::nullopt);
+        CompleteAll(row.trigger, row.character);
+        ASSERT_TRUE(Context().HasContext());
+        const std::vector<std::string> call = engine.ReadCall();
+        ASSERT_EQ(call.size(), 3u);
+        EXPECT_EQ(call[0], "Predict");
+        EXPECT_EQ(call[1], "\"" + std::string(Uri) + "\"");
+        EXPECT_EQ(call[2], std::to_string(start));
+    }
 }
 
 } // namespace

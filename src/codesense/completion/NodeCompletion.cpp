@@ -38,6 +38,8 @@
 #include "types/nodes/NodeInterfaces.h"
 
 #include <algorithm>
+#include <mutex>
+#include <type_traits>
 #include <unordered_set>
 
 namespace quorvale::php::codesense::completion {
@@ -111,17 +113,105 @@ NodeVector Filtered(const nodes::NodeList<T>& list, Keep&& keep) {
     return out;
 }
 
-template <class T>
-NodeVector All(const nodes::NodeList<T>& list) {
-    return Filtered(list, [](const T&) { return true; });
+/// `Filtered` over a list of the caller's own: the kept references move
+/// instead of being copied and the list's released (two shared counts
+/// written fewer per node of lists thousands long).
+template <class T, class Keep>
+NodeVector Filtered(nodes::NodeList<T>&& list, Keep&& keep) {
+    NodeVector out;
+    out.reserve(list.size());
+    for (auto& node : list)
+        if (node && keep(*node))
+            out.push_back(std::move(node));
+    return out;
 }
+
+template <class T>
+NodeVector All(nodes::NodeList<T>&& list) {
+    NodeVector out(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    std::erase(out, nullptr);
+    return out;
+}
+
+using TypeFilter = bool (*)(const nodes::ITypeNode&);
+
+/// The last few lists of the types of some tables that passed a filter,
+/// held weakly: a statement-level list wants thousands of types at every
+/// keystroke, and the tables make each anew from its file. A list serves
+/// while its tables' version holds and every node of it lives; a node that
+/// has gone (its file replaced, its tree let go) sends the caller to the
+/// tables again.
+class KeptTypeLists {
+public:
+    static NodeVector Get(const Tables& tables, const nodes::INodesCollection& collection, TypeFilter keep) {
+        static KeptTypeLists lists;
+        return lists.Find(tables, collection, keep);
+    }
+
+private:
+    struct List {
+        std::weak_ptr<const nodes::tables::ITables> Owner;
+        const nodes::tables::ITables* Address = nullptr;
+        int32_t Version = 0;
+        TypeFilter Keep = nullptr;
+        std::vector<std::weak_ptr<const nodes::INode>> Nodes;
+    };
+    static constexpr std::size_t Kept = 4;
+
+    NodeVector Find(const Tables& tables, const nodes::INodesCollection& collection, TypeFilter keep) {
+        // Read before the types: a change made while they are read leaves
+        // the list under the older version.
+        const int32_t version = tables->Version();
+        // Tables no one owns could be told apart by their address alone.
+        if (tables.use_count() == 0)
+            return Filtered(collection.Types(), keep);
+        {
+            std::lock_guard held(lock_);
+            for (auto list = lists_.begin(); list != lists_.end(); ++list) {
+                // The same owner tells the same tables, also after a reuse of
+                // the address.
+                if (list->Keep != keep || list->Address != tables.get() || list->Owner.owner_before(tables) ||
+                    tables.owner_before(list->Owner))
+                    continue;
+                NodeVector out;
+                if (list->Version == version) {
+                    out.reserve(list->Nodes.size());
+                    for (const auto& weak : list->Nodes) {
+                        Node node = weak.lock();
+                        if (!node)
+                            break;
+                        out.push_back(std::move(node));
+                    }
+                    if (out.size() == list->Nodes.size())
+                        return out;
+                }
+                lists_.erase(list);
+                break;
+            }
+        }
+        NodeVector out = Filtered(collection.Types(), keep);
+        std::lock_guard held(lock_);
+        if (lists_.size() >= Kept)
+            lists_.erase(lists_.begin());
+        lists_.push_back(List{tables, tables.get(), version, keep, {out.begin(), out.end()}});
+        return out;
+    }
+
+    std::mutex lock_;
+    std::vector<List> lists_;
+};
 
 /// The types of the tables that pass `keep`, read when the sequence is walked.
 template <class Keep>
 NodeSequence::Producer TypesWhere(const Tables& tables, Keep keep) {
     return [tables, keep]() -> NodeVector {
         const nodes::INodesCollection* collection = CollectionOf(tables);
-        return collection ? Filtered(collection->Types(), keep) : NodeVector();
+        if (!collection)
+            return {};
+        if constexpr (std::is_convertible_v<Keep, TypeFilter>)
+            return KeptTypeLists::Get(tables, *collection, keep);
+        else
+            return Filtered(collection->Types(), keep);
     };
 }
 

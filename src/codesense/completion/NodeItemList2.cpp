@@ -50,10 +50,6 @@ const syntax::QualifiedName* QualifiedNameOf(const nodes::INode& node) {
     return named ? &named->QualifiedName() : nullptr;
 }
 
-text::SharedString NameText(const syntax::Name& name) {
-    return name.Value();
-}
-
 text::SharedString Concat(std::u16string_view a, std::u16string_view b) {
     std::u16string text;
     text.reserve(a.size() + b.size());
@@ -137,6 +133,13 @@ private:
     void Add(text::SharedString text, const std::shared_ptr<const nodes::INode>& node, uint8_t flags = 0) {
         set_.Add(NodeItem{std::move(text), node, flags});
     }
+    /// A name's text, with the hash the name already carries.
+    void Add(const syntax::Name& name, const std::shared_ptr<const nodes::INode>& node, uint8_t flags = 0) {
+        if (name.Value().IsNull()) // no text: the hash of none is not the empty text's
+            set_.Add(NodeItem{name.Value(), node, flags});
+        else
+            set_.Add(NodeItem{name.Value(), node, flags}, name.GetHashCode());
+    }
 
     /// One node per namespace level and listing: many candidates share a
     /// level, and the set keeps only the first item anyway.
@@ -158,7 +161,7 @@ private:
             level = std::make_shared<const tables::NamespaceNode>(parts, static_cast<int32_t>(count));
             levels_.emplace(key, level);
         }
-        Add(NameText(parts[count - 1]), level);
+        Add(parts[count - 1], level);
     }
 
     void AddQualifiedName(bool collect, const std::shared_ptr<const nodes::INode>& node,
@@ -166,7 +169,7 @@ private:
         if (IsInNamespace(prefix, name)) {
             std::span<const syntax::Name> parts = name.Namespaces();
             if (parts.size() == prefix.size()) {
-                Add(NameText(name.Name()), node);
+                Add(name.Name(), node);
                 return;
             }
             AddNamespaceLevel(parts, prefix.size() + 1);
@@ -198,7 +201,7 @@ private:
         if ((kind & (FunctionBit | ConstantBit)) && prefix.empty()) {
             // PHP falls back to the global function or constant from any namespace.
             if (name.IsSimpleName())
-                Add(NameText(name.Name()), node);
+                Add(name.Name(), node);
             else if (collect)
                 imports_.push_back(node);
         } else if (kind & TypeBit) {
@@ -355,7 +358,7 @@ private:
             std::vector<NodeItemList2::AliasInfo>& entries = found->second;
             for (auto entry = entries.begin(); entry != entries.end();) {
                 if (entry->Mask & nodeKind) {
-                    Add(NameText(entry->Name), node);
+                    Add(entry->Name, node);
                     entry = entries.erase(entry);
                 } else {
                     ++entry;
@@ -373,18 +376,23 @@ private:
                 continue;
             for (const NodeItemList2::AliasInfo& entry : found->second)
                 if (entry.Mask & NamespaceBit)
-                    Add(NameText(entry.Name), std::make_shared<const tables::NamespaceNode>(found->first));
+                    Add(entry.Name, std::make_shared<const tables::NamespaceNode>(found->first));
         }
     }
 
     void AddInaccessibleNodes(bool autoImportFull) {
         for (const std::shared_ptr<const nodes::INode>& node : imports_) {
+            // Read in place: a copy of the name writes the shared counts of
+            // all its parts, for each of thousands of declarations.
             const syntax::QualifiedName* own = QualifiedNameOf(*node);
-            const syntax::QualifiedName name = own ? *own : syntax::QualifiedName::Parse(node->Name().View(), false);
+            std::optional<syntax::QualifiedName> parsed;
+            if (!own)
+                parsed = syntax::QualifiedName::Parse(node->Name().View(), false);
+            const syntax::QualifiedName& name = own ? *own : *parsed;
             if (name.IsSimpleName())
                 Add(Concat(u"\\", name.Name().View()), node);
             if (!autoImportFull)
-                Add(NameText(name.Name()), node, NodeItem::NeedsImport);
+                Add(name.Name(), node, NodeItem::NeedsImport);
         }
     }
 
@@ -423,7 +431,11 @@ const NodeItemList2::NodeItemComparer& NodeItemList2::NodeItemComparer::GetCompa
 }
 
 int32_t NodeItemList2::NodeItemComparer::GetHashCode(const NodeItem& item) noexcept {
-    return syntax::Name::HashIgnoringCase(item.Text.View()) ^ (KindOf(item.Node.get()) & TypeMaskBits);
+    return GetHashCode(item, syntax::Name::HashIgnoringCase(item.Text.View()));
+}
+
+int32_t NodeItemList2::NodeItemComparer::GetHashCode(const NodeItem& item, int32_t textHash) noexcept {
+    return textHash ^ (KindOf(item.Node.get()) & TypeMaskBits);
 }
 
 int32_t NodeItemList2::NodeItemComparer::Compare(const NodeItem& a, const NodeItem& b) noexcept {
@@ -449,9 +461,18 @@ void NodeItemList2::NodeItemComparer::Free(std::unique_ptr<ItemSet> set) const {
 // ---- the set ----
 
 bool NodeItemList2::ItemSet::Add(NodeItem item) {
-    if ((items_.size() + 1) * 2 > slots_.size())
-        Grow();
     const int32_t hash = NodeItemComparer::GetHashCode(item);
+    return Insert(std::move(item), hash);
+}
+
+bool NodeItemList2::ItemSet::Add(NodeItem item, int32_t textHash) {
+    const int32_t hash = NodeItemComparer::GetHashCode(item, textHash);
+    return Insert(std::move(item), hash);
+}
+
+bool NodeItemList2::ItemSet::Insert(NodeItem&& item, int32_t hash) {
+    if ((items_.size() + 1) * 2 > slots_.size())
+        Grow(std::max<std::size_t>(64, slots_.size() * 2));
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = static_cast<uint32_t>(hash) & mask;
     while (int32_t slot = slots_[at]) {
@@ -466,8 +487,18 @@ bool NodeItemList2::ItemSet::Add(NodeItem item) {
     return true;
 }
 
-void NodeItemList2::ItemSet::Grow() {
-    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+void NodeItemList2::ItemSet::Reserve(std::size_t count) {
+    items_.reserve(count);
+    hashes_.reserve(count);
+    std::size_t slots = 64;
+    while (slots < count * 2 + 2)
+        slots *= 2;
+    if (slots > slots_.size())
+        Grow(slots);
+}
+
+void NodeItemList2::ItemSet::Grow(std::size_t slots) {
+    slots_.assign(slots, 0);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = 0; i < hashes_.size(); ++i) {
         std::size_t at = static_cast<uint32_t>(hashes_[i]) & mask;
@@ -509,6 +540,9 @@ void NodeItemList2::ResolveDisplayText(const NodeSequence* nodes, const parser::
         ~GiveBack() { comparer.Free(std::move(set)); }
     } giveBack{comparer, set};
 
+    // The last list is the best guess at this one's length: a list of
+    // thousands is filled without growing.
+    set->Reserve(items_.size());
     Listing(*set, *ctx).Run(*nodes, autoImportFull);
 
     // Finalize.

@@ -40,6 +40,9 @@ public:
         virtual bool Equals(const NodeItem& a, const NodeItem& b) const = 0;
         /// The text's hash ignoring case, XOR the node's type-kind bits.
         static int32_t GetHashCode(const NodeItem& item) noexcept;
+        /// The same from the text's hash ignoring case, known beforehand (a
+        /// name carries its own).
+        static int32_t GetHashCode(const NodeItem& item, int32_t textHash) noexcept;
         /// The texts after one leading "$", ignoring case, over at most 16
         /// characters; then the flags.
         static int32_t Compare(const NodeItem& a, const NodeItem& b) noexcept;
@@ -73,12 +76,17 @@ public:
     explicit ItemSet(const NodeItemComparer& comparer) noexcept : comparer_(&comparer) {}
     /// False when an equal item is already present (the first one stays).
     bool Add(NodeItem item);
+    /// `Add` for an item whose text's hash ignoring case is `textHash`.
+    bool Add(NodeItem item, int32_t textHash);
+    /// Room for `count` items without growing.
+    void Reserve(std::size_t count);
     const std::vector<NodeItem>& Items() const noexcept { return items_; }
     std::vector<NodeItem> TakeItems();
     void Clear();
 
 private:
-    void Grow();
+    bool Insert(NodeItem&& item, int32_t hash);
+    void Grow(std::size_t slots);
 
     const NodeItemComparer* comparer_;
     std::vector<NodeItem> items_;
