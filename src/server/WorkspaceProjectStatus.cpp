@@ -160,30 +160,6 @@ void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node)
     if (!node || IsDisposed())
         return;
     if (auto* analysis = php::controlflow::analysis::ProjectAnalysis::Of(*this)) {
-        analysesRunning_.fetch_add(1, std::memory_order_acq_rel);
-        struct Settle {
-            WorkspaceProject& Owner;
-            php::controlflow::analysis::ProjectAnalysis& Analysis;
-            ~Settle() {
-                Owner.analysesInStretch_.fetch_add(1, std::memory_order_acq_rel);
-                // Also between the queue's batches: kept to the end, the graphs
-                // of a workspace's analysis pin most of its trees, and the heap
-                // they spread over stays fragmented after they go.
-                if (Owner.analysesRunning_.fetch_sub(1, std::memory_order_acq_rel) != 1)
-                    return;
-                const int32_t stretch = Owner.analysesInStretch_.exchange(0, std::memory_order_acq_rel);
-                // The graphs are the analyses' working state: a file analysis
-                // that starts meanwhile keeps the graph it took, and the next
-                // one makes a new graph.
-                Analysis.View()->DropGraphs();
-                // An editor's file alone frees little; a load's or a bulk
-                // re-analysis' stretch frees most trees of closed files.
-                if (stretch >= SettledStretch) {
-                    Owner.analysesSettled_.store(true, std::memory_order_release);
-                    Owner.host_.RequestPeriodicStep();
-                }
-            }
-        } settle{*this, *analysis};
         analysis->AnalyseNode(node);
         return;
     }
@@ -267,7 +243,6 @@ bool WorkspaceProject::ReleaseRetired() {
         retired.swap(retired_);
         large = std::exchange(retiredLarge_, false);
     }
-    large = analysesSettled_.exchange(false, std::memory_order_acq_rel) || large;
     // Freed outside the lock: a large tree takes a while.
     retired.clear();
     return large;

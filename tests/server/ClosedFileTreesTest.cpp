@@ -6,7 +6,6 @@
 #include "ServerFixture.h"
 #include "WorkspaceTempTree.h"
 
-#include "flow/ProjectAnalysis.h"
 #include "nodes/LazyFileNode.h"
 #include "nodes/MethodNode.h"
 #include "nodes/TreeCache.h"
@@ -208,28 +207,6 @@ TEST(ClosedFileTreesTest, AProblemListKeepsTheLineMapNotTheTree) {
     ASSERT_FALSE(tree.expired());
     TreeCache::Instance().Clear();
     EXPECT_TRUE(tree.expired()) << "the problem list holds the tree";
-}
-
-// The analysis walks the class graph of what it checks; the graph holds the
-// declarations it met, and each declaration its closed file's tree. Once no
-// file analysis runs, the graphs go, and those trees with them.
-TEST(ClosedFileTreesTest, AnAnalysedWorkspaceLeavesItsClosedFilesTreesToTheCache) {
-    LoadedWorkspace w(Files{
-        {"base.php", "<?php\nclass Base { public function m(): int { return 1; } }\n"},
-        {"user.php", "<?php\nclass User extends Base {}\nfunction f(User $u) { return $u->m() + $u->missing(); }\n"},
-    });
-    w.Project().SetProblemsAnalysisScope(2);
-    // The bulk re-analysis, without its timer.
-    auto* analysis = controlflow::analysis::ProjectAnalysis::Of(w.Project());
-    ASSERT_TRUE(analysis);
-    ASSERT_TRUE(analysis->EnqueueDirty());
-    w.s.DrainQueues();
-    const ErrorsSnapshot analysed =
-        w.Project().Errors().Get(w.tree.Uri16("user.php")).Snapshots[FileErrors::AnalysisErrors];
-    ASSERT_TRUE(analysed.HasErrors()) << "the unknown method is found through Base's declaration";
-    TreeCache::Instance().Clear();
-    for (const char* name : {"base.php", "user.php"})
-        EXPECT_EQ(Closed(w.Node(name))->TryGetTree(), nullptr) << name << ": a class graph of the analysis holds it";
 }
 
 TEST(ClosedFileTreesTest, AnOpenDocumentKeepsItsTree) {
