@@ -78,6 +78,9 @@ public:
     static const std::vector<std::u16string>& DefaultIgnoredFolders();
     /// The busy time after each queued analysis.
     static constexpr std::chrono::seconds BusyDelay{3};
+    /// A stretch of file analyses at least this long, ended, has its freed
+    /// pages given back: a load or a bulk re-analysis, not an editor's files.
+    static constexpr int32_t SettledStretch = 16;
 
     /// One workspace folder: its URI and its .editorconfig conventions.
     class Folder final : public nodes::project::IProjectFolder {
@@ -222,6 +225,9 @@ public:
     /// The project's background re-analysis (without the flow analysis:
     /// every file queued at once, each analysed to an empty list).
     void ReanalyseAll(bool force);
+    /// Analyses the file. Once a stretch of many file analyses ended (none
+    /// runs and none is queued), the heap's freed pages are given back at the
+    /// periodic step.
     void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) override;
     /// The file's analysis diagnostics; none stands for an empty list.
     void
@@ -261,7 +267,8 @@ public:
     /// mebibyte or more.
     void RetireLater(std::vector<std::shared_ptr<const void>> replaced, bool large);
     /// Frees what was retired; true when that came from the parse of a
-    /// large text (the freed pages are worth giving back).
+    /// large text, or a stretch of many file analyses ended since (the freed
+    /// pages are worth giving back).
     bool ReleaseRetired();
     void CheckIfUpdateCompleted() override;
     LoadStatusEvent& LoadStatusUpdate() noexcept { return loadStatusUpdate_; }
@@ -368,6 +375,10 @@ private:
     std::mutex retiredLock_;
     std::vector<std::shared_ptr<const void>> retired_;
     bool retiredLarge_ = false;
+    // The file analyses under way, and those that ended since none ran.
+    std::atomic<int32_t> analysesRunning_{0};
+    std::atomic<int32_t> analysesInStretch_{0};
+    std::atomic<bool> analysesSettled_{false};
 
     // Removals while reads may be under way, with their steady-clock ticks;
     // forgotten when no read or parse is pending (a removal, `DoEvents`).

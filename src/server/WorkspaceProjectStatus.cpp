@@ -160,6 +160,25 @@ void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node)
     if (!node || IsDisposed())
         return;
     if (auto* analysis = php::controlflow::analysis::ProjectAnalysis::Of(*this)) {
+        analysesRunning_.fetch_add(1, std::memory_order_acq_rel);
+        struct Settle {
+            WorkspaceProject& Owner;
+            ~Settle() {
+                Owner.analysesInStretch_.fetch_add(1, std::memory_order_acq_rel);
+                // The stretch ends with the queue: between its batches the
+                // next batch reuses the free pages.
+                if (Owner.analysesRunning_.fetch_sub(1, std::memory_order_acq_rel) != 1 ||
+                    (Owner.analysisQueue_ && Owner.analysisQueue_->Count() != 0))
+                    return;
+                // An editor's file alone frees little; the temporaries of a
+                // load's or a bulk re-analysis' stretch spread over every
+                // worker's heap, which malloc keeps until asked.
+                if (Owner.analysesInStretch_.exchange(0, std::memory_order_acq_rel) >= SettledStretch) {
+                    Owner.analysesSettled_.store(true, std::memory_order_release);
+                    Owner.host_.RequestPeriodicStep();
+                }
+            }
+        } settle{*this};
         analysis->AnalyseNode(node);
         return;
     }
@@ -243,6 +262,7 @@ bool WorkspaceProject::ReleaseRetired() {
         retired.swap(retired_);
         large = std::exchange(retiredLarge_, false);
     }
+    large = analysesSettled_.exchange(false, std::memory_order_acq_rel) || large;
     // Freed outside the lock: a large tree takes a while.
     retired.clear();
     return large;
