@@ -76,6 +76,19 @@ std::map<std::u16string, std::vector<std::string>> Published(const DriverProject
     return files;
 }
 
+/// The files analysed on `threads` threads, each taking the next in order.
+void AnalyseOnThreads(DriverProject& project, const std::vector<std::u16string>& paths, int threads) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+                project.Analysis().AnalyseNode(project.GetNode(paths[i]));
+        });
+    for (auto& worker : workers)
+        worker.join();
+}
+
 /// The same files analysed in the same order on `threads` threads.
 std::map<std::u16string, std::vector<std::string>> AnalyseLeaningProject(int files, int threads) {
     auto project = DriverProject::Create();
@@ -88,15 +101,7 @@ std::map<std::u16string, std::vector<std::string>> AnalyseLeaningProject(int fil
         EXPECT_TRUE(project->Add(paths.back(), LeaningFile(i)));
     }
     project->ClearRecord();
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-                project->Analysis().AnalyseNode(project->GetNode(paths[i]));
-        });
-    for (auto& worker : workers)
-        worker.join();
+    AnalyseOnThreads(*project, paths, threads);
     auto published = Published(*project);
     project->Dispose();
     return published;
@@ -305,15 +310,7 @@ std::map<std::u16string, std::vector<std::string>> AnalyseUntilSettled(const std
     std::vector<std::u16string> batch = order;
     std::size_t consumed = 0;
     for (rounds = 0; !batch.empty() && rounds < 20; ++rounds) {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i; (i = next.fetch_add(1)) < batch.size();)
-                    project->Analysis().AnalyseNode(project->GetNode(batch[i]));
-            });
-        for (auto& worker : workers)
-            worker.join();
+        AnalyseOnThreads(*project, batch, threads);
         const auto queued = project->Recorded().Queued;
         batch.assign(queued.begin() + static_cast<std::ptrdiff_t>(consumed), queued.end());
         consumed = queued.size();
