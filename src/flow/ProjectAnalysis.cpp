@@ -9,11 +9,11 @@
 #include "flow/validation/BasePhpAnalysis.h"
 #include "flow/validation/TypeAnalysis.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/LazyFileNode.h"
 #include "nodes/ProjectExtension.h"
 #include "nodes/RoutineFactory.h"
 #include "nodes/SemanticSourceUnit.h"
 #include "nodes/TypeNode.h"
-#include "nodes/LazyFileNode.h"
 #include "parser/CodeSourceUnit.h"
 #include "project/tables/ProjectTables.h"
 #include "support/ClientUri.h"
@@ -64,7 +64,8 @@ std::shared_ptr<const nodes::GlobalCodeNode> HeldTree(const std::shared_ptr<cons
     return NodeFootPrint::TreeOf(node);
 }
 
-nodes::project::containers::DynamicPropertySet* DynamicPropertiesOf(nodes::project::containers::ProjectContainer& project) {
+nodes::project::containers::DynamicPropertySet*
+DynamicPropertiesOf(nodes::project::containers::ProjectContainer& project) {
     auto* tables = dynamic_cast<nodes::project::containers::ProjectTables*>(project.OwnTables());
     return tables ? &tables->DynamicProperties() : nullptr;
 }

@@ -175,13 +175,11 @@ CorpusRun RunCorpus() {
                             const auto errors =
                                 testing::CheckEveryRoutine(unit, tables, 43, round == 0 ? &figures : nullptr);
                             const auto text = unit->CodeText();
-                            const std::u16string_view code =
-                                text ? std::u16string_view(*text) : std::u16string_view();
+                            const std::u16string_view code = text ? std::u16string_view(*text) : std::u16string_view();
                             for (const auto& error : errors)
                                 found.push_back(
                                     {testing::CodeOf(error), text::Utf16ToUtf8(error.Info()->Key()), error.Severity(),
-                                     path,
-                                     error.Span().IsValid() ? testing::LineOf(code, error.Span().Start()) : 0,
+                                     path, error.Span().IsValid() ? testing::LineOf(code, error.Span().Start()) : 0,
                                      text::Utf16ToUtf8(error.ToString())});
                         } catch (const std::exception& failure) {
                             failed[batch[k]] = path + ": " + failure.what();

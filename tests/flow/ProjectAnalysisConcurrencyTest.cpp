@@ -291,8 +291,9 @@ std::vector<std::pair<std::u16string, std::u16string>> FilledPropertyFiles() {
             {u"/project/handler.php", u"<?php\nclass Extra { public function extra() {} }\nclass Handler {\n"
                                       u"  /** @var getID3 */\n  public $getid3;\n"
                                       u"  public function fill() { $this->getid3->info = new Extra(); }\n}\n"},
-            {u"/project/module.php", u"<?php\nclass Module {\n  /** @var getID3 */\n  public $getid3;\n"
-                                     u"  public function run() { $i = $this->getid3->info; $i->gone(); return $i; }\n}\n"},
+            {u"/project/module.php",
+             u"<?php\nclass Module {\n  /** @var getID3 */\n  public $getid3;\n"
+             u"  public function run() { $i = $this->getid3->info; $i->gone(); return $i; }\n}\n"},
             // Uses what `run` returns: its diagnostics follow the property too.
             {u"/project/caller.php", u"<?php\nfunction caller(Module $m) { $m->run()->alsoGone(); }\n"}};
 }

@@ -214,8 +214,8 @@ TEST(DynamicPropertySetTest, ReadersAreHandedOverOnceWhenTheMergedTypeGrows) {
         announced.clear();
         const Write& write = writes[i];
         const DynamicPropertySet::TypeRefMask mask = write.Type == Write::Int      ? analysis.GetIntTypeMask()
-                                 : write.Type == Write::String ? analysis.GetStringTypeMask()
-                                                               : analysis.GetBooleanTypeMask();
+                                                     : write.Type == Write::String ? analysis.GetStringTypeMask()
+                                                                                   : analysis.GetBooleanTypeMask();
         set.SetProperty(key, Source(u"/w.php", write.Routine), analysis, mask);
         const std::vector<std::vector<std::u16string>> expected =
             write.Announced.empty() ? std::vector<std::vector<std::u16string>>{}

@@ -370,9 +370,9 @@ std::shared_ptr<const IFieldNode> ProjectContainer::GetDynamicProperty(const tbl
     return ownTables_->GetDynamicProperty(key);
 }
 
-std::shared_ptr<const IFieldNode>
-ProjectContainer::ReadDynamicProperty(const tbl::DynamicPropertyKey& key,
-                                      std::span<const std::u16string_view> readers, uint64_t& revision) const {
+std::shared_ptr<const IFieldNode> ProjectContainer::ReadDynamicProperty(const tbl::DynamicPropertyKey& key,
+                                                                        std::span<const std::u16string_view> readers,
+                                                                        uint64_t& revision) const {
     return ownTables_->ReadDynamicProperty(key, readers, revision);
 }
 

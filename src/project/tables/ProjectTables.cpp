@@ -279,9 +279,9 @@ std::shared_ptr<const IFieldNode> ProjectTables::GetDynamicProperty(const tables
     return dynamicProperties_->GetProperty(key);
 }
 
-std::shared_ptr<const IFieldNode>
-ProjectTables::ReadDynamicProperty(const tables::DynamicPropertyKey& key,
-                                   std::span<const std::u16string_view> readers, uint64_t& revision) const {
+std::shared_ptr<const IFieldNode> ProjectTables::ReadDynamicProperty(const tables::DynamicPropertyKey& key,
+                                                                     std::span<const std::u16string_view> readers,
+                                                                     uint64_t& revision) const {
     return dynamicProperties_->ReadProperty(key, readers, revision);
 }
 

@@ -344,9 +344,8 @@ ProjectTablesWithReferences::GetDynamicProperty(const tables::DynamicPropertyKey
     return project_.GetDynamicProperty(key);
 }
 
-std::shared_ptr<const IFieldNode>
-ProjectTablesWithReferences::ReadDynamicProperty(const tables::DynamicPropertyKey& key,
-                                                 std::span<const std::u16string_view> readers, uint64_t& revision) const {
+std::shared_ptr<const IFieldNode> ProjectTablesWithReferences::ReadDynamicProperty(
+    const tables::DynamicPropertyKey& key, std::span<const std::u16string_view> readers, uint64_t& revision) const {
     return project_.ReadDynamicProperty(key, readers, revision);
 }
 
