@@ -3,7 +3,10 @@
 // are out, however many requests were asked of them.
 #include "ServerFixture.h"
 #include "WorkspaceTempTree.h"
+#include "server/ErrorBucket.h"
+#include "server/FileErrors.h"
 #include "server/documents/PhpTextDocument.h"
+#include "server/workspace/HintsWorker.h"
 #include "server/workspace/ProcessFolderWorker.h"
 #include "text/Utf.h"
 
@@ -12,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvale::php::languageserver::testing {
@@ -20,11 +24,16 @@ namespace {
 // Runs each worker to its end where it is started and keeps nothing of it,
 // as the server's own threads do: the analyses, the unused-member check and
 // its reference counters all run, inside the step that starts them.
+// With `DeferHints` the hints wait for `RunHints`, as they do in the editor
+// when the next edit comes within their pause.
 class RunningFactory final : public IWorkerFactory {
 public:
     bool Run = true;
+    bool DeferHints = false;
     std::shared_future<void> StartBackgroundWorker(std::shared_ptr<IWorker> worker, std::stop_token token) override {
-        if (dynamic_cast<ProcessFolderWorker*>(worker.get()))
+        if (DeferHints && dynamic_cast<HintsWorker*>(worker.get()))
+            deferred_.push_back(std::move(worker));
+        else if (dynamic_cast<ProcessFolderWorker*>(worker.get()))
             while (worker->NextAsync()) {
             }
         else if (Run)
@@ -34,6 +43,14 @@ public:
         done.set_value();
         return done.get_future().share();
     }
+    void RunHints() {
+        for (const std::shared_ptr<IWorker>& worker : std::exchange(deferred_, {}))
+            while (worker->NextAsync()) {
+            }
+    }
+
+private:
+    std::vector<std::shared_ptr<IWorker>> deferred_;
 };
 
 // A class with private members (the unused-member check counts their
@@ -128,6 +145,56 @@ TEST(RetainedUnitsTest, EditsAndCompletionsKeepNoOlderTree) {
     };
     EXPECT_EQ(live(units), 0u);
     EXPECT_EQ(live(nodes), 0u);
+}
+
+// The hints of an edited text went stale (the edit was undone before they
+// ran): the file's hints are still those of the text as opened, and they
+// no longer hold its tree once a newer tree is published, yet publish as
+// before.
+TEST(RetainedUnitsTest, AStaleRunOfHintsLeavesNoOlderTreeHeld) {
+    auto workers = std::make_shared<RunningFactory>();
+    workers->Run = false;
+    ServerFixture s(workers);
+    workers->Run = true;
+    WorkspaceTempTree tree("hints");
+    const std::string code = "<?php\n"
+                             "namespace Shop;\n"
+                             "class Basket {\n"
+                             "    public function items(): array {\n"
+                             "        $list = array(1);\n"
+                             "        return $list;\n"
+                             "    }\n"
+                             "}\n";
+    tree.File("basket.php", code);
+    const std::string uri = tree.Uri("basket.php");
+    s.Initialize(tree.InitializeParams(R"({"php.version":"8.2"})"));
+    s.DrainQueues();
+    s.Open(uri, code);
+    s.DrainQueues();
+    auto document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+    ASSERT_TRUE(document);
+    ErrorBucket& errors = s.server.RootProject().Errors();
+    const std::u16string path(document->CurrentUnit()->FilePath());
+    // The fixture's `array(1)` is hinted.
+    const std::shared_ptr<const ErrorList> hinted = errors.Get(path).Snapshots[FileErrors::Hints].Errors;
+    ASSERT_TRUE(errors.Get(path).Snapshots[FileErrors::Hints].HasErrors());
+    std::weak_ptr<const void> asOpened = document->CurrentUnit();
+
+    workers->DeferHints = true;
+    s.Send(Change(uri, 2, 5, 5, "        $count = 1;\n"));
+    document->ParseDirty(u"test");
+    s.DrainQueues();
+    ASSERT_NE(document->CurrentUnit(), asOpened.lock());
+    s.Send(Change(uri, 3, 5, 6, ""));
+    workers->RunHints();
+    s.server.PeriodicStep();
+    s.DrainQueues();
+    s.Take();
+
+    EXPECT_TRUE(asOpened.expired());
+    const ErrorsSnapshot kept = errors.Get(path).Snapshots[FileErrors::Hints];
+    EXPECT_EQ(kept.Errors, hinted);
+    EXPECT_TRUE(kept.HasErrors());
 }
 
 } // namespace
