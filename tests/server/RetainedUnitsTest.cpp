@@ -76,26 +76,54 @@ std::string Change(const std::string& uri, int version, int fromLine, int toLine
            R"(,"end":)" + Position(toLine, 0) + R"(},"text":)" + ServerFixture::Quote(text) + "}]}}";
 }
 
+// A server over a temporary workspace of `files`, its workers run by a
+// `RunningFactory`, with the file `open` open in the editor.
+struct OpenWorkspace {
+    OpenWorkspace(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files,
+                  const std::string& open)
+        : s(Idle(workers)), tree(folder) {
+        workers->Run = true;
+        std::string text;
+        for (const auto& [name, code] : files) {
+            tree.File(name, code);
+            if (name == open)
+                text = code;
+        }
+        uri = tree.Uri(open);
+        s.Initialize(tree.InitializeParams(R"({"php.version":"8.2"})"));
+        s.DrainQueues();
+        s.Open(uri, text);
+        s.DrainQueues();
+        document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+    }
+    // The server starts its own workers before the workspace exists.
+    static std::shared_ptr<IWorkerFactory> Idle(const std::shared_ptr<RunningFactory>& factory) {
+        factory->Run = false;
+        return factory;
+    }
+
+    std::shared_ptr<RunningFactory> workers = std::make_shared<RunningFactory>();
+    ServerFixture s;
+    WorkspaceTempTree tree;
+    std::string uri;
+    std::shared_ptr<PhpTextDocument> document;
+};
+
 // The completion bench's typing: a text inserted before the method's
 // "return" (some parse, some do not), five completions there and an item
 // resolved, the edit undone; then the publish, the queues (analyses, the
 // unused-member check) and the periodic step.
 TEST(RetainedUnitsTest, EditsAndCompletionsKeepNoOlderTree) {
-    auto workers = std::make_shared<RunningFactory>();
-    workers->Run = false;
-    ServerFixture s(workers);
-    workers->Run = true;
-    WorkspaceTempTree tree("units");
+    std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < 6; ++i)
-        tree.File("use" + std::to_string(i) + ".php", "<?php\nnamespace Shop;\nfunction use" + std::to_string(i) +
-                                                          "(Cart $c, $x) { $c->add('a'); $x->total(); }\n");
-    tree.File("shop.php", Code);
-    const std::string uri = tree.Uri("shop.php");
-    s.Initialize(tree.InitializeParams(R"({"php.version":"8.2"})"));
-    s.DrainQueues();
-    s.Open(uri, Code);
-    s.DrainQueues();
-    auto document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+        files.emplace_back("use" + std::to_string(i) + ".php", "<?php\nnamespace Shop;\nfunction use" +
+                                                                   std::to_string(i) +
+                                                                   "(Cart $c, $x) { $c->add('a'); $x->total(); }\n");
+    files.emplace_back("shop.php", Code);
+    OpenWorkspace w("units", files, "shop.php");
+    ServerFixture& s = w.s;
+    const std::string& uri = w.uri;
+    const std::shared_ptr<PhpTextDocument>& document = w.document;
     ASSERT_TRUE(document);
     WorkspaceProject& project = s.server.RootProject();
 
@@ -152,11 +180,6 @@ TEST(RetainedUnitsTest, EditsAndCompletionsKeepNoOlderTree) {
 // no longer hold its tree once a newer tree is published, yet publish as
 // before.
 TEST(RetainedUnitsTest, AStaleRunOfHintsLeavesNoOlderTreeHeld) {
-    auto workers = std::make_shared<RunningFactory>();
-    workers->Run = false;
-    ServerFixture s(workers);
-    workers->Run = true;
-    WorkspaceTempTree tree("hints");
     const std::string code = "<?php\n"
                              "namespace Shop;\n"
                              "class Basket {\n"
@@ -165,13 +188,10 @@ TEST(RetainedUnitsTest, AStaleRunOfHintsLeavesNoOlderTreeHeld) {
                              "        return $list;\n"
                              "    }\n"
                              "}\n";
-    tree.File("basket.php", code);
-    const std::string uri = tree.Uri("basket.php");
-    s.Initialize(tree.InitializeParams(R"({"php.version":"8.2"})"));
-    s.DrainQueues();
-    s.Open(uri, code);
-    s.DrainQueues();
-    auto document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+    OpenWorkspace w("hints", {{"basket.php", code}}, "basket.php");
+    ServerFixture& s = w.s;
+    const std::string& uri = w.uri;
+    const std::shared_ptr<PhpTextDocument>& document = w.document;
     ASSERT_TRUE(document);
     ErrorBucket& errors = s.server.RootProject().Errors();
     const std::u16string path(document->CurrentUnit()->FilePath());
@@ -180,13 +200,13 @@ TEST(RetainedUnitsTest, AStaleRunOfHintsLeavesNoOlderTreeHeld) {
     ASSERT_TRUE(errors.Get(path).Snapshots[FileErrors::Hints].HasErrors());
     std::weak_ptr<const void> asOpened = document->CurrentUnit();
 
-    workers->DeferHints = true;
+    w.workers->DeferHints = true;
     s.Send(Change(uri, 2, 5, 5, "        $count = 1;\n"));
     document->ParseDirty(u"test");
     s.DrainQueues();
     ASSERT_NE(document->CurrentUnit(), asOpened.lock());
     s.Send(Change(uri, 3, 5, 6, ""));
-    workers->RunHints();
+    w.workers->RunHints();
     s.server.PeriodicStep();
     s.DrainQueues();
     s.Take();
