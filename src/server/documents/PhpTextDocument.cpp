@@ -346,10 +346,11 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
         // file read from disk once the node is made).
         if (project_ && !IsDisposed())
             accepted = project_->DocumentParsed(*this, unit) != nullptr || live;
-        if (live && project_)
-            project_->Errors().LetGoOfOlderTrees(unit->FilePath(), unit.get());
         else if (!live || IsDisposed())
             unit->FreeSourceSnapshots();
+        // Diagnostics found in an older tree let go of it.
+        if (live && project_)
+            project_->Errors().LetGoOfOlderTrees(unit->FilePath(), unit.get());
     } else if (!live && project_) {
         accepted = project_->AcceptsDiskText(*this);
     }
