@@ -1,6 +1,10 @@
 #include "server/ErrorBucket.h"
 
+#include "server/documents/PhpSourceUnit.h"
+
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace quorvale::php::languageserver {
 
@@ -78,6 +82,22 @@ bool ErrorBucket::Update(std::shared_ptr<const ErrorList> errors, int kind, std:
     if (entry->second.IsEmpty())
         errors_.erase(entry);
     return true;
+}
+
+void ErrorBucket::LetGoOfOlderTrees(std::u16string_view path, const syntax::SourceUnit* newest) {
+    // Declared before the lock: the older trees are freed after it.
+    std::vector<std::shared_ptr<const syntax::SourceUnit>> released;
+    std::lock_guard lock(lock_);
+    auto entry = errors_.find(std::u16string(path));
+    if (entry == errors_.end())
+        return;
+    for (ErrorsSnapshot& stored : entry->second.Snapshots) {
+        const auto* unit = dynamic_cast<const PhpSourceUnit*>(stored.Unit.get());
+        if (!unit || unit == newest || !unit->HasTree())
+            continue;
+        std::shared_ptr<const syntax::SourceUnit> bare = unit->WithoutTree();
+        released.push_back(std::exchange(stored.Unit, std::move(bare)));
+    }
 }
 
 void ErrorBucket::UpdateParserErrors(std::shared_ptr<const ErrorList> errors,

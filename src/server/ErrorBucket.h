@@ -42,6 +42,13 @@ public:
     /// an equal list changes nothing.
     void UpdateClosedAnalysisErrors(std::shared_ptr<const ErrorList> errors, std::u16string_view path,
                                     std::shared_ptr<const syntax::ILineBreaks> lines);
+    /// A newer tree of the file was published: the lists still found in an
+    /// older tree keep that unit without its tree (the same text, line map
+    /// and projection, so they publish and map as before). Without this a
+    /// kind whose next run went stale (the hints of a text edited again
+    /// before they ran) would hold a whole older tree, with its analyses,
+    /// until its next run.
+    void LetGoOfOlderTrees(std::u16string_view path, const syntax::SourceUnit* newest);
     void RemoveAnalysisErrors(std::u16string_view path) { RemoveKind(path, FileErrors::AnalysisErrors); }
     void RemoveHints(std::u16string_view path) { RemoveKind(path, FileErrors::Hints); }
     /// Only open files are checked for unused members.

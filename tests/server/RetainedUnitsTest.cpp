@@ -3,7 +3,10 @@
 // are out, however many requests were asked of them.
 #include "ServerFixture.h"
 #include "WorkspaceTempTree.h"
+#include "server/ErrorBucket.h"
+#include "server/FileErrors.h"
 #include "server/documents/PhpTextDocument.h"
+#include "server/workspace/HintsWorker.h"
 #include "server/workspace/ProcessFolderWorker.h"
 #include "text/Utf.h"
 
@@ -12,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvale::php::languageserver::testing {
@@ -20,11 +24,16 @@ namespace {
 // Runs each worker to its end where it is started and keeps nothing of it,
 // as the server's own threads do: the analyses, the unused-member check and
 // its reference counters all run, inside the step that starts them.
+// With `DeferHints` the hints wait for `RunHints`, as they do in the editor
+// when the next edit comes within their pause.
 class RunningFactory final : public IWorkerFactory {
 public:
     bool Run = true;
+    bool DeferHints = false;
     std::shared_future<void> StartBackgroundWorker(std::shared_ptr<IWorker> worker, std::stop_token token) override {
-        if (dynamic_cast<ProcessFolderWorker*>(worker.get()))
+        if (DeferHints && dynamic_cast<HintsWorker*>(worker.get()))
+            deferred_.push_back(std::move(worker));
+        else if (dynamic_cast<ProcessFolderWorker*>(worker.get()))
             while (worker->NextAsync()) {
             }
         else if (Run)
@@ -34,6 +43,14 @@ public:
         done.set_value();
         return done.get_future().share();
     }
+    void RunHints() {
+        for (const std::shared_ptr<IWorker>& worker : std::exchange(deferred_, {}))
+            while (worker->NextAsync()) {
+            }
+    }
+
+private:
+    std::vector<std::shared_ptr<IWorker>> deferred_;
 };
 
 // A class with private members (the unused-member check counts their
@@ -59,26 +76,54 @@ std::string Change(const std::string& uri, int version, int fromLine, int toLine
            R"(,"end":)" + Position(toLine, 0) + R"(},"text":)" + ServerFixture::Quote(text) + "}]}}";
 }
 
+// A server over a temporary workspace of `files`, its workers run by a
+// `RunningFactory`, with the file `open` open in the editor.
+struct OpenWorkspace {
+    OpenWorkspace(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files,
+                  const std::string& open)
+        : s(Idle(workers)), tree(folder) {
+        workers->Run = true;
+        std::string text;
+        for (const auto& [name, code] : files) {
+            tree.File(name, code);
+            if (name == open)
+                text = code;
+        }
+        uri = tree.Uri(open);
+        s.Initialize(tree.InitializeParams(R"({"php.version":"8.2"})"));
+        s.DrainQueues();
+        s.Open(uri, text);
+        s.DrainQueues();
+        document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+    }
+    // The server starts its own workers before the workspace exists.
+    static std::shared_ptr<IWorkerFactory> Idle(const std::shared_ptr<RunningFactory>& factory) {
+        factory->Run = false;
+        return factory;
+    }
+
+    std::shared_ptr<RunningFactory> workers = std::make_shared<RunningFactory>();
+    ServerFixture s;
+    WorkspaceTempTree tree;
+    std::string uri;
+    std::shared_ptr<PhpTextDocument> document;
+};
+
 // The completion bench's typing: a text inserted before the method's
 // "return" (some parse, some do not), five completions there and an item
 // resolved, the edit undone; then the publish, the queues (analyses, the
 // unused-member check) and the periodic step.
 TEST(RetainedUnitsTest, EditsAndCompletionsKeepNoOlderTree) {
-    auto workers = std::make_shared<RunningFactory>();
-    workers->Run = false;
-    ServerFixture s(workers);
-    workers->Run = true;
-    WorkspaceTempTree tree("units");
+    std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < 6; ++i)
-        tree.File("use" + std::to_string(i) + ".php", "<?php\nnamespace Shop;\nfunction use" + std::to_string(i) +
-                                                          "(Cart $c, $x) { $c->add('a'); $x->total(); }\n");
-    tree.File("shop.php", Code);
-    const std::string uri = tree.Uri("shop.php");
-    s.Initialize(tree.InitializeParams(R"({"php.version":"8.2"})"));
-    s.DrainQueues();
-    s.Open(uri, Code);
-    s.DrainQueues();
-    auto document = s.server.GetOpenedDocument(text::Utf8ToUtf16(uri));
+        files.emplace_back("use" + std::to_string(i) + ".php", "<?php\nnamespace Shop;\nfunction use" +
+                                                                   std::to_string(i) +
+                                                                   "(Cart $c, $x) { $c->add('a'); $x->total(); }\n");
+    files.emplace_back("shop.php", Code);
+    OpenWorkspace w("units", files, "shop.php");
+    ServerFixture& s = w.s;
+    const std::string& uri = w.uri;
+    const std::shared_ptr<PhpTextDocument>& document = w.document;
     ASSERT_TRUE(document);
     WorkspaceProject& project = s.server.RootProject();
 
@@ -128,6 +173,48 @@ TEST(RetainedUnitsTest, EditsAndCompletionsKeepNoOlderTree) {
     };
     EXPECT_EQ(live(units), 0u);
     EXPECT_EQ(live(nodes), 0u);
+}
+
+// The hints of an edited text went stale (the edit was undone before they
+// ran): the file's hints are still those of the text as opened, and they
+// no longer hold its tree once a newer tree is published, yet publish as
+// before.
+TEST(RetainedUnitsTest, AStaleRunOfHintsLeavesNoOlderTreeHeld) {
+    const std::string code = "<?php\n"
+                             "namespace Shop;\n"
+                             "class Basket {\n"
+                             "    public function items(): array {\n"
+                             "        $list = array(1);\n"
+                             "        return $list;\n"
+                             "    }\n"
+                             "}\n";
+    OpenWorkspace w("hints", {{"basket.php", code}}, "basket.php");
+    ServerFixture& s = w.s;
+    const std::string& uri = w.uri;
+    const std::shared_ptr<PhpTextDocument>& document = w.document;
+    ASSERT_TRUE(document);
+    ErrorBucket& errors = s.server.RootProject().Errors();
+    const std::u16string path(document->CurrentUnit()->FilePath());
+    // The fixture's `array(1)` is hinted.
+    const std::shared_ptr<const ErrorList> hinted = errors.Get(path).Snapshots[FileErrors::Hints].Errors;
+    ASSERT_TRUE(errors.Get(path).Snapshots[FileErrors::Hints].HasErrors());
+    std::weak_ptr<const void> asOpened = document->CurrentUnit();
+
+    w.workers->DeferHints = true;
+    s.Send(Change(uri, 2, 5, 5, "        $count = 1;\n"));
+    document->ParseDirty(u"test");
+    s.DrainQueues();
+    ASSERT_NE(document->CurrentUnit(), asOpened.lock());
+    s.Send(Change(uri, 3, 5, 6, ""));
+    w.workers->RunHints();
+    s.server.PeriodicStep();
+    s.DrainQueues();
+    s.Take();
+
+    EXPECT_TRUE(asOpened.expired());
+    const ErrorsSnapshot kept = errors.Get(path).Snapshots[FileErrors::Hints];
+    EXPECT_EQ(kept.Errors, hinted);
+    EXPECT_TRUE(kept.HasErrors());
 }
 
 } // namespace

@@ -348,6 +348,9 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
             accepted = project_->DocumentParsed(*this, unit) != nullptr || live;
         else if (!live || IsDisposed())
             unit->FreeSourceSnapshots();
+        // Diagnostics found in an older tree let go of it.
+        if (live && project_)
+            project_->Errors().LetGoOfOlderTrees(unit->FilePath(), unit.get());
     } else if (!live && project_) {
         accepted = project_->AcceptsDiskText(*this);
     }
