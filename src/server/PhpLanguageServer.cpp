@@ -277,9 +277,12 @@ void PhpLanguageServer::PeriodicStep() {
                 SendErrors(*temp, files);
         // The trees the parses replaced go once the new texts' diagnostics
         // are out. The parse of a large file replaced a tree of tens of
-        // mebibytes (here or in a request since the last turn); malloc keeps
-        // the freed pages until asked, and the schedule asks once typing
-        // rests, so that the parses of a typing session reuse them.
+        // mebibytes (here or in a request since the last turn), or many
+        // small trees added up to as much; malloc keeps the freed pages until
+        // asked, and the schedule asks once no large document waits for its
+        // parse, so that the parses of a typing session reuse them. Small
+        // documents waiting do not hold the trim back: an editor with many
+        // of them edited would never rest.
         bool largeFreed = workspace_->ReleaseRetired();
         largeFreed = includePath_->ReleaseRetired() || largeFreed;
         if (WorkspaceProject* temp = TempProjectIfCreated())
@@ -288,7 +291,7 @@ void PhpLanguageServer::PeriodicStep() {
         if ((parsed && PhpTextDocument::TakeLargeParse()) || largeFreed) {
             heapTrim_.Owe(now);
             periodic_->WakeAt(heapTrim_.DueTime());
-        } else if (heapTrim_.TakeDue(now, !dirtyDocuments_->IsEmpty())) {
+        } else if (heapTrim_.TakeDue(now, dirtyDocuments_->HoldsTextOf(PhpTextDocument::LargeTextLength))) {
             malloc_trim(0);
         }
     } catch (const std::exception& failure) {

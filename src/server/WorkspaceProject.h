@@ -21,6 +21,7 @@
 #include "project/nodes/FolderContentService.h"
 #include "protocol/custom/LoadStatusParams.h"
 #include "server/ErrorBucket.h"
+#include "server/HeapTrimSchedule.h"
 #include "server/IWorkspaceHost.h"
 #include "server/PhpEnvironment.h"
 #include "server/VersionStamp.h"
@@ -263,12 +264,14 @@ public:
     /// What a parse of an open document replaced (its former tree, tens of
     /// mebibytes for a large file): held until `ReleaseRetired`, so that
     /// freeing it does not delay the publish of the new text's diagnostics.
-    /// Asks for a periodic step. `large`: the parse read a text of a
-    /// mebibyte or more.
-    void RetireLater(std::vector<std::shared_ptr<const void>> replaced, bool large);
+    /// Asks for a periodic step. `textLength`: the length of the text that
+    /// parse read.
+    void RetireLater(std::vector<std::shared_ptr<const void>> replaced, int32_t textLength);
     /// Frees what was retired; true when that came from the parse of a
-    /// large text, or a stretch of many file analyses ended since (the freed
-    /// pages are worth giving back).
+    /// large text, when the texts of the trees retired since the last true
+    /// answer add up to a large one (many small files edited), or when a
+    /// stretch of many file analyses ended since: the freed pages are worth
+    /// giving back.
     bool ReleaseRetired();
     void CheckIfUpdateCompleted() override;
     LoadStatusEvent& LoadStatusUpdate() noexcept { return loadStatusUpdate_; }
@@ -375,6 +378,7 @@ private:
     std::mutex retiredLock_;
     std::vector<std::shared_ptr<const void>> retired_;
     bool retiredLarge_ = false;
+    RetiredTextTally retiredText_;
     // The file analyses under way, and those that ended since none ran.
     std::atomic<int32_t> analysesRunning_{0};
     std::atomic<int32_t> analysesInStretch_{0};

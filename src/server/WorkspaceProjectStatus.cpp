@@ -243,13 +243,14 @@ void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInf
         host_.RequestPeriodicStep();
 }
 
-void WorkspaceProject::RetireLater(std::vector<std::shared_ptr<const void>> replaced, bool large) {
+void WorkspaceProject::RetireLater(std::vector<std::shared_ptr<const void>> replaced, int32_t textLength) {
     {
         std::lock_guard lock(retiredLock_);
         for (auto& held : replaced)
             if (held)
                 retired_.push_back(std::move(held));
-        retiredLarge_ = retiredLarge_ || large;
+        if (retiredText_.Add(textLength))
+            retiredLarge_ = true;
     }
     host_.RequestPeriodicStep();
 }

@@ -74,3 +74,24 @@ TEST(HeapTrimScheduleTest, DueTimeIsTheEndOfTimeWhenNothingIsOwed) {
 }
 
 } // namespace
+
+TEST(HeapTrimScheduleTest, FreedTextsOweATrimOnceTheyAddUpToALargeOne) {
+    using quorvale::php::languageserver::RetiredTextTally;
+    constexpr int32_t large = RetiredTextTally::Large;
+    struct Case {
+        std::string name;
+        std::vector<int32_t> lengths;
+        std::vector<bool> owes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"one large text", {large, 10}, {true, false}},
+             {"small texts adding up", {large / 3, large / 3, large / 3 + 1, large / 2}, {false, false, true, false}},
+             {"the count starts again after each", {large / 2, large / 2, large / 2, large / 2}, {false, true, false, true}},
+             {"a length below zero counts nothing", {-large, large - 1, 1}, {false, false, true}},
+         }) {
+        SCOPED_TRACE(c.name);
+        RetiredTextTally tally;
+        for (std::size_t i = 0; i < c.lengths.size(); ++i)
+            EXPECT_EQ(c.owes[i], tally.Add(c.lengths[i])) << "text " << i;
+    }
+}

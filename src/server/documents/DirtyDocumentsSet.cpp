@@ -55,4 +55,17 @@ bool DirtyDocumentsSet::IsEmpty() const {
     return documents_.empty();
 }
 
+bool DirtyDocumentsSet::HoldsTextOf(int32_t length) const {
+    std::vector<std::shared_ptr<PhpTextDocument>> documents;
+    {
+        std::lock_guard lock(lock_);
+        documents = documents_;
+    }
+    // Read outside the set's lock: a document's snapshot takes its own.
+    return std::any_of(documents.begin(), documents.end(), [length](const auto& document) {
+        const auto snapshot = document->Snapshot();
+        return snapshot && snapshot->TextLength() >= length;
+    });
+}
+
 } // namespace quorvale::php::languageserver

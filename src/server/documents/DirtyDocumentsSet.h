@@ -34,6 +34,8 @@ public:
     bool TryParseLazily();
     void Clear();
     bool IsEmpty() const;
+    /// Whether a document of the set has a text of `length` units or more.
+    bool HoldsTextOf(int32_t length) const;
     /// When the next document may be parsed: 250 ms after the last edit or
     /// the last lazy parse.
     Clock::time_point DueTime() const noexcept {

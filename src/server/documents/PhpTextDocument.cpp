@@ -368,7 +368,7 @@ bool PhpTextDocument::TryParseSnapshot(const std::shared_ptr<ITextSnap>& snapsho
     if (isContent)
         Settle(snapshot);
     if (!replaced.empty())
-        project_->RetireLater(std::move(replaced), snapshot->TextLength() >= LargeTextLength);
+        project_->RetireLater(std::move(replaced), snapshot->TextLength());
     return hasTree;
 }
 
