@@ -2,6 +2,9 @@
 
 #include "flow/RoutineAnalysis.h"
 
+#include "syntax/SourceUnit.h"
+#include "syntax/ast/LangElement.h"
+
 #include <algorithm>
 
 #include "types/nodes/NodeInterfaces.h"
@@ -79,6 +82,47 @@ RoutineAnalysis* AnalysisChain::TakeWaiting(const syntax::ast::LangElement* rout
     RoutineAnalysis* analysis = found->second;
     waiting_.erase(found);
     return analysis;
+}
+
+void AnalysisChain::NoteDynamicReads(std::span<const nodes::tables::DynamicPropertyRead> keys) const {
+    if (keys.empty())
+        return;
+    for (const syntax::ast::LangElement* routine : running_) {
+        std::vector<nodes::tables::DynamicPropertyRead>& reads = dynamicReads_[routine];
+        for (const auto& read : keys) {
+            auto same = std::find_if(reads.begin(), reads.end(), [&](const auto& r) { return r.Key == read.Key; });
+            // The oldest read of a key stands for all: it is the first to go stale.
+            if (same == reads.end())
+                reads.push_back(read);
+            else
+                same->Revision = std::min(same->Revision, read.Revision);
+        }
+    }
+}
+
+std::vector<std::u16string_view> AnalysisChain::DynamicReaders() const {
+    std::vector<std::u16string_view> readers;
+    if (!readerFile_.empty())
+        readers.push_back(readerFile_);
+    for (const syntax::ast::LangElement* routine : running_) {
+        auto [file, added] = files_.try_emplace(routine);
+        if (added)
+            if (const syntax::SourceUnit* unit = routine->ContainingSourceUnit())
+                file->second = unit->FilePath();
+        if (!file->second.empty() && std::find(readers.begin(), readers.end(), file->second) == readers.end())
+            readers.push_back(file->second);
+    }
+    return readers;
+}
+
+std::shared_ptr<const std::vector<nodes::tables::DynamicPropertyRead>>
+AnalysisChain::TakeDynamicReads(const syntax::ast::LangElement* routine) const {
+    const auto found = dynamicReads_.find(routine);
+    if (found == dynamicReads_.end())
+        return nullptr;
+    auto reads = std::make_shared<const std::vector<nodes::tables::DynamicPropertyRead>>(std::move(found->second));
+    dynamicReads_.erase(found);
+    return reads;
 }
 
 bool AnalysisChain::Contains(const nodes::tables::ITableFunction& routine) const {

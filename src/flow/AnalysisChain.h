@@ -3,10 +3,14 @@
 #pragma once
 
 #include "types/nodes/AnalysisContext.h"
+#include "types/nodes/DynamicTablesInterfaces.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -72,6 +76,24 @@ public:
     /// null (the default) for analyses that only type.
     const IErrorSettingsSource* ErrorSettings() const noexcept { return errorSettings_; }
     void SetErrorSettings(const IErrorSettingsSource* source) noexcept { errorSettings_ = source; }
+
+    /// The file whose analysis runs the chain, empty for an analysis on its
+    /// own: what the nested analyses read of the project's dynamic
+    /// properties decides that file's diagnostics too.
+    std::u16string_view ReaderFile() const noexcept { return readerFile_; }
+    void SetReaderFile(std::u16string_view file) { readerFile_ = file; }
+
+    /// The project's dynamic properties an analysis on the chain read, or
+    /// depends on through a result it used: every routine running on the
+    /// chain depends on them (those that did not use the result too, which
+    /// costs at most an analysis more).
+    void NoteDynamicReads(std::span<const nodes::tables::DynamicPropertyRead> keys) const;
+    /// The files whose diagnostics what is read on the chain now decides:
+    /// the chain's reader file and the files of the routines running on it.
+    std::vector<std::u16string_view> DynamicReaders() const;
+    /// What was noted for the routine while it ran, taken away; null for nothing.
+    std::shared_ptr<const std::vector<nodes::tables::DynamicPropertyRead>>
+    TakeDynamicReads(const syntax::ast::LangElement* routine) const;
 
     uint8_t GetFlags() const noexcept { return flags_; }
     bool HasFlag(Flags flag) const noexcept { return (flags_ & flag) != 0; }
@@ -152,6 +174,11 @@ private:
     mutable uint8_t flags_;
     mutable std::stop_token stop_;
     const IErrorSettingsSource* errorSettings_ = nullptr;
+    std::u16string readerFile_;
+    mutable std::unordered_map<const syntax::ast::LangElement*, std::vector<nodes::tables::DynamicPropertyRead>>
+        dynamicReads_;
+    // Each running routine's file, found once.
+    mutable std::unordered_map<const syntax::ast::LangElement*, std::u16string_view> files_;
 };
 
 } // namespace quorvale::php::controlflow::analysis

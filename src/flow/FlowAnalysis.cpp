@@ -267,7 +267,7 @@ bool CloseCycle(std::unique_ptr<RoutineAnalysis> entry, std::vector<std::unique_
     chain.EndCycle(elements);
     for (std::size_t j = 0; j < members.size(); ++j)
         if (held[j])
-            RoutineAnalysis::Publish(*members[j]);
+            RoutineAnalysis::Publish(*members[j], chain);
     return SecondPasses(siblings, chain) && completed;
 }
 
@@ -334,8 +334,10 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
     while (true) {
         std::shared_ptr<const ILocalsTable> table;
         bool inProgress = false;
-        if (RoutineAnalysis::IsAnalysed(*routine, version, table, inProgress) && !inProgress && !isClosure)
+        if (RoutineAnalysis::IsAnalysed(*routine, version, table, inProgress) && !inProgress && !isClosure) {
+            RoutineAnalysis::UseStoredResult(*routine, tables, chain);
             return true;
+        }
 
         const RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine->Element());
         if (inProgress && !isClosure) {
@@ -366,8 +368,10 @@ bool FlowAnalysis::AnalyseRoutine(const std::shared_ptr<const IRoutine>& routine
                 return false;
             }
         } else if (table && !isClosure) {
-            if (chain.HasFlag(AnalysisChain::KeepStale))
+            if (chain.HasFlag(AnalysisChain::KeepStale)) {
+                RoutineAnalysis::UseStoredResult(*routine, tables, chain);
                 return true;
+            }
             if (chain.Count() > AnalysisChain::MaxStaleDepth) {
                 chainRefusals.fetch_add(1, std::memory_order_relaxed);
                 chain.SetFlag(AnalysisChain::NestedIncomplete);

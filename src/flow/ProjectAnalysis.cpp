@@ -9,11 +9,13 @@
 #include "flow/validation/BasePhpAnalysis.h"
 #include "flow/validation/TypeAnalysis.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/LazyFileNode.h"
 #include "nodes/ProjectExtension.h"
 #include "nodes/RoutineFactory.h"
 #include "nodes/SemanticSourceUnit.h"
 #include "nodes/TypeNode.h"
 #include "parser/CodeSourceUnit.h"
+#include "project/tables/ProjectTables.h"
 #include "support/ClientUri.h"
 #include "syntax/Name.h"
 #include "syntax/TreeVisitor.h"
@@ -53,6 +55,20 @@ public:
         syntax::TreeVisitor::VisitElement(element);
     }
 };
+
+/// The tree a file node holds now; null when none is held (its routines'
+/// results went with the last one).
+std::shared_ptr<const nodes::GlobalCodeNode> HeldTree(const std::shared_ptr<const nodes::project::IFileInfo>& node) {
+    if (const auto* lazy = dynamic_cast<const nodes::LazyFileNode*>(node.get()))
+        return lazy->TryGetTree();
+    return NodeFootPrint::TreeOf(node);
+}
+
+nodes::project::containers::DynamicPropertySet*
+DynamicPropertiesOf(nodes::project::containers::ProjectContainer& project) {
+    auto* tables = dynamic_cast<nodes::project::containers::ProjectTables*>(project.OwnTables());
+    return tables ? &tables->DynamicProperties() : nullptr;
+}
 
 bool IsConstructor(const MethodDecl& method) {
     return method.Name() == syntax::Name::SpecialMethodNames::Construct();
@@ -154,6 +170,12 @@ ProjectAnalysis::ProjectAnalysis(ProjectContainer& project)
         if (ProjectAnalysis* analysis = Of(*owner))
             analysis->ReanalyseAll(true);
     });
+    // The set belongs to the container's tables: the listener lives no longer.
+    if (auto* dynamic = DynamicPropertiesOf(project))
+        dynamic->SetStaleReadersListener([owner](const std::vector<std::u16string>& files) {
+            if (ProjectAnalysis* analysis = Of(*owner))
+                analysis->OnStaleReaders(files);
+        });
 }
 
 ProjectAnalysis::~ProjectAnalysis() {
@@ -187,6 +209,8 @@ void ProjectAnalysis::Dispose() {
     project_.NodeUpdated().Remove(updatedToken_);
     project_.NodeRemoved().Remove(removedToken_);
     project_.EnvironmentChanged().Remove(environmentToken_);
+    if (auto* dynamic = DynamicPropertiesOf(project_))
+        dynamic->SetStaleReadersListener(nullptr);
     std::unique_ptr<Timer> timer;
     {
         std::lock_guard lock(timerLock_);
@@ -298,6 +322,7 @@ struct ProjectAnalysis::FileRun {
           Closing(owner.closing_.get_token()) {
         Chain.SetErrorSettings(&owner);
         Chain.SetStopToken(Closing);
+        Chain.SetReaderFile(node->FilePath().View());
         Chain.SetBacksOff(backsOff);
     }
     ~FileRun() {
@@ -527,6 +552,45 @@ void ProjectAnalysis::OnNodeRemoved(const nodes::project::NodeRemovedEventArgs& 
     }
     if (stored != 0)
         ReanalyseAll(true);
+}
+
+void ProjectAnalysis::ForgetRoutines(const nodes::GlobalCodeNode& tree) {
+    FileDeclarations declarations;
+    declarations.VisitElement(const_cast<syntax::ast::GlobalCode*>(&tree.Root()));
+    const auto forget = [](const syntax::ast::LangElement* element) {
+        // One in progress keeps the mark too: what it read is older than the
+        // growth that brought this.
+        if (RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(element))
+            status->Version.store(RoutineAnalysisStatus::NoVersion, std::memory_order_release);
+    };
+    for (const FunctionDecl* function : declarations.Functions)
+        forget(function);
+    for (const TypeDecl* type : declarations.Types)
+        for (syntax::ast::TypeMemberDecl* member : type->Members()) {
+            if (auto* method = dynamic_cast<MethodDecl*>(member))
+                forget(method);
+            else if (auto* property = dynamic_cast<PropertyDecl*>(member))
+                for (syntax::ast::PropertyHookDecl* hook : property->Hooks())
+                    forget(hook);
+        }
+    forget(&tree.Root());
+}
+
+void ProjectAnalysis::OnStaleReaders(const std::vector<std::u16string>& files) {
+    if (disposed_.load(std::memory_order_acquire))
+        return;
+    const bool driven = dynamic_cast<nodes::project::IProjectAnalysisDriver*>(&project_) != nullptr;
+    for (const std::u16string& file : files) {
+        const std::shared_ptr<const IFileInfo> node = project_.GetNode(file);
+        if (!node)
+            continue;
+        if (const auto tree = HeldTree(node))
+            ForgetRoutines(*tree);
+        if (driven) {
+            staleReaderRuns_.fetch_add(1, std::memory_order_relaxed);
+            Driver().EnqueueNode(node);
+        }
+    }
 }
 
 // --- Background re-analysis -----------------------------------------------------------------

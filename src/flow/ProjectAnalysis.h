@@ -94,6 +94,14 @@ public:
     /// "wp-includes" or "wp-admin" (any case; either separator).
     bool IsVendorFile(std::u16string_view path) const;
 
+    /// Forgets that the file's routines are analysed: the next analysis of
+    /// the file, or a caller's on-demand one, analyses them again.
+    static void ForgetRoutines(const nodes::GlobalCodeNode& tree);
+
+    /// How many files were queued again because a dynamic property they had
+    /// read grew afterwards.
+    std::size_t StaleReaderRuns() const noexcept { return staleReaderRuns_.load(std::memory_order_relaxed); }
+
     /// How many file analyses started again after meeting a cycle of waits
     /// with another thread (for tests).
     std::size_t BackOffs() const noexcept { return backOffs_.load(std::memory_order_relaxed); }
@@ -117,6 +125,9 @@ private:
                          bool backsOff);
     void OnNodeUpdated(const nodes::project::NodeUpdatedEventArgs& e);
     void OnNodeRemoved(const nodes::project::NodeRemovedEventArgs& e);
+    /// The files read a dynamic property before its type grew: their
+    /// routines are forgotten and the files queued as changed ones are.
+    void OnStaleReaders(const std::vector<std::u16string>& files);
     /// The timer's turn: true when it took the timer away (the timer ends).
     bool OnTimer();
     std::shared_ptr<std::mutex> AcquireMonitor(const IFileInfo* node);
@@ -132,6 +143,7 @@ private:
     int32_t running_ = 0;
     std::atomic<int32_t> dirty_{0};
     std::atomic<std::size_t> backOffs_{0};
+    std::atomic<std::size_t> staleReaderRuns_{0};
     std::atomic<int32_t> includeVendor_{0};
 
     uint64_t updatedToken_ = 0;

@@ -25,11 +25,19 @@ State::VisitorFactory& Factory() {
     return factory;
 }
 
+/// Gives the status back the version it had before `taken` was set, unless
+/// the routine was forgotten meanwhile (`ProjectAnalysis::ForgetRoutines`):
+/// what it held then is older than what made it forget.
+void RestoreVersion(RoutineAnalysisStatus& status, int32_t taken, int32_t previous) {
+    status.Version.compare_exchange_strong(taken, previous, std::memory_order_acq_rel);
+}
+
 /// Leaves the status and the chain as they were unless the pass succeeds.
 struct FirstPassGuard {
     RoutineAnalysisStatus& Status;
     const AnalysisChain& Chain;
     const syntax::ast::LangElement* Element;
+    int32_t Taken = RoutineAnalysisStatus::NoVersion;
     int32_t OldVersion = RoutineAnalysisStatus::NoVersion;
     bool VersionTaken = false;
     bool OnChain = false;
@@ -41,7 +49,7 @@ struct FirstPassGuard {
             Chain.Remove(Element);
         if (!Succeeded) {
             if (VersionTaken)
-                Status.Version.exchange(OldVersion, std::memory_order_acq_rel);
+                RestoreVersion(Status, Taken, OldVersion);
             RoutineWaits::Release(Status);
         } else if (!KeepInProgress) {
             RoutineWaits::Release(Status);
@@ -63,9 +71,13 @@ bool RoutineAnalysis::IsAnalysed(const IRoutine& routine, int32_t version, std::
         inProgress = false;
         return false;
     }
+    // An analysis takes the routine, then its version: read in the other
+    // order, a version taken by an analysis just started is never seen
+    // without its being in progress (and taken for the old table).
+    const bool current = status->Version.load(std::memory_order_acquire) == version;
     inProgress = status->InProgress.load(std::memory_order_acquire) != 0;
     table = status->Table.Load();
-    return table && status->Version.load(std::memory_order_acquire) == version;
+    return table && current;
 }
 
 bool RoutineAnalysis::IsAnalysisPending(const IRoutine& routine) {
@@ -84,7 +96,7 @@ bool RoutineAnalysis::AnalyseRoutine(RoutineAnalysis& analysis, const AnalysisCh
     if (!status.InProgress.compare_exchange_strong(free, syntax::LargeStackRunner::WorkIdentity(),
                                                    std::memory_order_acq_rel))
         return false;
-    FirstPassGuard guard{status, chain, element};
+    FirstPassGuard guard{status, chain, element, analysis.Version};
     if (!chain.Add(element))
         return false;
     guard.OnChain = true;
@@ -107,7 +119,7 @@ bool RoutineAnalysis::AnalyseRoutine(RoutineAnalysis& analysis, const AnalysisCh
     needsSecondPass = analysis.Visitor->Requires2ndPass() || nestedIncomplete;
     analysis.previousVersion_ = guard.OldVersion;
     if (!needsSecondPass)
-        status.Table.Store(analysis.Table);
+        StoreResult(status, analysis, chain);
     guard.Succeeded = true;
     guard.KeepInProgress = needsSecondPass;
     return true;
@@ -138,30 +150,48 @@ bool RoutineAnalysis::Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisCh
     try {
         completed = analysis.Visitor->AnalyseGraph(*analysis.Graph, *analysis.Initial, true);
     } catch (...) {
-        status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
+        RestoreVersion(status, analysis.Version, analysis.previousVersion_);
         throw;
     }
     if (!completed) {
-        status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
+        RestoreVersion(status, analysis.Version, analysis.previousVersion_);
         return false;
     }
     if (holdResult) {
         leave.Hold = true;
         return true;
     }
-    status.Table.Store(analysis.Table);
+    StoreResult(status, analysis, chain);
     return true;
 }
 
-void RoutineAnalysis::Publish(RoutineAnalysis& analysis) {
+void RoutineAnalysis::Publish(RoutineAnalysis& analysis, const AnalysisChain& chain) {
     RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
-    status.Table.Store(analysis.Table);
+    StoreResult(status, analysis, chain);
     RoutineWaits::Release(status);
+}
+
+void RoutineAnalysis::StoreResult(RoutineAnalysisStatus& status, RoutineAnalysis& analysis,
+                                  const AnalysisChain& chain) {
+    status.DynamicReads.Store(chain.TakeDynamicReads(analysis.Routine->Element()));
+    status.Table.Store(analysis.Table);
+}
+
+void RoutineAnalysis::UseStoredResult(const IRoutine& routine,
+                                      const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                      const AnalysisChain& chain) {
+    const RoutineAnalysisStatus* status = RoutineAnalysisStatus::TryGet(routine.Element());
+    const auto reads = status ? status->DynamicReads.Load() : nullptr;
+    if (!reads || reads->empty())
+        return;
+    chain.NoteDynamicReads(*reads);
+    if (const nodes::tables::IDynamicTables* dynamic = tables ? tables->AsDynamicTables() : nullptr)
+        dynamic->AddDynamicPropertyReaders(*reads, chain.DynamicReaders());
 }
 
 void RoutineAnalysis::Abandon(RoutineAnalysis& analysis) {
     RoutineAnalysisStatus& status = EnsureAnalysisStatus(*analysis.Routine);
-    status.Version.exchange(analysis.previousVersion_, std::memory_order_acq_rel);
+    RestoreVersion(status, analysis.Version, analysis.previousVersion_);
     RoutineWaits::Release(status);
 }
 

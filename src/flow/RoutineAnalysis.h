@@ -44,7 +44,7 @@ public:
     /// routine in progress until `Publish`.
     static bool Analyse2ndPass(RoutineAnalysis& analysis, const AnalysisChain& chain, bool holdResult = false);
     /// Stores the table of a pass held back and ends the routine's analysis.
-    static void Publish(RoutineAnalysis& analysis);
+    static void Publish(RoutineAnalysis& analysis, const AnalysisChain& chain);
     /// Gives up a routine waiting for its second pass: its previous table
     /// and version stay, and it is no longer in progress.
     static void Abandon(RoutineAnalysis& analysis);
@@ -56,7 +56,16 @@ public:
     static bool IsAnalysisPending(const IRoutine& routine);
     static RoutineAnalysisStatus& EnsureAnalysisStatus(const IRoutine& routine);
 
+    /// A caller on `chain` uses the routine's stored result: what that result
+    /// depends on of the project's dynamic properties, the caller's file
+    /// does too.
+    static void UseStoredResult(const IRoutine& routine, const std::shared_ptr<const nodes::tables::ITables>& tables,
+                                const AnalysisChain& chain);
+
 private:
+    /// Publishes the pass' table with what it read on the chain.
+    static void StoreResult(RoutineAnalysisStatus& status, RoutineAnalysis& analysis, const AnalysisChain& chain);
+
     int32_t previousVersion_ = RoutineAnalysisStatus::NoVersion;
 };
 

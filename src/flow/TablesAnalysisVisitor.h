@@ -184,6 +184,9 @@ public:
     /// the tables' store, when they keep one.
     void PublishDynamicProperties();
     RoutineDynamicProperties& DynamicProperties();
+    /// The files a read of the project's dynamic properties counts for: the
+    /// routine's own, and those of the chain (`AnalysisChain::DynamicReaders`).
+    std::vector<std::u16string_view> DynamicPropertyReaders() const;
 
     /// How many receiver classes a lookup walks at most; later ones are ignored.
     static constexpr std::size_t MaxReceiverClasses = 32;

@@ -8,6 +8,7 @@
 #include "phpdoc/DocBlock.h"
 #include "phpdoc/DocCommentExtensions.h"
 #include "phpdoc/TypeVarDescTag.h"
+#include "syntax/SourceUnit.h"
 #include "syntax/ast/Declarations.h"
 #include "syntax/ast/Expressions.h"
 #include "syntax/ast/Literals.h"
@@ -229,8 +230,12 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
                 dynamic = own.GetPropertyType(key);
             } else {
                 std::shared_ptr<const nodes::IFieldNode> recorded;
-                if (dynamicTables_)
-                    recorded = dynamicTables_->GetDynamicProperty(key);
+                if (dynamicTables_) {
+                    nodes::tables::DynamicPropertyRead read{key};
+                    recorded = dynamicTables_->ReadDynamicProperty(key, DynamicPropertyReaders(), read.Revision);
+                    if (const AnalysisChain* chain = CallChain())
+                        chain->NoteDynamicReads({&read, 1});
+                }
                 dynamic = recorded ? recorded->GetExpectedType(context, nullptr, 0) : own.GetPropertyType(key);
                 dynamic = context.WithoutNull(dynamic);
             }
@@ -388,6 +393,16 @@ RoutineDynamicProperties& TablesAnalysisVisitor::DynamicProperties() {
     if (!dynamicProperties_)
         dynamicProperties_.emplace(&Table().Context(), Table().Routine());
     return *dynamicProperties_;
+}
+
+std::vector<std::u16string_view> TablesAnalysisVisitor::DynamicPropertyReaders() const {
+    const AnalysisChain* chain = CallChain();
+    std::vector<std::u16string_view> readers = chain ? chain->DynamicReaders() : std::vector<std::u16string_view>();
+    const syntax::ast::LangElement* element = Table().Routine()->Element();
+    if (const syntax::SourceUnit* unit = element ? element->ContainingSourceUnit() : nullptr)
+        if (std::find(readers.begin(), readers.end(), unit->FilePath()) == readers.end())
+            readers.push_back(unit->FilePath());
+    return readers;
 }
 
 void TablesAnalysisVisitor::BeginDynamicProperties() {

@@ -6,10 +6,12 @@
 #include "syntax/PropertyObject.h"
 #include "text/SharedSlot.h"
 #include "types/ILocalsTable.h"
+#include "types/nodes/DynamicTablesInterfaces.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace quorvale::php::syntax::ast {
 class LangElement;
@@ -34,6 +36,10 @@ public:
     /// The table of the last complete analysis; a reader keeps the one it
     /// loaded while a re-analysis publishes the next.
     text::SharedSlot<ILocalsTable> Table{nullptr};
+    /// The project's dynamic properties that table depends on: read by its
+    /// analysis or by the analysis of a routine whose result it used. Null
+    /// for none.
+    text::SharedSlot<std::vector<nodes::tables::DynamicPropertyRead>> DynamicReads{nullptr};
 
     /// The element's status, made under the element's lock when missing; a
     /// null element fails with an argument-null error naming "element".

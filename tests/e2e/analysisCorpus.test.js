@@ -69,22 +69,8 @@ function peakResidentBytes(pid) {
     return match ? Number(match[1]) * 1024 : NaN;
 }
 
-// WordPress runs only when QV_CORPUS_ANALYSIS is set. A cycle of routines
-// ends the same wherever it is entered, but a property without a declared
-// type (a documented one is only a hint) takes the types the project's
-// analyses have written to it so far, and a routine that reads it before
-// another file's routine fills it keeps what it saw: getID3's `info`, filled
-// by its handlers across wp-includes/ID3, still depends on the order in
-// which the queue reaches the files, by a diagnostic or two.
-const RUN_ALL = Boolean(process.env.QV_CORPUS_ANALYSIS);
-const GATED = new Set(['/usr/share/wordpress']);
-
 for (const root of ['/usr/share/php', '/usr/share/wordpress']) {
     test(`the analysis of ${root} settles on the totals of an in-process run`, { timeout: 1500000 }, async (t) => {
-        if (GATED.has(root) && !RUN_ALL) {
-            t.skip('set QV_CORPUS_ANALYSIS=1: an untyped property takes the types written to it in analysis order');
-            return;
-        }
         if (!fs.existsSync(root)) {
             if (process.env.CI === 'true') throw new Error(`${root} is not installed`);
             t.skip(`${root} is not installed`);

@@ -20,6 +20,9 @@
 #include "IntrinsicFlowSupport.h"
 
 #include "flow/LocalsState.h"
+#include "flow/NodeFootPrint.h"
+#include "flow/ProjectAnalysis.h"
+#include "project/tables/ProjectTables.h"
 
 #include "text/Utf.h"
 
@@ -46,6 +49,8 @@ constexpr double AllowedRise = 1.10;
 constexpr std::size_t StormLimit = 100;
 constexpr std::size_t SamplePerCode = 50;
 constexpr int Threads = 8;
+// Rounds of checking again the units whose dynamic properties grew.
+constexpr int MaxRounds = 20;
 
 const std::string BaselinePath = QV_SOURCE_DIR "/tests/flow/ChecksCorpusBaseline.tsv";
 const std::string StormsPath = QV_SOURCE_DIR "/tests/flow/ChecksCorpusStorms.tsv";
@@ -77,6 +82,8 @@ struct CorpusRun {
     /// UninitializedVarUse with a local assigned only when every path assigns
     /// it: the reads a "possibly unassigned" hint would report.
     std::size_t UnassignedOnSomePath = 0;
+    /// Units checked again because a property they read grew afterwards.
+    std::size_t Rechecked = 0;
     std::vector<std::string> Failures;
 };
 
@@ -127,37 +134,77 @@ CorpusRun RunCorpus() {
         const auto tables = project->Tables();
         const auto& units = project->Units();
         run.Files += units.size();
+        // A unit that read a dynamic property before another filled it is
+        // checked again, round after round until none is: the findings do
+        // not depend on which thread reached which file first.
+        std::map<std::u16string, std::size_t, std::less<>> unitOf;
+        for (std::size_t i = 0; i < units.size(); ++i)
+            unitOf.emplace(std::u16string(units[i]->FilePath()), i);
+        std::mutex staleLock;
+        std::set<std::size_t> stale;
+        auto* ownTables = dynamic_cast<nodes::project::containers::ProjectTables*>(project->OwnTables());
+        auto* dynamic = ownTables ? &ownTables->DynamicProperties() : nullptr;
+        if (dynamic)
+            dynamic->SetStaleReadersListener([&](const std::vector<std::u16string>& readers) {
+                std::lock_guard guard(staleLock);
+                for (const auto& reader : readers)
+                    if (auto found = unitOf.find(reader); found != unitOf.end())
+                        stale.insert(found->second);
+            });
+        std::vector<std::vector<Finding>> perUnit(units.size());
+        std::vector<std::string> failed(units.size());
+        std::vector<std::size_t> batch(units.size());
+        for (std::size_t i = 0; i < units.size(); ++i)
+            batch[i] = i;
         std::atomic<std::size_t> next{0};
         std::vector<std::thread> workers;
-        for (int t = 0; t < Threads; ++t)
-            workers.emplace_back([&] {
-                testing::ExpressionFigures figures;
-                std::vector<Finding> found;
-                std::vector<std::string> failures;
-                for (std::size_t i = next++; i < units.size(); i = next++) {
-                    const auto& unit = units[i];
-                    const std::string path = text::Utf16ToUtf8(unit->FilePath());
-                    try {
-                        const auto errors = testing::CheckEveryRoutine(unit, tables, 43, &figures);
-                        const auto text = unit->CodeText();
-                        const std::u16string_view code = text ? std::u16string_view(*text) : std::u16string_view();
-                        for (const auto& error : errors)
-                            found.push_back({testing::CodeOf(error), text::Utf16ToUtf8(error.Info()->Key()),
-                                             error.Severity(), path,
-                                             error.Span().IsValid() ? testing::LineOf(code, error.Span().Start()) : 0,
-                                             text::Utf16ToUtf8(error.ToString())});
-                    } catch (const std::exception& failure) {
-                        failures.push_back(path + ": " + failure.what());
+        for (int round = 0; !batch.empty() && round < MaxRounds; ++round) {
+            for (std::size_t i : batch)
+                if (const auto tree = NodeFootPrint::TreeOf(project->GetNode(units[i]->FilePath())))
+                    ProjectAnalysis::ForgetRoutines(*tree);
+            next = 0;
+            for (int t = 0; t < Threads; ++t)
+                workers.emplace_back([&] {
+                    testing::ExpressionFigures figures;
+                    for (std::size_t k = next++; k < batch.size(); k = next++) {
+                        const auto& unit = units[batch[k]];
+                        const std::string path = text::Utf16ToUtf8(unit->FilePath());
+                        std::vector<Finding> found;
+                        failed[batch[k]].clear();
+                        try {
+                            const auto errors =
+                                testing::CheckEveryRoutine(unit, tables, 43, round == 0 ? &figures : nullptr);
+                            const auto text = unit->CodeText();
+                            const std::u16string_view code = text ? std::u16string_view(*text) : std::u16string_view();
+                            for (const auto& error : errors)
+                                found.push_back(
+                                    {testing::CodeOf(error), text::Utf16ToUtf8(error.Info()->Key()), error.Severity(),
+                                     path, error.Span().IsValid() ? testing::LineOf(code, error.Span().Start()) : 0,
+                                     text::Utf16ToUtf8(error.ToString())});
+                        } catch (const std::exception& failure) {
+                            failed[batch[k]] = path + ": " + failure.what();
+                        }
+                        perUnit[batch[k]] = std::move(found);
                     }
-                }
-                std::lock_guard guard(lock);
-                run.Figures.Add(figures);
-                run.Findings.insert(run.Findings.end(), std::make_move_iterator(found.begin()),
-                                    std::make_move_iterator(found.end()));
-                run.Failures.insert(run.Failures.end(), failures.begin(), failures.end());
-            });
-        for (auto& worker : workers)
-            worker.join();
+                    std::lock_guard guard(lock);
+                    run.Figures.Add(figures);
+                });
+            for (auto& worker : workers)
+                worker.join();
+            workers.clear();
+            std::lock_guard guard(staleLock);
+            batch.assign(stale.begin(), stale.end());
+            run.Rechecked += batch.size();
+            stale.clear();
+        }
+        if (dynamic)
+            dynamic->SetStaleReadersListener(nullptr);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            run.Findings.insert(run.Findings.end(), std::make_move_iterator(perUnit[i].begin()),
+                                std::make_move_iterator(perUnit[i].end()));
+            if (!failed[i].empty())
+                run.Failures.push_back(failed[i]);
+        }
         workers.clear();
         next = 0;
         for (int t = 0; t < Threads; ++t)
@@ -291,7 +338,8 @@ void EveryRoutineIsCheckedWithoutFailure() {
     std::ofstream out(std::string(QV_BINARY_DIR) + "/checks-corpus.md");
     out << "# The check pass over the corpus\n\n"
         << run.Files << " files, " << run.Lines << " non-blank lines, " << run.Figures.Routines << " routines ("
-        << run.Figures.SecondPasses << " with a second pass), " << run.Findings.size() << " diagnostics, "
+        << run.Figures.SecondPasses << " with a second pass), " << run.Rechecked
+        << " files checked again after a property they read grew, " << run.Findings.size() << " diagnostics, "
         << Fixed(run.Seconds, 1) << " s on " << Threads << " threads.\n\n"
         << "| code | key | severity | count | per 10,000 lines |\n|---|---|---:|---:|---:|\n";
     for (const auto& [code, count] : run.Codes)
@@ -299,10 +347,10 @@ void EveryRoutineIsCheckedWithoutFailure() {
             << Fixed(Per10k(count.Count, run.Lines), 3) << " |\n";
     out << "| PHP1412 under AND | UninitializedVarUse, assigned only on every path | 2 | " << run.UnassignedOnSomePath
         << " | " << Fixed(Per10k(run.UnassignedOnSomePath, run.Lines), 3) << " |\n";
-    std::printf("listed %zu, files %zu, lines %zu, routines %zu, diagnostics %zu, UninitializedVarUse under AND %zu, "
-                "%.1f s\n",
-                run.Listed, run.Files, run.Lines, run.Figures.Routines, run.Findings.size(), run.UnassignedOnSomePath,
-                run.Seconds);
+    std::printf("listed %zu, files %zu, lines %zu, routines %zu, rechecked %zu, diagnostics %zu, UninitializedVarUse "
+                "under AND %zu, %.1f s\n",
+                run.Listed, run.Files, run.Lines, run.Figures.Routines, run.Rechecked, run.Findings.size(),
+                run.UnassignedOnSomePath, run.Seconds);
 }
 
 void NoCodeRisesAboveItsBaseline() {

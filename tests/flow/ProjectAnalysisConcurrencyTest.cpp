@@ -76,6 +76,19 @@ std::map<std::u16string, std::vector<std::string>> Published(const DriverProject
     return files;
 }
 
+/// The files analysed on `threads` threads, each taking the next in order.
+void AnalyseOnThreads(DriverProject& project, const std::vector<std::u16string>& paths, int threads) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+                project.Analysis().AnalyseNode(project.GetNode(paths[i]));
+        });
+    for (auto& worker : workers)
+        worker.join();
+}
+
 /// The same files analysed in the same order on `threads` threads.
 std::map<std::u16string, std::vector<std::string>> AnalyseLeaningProject(int files, int threads) {
     auto project = DriverProject::Create();
@@ -88,15 +101,7 @@ std::map<std::u16string, std::vector<std::string>> AnalyseLeaningProject(int fil
         EXPECT_TRUE(project->Add(paths.back(), LeaningFile(i)));
     }
     project->ClearRecord();
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-                project->Analysis().AnalyseNode(project->GetNode(paths[i]));
-        });
-    for (auto& worker : workers)
-        worker.join();
+    AnalyseOnThreads(*project, paths, threads);
     auto published = Published(*project);
     project->Dispose();
     return published;
@@ -273,6 +278,76 @@ TEST(ProjectAnalysisConcurrencyTest, ASiblingAnotherThreadAnalysesIsWaitedFor) {
         if (::testing::Test::HasFailure())
             break;
     }
+}
+
+/// The shape of getID3: the class keeps an untyped `info` that its handlers
+/// in other files fill, and a module in yet another file reads it through
+/// the object it was given. What the module reports depends on the types
+/// written to `info`, whichever file the queue reached first.
+std::vector<std::pair<std::u16string, std::u16string>> FilledPropertyFiles() {
+    return {{u"/project/getid3.php", u"<?php\nclass getID3 {\n  public $info;\n"
+                                     u"  public function analyze() { $this->info = new Info(); return $this; }\n}\n"
+                                     u"class Info { public function known() {} }\n"},
+            {u"/project/handler.php", u"<?php\nclass Extra { public function extra() {} }\nclass Handler {\n"
+                                      u"  /** @var getID3 */\n  public $getid3;\n"
+                                      u"  public function fill() { $this->getid3->info = new Extra(); }\n}\n"},
+            {u"/project/module.php",
+             u"<?php\nclass Module {\n  /** @var getID3 */\n  public $getid3;\n"
+             u"  public function run() { $i = $this->getid3->info; $i->gone(); return $i; }\n}\n"},
+            // Uses what `run` returns: its diagnostics follow the property too.
+            {u"/project/caller.php", u"<?php\nfunction caller(Module $m) { $m->run()->alsoGone(); }\n"}};
+}
+
+/// The files analysed in `order` on `threads` threads, then what they queued
+/// again, round by round, until nothing is queued: as the server's queue
+/// runs the files a grown property sends back.
+std::map<std::u16string, std::vector<std::string>> AnalyseUntilSettled(const std::vector<std::u16string>& order,
+                                                                       int threads, std::size_t& rounds) {
+    auto project = DriverProject::Create();
+    project->idle = false;
+    for (const auto& [path, code] : FilledPropertyFiles())
+        EXPECT_TRUE(project->Add(path, code));
+    project->ClearRecord();
+    std::vector<std::u16string> batch = order;
+    std::size_t consumed = 0;
+    for (rounds = 0; !batch.empty() && rounds < 20; ++rounds) {
+        AnalyseOnThreads(*project, batch, threads);
+        const auto queued = project->Recorded().Queued;
+        batch.assign(queued.begin() + static_cast<std::ptrdiff_t>(consumed), queued.end());
+        consumed = queued.size();
+        std::sort(batch.begin(), batch.end());
+        batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+    }
+    auto published = Published(*project);
+    project->Dispose();
+    return published;
+}
+
+TEST(ProjectAnalysisConcurrencyTest, AReaderOfAPropertyOthersFillEndsAlikeInEveryOrder) {
+    std::vector<std::u16string> order;
+    for (const auto& [path, code] : FilledPropertyFiles())
+        order.push_back(path);
+    std::sort(order.begin(), order.end());
+    // The fillers first, on one thread: what the module reports with every
+    // type of `info` known.
+    std::size_t rounds = 0;
+    const auto settled = AnalyseUntilSettled(
+        {u"/project/getid3.php", u"/project/handler.php", u"/project/module.php", u"/project/caller.php"}, 1, rounds);
+    const auto reports = [&](const char16_t* path, const std::string& what) {
+        const auto found = settled.find(path);
+        return found != settled.end() && std::any_of(found->second.begin(), found->second.end(), [&](const auto& line) {
+                   return line.find(what) != std::string::npos;
+               });
+    };
+    EXPECT_TRUE(reports(u"/project/module.php", "Extra|Info::gone()")) << ::testing::PrintToString(settled);
+    EXPECT_TRUE(reports(u"/project/caller.php", "Extra|Info::alsoGone()")) << ::testing::PrintToString(settled);
+    do {
+        for (const int threads : {1, 3}) {
+            const auto found = AnalyseUntilSettled(order, threads, rounds);
+            EXPECT_EQ(found, settled) << ::testing::PrintToString(order) << " on " << threads << " threads";
+            EXPECT_LT(rounds, 20u) << "the analyses settle";
+        }
+    } while (std::next_permutation(order.begin(), order.end()) && !::testing::Test::HasFailure());
 }
 
 TEST(ProjectAnalysisConcurrencyTest, ADeepChainOnOneThreadNeverWaitsForItself) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace quorvale::php::nodes::project::containers {
 namespace {
 
@@ -173,6 +176,76 @@ TEST(DynamicPropertySetTest, EachClassHasItsOwnSixtyTwoTypes) {
         ASSERT_TRUE(var);
         EXPECT_FALSE(var->Mask().IsMixed());
     }
+}
+
+// Which writes hand the readers over: the property's first entry and a
+// merged type that gains bits; a replaced entry that adds nothing, a second
+// source of a type already held, or a key nobody read hands over none.
+TEST(DynamicPropertySetTest, ReadersAreHandedOverOnceWhenTheMergedTypeGrows) {
+    struct Write {
+        const char16_t* Routine;
+        enum { Int, String, Bool } Type;
+        std::vector<std::u16string> Announced;
+    };
+    const std::vector<std::u16string> readers{u"/r1.php", u"/r2.php"};
+    const std::vector<Write> writes{
+        // The first entry: both readers, sorted by the order they were numbered.
+        {u"f", Write::Int, readers},
+        // Read again below before each write that should announce.
+        {u"f", Write::Int, {}},
+        {u"g", Write::Int, {}},
+        {u"g", Write::String, readers},
+        // g shrinks back to int: the merged type lost a bit, no reader is stale.
+        {u"g", Write::Int, {}},
+        // string again: it was held before, so it is no growth.
+        {u"g", Write::String, {}},
+        {u"h", Write::Bool, readers},
+    };
+    DynamicPropertySet set;
+    std::vector<std::vector<std::u16string>> announced;
+    set.SetStaleReadersListener([&](const std::vector<std::u16string>& files) { announced.push_back(files); });
+    TypeRefContext analysis;
+    const auto key = Key(u"getID3", u"info");
+    const std::u16string_view views[] = {u"/r1.php", u"", u"/r2.php", u"/r1.php"};
+    uint64_t revision = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        set.ReadProperty(key, views, revision);
+        set.ReadProperty(Key(u"getID3", u"other"), views, revision);
+        announced.clear();
+        const Write& write = writes[i];
+        const DynamicPropertySet::TypeRefMask mask = write.Type == Write::Int      ? analysis.GetIntTypeMask()
+                                                     : write.Type == Write::String ? analysis.GetStringTypeMask()
+                                                                                   : analysis.GetBooleanTypeMask();
+        set.SetProperty(key, Source(u"/w.php", write.Routine), analysis, mask);
+        const std::vector<std::vector<std::u16string>> expected =
+            write.Announced.empty() ? std::vector<std::vector<std::u16string>>{}
+                                    : std::vector<std::vector<std::u16string>>{write.Announced};
+        EXPECT_EQ(announced, expected) << "write " << i;
+        // Handed over once: forgotten until they read again.
+        EXPECT_EQ(set.Readers(key).empty(), !write.Announced.empty()) << "write " << i;
+        EXPECT_EQ(set.Readers(Key(u"getID3", u"other")), readers) << "write " << i;
+    }
+    // A read handed on from a result made before the last growth: the new
+    // reader is stale at once; one made since is remembered.
+    set.ReadProperty(key, views, revision);
+    EXPECT_EQ(revision, 3u);
+    announced.clear();
+    const std::u16string_view caller[] = {u"/caller.php"};
+    const tables::DynamicPropertyRead older[] = {{key, 2}};
+    set.AddReaders(older, caller);
+    EXPECT_EQ(announced, std::vector<std::vector<std::u16string>>{{u"/caller.php"}});
+    const tables::DynamicPropertyRead current[] = {{key, 3}};
+    set.AddReaders(current, caller);
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(set.Readers(key), (std::vector<std::u16string>{u"/r1.php", u"/r2.php", u"/caller.php"}));
+
+    // Without a listener a growth still forgets its readers; Clear forgets all.
+    set.SetStaleReadersListener(nullptr);
+    set.ReadProperty(key, views, revision);
+    set.SetProperty(key, Source(u"/w.php", u"k"), analysis, analysis.GetNullTypeMask());
+    EXPECT_TRUE(set.Readers(key).empty());
+    set.Clear();
+    EXPECT_TRUE(set.Readers(Key(u"getID3", u"other")).empty());
 }
 
 } // namespace

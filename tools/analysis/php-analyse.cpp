@@ -244,26 +244,41 @@ int main(int argc, char** argv) {
     const auto deadline = started + std::chrono::seconds(timeoutS);
     Progress last = Measure(project);
     auto quietSince = Clock::now();
-    while (true) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const Progress now = Measure(project);
-        const auto at = Clock::now();
-        if (now.Pending != 0 || !(now == last))
-            quietSince = at;
-        last = now;
-        if (now.Pending == 0 && at - quietSince >= std::chrono::milliseconds(quietMs))
-            break;
-        if (at > deadline) {
-            std::fprintf(stderr, "php-analyse: %lld items still queued after %ld s\n",
-                         static_cast<long long>(now.Pending), timeoutS);
-            return 1;
+    // Until the queues are empty and nothing changed for `quietMs`.
+    const auto settle = [&] {
+        quietSince = Clock::now();
+        while (true) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const Progress now = Measure(project);
+            const auto at = Clock::now();
+            if (now.Pending != 0 || !(now == last))
+                quietSince = at;
+            last = now;
+            if (now.Pending == 0 && at - quietSince >= std::chrono::milliseconds(quietMs))
+                return true;
+            if (at > deadline) {
+                std::fprintf(stderr, "php-analyse: %lld items still queued after %ld s\n",
+                             static_cast<long long>(now.Pending), timeoutS);
+                return false;
+            }
         }
-    }
+    };
+    if (!settle())
+        return 1;
     const double settledS =
         std::chrono::duration<double>(quietSince - started).count();
 
     const Published queued = Count(server, project, limit);
-    if (auto* analysis = quorvale::php::controlflow::analysis::ProjectAnalysis::Of(project)) {
+    auto* analysis = quorvale::php::controlflow::analysis::ProjectAnalysis::Of(project);
+    if (!analysis) {
+        std::fputs("php-analyse: the project has no flow analysis\n", stderr);
+        return 1;
+    }
+    // A direct pass that finds a dynamic property grown after a file read it
+    // queues that file again, as the server does: the queues settle once
+    // more, and the pass is repeated until it queues nothing.
+    while (true) {
+        const std::size_t staleBefore = analysis->StaleReaderRuns();
         const auto nodes = project.Files();
         std::atomic<std::size_t> next{0};
         std::vector<std::jthread> threads;
@@ -273,9 +288,10 @@ int main(int argc, char** argv) {
                     analysis->AnalyseNode(nodes[i]);
             });
         threads.clear();
-    } else {
-        std::fputs("php-analyse: the project has no flow analysis\n", stderr);
-        return 1;
+        if (analysis->StaleReaderRuns() == staleBefore)
+            break;
+        if (!settle())
+            return 1;
     }
     const Published direct = Count(server, project, limit);
     const auto& [totals, perFileTotals, crowded, files, diagnostics] = direct;

@@ -369,6 +369,17 @@ void ProjectContainer::SetDynamicProperty(const tbl::DynamicPropertyKey& key, st
 std::shared_ptr<const IFieldNode> ProjectContainer::GetDynamicProperty(const tbl::DynamicPropertyKey& key) const {
     return ownTables_->GetDynamicProperty(key);
 }
+
+std::shared_ptr<const IFieldNode> ProjectContainer::ReadDynamicProperty(const tbl::DynamicPropertyKey& key,
+                                                                        std::span<const std::u16string_view> readers,
+                                                                        uint64_t& revision) const {
+    return ownTables_->ReadDynamicProperty(key, readers, revision);
+}
+
+void ProjectContainer::AddDynamicPropertyReaders(std::span<const tbl::DynamicPropertyRead> reads,
+                                                 std::span<const std::u16string_view> readers) const {
+    ownTables_->AddDynamicPropertyReaders(reads, readers);
+}
 NodeList<IFieldNode> ProjectContainer::EnumerateDynamicProperties(const syntax::QualifiedName& type) const {
     return ownTables_->EnumerateDynamicProperties(type);
 }

@@ -174,6 +174,11 @@ public:
                             std::u16string_view routineId, const controlflow::typeref::TypeRefContext& context,
                             typeref::TypeRefMask mask) const override;
     std::shared_ptr<const IFieldNode> GetDynamicProperty(const tbl::DynamicPropertyKey& key) const override;
+    std::shared_ptr<const IFieldNode> ReadDynamicProperty(const tbl::DynamicPropertyKey& key,
+                                                          std::span<const std::u16string_view> readers,
+                                                          uint64_t& revision) const override;
+    void AddDynamicPropertyReaders(std::span<const tbl::DynamicPropertyRead> reads,
+                                   std::span<const std::u16string_view> readers) const override;
     NodeList<IFieldNode> EnumerateDynamicProperties(const syntax::QualifiedName& type) const override;
 
     /// The own tables (null after `Dispose`).

@@ -2,6 +2,7 @@
 
 #include "project/container/FilePathComparer.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace quorvale::php::nodes::project::containers {
@@ -66,15 +67,117 @@ void DynamicPropertySet::SetProperty(const DynamicPropertyKey& key, const Dynami
     Property& property = target.Properties[key.Property];
     const TypeRefMask translated = target.Context->AddToContext(context, mask);
     const uint64_t written = ++clock_;
+    bool replaced = false;
     for (Entry& entry : property.Entries) {
         if (entry.Source == source) {
             entry.Mask = translated;
             entry.Source = source;
             entry.Written = written;
-            return;
+            replaced = true;
+            break;
         }
     }
-    property.Entries.push_back(Entry{translated, source, written});
+    if (!replaced)
+        property.Entries.push_back(Entry{translated, source, written});
+    TypeRefMask merged;
+    for (const Entry& entry : property.Entries)
+        merged |= entry.Mask;
+    if (property.Announced && (merged.Value & ~property.Seen) == 0)
+        return;
+    property.Announced = true;
+    property.Seen |= merged.Value;
+    lock.unlock();
+    AnnounceGrowth(key);
+}
+
+void DynamicPropertySet::AnnounceGrowth(const DynamicPropertyKey& key) {
+    std::vector<std::u16string> files;
+    {
+        std::lock_guard lock(readersLock_);
+        ReaderFiles& entry = readers_[key];
+        ++entry.Revision;
+        files.reserve(entry.Files.size());
+        for (uint32_t id : entry.Files)
+            files.push_back(filePaths_[id]);
+        entry.Files.clear();
+    }
+    if (!files.empty())
+        Announce(files);
+}
+
+void DynamicPropertySet::Announce(const std::vector<std::u16string>& files) {
+    std::shared_ptr<const StaleReadersListener> listener;
+    {
+        std::lock_guard lock(listenerLock_);
+        listener = listener_;
+    }
+    if (listener && *listener)
+        (*listener)(files);
+}
+
+DynamicPropertySet::VarPtr DynamicPropertySet::ReadProperty(const DynamicPropertyKey& key,
+                                                            std::span<const std::u16string_view> readers,
+                                                            uint64_t& revision) const {
+    // Remembered before the answer is made: a write that grows the property
+    // in between finds the reader (and at worst has it analysed once more).
+    {
+        std::lock_guard lock(readersLock_);
+        ReaderFiles& entry = readers_[key];
+        revision = entry.Revision;
+        AddReadersNoLock(entry, readers);
+    }
+    return GetProperty(key);
+}
+
+void DynamicPropertySet::AddReaders(std::span<const tables::DynamicPropertyRead> reads,
+                                    std::span<const std::u16string_view> readers) {
+    bool stale = false;
+    {
+        std::lock_guard lock(readersLock_);
+        for (const tables::DynamicPropertyRead& read : reads) {
+            ReaderFiles& entry = readers_[read.Key];
+            if (entry.Revision > read.Revision)
+                stale = true;
+            else
+                AddReadersNoLock(entry, readers);
+        }
+    }
+    if (!stale)
+        return;
+    std::vector<std::u16string> files;
+    for (std::u16string_view reader : readers)
+        if (!reader.empty())
+            files.emplace_back(reader);
+    if (!files.empty())
+        Announce(files);
+}
+
+void DynamicPropertySet::AddReadersNoLock(ReaderFiles& entry, std::span<const std::u16string_view> readers) const {
+    for (std::u16string_view reader : readers) {
+        if (reader.empty())
+            continue;
+        auto [file, added] = fileIds_.try_emplace(std::u16string(reader), static_cast<uint32_t>(filePaths_.size()));
+        if (added)
+            filePaths_.push_back(file->first);
+        const auto at = std::lower_bound(entry.Files.begin(), entry.Files.end(), file->second);
+        if (at == entry.Files.end() || *at != file->second)
+            entry.Files.insert(at, file->second);
+    }
+}
+
+void DynamicPropertySet::SetStaleReadersListener(StaleReadersListener listener) {
+    auto installed = listener ? std::make_shared<const StaleReadersListener>(std::move(listener)) : nullptr;
+    std::lock_guard lock(listenerLock_);
+    listener_ = std::move(installed);
+}
+
+std::vector<std::u16string> DynamicPropertySet::Readers(const DynamicPropertyKey& key) const {
+    std::lock_guard lock(readersLock_);
+    std::vector<std::u16string> files;
+    if (auto found = readers_.find(key); found != readers_.end())
+        for (uint32_t id : found->second.Files)
+            files.push_back(filePaths_[id]);
+    return files;
 }
 
 DynamicPropertySet::VarPtr DynamicPropertySet::MakeVar(const ClassProperties& type, const DynamicPropertyKey& key,
@@ -153,9 +256,15 @@ void DynamicPropertySet::RemoveProperties(std::u16string_view sourceFile) {
 }
 
 void DynamicPropertySet::Clear() {
-    std::unique_lock lock(*lock_);
-    dirtyFiles_.reset();
-    ClassMap().swap(classes_);
+    {
+        std::unique_lock lock(*lock_);
+        dirtyFiles_.reset();
+        ClassMap().swap(classes_);
+    }
+    std::lock_guard lock(readersLock_);
+    readers_.clear();
+    fileIds_.clear();
+    filePaths_.clear();
 }
 
 void DynamicPropertySet::Cleanup() {

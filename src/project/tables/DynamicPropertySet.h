@@ -6,8 +6,11 @@
 #include "types/TypeRefContext.h"
 #include "types/nodes/DynamicTablesInterfaces.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,11 +35,21 @@ struct DynamicPropertySource {
 /// its routines write after the mark (the new node's analysis) stay. Readers take the lock shared
 /// and take it exclusively only for such a cleanup; every answer is a
 /// snapshot made under the lock.
+///
+/// An analysis that reads a property before another routine fills it saw
+/// less than there is: `ReadProperty` remembers the reading files per
+/// property, and when a write makes the property's merged type grow (its
+/// first entry, or bits no earlier answer held) the readers are handed to
+/// the listener, once, and forgotten until they read again. What counts as
+/// grown only grows, so a project's analyses settle.
 class DynamicPropertySet {
 public:
     using TypeRefContext = controlflow::typeref::TypeRefContext;
     using TypeRefMask = typeref::TypeRefMask;
     using VarPtr = std::shared_ptr<const DynamicPropertyVar>;
+    /// Called on the writing thread, outside the set's locks, with the files
+    /// that read a property before its type grew.
+    using StaleReadersListener = std::function<void(const std::vector<std::u16string>& files)>;
 
     DynamicPropertySet();
     DynamicPropertySet(const DynamicPropertySet&) = delete;
@@ -46,6 +59,18 @@ public:
                      const TypeRefContext& context, TypeRefMask mask);
     /// Null when the property has no entry.
     VarPtr GetProperty(const tables::DynamicPropertyKey& key) const;
+    /// `GetProperty`, remembering `readers` (file paths; empty ones skipped)
+    /// as files whose analysis depends on the answer; `revision` gets how
+    /// often the property had grown when they were remembered.
+    VarPtr ReadProperty(const tables::DynamicPropertyKey& key, std::span<const std::u16string_view> readers,
+                        uint64_t& revision) const;
+    /// Remembers `readers` for properties read earlier. Where a property has
+    /// grown since its read, the readers go to the listener at once instead.
+    void AddReaders(std::span<const tables::DynamicPropertyRead> reads, std::span<const std::u16string_view> readers);
+    /// Replaces the listener; null for none.
+    void SetStaleReadersListener(StaleReadersListener listener);
+    /// The files remembered as readers of the property (for tests).
+    std::vector<std::u16string> Readers(const tables::DynamicPropertyKey& key) const;
     /// One node per property of the class that has entries; empty for an unknown class.
     std::vector<VarPtr> GetProperties(const syntax::QualifiedName& type) const;
     /// Marks the file's entries for removal; nothing when no property is recorded.
@@ -69,6 +94,10 @@ private:
     };
     struct Property {
         std::vector<Entry> Entries;
+        // Every bit a merged answer of the property has held, and whether it
+        // had an entry at all: a write that adds to neither changes no reader.
+        uint64_t Seen = 0;
+        bool Announced = false;
     };
     struct ClassProperties {
         std::unordered_map<syntax::VariableName, Property> Properties;
@@ -90,6 +119,11 @@ private:
     bool IsDirty(const Property& property) const;
     bool AnyDirty(const ClassProperties& type) const;
     void CleanupNoLock() const;
+    /// Hands the property's readers to the listener and forgets them.
+    void AnnounceGrowth(const tables::DynamicPropertyKey& key);
+    struct ReaderFiles;
+    void AddReadersNoLock(ReaderFiles& entry, std::span<const std::u16string_view> readers) const;
+    void Announce(const std::vector<std::u16string>& files);
     VarPtr MakeVar(const ClassProperties& type, const tables::DynamicPropertyKey& key, const Property& property) const;
 
     // Shared with the nodes handed out, which read their class's context under it.
@@ -98,6 +132,20 @@ private:
     mutable ClassMap classes_;
     mutable std::unique_ptr<DirtyFiles> dirtyFiles_;
     uint64_t clock_ = 0;
+
+    // The readers, apart from the entries: a property may be read before it
+    // has any. Files are numbered once; each key keeps its readers sorted,
+    // and how often it grew.
+    struct ReaderFiles {
+        uint64_t Revision = 0;
+        std::vector<uint32_t> Files;
+    };
+    mutable std::mutex readersLock_;
+    mutable std::unordered_map<tables::DynamicPropertyKey, ReaderFiles> readers_;
+    mutable std::unordered_map<std::u16string, uint32_t, PathHash, PathEqual> fileIds_;
+    mutable std::vector<std::u16string> filePaths_;
+    std::mutex listenerLock_;
+    std::shared_ptr<const StaleReadersListener> listener_;
 };
 
 } // namespace quorvale::php::nodes::project::containers

@@ -279,6 +279,17 @@ std::shared_ptr<const IFieldNode> ProjectTables::GetDynamicProperty(const tables
     return dynamicProperties_->GetProperty(key);
 }
 
+std::shared_ptr<const IFieldNode> ProjectTables::ReadDynamicProperty(const tables::DynamicPropertyKey& key,
+                                                                     std::span<const std::u16string_view> readers,
+                                                                     uint64_t& revision) const {
+    return dynamicProperties_->ReadProperty(key, readers, revision);
+}
+
+void ProjectTables::AddDynamicPropertyReaders(std::span<const tables::DynamicPropertyRead> reads,
+                                              std::span<const std::u16string_view> readers) const {
+    dynamicProperties_->AddReaders(reads, readers);
+}
+
 NodeList<IFieldNode> ProjectTables::EnumerateDynamicProperties(const syntax::QualifiedName& type) const {
     auto properties = dynamicProperties_->GetProperties(type);
     return NodeList<IFieldNode>(properties.begin(), properties.end());

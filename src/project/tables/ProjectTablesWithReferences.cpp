@@ -342,6 +342,16 @@ ProjectTablesWithReferences::GetDynamicProperty(const tables::DynamicPropertyKey
     return project_.GetDynamicProperty(key);
 }
 
+std::shared_ptr<const IFieldNode> ProjectTablesWithReferences::ReadDynamicProperty(
+    const tables::DynamicPropertyKey& key, std::span<const std::u16string_view> readers, uint64_t& revision) const {
+    return project_.ReadDynamicProperty(key, readers, revision);
+}
+
+void ProjectTablesWithReferences::AddDynamicPropertyReaders(std::span<const tables::DynamicPropertyRead> reads,
+                                                            std::span<const std::u16string_view> readers) const {
+    project_.AddDynamicPropertyReaders(reads, readers);
+}
+
 NodeList<IFieldNode> ProjectTablesWithReferences::EnumerateDynamicProperties(const syntax::QualifiedName& type) const {
     return project_.EnumerateDynamicProperties(type);
 }

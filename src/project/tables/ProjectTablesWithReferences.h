@@ -102,6 +102,11 @@ public:
                             std::u16string_view routineId, const controlflow::typeref::TypeRefContext& context,
                             typeref::TypeRefMask mask) const override;
     std::shared_ptr<const IFieldNode> GetDynamicProperty(const tables::DynamicPropertyKey& key) const override;
+    std::shared_ptr<const IFieldNode> ReadDynamicProperty(const tables::DynamicPropertyKey& key,
+                                                          std::span<const std::u16string_view> readers,
+                                                          uint64_t& revision) const override;
+    void AddDynamicPropertyReaders(std::span<const tables::DynamicPropertyRead> reads,
+                                   std::span<const std::u16string_view> readers) const override;
     NodeList<IFieldNode> EnumerateDynamicProperties(const syntax::QualifiedName& type) const override;
 
     /// The project's answer, then each reference's; one list when several answer.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace quorvale::php::controlflow::typeref {
@@ -30,6 +31,13 @@ struct DynamicPropertyKey {
     }
 };
 
+/// A property an analysis read, with how often the property's type had
+/// grown by then.
+struct DynamicPropertyRead {
+    DynamicPropertyKey Key;
+    uint64_t Revision = 0;
+};
+
 /// The store of dynamic properties. Every operation may be called from any
 /// thread; the store locks itself.
 class IDynamicTables {
@@ -43,6 +51,25 @@ public:
                                     typeref::TypeRefMask mask) const = 0;
     /// The property with the union of its recorded types, or null.
     virtual std::shared_ptr<const IFieldNode> GetDynamicProperty(const DynamicPropertyKey& key) const = 0;
+    /// `GetDynamicProperty` for an analysis whose result depends on the
+    /// answer: the files named are remembered as readers of the property,
+    /// so that they can be analysed again once its type grows; `revision`
+    /// gets the property's growth count the answer is at least as new as.
+    virtual std::shared_ptr<const IFieldNode> ReadDynamicProperty(const DynamicPropertyKey& key,
+                                                                  std::span<const std::u16string_view> readers,
+                                                                  uint64_t& revision) const {
+        (void)readers;
+        revision = 0;
+        return GetDynamicProperty(key);
+    }
+    /// Remembers `readers` as readers of what an earlier analysis read: an
+    /// analysis used a result that depends on it. A property that has grown
+    /// since that read has the readers analysed again at once.
+    virtual void AddDynamicPropertyReaders(std::span<const DynamicPropertyRead> reads,
+                                           std::span<const std::u16string_view> readers) const {
+        (void)reads;
+        (void)readers;
+    }
     /// Every recorded property of the class; empty for an unknown class.
     virtual NodeList<IFieldNode> EnumerateDynamicProperties(const syntax::QualifiedName& type) const = 0;
 };
