@@ -90,6 +90,58 @@ TEST(ProjectAnalysisTest, ResultsCountOnlyForTheFlagsTheyWereMadeUnder) {
     EXPECT_EQ(Codes(f.Analyse(u"/project/a.php")), std::vector<std::string>{"PHP0417"});
 }
 
+// `R::c()` returns a property only another file writes. What `r.php`
+// publishes, once the files the analyses queued again are analysed too, is
+// the same whichever file came first and whether or not `r.php`'s stored
+// result survived (a fresh tree of the same text stands for one let go).
+TEST(ProjectAnalysisTest, AFilesResultIsTheSameWhetherItsStoredResultWasKeptOrMadeAgain) {
+    const std::u16string reader = u"<?php\nclass R {\n    /** @return int */\n"
+                                  u"    public function c() { return $this->c; }\n}\n";
+    const std::u16string writer = u"<?php\nclass P {\n    /** @var string */\n    protected $s;\n"
+                                  u"    public function pop(R $r) { $r->c = $this->s; }\n}\n";
+    struct Row {
+        const char* Name;
+        // "r" and "p" analyse a file, "!r" gives `r.php` a fresh tree of its text.
+        std::vector<std::string> Steps;
+    };
+    const std::vector<Row> rows = {
+        {"writer, then reader", {"p", "r"}},
+        {"reader, then writer", {"r", "p"}},
+        {"reader, writer, reader kept", {"r", "p", "r"}},
+        {"reader, writer, reader made again", {"r", "p", "!r", "r"}},
+        {"writer, reader made again", {"p", "r", "!r", "r"}},
+    };
+    std::vector<std::string> expected;
+    for (const Row& row : rows) {
+        Fixture f;
+        f.Add({{u"/project/r.php", reader}, {u"/project/p.php", writer}});
+        for (const std::string& step : row.Steps) {
+            if (step == "!r")
+                f.Project->Add(u"/project/r.php", reader);
+            else
+                f.Analyse(step == "r" ? u"/project/r.php" : u"/project/p.php");
+        }
+        // As the queue would: what the analyses queued, until nothing is.
+        std::size_t consumed = 0;
+        for (int round = 0; round < 10; ++round) {
+            const auto queued = f.Project->Recorded().Queued;
+            if (queued.size() == consumed)
+                break;
+            for (std::size_t i = consumed; i < queued.size(); ++i)
+                f.Analyse(queued[i]);
+            consumed = queued.size();
+        }
+        auto codes = Codes(f.Project->Recorded().Published[u"/project/r.php"]);
+        std::sort(codes.begin(), codes.end());
+        if (expected.empty()) {
+            expected = codes;
+            EXPECT_NE(std::find(codes.begin(), codes.end(), "PHP0408"), codes.end())
+                << "the written string does not match the documented int";
+        }
+        EXPECT_EQ(codes, expected) << row.Name;
+    }
+}
+
 TEST(ProjectAnalysisTest, AReplacedNodeOrAClosedProjectPublishesNothing) {
     Fixture f;
     f.Add({{u"/project/a.php", u"<?php\nfunction f() { return; echo 1; }\n"}});
