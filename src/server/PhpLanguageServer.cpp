@@ -291,7 +291,10 @@ void PhpLanguageServer::PeriodicStep() {
         if ((parsed && PhpTextDocument::TakeLargeParse()) || largeFreed) {
             heapTrim_.Owe(now);
             periodic_->WakeAt(heapTrim_.DueTime());
-        } else if (heapTrim_.TakeDue(now, dirtyDocuments_->HoldsTextOf(PhpTextDocument::LargeTextLength))) {
+        } else if (now >= heapTrim_.DueTime() &&
+                   heapTrim_.TakeDue(now, dirtyDocuments_->HoldsTextOf(PhpTextDocument::LargeTextLength))) {
+            // (The waiting documents are looked at only once the trim is
+            // due: every periodic step passes the test above.)
             malloc_trim(0);
         }
     } catch (const std::exception& failure) {
