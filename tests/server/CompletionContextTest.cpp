@@ -444,7 +444,7 @@ TEST_F(CompletionContextTest, TheEditRangeCoversOnlyTheTypedIdentifier) {
         }
         auto offset = [&](const lsp::protocol::Position& position) {
             std::size_t at = 0;
-            for (uint32_t line = 0; line < position.Line; ++line)
+            for (int32_t line = 0; line < position.Line; ++line)
                 at = text_.find('\n', at) + 1;
             return at + position.Character;
         };
