@@ -162,8 +162,13 @@ TEST(DynamicPropertySetTest, AMarkTakesTheEntriesOfOlderNodesWhateverItsOrderWit
     };
     const std::vector<Case> cases{
         {"the new node is analysed before its mark",
-         {{Store}, {Write, u"/a.php", u"old"}, {Write, u"/a.php", u"kept"}, {Store},
-          {Write, u"/a.php", u"kept", u"f", true}, {Write, u"/a.php", u"fresh", u"g", true}, {Mark}},
+         {{Store},
+          {Write, u"/a.php", u"old"},
+          {Write, u"/a.php", u"kept"},
+          {Store},
+          {Write, u"/a.php", u"kept", u"f", true},
+          {Write, u"/a.php", u"fresh", u"g", true},
+          {Mark}},
          {{u"old", u"none"}, {u"kept", u"string"}, {u"fresh", u"string"}}},
         {"an older node's mark comes after the newer node's",
          {{Store}, {Write, u"/a.php", u"p"}, {Store}, {Write, u"/a.php", u"q", u"g", true}, {Mark}, {Cleanup}, {Mark}},
@@ -175,8 +180,13 @@ TEST(DynamicPropertySetTest, AMarkTakesTheEntriesOfOlderNodesWhateverItsOrderWit
          {{Store}, {Write, u"/a.php", u"p"}, {Remove}, {Store}, {Write, u"/a.php", u"q", u"g", true}, {Mark}},
          {{u"p", u"none"}, {u"q", u"string"}}},
         {"another file's mark leaves an unmarked file's old node alone",
-         {{Store, u"/b.php"}, {Write, u"/b.php", u"p"}, {Store, u"/b.php"}, {Store}, {Write, u"/a.php", u"q"},
-          {Mark}, {Cleanup}},
+         {{Store, u"/b.php"},
+          {Write, u"/b.php", u"p"},
+          {Store, u"/b.php"},
+          {Store},
+          {Write, u"/a.php", u"q"},
+          {Mark},
+          {Cleanup}},
          {{u"p", u"int"}, {u"q", u"int"}}},
     };
     for (const Case& c : cases) {
