@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvale::php::nodes::project::containers {
@@ -139,6 +141,90 @@ TEST(DynamicPropertySetTest, WhatAFileWritesAfterItsMarkOutlivesTheCleanup) {
     set.RemoveProperties(u"/a.php");
     set.Cleanup();
     EXPECT_EQ(TypeOf(set, Key(u"C", u"new")), u"none");
+}
+
+// A set that knows the project's nodes: an entry is stale once its file is
+// marked and it was not written from the file's node of that time, however
+// late the mark comes; a file without a node loses all of its entries.
+TEST(DynamicPropertySetTest, AMarkTakesTheEntriesOfOlderNodesWhateverItsOrderWithTheWrites) {
+    enum Op { Store, Remove, Write, Mark, Cleanup };
+    struct Step {
+        Op Do;
+        const char16_t* File = u"/a.php";
+        const char16_t* Property = u"";
+        const char16_t* Routine = u"f";
+        bool String = false;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+        std::vector<std::pair<const char16_t*, const char16_t*>> Expected;
+    };
+    const std::vector<Case> cases{
+        {"the new node is analysed before its mark",
+         {{Store},
+          {Write, u"/a.php", u"old"},
+          {Write, u"/a.php", u"kept"},
+          {Store},
+          {Write, u"/a.php", u"kept", u"f", true},
+          {Write, u"/a.php", u"fresh", u"g", true},
+          {Mark}},
+         {{u"old", u"none"}, {u"kept", u"string"}, {u"fresh", u"string"}}},
+        {"an older node's mark comes after the newer node's",
+         {{Store}, {Write, u"/a.php", u"p"}, {Store}, {Write, u"/a.php", u"q", u"g", true}, {Mark}, {Cleanup}, {Mark}},
+         {{u"p", u"none"}, {u"q", u"string"}}},
+        {"a removed file loses everything, also what it wrote once removed",
+         {{Store}, {Write, u"/a.php", u"p"}, {Remove}, {Write, u"/a.php", u"q", u"g", true}, {Mark}},
+         {{u"p", u"none"}, {u"q", u"none"}}},
+        {"a file added again before its removal's mark keeps the new node's",
+         {{Store}, {Write, u"/a.php", u"p"}, {Remove}, {Store}, {Write, u"/a.php", u"q", u"g", true}, {Mark}},
+         {{u"p", u"none"}, {u"q", u"string"}}},
+        {"another file's mark leaves an unmarked file's old node alone",
+         {{Store, u"/b.php"},
+          {Write, u"/b.php", u"p"},
+          {Store, u"/b.php"},
+          {Store},
+          {Write, u"/a.php", u"q"},
+          {Mark},
+          {Cleanup}},
+         {{u"p", u"int"}, {u"q", u"int"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unordered_map<std::u16string, std::shared_ptr<int>> nodes;
+        DynamicPropertySet set([&](std::u16string_view file) -> std::shared_ptr<const void> {
+            auto found = nodes.find(std::u16string(file));
+            return found == nodes.end() ? nullptr : found->second;
+        });
+        TypeRefContext analysis;
+        for (const Step& step : c.Steps) {
+            switch (step.Do) {
+            case Store:
+                nodes[step.File] = std::make_shared<int>();
+                break;
+            case Remove:
+                nodes.erase(step.File);
+                break;
+            case Write:
+                set.SetProperty(Key(u"C", step.Property), Source(step.File, step.Routine), analysis,
+                                step.String ? analysis.GetStringTypeMask() : analysis.GetIntTypeMask());
+                break;
+            case Mark:
+                set.RemoveProperties(step.File);
+                break;
+            case Cleanup:
+                set.Cleanup();
+                break;
+            }
+        }
+        std::vector<std::pair<std::u16string, std::u16string>> expected, actual;
+        for (const auto& [property, type] : c.Expected) {
+            expected.emplace_back(property, type);
+            actual.emplace_back(property, TypeOf(set, Key(u"C", property)));
+        }
+        EXPECT_EQ(actual, expected);
+        EXPECT_FALSE(set.HasDirtyFiles());
+    }
 }
 
 TEST(DynamicPropertySetTest, NothingRecordedNothingMarkedUnknownsAnswerEmpty) {

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace quorvale::php::nodes::project::testing {
 namespace {
 
@@ -214,6 +217,54 @@ TEST(ProjectTablesTest, ConstantsAndDynamicPropertiesFollowTheFiles) {
     // A new version of the file takes its recorded properties with it.
     project->Add(u"/w/a.php", u"<?php const LIMIT = 11; class Model {}");
     EXPECT_EQ(tables.GetDynamicProperty(key), nullptr);
+}
+
+// The node events reach the tables after the store, and others hear of them
+// first: the new node may be analysed by then, or a newer one stored. What
+// the current node wrote stays; a removal takes everything.
+TEST(ProjectTablesTest, DynamicPropertiesOfTheCurrentNodeOutliveALateEvent) {
+    auto project = TestContainer::Create();
+    project->Add(u"/w/a.php", u"<?php class Model {}");
+    // Subscribed before the tables below, so it runs first on each event.
+    std::function<void()> beforeTables;
+    auto run = [&] {
+        if (beforeTables)
+            std::exchange(beforeTables, nullptr)();
+    };
+    const auto updated = project->NodeUpdated().Add([&](const NodeUpdatedEventArgs&) { run(); });
+    const auto removed = project->NodeRemoved().Add([&](const NodeRemovedEventArgs&) { run(); });
+    ProjectTables tables(*project);
+    TypeRefContext analysis;
+    auto key = [](std::u16string_view property) {
+        return tables::DynamicPropertyKey{Name(u"Model"), syntax::VariableName(property)};
+    };
+    auto write = [&](std::u16string_view property) {
+        tables.SetDynamicProperty(key(property), u"/w/a.php", u"Model::boot", analysis, analysis.GetIntTypeMask());
+    };
+    auto has = [&](std::u16string_view property) { return tables.GetDynamicProperty(key(property)) != nullptr; };
+
+    write(u"first");
+    beforeTables = [&] { write(u"second"); };
+    project->Add(u"/w/a.php", u"<?php class Model { function boot() {} }");
+    EXPECT_FALSE(has(u"first"));
+    EXPECT_TRUE(has(u"second"));
+
+    // While the third node's event goes round, a fourth is stored and
+    // analysed: the tables hear of the third last.
+    beforeTables = [&] {
+        project->Add(u"/w/a.php", u"<?php class Model { function boot() { return 4; } }");
+        write(u"fourth");
+    };
+    project->Add(u"/w/a.php", u"<?php class Model { function boot() { return 3; } }");
+    EXPECT_FALSE(has(u"second"));
+    EXPECT_TRUE(has(u"fourth"));
+
+    beforeTables = [&] { write(u"late"); };
+    project->RemoveNode(u"/w/a.php");
+    EXPECT_FALSE(has(u"fourth"));
+    EXPECT_FALSE(has(u"late"));
+    project->NodeUpdated().Remove(updated);
+    project->NodeRemoved().Remove(removed);
 }
 
 TEST(ProjectTablesTest, ADisposedProjectLetsGoOfItsFiles) {

@@ -25,20 +25,34 @@ bool DynamicPropertySet::PathEqual::operator()(const std::u16string& a, const st
     return FilePathComparer::Equals(a, b);
 }
 
-DynamicPropertySet::DynamicPropertySet() : lock_(std::make_shared<std::shared_mutex>()) {}
+DynamicPropertySet::DynamicPropertySet(CurrentNode currentNode)
+    : currentNode_(std::move(currentNode)), lock_(std::make_shared<std::shared_mutex>()) {}
 
-bool DynamicPropertySet::IsStale(const Entry& entry) const {
+bool DynamicPropertySet::IsMarked(const Entry& entry) const {
     if (!dirtyFiles_)
         return false;
     const auto marked = dirtyFiles_->find(entry.Source.SourceFile);
-    return marked != dirtyFiles_->end() && entry.Written < marked->second;
+    return marked != dirtyFiles_->end() && (currentNode_ || entry.Written < marked->second);
+}
+
+bool DynamicPropertySet::IsStale(const Entry& entry, CurrentNodes& nodes) const {
+    if (!IsMarked(entry))
+        return false;
+    if (!currentNode_)
+        return true;
+    auto [node, added] = nodes.try_emplace(entry.Source.SourceFile);
+    if (added)
+        node->second = currentNode_(entry.Source.SourceFile);
+    // An entry whose node is gone cannot be from the current one, whatever
+    // node now has its address.
+    return !node->second || entry.Node.lock() != node->second;
 }
 
 bool DynamicPropertySet::IsDirty(const Property& property) const {
     if (!dirtyFiles_)
         return false;
     for (const Entry& entry : property.Entries)
-        if (IsStale(entry))
+        if (IsMarked(entry))
             return true;
     return false;
 }
@@ -54,6 +68,9 @@ bool DynamicPropertySet::AnyDirty(const ClassProperties& type) const {
 
 void DynamicPropertySet::SetProperty(const DynamicPropertyKey& key, const DynamicPropertySource& source,
                                      const TypeRefContext& context, TypeRefMask mask) {
+    // Looked up outside the lock. A cleanup looks nodes up under it: the
+    // project's store takes only its own locks, which never wait for this set.
+    std::shared_ptr<const void> node = currentNode_ ? currentNode_(source.SourceFile) : nullptr;
     std::unique_lock lock(*lock_);
     if (auto type = classes_.find(key.Class); type != classes_.end()) {
         auto found = type->second->Properties.find(key.Property);
@@ -73,12 +90,13 @@ void DynamicPropertySet::SetProperty(const DynamicPropertyKey& key, const Dynami
             entry.Mask = translated;
             entry.Source = source;
             entry.Written = written;
+            entry.Node = node;
             replaced = true;
             break;
         }
     }
     if (!replaced)
-        property.Entries.push_back(Entry{translated, source, written});
+        property.Entries.push_back(Entry{translated, source, written, node});
     TypeRefMask merged;
     for (const Entry& entry : property.Entries)
         merged |= entry.Mask;
@@ -275,6 +293,7 @@ void DynamicPropertySet::Cleanup() {
 void DynamicPropertySet::CleanupNoLock() const {
     if (!dirtyFiles_)
         return;
+    CurrentNodes nodes;
     std::vector<syntax::QualifiedName> emptyClasses;
     for (auto& [className, type] : classes_) {
         if (type->Properties.empty()) {
@@ -288,7 +307,7 @@ void DynamicPropertySet::CleanupNoLock() const {
                 continue;
             }
             for (std::size_t i = property.Entries.size(); i-- > 0;)
-                if (IsStale(property.Entries[i]))
+                if (IsStale(property.Entries[i], nodes))
                     property.Entries.erase(property.Entries.begin() + static_cast<std::ptrdiff_t>(i));
         }
         for (const auto& name : emptyProperties)

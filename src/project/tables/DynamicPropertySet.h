@@ -30,11 +30,18 @@ struct DynamicPropertySource {
 };
 
 /// One entry per (routine, file) and property: a new analysis of a routine
-/// replaces its entry. Removing a file only marks it; the entries it had by
-/// then go at the next read or write of an affected property, while those
-/// its routines write after the mark (the new node's analysis) stay. Readers take the lock shared
-/// and take it exclusively only for such a cleanup; every answer is a
+/// replaces its entry. Removing a file only marks it; its stale entries go
+/// at the next read or write of an affected property. Readers take the lock
+/// shared and take it exclusively only for such a cleanup; every answer is a
 /// snapshot made under the lock.
+///
+/// Which entries are stale: a set that knows the project's nodes keeps with
+/// each entry the file's node at the time of the write (the node an analysis
+/// reads is stored before anyone hears of it), and a cleanup takes those not
+/// from the file's node at that time, or all of them once the file is gone.
+/// So what a new node's analysis writes stays however late the event that
+/// marks its file comes, also when it names an older node. Without the
+/// nodes, the entries written before the mark go.
 ///
 /// An analysis that reads a property before another routine fills it saw
 /// less than there is: `ReadProperty` remembers the reading files per
@@ -51,7 +58,12 @@ public:
     /// that read a property before its type grew.
     using StaleReadersListener = std::function<void(const std::vector<std::u16string>& files)>;
 
-    DynamicPropertySet();
+    /// The node a project holds for a file path, or null; its identity is
+    /// all the set uses.
+    using CurrentNode = std::function<std::shared_ptr<const void>(std::u16string_view file)>;
+
+    /// `currentNode` may be null: then a mark takes what was written before it.
+    explicit DynamicPropertySet(CurrentNode currentNode = nullptr);
     DynamicPropertySet(const DynamicPropertySet&) = delete;
     DynamicPropertySet& operator=(const DynamicPropertySet&) = delete;
 
@@ -91,6 +103,8 @@ private:
         DynamicPropertySource Source;
         // When it was written, on the set's own count of writes and marks.
         uint64_t Written = 0;
+        // The file's node then, when the set knows the nodes.
+        std::weak_ptr<const void> Node;
     };
     struct Property {
         std::vector<Entry> Entries;
@@ -115,7 +129,11 @@ private:
     using DirtyFiles = std::unordered_map<std::u16string, uint64_t, PathHash, PathEqual>;
     using ClassMap = std::unordered_map<syntax::QualifiedName, std::shared_ptr<ClassProperties>>;
 
-    bool IsStale(const Entry& entry) const;
+    // The marked files' nodes as a cleanup finds them.
+    using CurrentNodes = std::unordered_map<std::u16string, std::shared_ptr<const void>, PathHash, PathEqual>;
+    /// Whether a cleanup has to look at the entry.
+    bool IsMarked(const Entry& entry) const;
+    bool IsStale(const Entry& entry, CurrentNodes& nodes) const;
     bool IsDirty(const Property& property) const;
     bool AnyDirty(const ClassProperties& type) const;
     void CleanupNoLock() const;
@@ -127,6 +145,7 @@ private:
     VarPtr MakeVar(const ClassProperties& type, const tables::DynamicPropertyKey& key, const Property& property) const;
 
     // Shared with the nodes handed out, which read their class's context under it.
+    const CurrentNode currentNode_;
     std::shared_ptr<std::shared_mutex> lock_;
     // Readers clean up too, under the exclusive lock.
     mutable ClassMap classes_;

@@ -150,7 +150,9 @@ tables::TableTypeList TypesUnder(const ProjectSubTypesCache& cache, const syntax
 } // namespace
 
 ProjectTables::ProjectTables(IProjectContainer& project)
-    : project_(project), dynamicProperties_(std::make_unique<DynamicPropertySet>()),
+    : project_(project),
+      dynamicProperties_(std::make_unique<DynamicPropertySet>(
+          [&project](std::u16string_view file) -> std::shared_ptr<const void> { return project.GetNode(file); })),
       functions_(MakeCache<ProjectFunctionsCache>(project)), types_(MakeCache<ProjectTypesCache>(project)),
       constants_(MakeCache<ProjectConstantsCache>(project)), subTypes_(MakeCache<ProjectSubTypesCache>(project)),
       traitUsers_(MakeCache<ProjectTraitUseCache>(project)), globals_(MakeCache<ProjectGlobalsCache>(project)) {
