@@ -171,14 +171,10 @@ bool TablesAnalysisVisitor::TakesItemsThroughOffsetSet(TypeRefMask mask) {
         return false;
     const auto routine = Table().Routine();
     ClassRefGraph& graph = ClassGraph();
-    bool all = true;
     for (const auto& typeRef : context.GetTypes(mask)) {
-        if (!all)
-            break;
-        if (!typeRef.IsClassKind()) {
-            all = false;
-            continue;
-        }
+        // Null (or any other value) is made an array by the write.
+        if (!typeRef.IsClassKind())
+            return false;
         ClassRefNode& node = PhpMemberResolution::ResolveClassNode(*routine, graph, context, typeRef.QualifiedName(),
                                                                    typeRef.TypeArguments());
         bool found = false;
@@ -186,9 +182,10 @@ bool TablesAnalysisVisitor::TakesItemsThroughOffsetSet(TypeRefMask mask) {
             found = simple == std::u16string_view(u"ArrayAccess");
             return found;
         });
-        all = found;
+        if (!found)
+            return false;
     }
-    return all;
+    return true;
 }
 
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::MethodReturnType(const syntax::Name& name, ClassRefNode& node,
