@@ -159,17 +159,22 @@ TEST(ClosedFileTreesTest, ANodeHeldAcrossAnEvictionKeepsItsTreeAndIsFoundAgain) 
     EXPECT_EQ(Closed(file)->TryGetTree(), nullptr);
 }
 
-TEST(ClosedFileTreesTest, TreesMadeAgainStayWithinTheBudget) {
-    constexpr int kFiles = 40;
+/// Files c0.php ... of classes C0 ..., each with `methods` small methods.
+Files ClassesWithMethods(int count, int methods) {
     Files files;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string body = "<?php\nclass C" + std::to_string(i) + " {\n";
-        for (int m = 0; m < 20; ++m)
+        for (int m = 0; m < methods; ++m)
             body += "    public function m" + std::to_string(m) + "($a, $b) { return $a + $b * " + std::to_string(m) +
                     "; }\n";
         files.emplace_back("c" + std::to_string(i) + ".php", body + "}\n");
     }
-    LoadedWorkspace w(files);
+    return files;
+}
+
+TEST(ClosedFileTreesTest, TreesMadeAgainStayWithinTheBudget) {
+    constexpr int kFiles = 40;
+    LoadedWorkspace w(ClassesWithMethods(kFiles, 20));
     auto* tables = w.Project().OwnTables();
     auto first = w.Node("c0.php");
     ASSERT_TRUE(Closed(first));
@@ -311,14 +316,7 @@ TEST(ClosedFileTreesTest, AnEditorsFileAnalysisKeepsItsClassGraph) {
 // seldom asks for next, each with its routines' results: at the end the
 // cache keeps its idle share, and fills up again when asked.
 TEST(ClosedFileTreesTest, TheTreeCacheKeepsItsIdleShareAfterABulkAnalysis) {
-    Files files;
-    for (int i = 0; i < WorkspaceProject::SettledStretch + 8; ++i) {
-        std::string body = "<?php\nclass Wide" + std::to_string(i) + " {\n";
-        for (int m = 0; m < 150; ++m)
-            body += "    public function m" + std::to_string(m) + "(int $a): int { $b = $a + " + std::to_string(m) +
-                    "; if ($b > 2) { return $b * $a; } return $b; }\n";
-        files.emplace_back("wide" + std::to_string(i) + ".php", body + "}\n");
-    }
+    const Files files = ClassesWithMethods(WorkspaceProject::SettledStretch + 8, 300);
     LoadedWorkspace w(files);
     AnalyseAll(w);
     EXPECT_LE(TreeCache::Instance().Bytes(), TreeCache::IdleBudget);
