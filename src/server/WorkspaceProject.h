@@ -233,7 +233,8 @@ public:
     /// The project's background re-analysis (without the flow analysis:
     /// every file queued at once, each analysed to an empty list).
     void ReanalyseAll(bool force);
-    /// Analyses the file; past `ClassGraphBound` the class graphs go.
+    /// Analyses the file; past `ClassGraphBound` the class graphs go, and the
+    /// heap's freed pages are given back at the periodic step.
     void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) override;
     /// Once a stretch of many file analyses ended (a load's or a bulk
     /// re-analysis' end), the class graphs the analyses walked are let go,
@@ -283,8 +284,8 @@ public:
     /// Frees what was retired; true when that came from the parse of a
     /// large text, when the texts of the trees retired since the last true
     /// answer add up to a large one (many small files edited), or when a
-    /// stretch of many file analyses ended since: the freed pages are worth
-    /// giving back.
+    /// stretch of many file analyses ended or the class graphs went past
+    /// their bound since: the freed pages are worth giving back.
     bool ReleaseRetired();
     void CheckIfUpdateCompleted() override;
     LoadStatusEvent& LoadStatusUpdate() noexcept { return loadStatusUpdate_; }

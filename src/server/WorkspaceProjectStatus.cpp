@@ -168,8 +168,13 @@ void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node)
                 Owner.analysesInStretch_.fetch_add(1, std::memory_order_acq_rel);
                 // Within a stretch the graphs keep the trees they met, and
                 // with them their routines' results for the next files,
-                // unless they grew too large.
-                View.DropGraphsPast(Owner.classGraphBound_.load(std::memory_order_relaxed));
+                // unless they grew too large. What they held is spread over
+                // every worker's heap, and the workers' next allocations
+                // take little of it back: the freed pages go back at once.
+                if (View.DropGraphsPast(Owner.classGraphBound_.load(std::memory_order_relaxed))) {
+                    Owner.analysesSettled_.store(true, std::memory_order_release);
+                    Owner.host_.RequestPeriodicStep();
+                }
             }
         } settle{*this, *analysis->View()};
         analysis->AnalyseNode(node);

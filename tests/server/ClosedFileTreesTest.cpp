@@ -299,6 +299,21 @@ TEST(ClosedFileTreesTest, ClassGraphsPastTheirBoundGoDuringABulkAnalysis) {
     }
 }
 
+// What the dropped graphs held is spread over every worker's heap: a drop
+// past the bound has the periodic step give the freed pages back, also in
+// a stretch too short to do so at its end.
+TEST(ClosedFileTreesTest, ClassGraphsDroppedPastTheirBoundOweAHeapTrim) {
+    for (const auto& [bound, owed] : {std::pair{WorkspaceProject::ClassGraphBound, false}, std::pair{1ul, true}}) {
+        SCOPED_TRACE(bound);
+        LoadedWorkspace w(BaseAndUsers(3), 1);
+        w.Project().SetClassGraphBound(bound);
+        w.Project().ReleaseRetired();
+        AnalyseAll(w);
+        ASSERT_TRUE(HasAnalysisErrors(w, w.tree.Uri("user0.php")));
+        EXPECT_EQ(w.Project().ReleaseRetired(), owed);
+    }
+}
+
 // An open file's analysis is a stretch of one: its graph stays for the
 // requests that follow, with the trees of the closed files it met.
 TEST(ClosedFileTreesTest, AnEditorsFileAnalysisKeepsItsClassGraph) {
