@@ -1225,6 +1225,10 @@ void ExpressionAnalysisVisitor::VisitItemUse(ItemUse& x) {
     if (!write) {
         if (!mask.HasTypeBits())
             mask = TypeRefMask::Mixed();
+        // An item of a guessed array is a guess too: a property typed from
+        // the writes seen may hold items no write showed.
+        if (containerMask.IsHint())
+            mask = mask.WithHint(true);
         TypeRefMask tracked;
         if (const std::u16string key = ExpressionKey(&x); !key.empty() && State().TryGetExpressionType(key, tracked))
             mask = tracked;

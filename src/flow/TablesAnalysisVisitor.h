@@ -455,6 +455,9 @@ private:
     // (members: private)
     /// The object part of an item of `array` (a mask with objects).
     TypeRefMask ObjectItemType(syntax::ast::ItemUse& x, TypeRefMask array, Access access);
+    /// Whether `mask` holds objects only, each of a class that implements
+    /// `ArrayAccess`: an item written to such a value goes to `offsetSet`.
+    bool TakesItemsThroughOffsetSet(TypeRefMask mask);
     /// What `name` returns called on the class of `node`, its templates
     /// bound by the class's type arguments.
     TypeRefMask MethodReturnType(const syntax::Name& name, ClassRefNode& node, bool includesSubclasses);

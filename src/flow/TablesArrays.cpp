@@ -165,6 +165,29 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::ObjectItemType(ItemUse& x, Ty
     return result;
 }
 
+bool TablesAnalysisVisitor::TakesItemsThroughOffsetSet(TypeRefMask mask) {
+    auto& context = Table().Context();
+    if (!mask.HasTypeBits() || mask.IsMixed() || context.IsArray(mask) || !context.IsObject(mask))
+        return false;
+    const auto routine = Table().Routine();
+    ClassRefGraph& graph = ClassGraph();
+    for (const auto& typeRef : context.GetTypes(mask)) {
+        // Null (or any other value) is made an array by the write.
+        if (!typeRef.IsClassKind())
+            return false;
+        ClassRefNode& node = PhpMemberResolution::ResolveClassNode(*routine, graph, context, typeRef.QualifiedName(),
+                                                                   typeRef.TypeArguments());
+        bool found = false;
+        WalkSimpleBases(graph, node, [&found](ClassRefNode&, const syntax::Name& simple) {
+            found = simple == std::u16string_view(u"ArrayAccess");
+            return found;
+        });
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 nodes::typeref::TypeRefMask TablesAnalysisVisitor::MethodReturnType(const syntax::Name& name, ClassRefNode& node,
                                                                     bool includesSubclasses) {
     const auto method =

@@ -239,10 +239,24 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
                 dynamic = recorded ? recorded->GetExpectedType(context, nullptr, 0) : own.GetPropertyType(key);
                 dynamic = context.WithoutNull(dynamic);
             }
-            if ((access.Value & Access::EnsureArray) &&
-                (!result.HasTypeBits() || !dynamic.HasTypeBits() || dynamic == context.GetNullTypeMask())) {
-                dynamic = context.GetArrayTypeMask(access.ArrayType);
-                own.SetPropertyType(key, dynamic);
+            // An item written makes the property an array of it unless its
+            // declaration or doc comment makes it an `ArrayAccess` object
+            // (whose offsetSet takes the item), whatever the other routines
+            // had recorded when this one ran: what a routine records may not
+            // hang on the order routines run in (nor on which of its passes
+            // came last).
+            if (access.Value & Access::EnsureArray) {
+                // As for locals, an array of arrays keeps no deeper structure:
+                // the types a class's properties record stay few.
+                TypeRefMask item = access.ArrayType;
+                if (!item.IsMixed() && context.IsArray(item))
+                    item = TypeRefMask(item.Value & ~context.ArraysMask().Value) |
+                           context.GetArrayTypeMask(TypeRefMask::Mixed());
+                const TypeRefMask written = context.GetArrayTypeMask(item);
+                if (!TakesItemsThroughOffsetSet(result))
+                    own.SetPropertyType(key, written);
+                if (!result.HasTypeBits() || !dynamic.HasTypeBits() || dynamic == context.GetNullTypeMask())
+                    dynamic = written;
             }
             result = result.IsMixed() ? dynamic : TypeRefContextExtensions::MergeMixedAware(context, result, dynamic);
             if (!result.HasTypeBits() && !firstOfTwo)

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,23 @@ struct Fixture {
         return Project->Recorded().Published[std::u16string(path)];
     }
 };
+
+/// As the queue would, analyses what the analyses queued until nothing is;
+/// then the codes `path` publishes, sorted.
+std::vector<std::string> PublishedOnceSettled(Fixture& f, std::u16string_view path) {
+    std::size_t consumed = 0;
+    for (int round = 0; round < 10; ++round) {
+        const auto queued = f.Project->Recorded().Queued;
+        if (queued.size() == consumed)
+            break;
+        for (std::size_t i = consumed; i < queued.size(); ++i)
+            f.Analyse(queued[i]);
+        consumed = queued.size();
+    }
+    auto codes = Codes(f.Project->Recorded().Published[std::u16string(path)]);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
 
 TEST(ProjectAnalysisTest, RoutinesAreAnalysedInTheFixedOrderAndHandedToTheDriver) {
     Fixture f;
@@ -121,24 +140,92 @@ TEST(ProjectAnalysisTest, AFilesResultIsTheSameWhetherItsStoredResultWasKeptOrMa
             else
                 f.Analyse(step == "r" ? u"/project/r.php" : u"/project/p.php");
         }
-        // As the queue would: what the analyses queued, until nothing is.
-        std::size_t consumed = 0;
-        for (int round = 0; round < 10; ++round) {
-            const auto queued = f.Project->Recorded().Queued;
-            if (queued.size() == consumed)
-                break;
-            for (std::size_t i = consumed; i < queued.size(); ++i)
-                f.Analyse(queued[i]);
-            consumed = queued.size();
-        }
-        auto codes = Codes(f.Project->Recorded().Published[u"/project/r.php"]);
-        std::sort(codes.begin(), codes.end());
+        const auto codes = PublishedOnceSettled(f, u"/project/r.php");
         if (expected.empty()) {
             expected = codes;
             EXPECT_NE(std::find(codes.begin(), codes.end(), "PHP0408"), codes.end())
                 << "the written string does not match the documented int";
         }
         EXPECT_EQ(codes, expected) << row.Name;
+    }
+}
+
+// Array properties filled by several files: one assigns the whole array,
+// another writes an item, a third reads an item. What the reader publishes
+// is the same in every order the files are analysed in, with their results
+// kept or made again, and the writes seen decide no more than they tell.
+TEST(ProjectAnalysisTest, WhatAFileReadsOfAnArrayPropertyOthersFillIsTheSameInEveryOrder) {
+    using Files = std::vector<std::pair<std::u16string, std::u16string>>;
+    struct Case {
+        const char* Name;
+        Files Sources;      // the reader, `r.php`, among them
+        const char* Absent; // published in no order
+    };
+    const std::vector<Case> cases = {
+        // Only `register` writes 'args', an array; the object `share` writes
+        // sits under another key.
+        {"an entry's arguments",
+         {{u"/project/a.php", u"<?php\nclass Registry {\n    public $items;\n}\n"
+                              u"function resolve(array $arguments) {\n    return count($arguments);\n}\n"},
+          {u"/project/s.php", u"<?php\nfunction share(Registry $r, string $name) {\n"
+                              u"    $r->items[$name]['instance'] = new ArrayObject();\n}\n"},
+          {u"/project/w.php", u"<?php\nfunction register(Registry $r, string $name) {\n"
+                              u"    $r->items[$name] = ['args' => []];\n}\n"},
+          {u"/project/r.php", u"<?php\nfunction arguments(Registry $r, string $name) {\n"
+                              u"    return resolve($r->items[$name]['args']);\n}\n"}},
+         "PHP0406"},
+        // The status comes from `proc_get_status`, whose 'termsig' is an
+        // int; `kill` writes another key only.
+        {"a status item beside another key written",
+         {{u"/project/a.php", u"<?php\nclass Proc {\n    public $status;\n}\n"},
+          {u"/project/s.php", u"<?php\nfunction update(Proc $p, $handle) {\n"
+                              u"    $p->status = proc_get_status($handle);\n}\n"},
+          {u"/project/k.php", u"<?php\nfunction kill(Proc $p) {\n    $p->status['signaled'] = true;\n}\n"},
+          {u"/project/r.php", u"<?php\nfunction termSignal(Proc $p) {\n"
+                              u"    if (-1 === $p->status['termsig']) {\n"
+                              u"        throw new RuntimeException('sigchild');\n    }\n"
+                              u"    return $p->status['termsig'];\n}\n"}},
+         "PHP0419"},
+        // A documented `SplObjectStorage` takes the item through offsetSet:
+        // iterating it gives the objects stored as keys, as PHP does.
+        {"an object storage written like an array",
+         {{u"/project/a.php", u"<?php\nclass Request {\n    public function getUri() { return '/'; }\n}\n"
+                              u"class Listener {}\nclass Firewall {\n    /** @var \\SplObjectStorage */\n"
+                              u"    public $listeners;\n}\n"},
+          {u"/project/w.php", u"<?php\nfunction listen(Firewall $f, Request $request, Listener $listener) {\n"
+                              u"    $f->listeners[$request] = $listener;\n}\n"},
+          {u"/project/r.php", u"<?php\nfunction uris(Firewall $f) {\n    $uris = [];\n"
+                              u"    foreach ($f->listeners as $request) {\n"
+                              u"        $uris[] = $request->getUri();\n    }\n    return $uris;\n}\n"}},
+         "PHP0418"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> order(c.Sources.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::optional<std::vector<std::string>> expected;
+        do {
+            for (const bool madeAgain : {false, true}) {
+                std::string label = std::string(c.Name) + ", order";
+                for (const std::size_t i : order)
+                    label += " " + text::Utf16ToUtf8(c.Sources[i].first.substr(9));
+                label += madeAgain ? ", made again" : ", kept";
+                Fixture f;
+                f.Add(c.Sources);
+                for (const std::size_t i : order)
+                    f.Analyse(c.Sources[i].first);
+                if (madeAgain) {
+                    for (const auto& [path, code] : c.Sources)
+                        f.Project->Add(path, code);
+                    for (const std::size_t i : order)
+                        f.Analyse(c.Sources[i].first);
+                }
+                const auto codes = PublishedOnceSettled(f, u"/project/r.php");
+                EXPECT_EQ(std::count(codes.begin(), codes.end(), c.Absent), 0) << label;
+                if (!expected)
+                    expected = codes;
+                EXPECT_EQ(codes, *expected) << label;
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 }
 

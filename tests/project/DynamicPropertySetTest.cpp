@@ -248,5 +248,28 @@ TEST(DynamicPropertySetTest, ReadersAreHandedOverOnceWhenTheMergedTypeGrows) {
     EXPECT_TRUE(set.Readers(Key(u"getID3", u"other")).empty());
 }
 
+// A file's entries dropped after its update: whoever read in between saw
+// less, so the file's new analysis writing the same types is growth for
+// them; a type the other entries still hold is none.
+TEST(DynamicPropertySetTest, TypesADroppedFileWritesAgainAreGrowthForThoseWhoReadWithoutThem) {
+    DynamicPropertySet set;
+    std::vector<std::vector<std::u16string>> announced;
+    set.SetStaleReadersListener([&](const std::vector<std::u16string>& files) { announced.push_back(files); });
+    TypeRefContext analysis;
+    const auto key = Key(u"Registry", u"items");
+    set.SetProperty(key, Source(u"/w.php", u"register"), analysis, analysis.GetIntTypeMask());
+    set.SetProperty(key, Source(u"/s.php", u"share"), analysis, analysis.GetStringTypeMask());
+    set.RemoveProperties(u"/w.php");
+    const std::u16string_view reader[] = {u"/r.php"};
+    uint64_t revision = 0;
+    set.ReadProperty(key, reader, revision);
+    EXPECT_EQ(TypeOf(set, key), u"string");
+    announced.clear();
+    set.SetProperty(key, Source(u"/w.php", u"register"), analysis, analysis.GetStringTypeMask());
+    EXPECT_TRUE(announced.empty());
+    set.SetProperty(key, Source(u"/w.php", u"register"), analysis, analysis.GetIntTypeMask());
+    EXPECT_EQ(announced, std::vector<std::vector<std::u16string>>{{u"/r.php"}});
+}
+
 } // namespace
 } // namespace quorvale::php::nodes::project::containers

@@ -287,9 +287,21 @@ void DynamicPropertySet::CleanupNoLock() const {
                 emptyProperties.push_back(name);
                 continue;
             }
+            bool erased = false;
             for (std::size_t i = property.Entries.size(); i-- > 0;)
-                if (IsStale(property.Entries[i]))
+                if (IsStale(property.Entries[i])) {
                     property.Entries.erase(property.Entries.begin() + static_cast<std::ptrdiff_t>(i));
+                    erased = true;
+                }
+            // What is read now lacks the dropped entries' types: when the
+            // file's new analysis writes them again, that is growth for the
+            // readers in between.
+            if (erased) {
+                TypeRefMask merged;
+                for (const Entry& entry : property.Entries)
+                    merged |= entry.Mask;
+                property.Seen = merged.Value;
+            }
         }
         for (const auto& name : emptyProperties)
             type->Properties.erase(name);

@@ -41,7 +41,9 @@ struct DynamicPropertySource {
 /// property, and when a write makes the property's merged type grow (its
 /// first entry, or bits no earlier answer held) the readers are handed to
 /// the listener, once, and forgotten until they read again. What counts as
-/// grown only grows, so a project's analyses settle.
+/// grown only grows, so a project's analyses settle; only dropping a changed
+/// file's entries lowers it to what the others still hold, since readers in
+/// between saw less.
 class DynamicPropertySet {
 public:
     using TypeRefContext = controlflow::typeref::TypeRefContext;
@@ -94,8 +96,9 @@ private:
     };
     struct Property {
         std::vector<Entry> Entries;
-        // Every bit a merged answer of the property has held, and whether it
-        // had an entry at all: a write that adds to neither changes no reader.
+        // Every bit a merged answer of the property has held since entries
+        // were last dropped, and whether it had an entry at all: a write that
+        // adds to neither changes no reader.
         uint64_t Seen = 0;
         bool Announced = false;
     };
