@@ -47,6 +47,17 @@ function memory(pid) {
     return { peakMiB: field('VmHWM') / 1024, rssMiB: field('VmRSS') / 1024 };
 }
 
+// Starts the process's peak resident memory again from its present size;
+// false where the kernel does not offer it.
+function resetPeak(pid) {
+    try {
+        fs.writeFileSync(`/proc/${pid}/clear_refs`, '5');
+        return true;
+    } catch {
+        return false;
+    }
+}
+
 const lineCount = (text) => text.split('\n').length;
 
 // A syntax error at the end, so that every open gets a publish.
@@ -262,6 +273,8 @@ async function workspaceAnalysis() {
         await unlessEnded(session, waitForLoad(session, 600000));
         const loadMs = performance.now() - session.initializedAt;
         const loaded = memory(session.child.pid);
+        // The peak from here on is the analysis pass's own, not the load's.
+        const peakReset = resetPeak(session.child.pid);
         const settled = await unlessEnded(session, waitForPublishQuiet(session, ANALYSIS_QUIET_MS, 3600000));
         const analysed = memory(session.child.pid);
         const published = new Set(session.notifications.filter((n) => n.method === 'textDocument/publishDiagnostics')
@@ -272,7 +285,8 @@ async function workspaceAnalysis() {
         console.log(`  ${files.length} files, ${(bytes / 1048576).toFixed(1)} MiB of source; loaded after ` +
             `${(loadMs / 1000).toFixed(1)} s (RSS ${loaded.rssMiB.toFixed(1)} MiB); last publish ` +
             `${((settled - session.initializedAt) / 1000).toFixed(1)} s after "initialized", ${published.size} files ` +
-            `published; RSS then ${analysed.rssMiB.toFixed(1)} MiB, peak ${analysed.peakMiB.toFixed(1)} MiB: ` +
+            `published; RSS then ${analysed.rssMiB.toFixed(1)} MiB, peak ${analysed.peakMiB.toFixed(1)} MiB ` +
+            `(${peakReset ? `since the load; the load's ${loaded.peakMiB.toFixed(1)} MiB` : 'the load included'}): ` +
             `${above(analysed.rssMiB)} B/B above the loaded index (peak ${above(analysed.peakMiB)})`);
         await session.shutdown();
     } finally {

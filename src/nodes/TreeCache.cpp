@@ -24,7 +24,7 @@ void TreeCache::Keep(const void* file, std::shared_ptr<const void> tree, std::si
             bytes_ += bytes;
         }
         kept_.fetch_add(1, std::memory_order_relaxed);
-        TrimNoLock(released);
+        TrimNoLock(released, budget_);
     }
 }
 
@@ -57,12 +57,20 @@ void TreeCache::Clear() {
     }
 }
 
+void TreeCache::Shrink(std::size_t bytes) {
+    List released;
+    {
+        std::lock_guard lock(lock_);
+        TrimNoLock(released, bytes);
+    }
+}
+
 void TreeCache::SetBudget(std::size_t bytes) {
     List released;
     {
         std::lock_guard lock(lock_);
         budget_ = bytes;
-        TrimNoLock(released);
+        TrimNoLock(released, budget_);
     }
 }
 
@@ -81,8 +89,8 @@ std::size_t TreeCache::Count() const {
     return order_.size();
 }
 
-void TreeCache::TrimNoLock(List& released) {
-    while (bytes_ > budget_ && !order_.empty()) {
+void TreeCache::TrimNoLock(List& released, std::size_t bytes) {
+    while (bytes_ > bytes && !order_.empty()) {
         auto oldest = std::prev(order_.end());
         bytes_ -= oldest->Bytes;
         index_.erase(oldest->File);

@@ -22,6 +22,10 @@ public:
     /// The default budget: enough for the files an editing session touches
     /// at once, small beside a loaded workspace.
     static constexpr std::size_t DefaultBudget = std::size_t{64} << 20;
+    /// What is kept once a workspace's bulk analysis ends: the trees it met
+    /// last are seldom the ones the editor asks for next, and each holds its
+    /// routines' analysis results too, which the budget does not count.
+    static constexpr std::size_t IdleBudget = std::size_t{4} << 20;
 
     explicit TreeCache(std::size_t budget = DefaultBudget) : budget_(budget) {}
     TreeCache(const TreeCache&) = delete;
@@ -40,6 +44,9 @@ public:
     void Drop(const void* file);
     /// Lets go of every tree.
     void Clear();
+    /// Lets go of the oldest trees until at most `bytes` are kept; the
+    /// budget stays, so the cache fills up again as trees are asked for.
+    void Shrink(std::size_t bytes);
 
     /// The budget in bytes; a smaller one lets go of trees at once.
     void SetBudget(std::size_t bytes);
@@ -60,8 +67,8 @@ private:
     };
     using List = std::list<Entry>;
 
-    /// Moves the trees beyond the budget out, oldest first.
-    void TrimNoLock(List& released);
+    /// Moves the trees beyond `bytes` out, oldest first.
+    void TrimNoLock(List& released, std::size_t bytes);
 
     mutable std::mutex lock_;
     std::size_t budget_;

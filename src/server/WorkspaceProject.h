@@ -79,9 +79,16 @@ public:
     static const std::vector<std::u16string>& DefaultIgnoredFolders();
     /// The busy time after each queued analysis.
     static constexpr std::chrono::seconds BusyDelay{3};
-    /// A stretch of file analyses at least this long, ended, has its freed
-    /// pages given back: a load or a bulk re-analysis, not an editor's files.
+    /// A stretch of file analyses at least this long, ended, has its class
+    /// graphs let go and its freed pages given back: a load or a bulk
+    /// re-analysis, not an editor's files.
     static constexpr int32_t SettledStretch = 16;
+    /// The class graphs of the file analyses, all workers' together, are let
+    /// go once they hold more nodes than this: each node holds its class's
+    /// declaration, and with it the tree of a closed file, outside the tree
+    /// cache. (The trees keep their routines' results, which later analyses
+    /// reuse, so a bulk pass lets go of them seldom.)
+    static constexpr std::size_t ClassGraphBound = 20000;
 
     /// One workspace folder: its URI and its .editorconfig conventions.
     class Folder final : public nodes::project::IProjectFolder {
@@ -226,10 +233,17 @@ public:
     /// The project's background re-analysis (without the flow analysis:
     /// every file queued at once, each analysed to an empty list).
     void ReanalyseAll(bool force);
-    /// Analyses the file. Once a stretch of many file analyses ended (none
-    /// runs and none is queued), the heap's freed pages are given back at the
-    /// periodic step.
+    /// Analyses the file; past `ClassGraphBound` the class graphs go, and the
+    /// heap's freed pages are given back at the periodic step.
     void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) override;
+    /// Once a stretch of many file analyses ended (a load's or a bulk
+    /// re-analysis' end), the class graphs the analyses walked are let go,
+    /// the tree cache keeps only its idle share, and the heap's freed pages
+    /// are given back at the periodic step; an editor's files alone keep the
+    /// graphs.
+    void AnalysesEnded() override;
+    /// The node count past which the class graphs go (`ClassGraphBound`).
+    void SetClassGraphBound(std::size_t nodes) noexcept { classGraphBound_.store(nodes, std::memory_order_relaxed); }
     /// The file's analysis diagnostics; none stands for an empty list.
     void
     UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,
@@ -270,8 +284,8 @@ public:
     /// Frees what was retired; true when that came from the parse of a
     /// large text, when the texts of the trees retired since the last true
     /// answer add up to a large one (many small files edited), or when a
-    /// stretch of many file analyses ended since: the freed pages are worth
-    /// giving back.
+    /// stretch of many file analyses ended or the class graphs went past
+    /// their bound since: the freed pages are worth giving back.
     bool ReleaseRetired();
     void CheckIfUpdateCompleted() override;
     LoadStatusEvent& LoadStatusUpdate() noexcept { return loadStatusUpdate_; }
@@ -379,10 +393,10 @@ private:
     std::vector<std::shared_ptr<const void>> retired_;
     bool retiredLarge_ = false;
     RetiredTextTally retiredText_;
-    // The file analyses under way, and those that ended since none ran.
-    std::atomic<int32_t> analysesRunning_{0};
+    // The file analyses that ended since the queue was last idle.
     std::atomic<int32_t> analysesInStretch_{0};
     std::atomic<bool> analysesSettled_{false};
+    std::atomic<std::size_t> classGraphBound_{ClassGraphBound};
 
     // Removals while reads may be under way, with their steady-clock ticks;
     // forgotten when no read or parse is pending (a removal, `DoEvents`).

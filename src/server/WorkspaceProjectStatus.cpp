@@ -3,6 +3,7 @@
 #include "flow/ProjectAnalysis.h"
 #include "flow/validation/UnusedAliasAnalysis.h"
 #include "nodes/GlobalCodeNode.h"
+#include "nodes/TreeCache.h"
 #include "project/packages/ComposerReferences.h"
 #include "server/WorkspaceProject.h"
 #include "server/documents/ClosedPhpFile.h"
@@ -160,30 +161,43 @@ void WorkspaceProject::AnalyseNode(const std::shared_ptr<const IFileInfo>& node)
     if (!node || IsDisposed())
         return;
     if (auto* analysis = php::controlflow::analysis::ProjectAnalysis::Of(*this)) {
-        analysesRunning_.fetch_add(1, std::memory_order_acq_rel);
         struct Settle {
             WorkspaceProject& Owner;
+            const nodes::project::containers::ProjectTablesWithReferences& View;
             ~Settle() {
                 Owner.analysesInStretch_.fetch_add(1, std::memory_order_acq_rel);
-                // The stretch ends with the queue: between its batches the
-                // next batch reuses the free pages.
-                if (Owner.analysesRunning_.fetch_sub(1, std::memory_order_acq_rel) != 1 ||
-                    (Owner.analysisQueue_ && Owner.analysisQueue_->Count() != 0))
-                    return;
-                // An editor's file alone frees little; the temporaries of a
-                // load's or a bulk re-analysis' stretch spread over every
-                // worker's heap, which malloc keeps until asked.
-                if (Owner.analysesInStretch_.exchange(0, std::memory_order_acq_rel) >= SettledStretch) {
+                // Within a stretch the graphs keep the trees they met, and
+                // with them their routines' results for the next files,
+                // unless they grew too large. What they held is spread over
+                // every worker's heap, and the workers' next allocations
+                // take little of it back: the freed pages go back at once.
+                if (View.DropGraphsPast(Owner.classGraphBound_.load(std::memory_order_relaxed))) {
                     Owner.analysesSettled_.store(true, std::memory_order_release);
                     Owner.host_.RequestPeriodicStep();
                 }
             }
-        } settle{*this};
+        } settle{*this, *analysis->View()};
         analysis->AnalyseNode(node);
         return;
     }
     // Without the flow analysis a file's analysis finds nothing.
     UpdateAnalysisErrors(node, std::make_shared<const ErrorList>());
+}
+
+void WorkspaceProject::AnalysesEnded() {
+    // An editor's file alone frees little, and the requests that follow its
+    // analysis walk the same graph; a load's or a bulk re-analysis' stretch
+    // met most classes, and their trees, and its temporaries spread over
+    // every worker's heap, which malloc keeps until asked.
+    if (analysesInStretch_.exchange(0, std::memory_order_acq_rel) < SettledStretch || IsDisposed())
+        return;
+    if (auto* analysis = php::controlflow::analysis::ProjectAnalysis::Of(*this))
+        // A file analysis that starts meanwhile keeps the graph it took; the
+        // next one makes a new graph.
+        analysis->View()->DropGraphs();
+    nodes::TreeCache::Instance().Shrink(nodes::TreeCache::IdleBudget);
+    analysesSettled_.store(true, std::memory_order_release);
+    host_.RequestPeriodicStep();
 }
 
 void WorkspaceProject::UpdateAnalysisErrors(const std::shared_ptr<const IFileInfo>& node,

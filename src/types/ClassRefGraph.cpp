@@ -51,7 +51,9 @@ std::shared_ptr<ClassRefGraph> ClassRefGraph::Get(const std::shared_ptr<const IT
 }
 
 ClassRefNode& ClassRefGraph::NewNode(const syntax::QualifiedName& name) {
-    return nodes_.emplace_back(name);
+    ClassRefNode& node = nodes_.emplace_back(name);
+    nodeCount_.fetch_add(1, std::memory_order_relaxed);
+    return node;
 }
 
 std::span<ClassRefNode* const> ClassRefGraph::StoreNodeList(std::span<ClassRefNode* const> nodes) {

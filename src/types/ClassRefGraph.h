@@ -6,6 +6,8 @@
 #include "types/ClassRefNode.h"
 #include "types/MixinClassRefNode.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -53,6 +55,9 @@ public:
     /// The tables' sub-type index, or the empty one.
     const nodes::tables::ITypeInheritanceGraph& SubTypes() const noexcept { return *subTypes_; }
     ClassRefNode& Root() noexcept { return *root_; }
+    /// How many nodes the graph made, the root included; may be read on any
+    /// thread while the owner adds nodes.
+    std::size_t NodeCount() const noexcept { return nodeCount_.load(std::memory_order_relaxed); }
 
     /// The node of `name`, made from the tables' declaration on first lookup.
     ClassRefNode& operator[](const syntax::QualifiedName& name);
@@ -162,6 +167,7 @@ private:
     const nodes::tables::ITypeInheritanceGraph* subTypes_;
     std::pmr::monotonic_buffer_resource arena_;
     std::deque<ClassRefNode> nodes_;
+    std::atomic<std::size_t> nodeCount_{0};
     std::deque<BoundClassRefNode> boundNodes_;
     std::unordered_map<syntax::QualifiedName, ClassRefNode*, NameHash> nodeMap_;
     std::unordered_map<const ITableType*, ClassRefNode*> declarationMap_;

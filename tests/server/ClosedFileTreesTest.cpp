@@ -6,6 +6,7 @@
 #include "ServerFixture.h"
 #include "WorkspaceTempTree.h"
 
+#include "flow/ProjectAnalysis.h"
 #include "nodes/LazyFileNode.h"
 #include "nodes/MethodNode.h"
 #include "nodes/TreeCache.h"
@@ -81,9 +82,17 @@ struct CacheBudget {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-/// A workspace loaded from files on disk, none of them open.
+ServerOptions WithParallelism(int32_t parallelism) {
+    ServerOptions options = ServerFixture::MakeOptions();
+    if (parallelism > 0)
+        options.Parallelism = parallelism;
+    return options;
+}
+
+/// A workspace loaded from files on disk, none of them open; `parallelism`
+/// 1 runs its queues' items one after another.
 struct LoadedWorkspace {
-    explicit LoadedWorkspace(const Files& files) {
+    explicit LoadedWorkspace(const Files& files, int32_t parallelism = 0) : s(WithParallelism(parallelism)) {
         for (const auto& [name, content] : files)
             tree.File(name, content);
         s.Initialize(tree.InitializeParams());
@@ -150,17 +159,22 @@ TEST(ClosedFileTreesTest, ANodeHeldAcrossAnEvictionKeepsItsTreeAndIsFoundAgain) 
     EXPECT_EQ(Closed(file)->TryGetTree(), nullptr);
 }
 
-TEST(ClosedFileTreesTest, TreesMadeAgainStayWithinTheBudget) {
-    constexpr int kFiles = 40;
+/// Files c0.php ... of classes C0 ..., each with `methods` small methods.
+Files ClassesWithMethods(int count, int methods) {
     Files files;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string body = "<?php\nclass C" + std::to_string(i) + " {\n";
-        for (int m = 0; m < 20; ++m)
+        for (int m = 0; m < methods; ++m)
             body += "    public function m" + std::to_string(m) + "($a, $b) { return $a + $b * " + std::to_string(m) +
                     "; }\n";
         files.emplace_back("c" + std::to_string(i) + ".php", body + "}\n");
     }
-    LoadedWorkspace w(files);
+    return files;
+}
+
+TEST(ClosedFileTreesTest, TreesMadeAgainStayWithinTheBudget) {
+    constexpr int kFiles = 40;
+    LoadedWorkspace w(ClassesWithMethods(kFiles, 20));
     auto* tables = w.Project().OwnTables();
     auto first = w.Node("c0.php");
     ASSERT_TRUE(Closed(first));
@@ -207,6 +221,124 @@ TEST(ClosedFileTreesTest, AProblemListKeepsTheLineMapNotTheTree) {
     ASSERT_FALSE(tree.expired());
     TreeCache::Instance().Clear();
     EXPECT_TRUE(tree.expired()) << "the problem list holds the tree";
+}
+
+constexpr const char* kBase = "<?php\nclass Base { public function m(): int { return 1; } }\n";
+
+/// `kBase` and `users` files of a class extending it and a function that
+/// calls one of its methods and a missing one: each user's analysis finds
+/// Base through its worker's class graph.
+Files BaseAndUsers(int users) {
+    Files files{{"base.php", kBase}};
+    for (int i = 0; i < users; ++i) {
+        const std::string n = std::to_string(i);
+        files.emplace_back("user" + n + ".php", "<?php\nclass User" + n + " extends Base {}\nfunction f" + n +
+                                                    "(User" + n + " $u) { return $u->m() + $u->missing(); }\n");
+    }
+    return files;
+}
+
+const nodes::project::containers::ProjectTablesWithReferences& View(WorkspaceProject& project) {
+    auto* analysis = controlflow::analysis::ProjectAnalysis::Of(project);
+    EXPECT_TRUE(analysis);
+    return *analysis->View();
+}
+
+bool HasAnalysisErrors(LoadedWorkspace& w, const std::string& uri) {
+    return w.Project().Errors().Get(text::Utf8ToUtf16(uri)).Snapshots[FileErrors::AnalysisErrors].HasErrors();
+}
+
+/// Every file analysed with the problems of the whole workspace: the bulk
+/// re-analysis, without its timer.
+void AnalyseAll(LoadedWorkspace& w) {
+    w.Project().SetProblemsAnalysisScope(2);
+    auto* analysis = controlflow::analysis::ProjectAnalysis::Of(w.Project());
+    ASSERT_TRUE(analysis);
+    analysis->EnqueueDirty();
+    w.s.DrainQueues();
+}
+
+// The analysis walks the class graph of what it checks; the graph holds the
+// declarations it met, and each declaration its closed file's tree. Once a
+// bulk analysis ends, the graphs go, and those trees with them.
+TEST(ClosedFileTreesTest, ABulkAnalysisLetsGoOfItsClassGraphsAtItsEnd) {
+    LoadedWorkspace w(BaseAndUsers(WorkspaceProject::SettledStretch));
+    AnalyseAll(w);
+    ASSERT_TRUE(HasAnalysisErrors(w, w.tree.Uri("user0.php"))) << "the unknown method is found through Base";
+    EXPECT_EQ(View(w.Project()).GraphCount(), 0u);
+    TreeCache::Instance().Clear();
+    for (const char* name : {"base.php", "user0.php"})
+        EXPECT_EQ(Closed(w.Node(name))->TryGetTree(), nullptr) << name << ": a class graph of the analysis holds it";
+}
+
+// Within a stretch the graphs keep the trees they met (and the routine
+// results on them) for the next files; past their bound they go at once.
+TEST(ClosedFileTreesTest, ClassGraphsPastTheirBoundGoDuringABulkAnalysis) {
+    constexpr int kUsers = 20;
+    struct Case {
+        const char* Name;
+        std::size_t Bound;
+        bool MadeForEachUser;
+    };
+    for (const Case& c : {Case{"within the bound", WorkspaceProject::ClassGraphBound, false},
+                          Case{"past the bound", 1, true}}) {
+        SCOPED_TRACE(c.Name);
+        // One worker, and no cache: only the graph keeps Base's tree from
+        // one file to the next.
+        LoadedWorkspace w(BaseAndUsers(kUsers), 1);
+        TreeCache::Instance().SetBudget(0);
+        w.Project().SetClassGraphBound(c.Bound);
+        const int32_t before = Closed(w.Node("base.php"))->TreesMade();
+        AnalyseAll(w);
+        ASSERT_TRUE(HasAnalysisErrors(w, w.tree.Uri("user0.php")));
+        const int32_t made = Closed(w.Node("base.php"))->TreesMade() - before;
+        if (c.MadeForEachUser)
+            EXPECT_GE(made, kUsers);
+        else
+            EXPECT_LE(made, 2);
+    }
+}
+
+// What the dropped graphs held is spread over every worker's heap: a drop
+// past the bound has the periodic step give the freed pages back, also in
+// a stretch too short to do so at its end.
+TEST(ClosedFileTreesTest, ClassGraphsDroppedPastTheirBoundOweAHeapTrim) {
+    for (const auto& [bound, owed] : {std::pair{WorkspaceProject::ClassGraphBound, false}, std::pair{1ul, true}}) {
+        SCOPED_TRACE(bound);
+        LoadedWorkspace w(BaseAndUsers(3), 1);
+        w.Project().SetClassGraphBound(bound);
+        w.Project().ReleaseRetired();
+        AnalyseAll(w);
+        ASSERT_TRUE(HasAnalysisErrors(w, w.tree.Uri("user0.php")));
+        EXPECT_EQ(w.Project().ReleaseRetired(), owed);
+    }
+}
+
+// An open file's analysis is a stretch of one: its graph stays for the
+// requests that follow, with the trees of the closed files it met.
+TEST(ClosedFileTreesTest, AnEditorsFileAnalysisKeepsItsClassGraph) {
+    LoadedWorkspace w(BaseAndUsers(0));
+    const std::string uri = w.tree.Uri("open.php");
+    w.s.Open(uri, "<?php\nclass User extends Base {}\nfunction f(User $u) { return $u->m() + $u->missing(); }\n");
+    w.s.DrainQueues();
+    ASSERT_TRUE(HasAnalysisErrors(w, uri)) << "the unknown method is found through Base";
+    EXPECT_GE(View(w.Project()).GraphCount(), 1u);
+    TreeCache::Instance().Clear();
+    EXPECT_NE(Closed(w.Node("base.php"))->TryGetTree(), nullptr) << "the open file's graph holds Base's tree";
+}
+
+// The trees a bulk analysis made again fill the cache with files the editor
+// seldom asks for next, each with its routines' results: at the end the
+// cache keeps its idle share, and fills up again when asked.
+TEST(ClosedFileTreesTest, TheTreeCacheKeepsItsIdleShareAfterABulkAnalysis) {
+    const Files files = ClassesWithMethods(WorkspaceProject::SettledStretch + 8, 300);
+    LoadedWorkspace w(files);
+    AnalyseAll(w);
+    EXPECT_LE(TreeCache::Instance().Bytes(), TreeCache::IdleBudget);
+    std::vector<std::shared_ptr<const nodes::GlobalCodeNode>> held;
+    for (const auto& [name, text] : files)
+        held.push_back(Closed(w.Node(name))->Tree());
+    EXPECT_GT(TreeCache::Instance().Bytes(), TreeCache::IdleBudget) << "the files' trees fit in the idle share";
 }
 
 TEST(ClosedFileTreesTest, AnOpenDocumentKeepsItsTree) {

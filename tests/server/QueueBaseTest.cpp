@@ -42,7 +42,46 @@ protected:
             throw std::logic_error("bad finish"); // swallowed too
     }
     void OnEnqueue(const int&) override { ++Enqueued; }
+    void OnIdle() override {
+        std::lock_guard lock(Lock);
+        RanWhenIdle.push_back(Ran.size());
+    }
+
+public:
+    // How many items had run at each idle moment.
+    std::vector<std::size_t> RanWhenIdle;
 };
+
+// Idle once the last queued item ended: not between the batches of one
+// queue-full, and once for items of a parallel batch that end together;
+// failing items count as ended.
+TEST(QueueBaseTest, IdleOnceTheLastQueuedItemEnded) {
+    struct Case {
+        const char* Name;
+        int32_t Degree;
+        std::vector<int> Items;
+    };
+    std::vector<int> many(2000);
+    for (int i = 0; i < 2000; ++i)
+        many[i] = i % 7 == 0 ? -1 : i;
+    for (const Case& c : {Case{"two batches, one after another", 1, many}, Case{"parallel", 4, many},
+                          Case{"small", 8, {1, 2}}}) {
+        SCOPED_TRACE(c.Name);
+        RecordingQueue queue(std::stop_token(), c.Degree);
+        for (int round = 1; round <= 2; ++round) {
+            if (round == 1)
+                queue.EnqueueRange(c.Items);
+            else
+                for (int item : c.Items)
+                    queue.Enqueue(item);
+            while (queue.Count() != 0)
+                queue.NextAsync();
+            ASSERT_EQ(queue.RanWhenIdle.size(), static_cast<std::size_t>(round));
+            EXPECT_EQ(queue.Finished.size(), round * c.Items.size());
+            EXPECT_EQ(queue.RanWhenIdle.back(), queue.Ran.size());
+        }
+    }
+}
 
 TEST(QueueBaseTest, BatchesOfAtMost1024AndSmallBatchesInOrderOnTheCallingThread) {
     struct Case {

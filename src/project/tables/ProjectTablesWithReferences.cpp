@@ -469,9 +469,35 @@ void ProjectTablesWithReferences::DropGraphs() const {
     // The graphs die here, outside the lock, unless a thread still holds one.
 }
 
+bool ProjectTablesWithReferences::DropGraphsPast(std::size_t nodes) const {
+    decltype(graphs_) dropped;
+    {
+        // Counted and dropped in one step: workers that end their files at
+        // once drop the grown graphs once, not the new ones as well.
+        std::lock_guard lock(graphsLock_);
+        if (HeldNodesNoLock() <= nodes)
+            return false;
+        generation_.fetch_add(1, std::memory_order_acq_rel);
+        dropped.swap(graphs_);
+    }
+    return true;
+}
+
 std::size_t ProjectTablesWithReferences::GraphCount() const {
     std::lock_guard lock(graphsLock_);
     return graphs_.size();
+}
+
+std::size_t ProjectTablesWithReferences::GraphNodeCount() const {
+    std::lock_guard lock(graphsLock_);
+    return HeldNodesNoLock();
+}
+
+std::size_t ProjectTablesWithReferences::HeldNodesNoLock() const {
+    std::size_t held = 0;
+    for (const auto& [identity, slot] : graphs_)
+        held += slot.Graph->NodeCount();
+    return held;
 }
 
 } // namespace quorvale::php::nodes::project::containers

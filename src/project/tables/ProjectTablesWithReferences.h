@@ -128,8 +128,14 @@ public:
     std::shared_ptr<controlflow::ClassRefGraph> SharedGraph() const override;
     /// Forgets the graph of every thread.
     void DropGraphs() const;
+    /// Forgets the graph of every thread when the kept graphs hold more than
+    /// `nodes` nodes together; true when they did. (A graph's nodes hold the
+    /// declarations they met, and with them the trees of closed files.)
+    bool DropGraphsPast(std::size_t nodes) const;
     /// The number of workers whose graph is kept.
     std::size_t GraphCount() const;
+    /// The nodes of the kept graphs together.
+    std::size_t GraphNodeCount() const;
 
     static void SetComposerFallback(ComposerFallback fallback);
 
@@ -150,6 +156,8 @@ private:
     tables::TableTypeList
     Inheritance(tables::TableTypeList (tables::ITypeInheritanceGraph::*ask)(const syntax::QualifiedName&) const,
                 const syntax::QualifiedName& name) const;
+
+    std::size_t HeldNodesNoLock() const;
 
     ProjectContainer& project_;
     // Tells apart views whose addresses a later view may reuse, for the

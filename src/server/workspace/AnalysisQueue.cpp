@@ -16,6 +16,10 @@ void AnalysisQueue::Invoke(Item& item) {
     project_.AnalyseNode(item);
 }
 
+void AnalysisQueue::OnIdle() {
+    project_.AnalysesEnded();
+}
+
 bool AnalysisQueue::StartsAtOnce() const {
     return atOnce_.exchange(false, std::memory_order_acq_rel);
 }

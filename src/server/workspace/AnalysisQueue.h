@@ -28,6 +28,7 @@ public:
 
 protected:
     void Invoke(Item& item) override;
+    void OnIdle() override;
 
 private:
     IWorkspacePipeline& project_;

@@ -45,6 +45,9 @@ public:
     /// The analysis of one file node (until flow analysis exists: an empty
     /// result stored for it).
     virtual void AnalyseNode(const std::shared_ptr<const IFileInfo>& node) = 0;
+    /// The last queued file analysis ended: none is queued or runs. Called
+    /// on the thread that ran it, once per such moment.
+    virtual void AnalysesEnded() {}
 
     virtual void ScheduleLoadStatusUpdate() = 0;
     /// A line of the project's log: "window/logMessage" of type 1 (error)

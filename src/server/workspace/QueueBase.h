@@ -60,6 +60,7 @@ public:
     void Enqueue(T item) {
         OnEnqueue(item);
         pending_.Increment();
+        open_.fetch_add(1, std::memory_order_acq_rel);
         {
             std::lock_guard lock(lock_);
             items_.push_back(std::move(item));
@@ -76,6 +77,7 @@ public:
             T copy(std::forward<decltype(item)>(item));
             OnEnqueue(copy);
             pending_.Increment();
+            open_.fetch_add(1, std::memory_order_acq_rel);
             batch.push_back(std::move(copy));
         }
         {
@@ -168,6 +170,9 @@ protected:
     /// Whether the queued items start without the burst delay; asked under
     /// the queue's lock.
     virtual bool StartsAtOnce() const { return false; }
+    /// Runs after the item that leaves none queued and none running, on the
+    /// thread that ran it; an item queued meanwhile makes a later moment.
+    virtual void OnIdle() {}
     /// A rough measure of an item's work; 0 when unknown. A parallel batch
     /// starts its heaviest items first, so that a large one does not run
     /// alone at the batch's end while the other workers wait for the next.
@@ -182,8 +187,10 @@ private:
     // An exception from the work or the finishing step of one item never
     // stops the batch.
     void SafeInvoke(T& item) noexcept {
-        if (IsDisposed())
+        if (IsDisposed()) {
+            Finish();
             return;
+        }
         bool success = false;
         try {
             Invoke(item);
@@ -192,6 +199,18 @@ private:
         }
         try {
             Finally(item, success);
+        } catch (...) {
+        }
+        Finish();
+    }
+
+    // One item is done or skipped. The count falls to zero once per idle
+    // moment, however many items end at the same time.
+    void Finish() noexcept {
+        if (open_.fetch_sub(1, std::memory_order_acq_rel) != 1 || IsDisposed())
+            return;
+        try {
+            OnIdle();
         } catch (...) {
         }
     }
@@ -217,6 +236,8 @@ private:
                     // A cancelled loop skips the rest; each index still counts as done.
                     if (!token.stop_requested())
                         queue->SafeInvoke(items[order.empty() ? i : order[i]]);
+                    else
+                        queue->Finish();
                     if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
                         std::lock_guard guard(lock);
                         finished.notify_all();
@@ -250,6 +271,8 @@ private:
     std::stop_token token_;
     const int32_t degree_;
     ::php::kestrune::language::nodes::AwaitableCounter pending_;
+    // Items queued or running, counted down one by one.
+    std::atomic<int64_t> open_{0};
     std::atomic<bool> disposed_{false};
     mutable std::mutex lock_;
     std::condition_variable_any signal_;
