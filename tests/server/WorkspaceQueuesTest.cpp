@@ -11,12 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -226,7 +227,12 @@ TEST(WorkspaceQueuesTest, TheAnalysisQueueAnalysesEveryNodeOfARange) {
 TEST(WorkspaceQueuesTest, DegreesOfParallelism) {
     RecordingPipeline project;
     MemoryFileSystem files;
-    const auto processors = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    // The processors this process may run on, not the machine's: a server
+    // pinned to a few cores starts no workers for the others.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const int32_t processors = std::max(1, CPU_COUNT(&allowed));
     EXPECT_EQ(ReadFileQueue::DefaultMaxDegreeOfParallellism, 4 * processors);
     {
         ParseQueue parse(std::stop_token(), project);
