@@ -22,11 +22,14 @@ test('a body-less method of a class is published as code 1010 on the line php -l
         assert.strictEqual(d.message, 'Non-abstract method A::f() must contain body');
         assert.strictEqual(d.range.start.line + 1, expected);
 
-        // A body clears it.
+        // A body clears it. The hints of either text (the missing visibility
+        // modifier) may be published first, or join the list, depending on
+        // which pause ends first.
         const from = session.notifications.length;
         session.change(uri, 2, [{ text: '<?php class A { function f() {} }' }]);
-        const fixed = await session.waitForDiagnostics(uri, () => true, 10000, from);
-        assert.deepStrictEqual(fixed.diagnostics, []);
+        const fixed = await session.waitForDiagnostics(
+            uri, (p) => !p.diagnostics.some((x) => x.code === 'PHP1010'), 10000, from);
+        assert.deepStrictEqual(fixed.diagnostics.filter((x) => x.severity !== 4), [], JSON.stringify(fixed));
         assert.strictEqual(await session.shutdown(), 0);
     } finally {
         session.dispose();
