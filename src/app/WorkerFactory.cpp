@@ -17,16 +17,42 @@ std::shared_future<void> WorkerFactory::StartBackgroundWorker(std::shared_ptr<IW
         done->set_exception(std::make_exception_ptr(quorvale::languageserver::jsonrpc::OperationCanceledException()));
         return handle;
     }
+    {
+        std::lock_guard lock(tracker_->Lock);
+        ++tracker_->Running;
+    }
     // A worker blocks in its waits, so it gets a thread of its own.
-    std::thread([worker = std::move(worker), token, done] {
-        try {
-            WorkerFactoryExtensions::RunAsync(*worker, token);
-            done->set_value();
-        } catch (...) {
-            done->set_exception(std::current_exception());
-        }
-    }).detach();
+    try {
+        std::thread([worker = std::move(worker), token, done, tracker = tracker_]() mutable {
+            try {
+                WorkerFactoryExtensions::RunAsync(*worker, token);
+                done->set_value();
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+            // What the worker holds goes before it counts as ended.
+            worker.reset();
+            std::lock_guard lock(tracker->Lock);
+            if (--tracker->Running == 0)
+                tracker->Ended.notify_all();
+        }).detach();
+    } catch (...) {
+        std::lock_guard lock(tracker_->Lock);
+        --tracker_->Running;
+        throw;
+    }
     return handle;
+}
+
+void WorkerFactory::Dispose() {
+    disposed_.store(true, std::memory_order_release);
+    std::unique_lock lock(tracker_->Lock);
+    tracker_->Ended.wait_for(lock, disposeWait_, [&] { return tracker_->Running == 0; });
+}
+
+int32_t WorkerFactory::Running() const {
+    std::lock_guard lock(tracker_->Lock);
+    return tracker_->Running;
 }
 
 } // namespace quorvale::php::languageserver

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace quorvale::php::languageserver;
 
@@ -91,6 +95,52 @@ TEST(WorkerLoopTest, BackgroundWorkers) {
     EXPECT_THROW(handle.get(), quorvale::languageserver::jsonrpc::OperationCanceledException);
     EXPECT_EQ(never->steps, 0);
     factory.Dispose();
+}
+
+TEST(WorkerLoopTest, DisposeWaitsForTheRunningWorkersUpToItsBound) {
+    // A worker still running when the factory is disposed ends before the
+    // disposal returns: what it refers to (a project, a document) is freed
+    // right after.
+    {
+        WorkerFactory factory(std::chrono::minutes(10));
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> ended{false};
+        auto worker = std::make_shared<ScriptedWorker>();
+        worker->step = [&](int) {
+            released.wait();
+            ended.store(true);
+            return false;
+        };
+        auto handle = factory.StartBackgroundWorker(worker, {});
+        worker.reset();
+        // Released only a while later: a disposal that did not wait would be
+        // over by then (the row cannot fail otherwise; it may miss the fault
+        // on a machine slower than that).
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release.set_value();
+        });
+        factory.Dispose();
+        EXPECT_TRUE(ended.load());
+        EXPECT_EQ(factory.Running(), 0);
+        releaser.join();
+        handle.get();
+    }
+    // A worker that does not end holds the disposal only for its bound.
+    WorkerFactory factory(std::chrono::milliseconds(1));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto worker = std::make_shared<ScriptedWorker>();
+    worker->step = [released](int) {
+        released.wait();
+        return false;
+    };
+    auto handle = factory.StartBackgroundWorker(worker, {});
+    factory.Dispose();
+    EXPECT_EQ(factory.Running(), 1);
+    release.set_value();
+    handle.get();
 }
 
 } // namespace
