@@ -45,7 +45,6 @@ std::shared_future<void> WorkerFactory::StartBackgroundWorker(std::shared_ptr<IW
 }
 
 void WorkerFactory::Dispose() {
-    disposed_.store(true, std::memory_order_release);
     std::unique_lock lock(tracker_->Lock);
     tracker_->Ended.wait_for(lock, disposeWait_, [&] { return tracker_->Running == 0; });
 }

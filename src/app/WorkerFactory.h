@@ -3,7 +3,6 @@
 #include "server/IDisposable.h"
 #include "server/IWorkerFactory.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -44,7 +43,6 @@ private:
 
     const std::chrono::milliseconds disposeWait_;
     std::shared_ptr<Tracker> tracker_ = std::make_shared<Tracker>();
-    std::atomic<bool> disposed_{false};
 };
 
 } // namespace quorvale::php::languageserver
