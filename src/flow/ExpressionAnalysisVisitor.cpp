@@ -383,14 +383,11 @@ TypeRefMask ExpressionAnalysisVisitor::HandleLocalVarEnsureArray(std::u16string_
         if (!rest.HasTypeBits())
             result = current;
         else {
-            if (!rest.IsMixed() && context.IsArray(rest))
-                rest = TypeRefMask((rest.Value & ~context.ArraysMask().Value)) | ArrayOf(TypeRefMask::Mixed());
+            rest = TypeRefContextExtensions::WithPlainArrays(context, rest);
             result = TypeRefMask(current.Value & ~emptyArray.Value) | ArrayOf(rest);
         }
     } else {
-        TypeRefMask value = element;
-        if (!value.IsMixed() && context.IsArray(value))
-            value = TypeRefMask((value.Value & ~context.ArraysMask().Value)) | ArrayOf(TypeRefMask::Mixed());
+        const TypeRefMask value = TypeRefContextExtensions::WithPlainArrays(context, element);
         result = TypeRefMask(current.Value & ~emptyArray.Value & ~context.ArraysMask().Value) | ArrayOf(value);
     }
     if (index >= 0)
@@ -1256,7 +1253,7 @@ void ExpressionAnalysisVisitor::VisitArrayEx(ArrayEx& x) {
         if (value.HasTypeBits() && !value.IsMixed() && context.IsArray(value)) {
             const TypeRefMask element = context.GetElementType(context.GetArraysFromMask(value));
             if (arrayDepth_ > 1 || (!element.IsMixed() && context.IsArray(element)))
-                value = TypeRefMask(value.Value & ~context.ArraysMask().Value) | ArrayOf(TypeRefMask::Mixed());
+                value = TypeRefContextExtensions::WithPlainArrays(context, value);
         }
         typeref::TypeRefContext::KeyedItem keyed;
         if (const auto* literal = NodeCast<StringLiteral>(item.Index())) {

@@ -248,11 +248,8 @@ nodes::typeref::TypeRefMask TablesAnalysisVisitor::HandleFieldUse(const syntax::
             if (access.Value & Access::EnsureArray) {
                 // As for locals, an array of arrays keeps no deeper structure:
                 // the types a class's properties record stay few.
-                TypeRefMask item = access.ArrayType;
-                if (!item.IsMixed() && context.IsArray(item))
-                    item = TypeRefMask(item.Value & ~context.ArraysMask().Value) |
-                           context.GetArrayTypeMask(TypeRefMask::Mixed());
-                const TypeRefMask written = context.GetArrayTypeMask(item);
+                const TypeRefMask written =
+                    context.GetArrayTypeMask(TypeRefContextExtensions::WithPlainArrays(context, access.ArrayType));
                 if (!TakesItemsThroughOffsetSet(result))
                     own.SetPropertyType(key, written);
                 if (!result.HasTypeBits() || !dynamic.HasTypeBits() || dynamic == context.GetNullTypeMask())

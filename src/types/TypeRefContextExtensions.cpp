@@ -35,6 +35,12 @@ TypeRefMask TypeRefContextExtensions::MergeMixedAware(TypeRefContext& table, Typ
     return table.GetPrimitiveTypeMask(PhpTypeCode::Mixed) | other;
 }
 
+TypeRefMask TypeRefContextExtensions::WithPlainArrays(TypeRefContext& table, TypeRefMask mask) {
+    if (mask.IsMixed() || !table.IsArray(mask))
+        return mask;
+    return TypeRefMask(mask.Value & ~table.ArraysMask().Value) | table.GetArrayTypeMask(TypeRefMask::Mixed());
+}
+
 TypeRefMask TypeRefContextExtensions::MergeMixedAware(TypeRefContext& table, std::span<const TypeRefMask> masks) {
     TypeRefMask result;
     for (TypeRefMask mask : masks)

@@ -28,6 +28,10 @@ public:
     static TypeRefMask MergeMixedAware(TypeRefContext& table, TypeRefMask a, TypeRefMask b);
     /// The fold of `MergeMixedAware` from void.
     static TypeRefMask MergeMixedAware(TypeRefContext& table, std::span<const TypeRefMask> masks);
+    /// `mask` with the arrays in it made one array of mixed, when it holds
+    /// arrays and is not mixed: arrays within arrays keep no deeper structure,
+    /// so the types a context holds stay few.
+    static TypeRefMask WithPlainArrays(TypeRefContext& table, TypeRefMask mask);
     /// Mixed, or a single type that is the explicit `mixed` entry.
     static bool IsMixedOnly(const TypeRefContext& table, TypeRefMask mask) noexcept {
         return mask.IsMixed() || (mask.IsSingleType() && table.IsMixed(mask));

@@ -97,9 +97,7 @@ void DynamicPropertySet::SetProperty(const DynamicPropertyKey& key, const Dynami
     }
     if (!replaced)
         property.Entries.push_back(Entry{translated, source, written, node});
-    TypeRefMask merged;
-    for (const Entry& entry : property.Entries)
-        merged |= entry.Mask;
+    const TypeRefMask merged = property.Merged();
     if (property.Announced && (merged.Value & ~property.Seen) == 0)
         return;
     property.Announced = true;
@@ -202,10 +200,7 @@ DynamicPropertySet::VarPtr DynamicPropertySet::MakeVar(const ClassProperties& ty
                                                        const Property& property) const {
     if (property.Entries.empty())
         return nullptr;
-    TypeRefMask merged;
-    for (const Entry& entry : property.Entries)
-        merged |= entry.Mask;
-    return std::make_shared<const DynamicPropertyVar>(type.Context, lock_, key, merged);
+    return std::make_shared<const DynamicPropertyVar>(type.Context, lock_, key, property.Merged());
 }
 
 DynamicPropertySet::VarPtr DynamicPropertySet::GetProperty(const DynamicPropertyKey& key) const {
@@ -306,21 +301,11 @@ void DynamicPropertySet::CleanupNoLock() const {
                 emptyProperties.push_back(name);
                 continue;
             }
-            bool erased = false;
-            for (std::size_t i = property.Entries.size(); i-- > 0;)
-                if (IsStale(property.Entries[i], nodes)) {
-                    property.Entries.erase(property.Entries.begin() + static_cast<std::ptrdiff_t>(i));
-                    erased = true;
-                }
             // What is read now lacks the dropped entries' types: when the
             // file's new analysis writes them again, that is growth for the
             // readers in between.
-            if (erased) {
-                TypeRefMask merged;
-                for (const Entry& entry : property.Entries)
-                    merged |= entry.Mask;
-                property.Seen = merged.Value;
-            }
+            if (std::erase_if(property.Entries, [&](const Entry& entry) { return IsStale(entry, nodes); }) != 0)
+                property.Seen = property.Merged().Value;
         }
         for (const auto& name : emptyProperties)
             type->Properties.erase(name);

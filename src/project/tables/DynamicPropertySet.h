@@ -115,6 +115,14 @@ private:
         // adds to neither changes no reader.
         uint64_t Seen = 0;
         bool Announced = false;
+
+        /// The union of the entries' types: what a read answers.
+        TypeRefMask Merged() const noexcept {
+            TypeRefMask merged;
+            for (const Entry& entry : Entries)
+                merged |= entry.Mask;
+            return merged;
+        }
     };
     struct ClassProperties {
         std::unordered_map<syntax::VariableName, Property> Properties;

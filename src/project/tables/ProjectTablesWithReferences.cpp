@@ -460,37 +460,27 @@ std::shared_ptr<ClassRefGraph> ProjectTablesWithReferences::SharedGraph() const 
 }
 
 void ProjectTablesWithReferences::DropGraphs() const {
-    decltype(graphs_) dropped;
-    {
-        std::lock_guard lock(graphsLock_);
-        generation_.fetch_add(1, std::memory_order_acq_rel);
-        dropped.swap(graphs_);
-    }
-    // The graphs die here, outside the lock, unless a thread still holds one.
+    DropGraphsPast(std::nullopt);
 }
 
-bool ProjectTablesWithReferences::DropGraphsPast(std::size_t nodes) const {
+bool ProjectTablesWithReferences::DropGraphsPast(std::optional<std::size_t> nodes) const {
     decltype(graphs_) dropped;
     {
         // Counted and dropped in one step: workers that end their files at
         // once drop the grown graphs once, not the new ones as well.
         std::lock_guard lock(graphsLock_);
-        if (HeldNodesNoLock() <= nodes)
+        if (nodes && HeldNodesNoLock() <= *nodes)
             return false;
         generation_.fetch_add(1, std::memory_order_acq_rel);
         dropped.swap(graphs_);
     }
+    // The graphs die here, outside the lock, unless a thread still holds one.
     return true;
 }
 
 std::size_t ProjectTablesWithReferences::GraphCount() const {
     std::lock_guard lock(graphsLock_);
     return graphs_.size();
-}
-
-std::size_t ProjectTablesWithReferences::GraphNodeCount() const {
-    std::lock_guard lock(graphsLock_);
-    return HeldNodesNoLock();
 }
 
 std::size_t ProjectTablesWithReferences::HeldNodesNoLock() const {

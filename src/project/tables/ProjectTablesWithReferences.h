@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace quorvale::php::nodes::project::containers {
@@ -129,13 +130,12 @@ public:
     /// Forgets the graph of every thread.
     void DropGraphs() const;
     /// Forgets the graph of every thread when the kept graphs hold more than
-    /// `nodes` nodes together; true when they did. (A graph's nodes hold the
-    /// declarations they met, and with them the trees of closed files.)
-    bool DropGraphsPast(std::size_t nodes) const;
+    /// `nodes` nodes together (none: whatever they hold); true when they did.
+    /// (A graph's nodes hold the declarations they met, and with them the
+    /// trees of closed files.)
+    bool DropGraphsPast(std::optional<std::size_t> nodes) const;
     /// The number of workers whose graph is kept.
     std::size_t GraphCount() const;
-    /// The nodes of the kept graphs together.
-    std::size_t GraphNodeCount() const;
 
     static void SetComposerFallback(ComposerFallback fallback);
 
